@@ -1,0 +1,26 @@
+#pragma once
+// The command-line tool's side of the user interaction: messages go to
+// stderr, and a question for a file is answered with "cancel" — a script
+// cannot insert the next diskette.
+
+#include "sia451/cuserinteraction.h"
+
+#include <iostream>
+
+namespace tessaro {
+
+class CCliInteraction : public CUserInteraction {
+public:
+    void Message(const std::string& strText, bool /*bBeep*/) override {
+        std::cerr << strText << '\n';
+        m_bMessageShown = true;
+    }
+    std::optional<std::string> AskForFile(const CFileRequest& /*request*/) override { return std::nullopt; }
+
+    bool MessageShown() const { return m_bMessageShown; }
+
+private:
+    bool m_bMessageShown = false;
+};
+
+} // namespace tessaro

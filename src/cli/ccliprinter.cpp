@@ -1,0 +1,197 @@
+#include "cli/ccliprinter.h"
+
+#include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
+
+#include <iomanip>
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kIdProjectId = 1041;
+constexpr int kIdProjectName = 1042;
+constexpr int kIdDocumentId = 1043;
+constexpr int kIdSiaVersion = 1044;
+
+nlohmann::json MapJson(const CSiaCatalogues::CStringMap& map) {
+    nlohmann::json json = nlohmann::json::object();
+    for (const auto& [strKey, strValue] : map) json[strKey] = strValue;
+    return json;
+}
+
+// Indents every line of a multi-line text.
+void PrintIndented(std::ostream& out, const std::string& strText, const std::string& strIndent) {
+    size_t nStart = 0;
+    while (true) {
+        size_t nEnd = strText.find('\n', nStart);
+        out << strIndent << strText.substr(nStart, nEnd - nStart) << '\n';
+        if (nEnd == std::string::npos) break;
+        nStart = nEnd + 1;
+    }
+}
+
+size_t CountQuantityLines(const CSiaStore& store) {
+    size_t nCount = 0;
+    for (const auto& [strKey, pPosition] : store.m_mapPositions) nCount += pPosition->m_listQuantities.size();
+    return nCount;
+}
+
+size_t CountTextBlocks(const CSiaStore& store) {
+    size_t nCount = 0;
+    for (const auto& [strKey, pPosition] : store.m_mapPositions) nCount += pPosition->m_listTextBlocks.size();
+    return nCount;
+}
+
+} // namespace
+
+bool CCliPrinter::IsExcludedVariant(const CSiaQuantityLine& line) const {
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    return catalogues.m_bHasVar && !line.m_strVarg.empty() &&
+           !catalogues.IsSelectedVariant(line.m_strVarg, line.m_strVar);
+}
+
+nlohmann::json CCliPrinter::InfoJson() const {
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    nlohmann::json json;
+    json["header"] = {{"projectId", m_store.m_strProjectId},
+                      {"projectName", m_store.m_strProjectName},
+                      {"projectTitle", m_store.m_strProjectTitle},
+                      {"documentId", m_store.m_strDocumentId},
+                      {"siaVersion", m_store.m_strSiaVersion}};
+    json["files"] = nlohmann::json::object();
+    for (const auto& [strNumber, strBase] : m_store.m_mapSetFiles) json["files"][strNumber] = strBase;
+    json["catalogueLabel"] = catalogues.m_strCatalogueLabel;
+    json["hierarchyColumns"] = {{"count", catalogues.m_nHierarchyColumns},
+                                {"chapter", catalogues.m_nColChapter},
+                                {"ogl", catalogues.m_nColOgl},
+                                {"psl", catalogues.m_nColPsl},
+                                {"varg", catalogues.m_nColVarg},
+                                {"var", catalogues.m_nColVar},
+                                {"lnr", catalogues.m_nColLnr},
+                                {"ekg", catalogues.m_nColEkg},
+                                {"et", catalogues.m_nColEt}};
+    json["catalogues"] = {{"chapterTitles", MapJson(catalogues.m_mapChapterTitles)},
+                          {"oglPslTitles", MapJson(catalogues.m_mapOglPslTitles)},
+                          {"vargVarTitles", MapJson(catalogues.m_mapVargVarTitles)},
+                          {"ekgTitles", MapJson(catalogues.m_mapEkgTitles)},
+                          {"etTitles", MapJson(catalogues.m_mapEtTitles)},
+                          {"chapterYears", MapJson(catalogues.m_mapChapterYears)},
+                          {"chapterTexts", MapJson(catalogues.m_mapChapterTexts)},
+                          {"selectedVariants", MapJson(catalogues.m_mapSelectedVariants)}};
+    json["counts"] = {{"positions", m_store.m_mapPositions.size()},
+                      {"quantityLines", CountQuantityLines(m_store)},
+                      {"textBlocks", CountTextBlocks(m_store)}};
+    return json;
+}
+
+nlohmann::json CCliPrinter::PositionJson(const CSiaPosition& position) const {
+    nlohmann::json json;
+    json["key"] = position.m_strKey;
+    json["marker"] = position.m_strMarker;
+    json["unit"] = position.m_strUnit;
+    json["title"] = position.m_strTitle;
+    json["text"] = position.m_strText;
+    json["textLines"] = position.m_nTextLines;
+    json["joinedText"] = position.m_strJoinedText;
+    json["joinedLines"] = position.m_nJoinedLines;
+    json["blocks"] = nlohmann::json::array();
+    for (const auto& pBlock : position.m_listTextBlocks)
+        json["blocks"].push_back({{"number", pBlock->m_nNumber}, {"text", pBlock->m_strText}, {"lines", pBlock->m_nLines}});
+    json["quantities"] = nlohmann::json::array();
+    for (const auto& pLine : position.m_listQuantities)
+        json["quantities"].push_back({{"kind", std::string(1, pLine->m_chKind)},
+                                      {"quantity", pLine->m_dQuantity},
+                                      {"price", pLine->m_dPrice},
+                                      {"amount", pLine->m_dPrice * pLine->m_dQuantity},
+                                      {"fileNo", pLine->m_nFileNo},
+                                      {"priceOffset", pLine->m_nPriceOffset},
+                                      {"chapter", pLine->m_strChapter},
+                                      {"ogl", pLine->m_strOgl},
+                                      {"psl", pLine->m_strPsl},
+                                      {"varg", pLine->m_strVarg},
+                                      {"var", pLine->m_strVar},
+                                      {"lnr", pLine->m_strLnr},
+                                      {"ekg", pLine->m_strEkg},
+                                      {"et", pLine->m_strEt}});
+    return json;
+}
+
+nlohmann::json CCliPrinter::ListJson() const {
+    nlohmann::json json = InfoJson();
+    json["positions"] = nlohmann::json::array();
+    for (const std::string& strKey : m_store.m_listPositionKeys)
+        if (const CSiaPosition* pPosition = m_store.FindPosition(strKey))
+            json["positions"].push_back(PositionJson(*pPosition));
+    return json;
+}
+
+void CCliPrinter::PrintInfo(std::ostream& out) const {
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    auto row = [&out](const std::string& strLabel, const std::string& strValue) {
+        out << std::left << std::setw(20) << strLabel << strValue << '\n';
+    };
+    row(CResourceTable::Text(kIdProjectId), m_store.m_strProjectId);
+    row(CResourceTable::Text(kIdProjectName), m_store.m_strProjectName);
+    row(CResourceTable::Text(kIdDocumentId), m_store.m_strDocumentId);
+    row(CResourceTable::Text(kIdSiaVersion), m_store.m_strSiaVersion);
+    for (const auto& [strNumber, strBase] : m_store.m_mapSetFiles) row("File " + strNumber + ":", strBase);
+    row("Positions:", std::to_string(m_store.m_mapPositions.size()));
+    row("Quantity lines:", std::to_string(CountQuantityLines(m_store)));
+    row("Text blocks:", std::to_string(CountTextBlocks(m_store)));
+    row("Chapter titles:", std::to_string(catalogues.m_mapChapterTitles.size()));
+    row("OGL/PSL titles:", std::to_string(catalogues.m_mapOglPslTitles.size()));
+    row("VARG/VAR titles:", std::to_string(catalogues.m_mapVargVarTitles.size()));
+    row("EKG titles:", std::to_string(catalogues.m_mapEkgTitles.size()));
+    row("ET titles:", std::to_string(catalogues.m_mapEtTitles.size()));
+    row("Chapter years:", std::to_string(catalogues.m_mapChapterYears.size()));
+    row("Chapter texts:", std::to_string(catalogues.m_mapChapterTexts.size()));
+    row("Selected variants:", std::to_string(catalogues.m_mapSelectedVariants.size()));
+    row("Catalogue label:", catalogues.m_strCatalogueLabel);
+    std::string strColumns = std::to_string(catalogues.m_nHierarchyColumns) + " (";
+    const std::pair<const char*, int> arrColumns[] = {
+        {"chapter", catalogues.m_nColChapter}, {"OGL", catalogues.m_nColOgl}, {"PSL", catalogues.m_nColPsl},
+        {"VARG", catalogues.m_nColVarg},       {"VAR", catalogues.m_nColVar}, {"LNR", catalogues.m_nColLnr},
+        {"EKG", catalogues.m_nColEkg},         {"ET", catalogues.m_nColEt}};
+    bool bFirst = true;
+    for (const auto& [pszName, nOffset] : arrColumns) {
+        if (nOffset == -1) continue;
+        strColumns += (bFirst ? "" : ", ") + std::string(pszName) + " " + std::to_string(nOffset);
+        bFirst = false;
+    }
+    row("Hierarchy columns:", strColumns + ")");
+}
+
+void CCliPrinter::PrintPosition(std::ostream& out, const CSiaPosition& position) const {
+    out << std::left << std::setw(2) << position.m_strMarker << position.m_strKey << "  " << std::setw(3)
+        << position.m_strUnit << position.m_strTitle << '\n';
+    if (!position.m_strText.empty()) PrintIndented(out, position.m_strText, "      ");
+    for (const auto& pBlock : position.m_listTextBlocks) {
+        char szNumber[16];
+        std::snprintf(szNumber, sizeof(szNumber), "%02d", pBlock->m_nNumber);
+        out << "    [" << szNumber << "]\n";
+        PrintIndented(out, pBlock->m_strText, "      ");
+    }
+    for (const auto& pLine : position.m_listQuantities) {
+        const std::string strKind(1, pLine->m_chKind);
+        out << "    " << strKind << ' ' << std::right << std::setw(18) << FormatQuantityCell(pLine->m_dQuantity, strKind)
+            << ' ' << std::left << std::setw(3) << position.m_strUnit << std::right << std::setw(14)
+            << FormatPriceCell(pLine->m_dPrice) << std::setw(16)
+            << FormatAmountCell(pLine->m_dPrice * pLine->m_dQuantity, strKind, IsExcludedVariant(*pLine)) << "  "
+            << pLine->m_strChapter;
+        const std::pair<const char*, const std::string*> arrCodes[] = {
+            {"OGL", &pLine->m_strOgl}, {"PSL", &pLine->m_strPsl}, {"VARG", &pLine->m_strVarg},
+            {"VAR", &pLine->m_strVar}, {"LNR", &pLine->m_strLnr}, {"EKG", &pLine->m_strEkg},
+            {"ET", &pLine->m_strEt}};
+        for (const auto& [pszName, pCode] : arrCodes)
+            if (!pCode->empty()) out << ' ' << pszName << ':' << *pCode;
+        out << '\n';
+    }
+}
+
+void CCliPrinter::PrintList(std::ostream& out) const {
+    for (const std::string& strKey : m_store.m_listPositionKeys)
+        if (const CSiaPosition* pPosition = m_store.FindPosition(strKey)) PrintPosition(out, *pPosition);
+}
+
+} // namespace tessaro

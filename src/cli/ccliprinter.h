@@ -1,0 +1,34 @@
+#pragma once
+// What tessaro-cli prints of a loaded store: a readable table, or one JSON
+// object for scripts (texts in UTF-8, numbers at full double precision).
+
+#include "sia451/csiastore.h"
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+namespace tessaro {
+
+class CCliPrinter {
+public:
+    explicit CCliPrinter(const CSiaStore& store) : m_store(store) {}
+
+    void PrintInfo(std::ostream& out) const;
+    void PrintList(std::ostream& out) const;
+
+    // The JSON forms; "info" has no positions, "list" has everything.
+    nlohmann::json InfoJson() const;
+    nlohmann::json ListJson() const;
+
+    // Whether the amount of a line is left out of the totals because its
+    // variant is not the one that counts; the grid shows it in parentheses.
+    bool IsExcludedVariant(const CSiaQuantityLine& line) const;
+
+private:
+    void PrintPosition(std::ostream& out, const CSiaPosition& position) const;
+    nlohmann::json PositionJson(const CSiaPosition& position) const;
+
+    const CSiaStore& m_store;
+};
+
+} // namespace tessaro

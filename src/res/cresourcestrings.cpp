@@ -1,0 +1,354 @@
+// The string tables of the three languages, kept as one table so that a
+// missing translation stands out: every row holds the German (Switzerland),
+// French and Italian text of one id. A null pointer marks a missing text.
+//
+// The German texts are the program's reference wording and are reproduced as
+// the users know them, slips included. Placeholders ("%s", "%d", "%1") and
+// the patterns of the file filters are the same in every language; the
+// filters keep their tab separators, which the file dialogs split on.
+//
+// Rows are sorted by id (checked at compile time) so that a lookup is a
+// binary search. Ids 1102 to 1199 are reserved for further texts of our own.
+
+#include "res/cresourcetable.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace tessaro::resdata {
+
+namespace {
+
+struct CStringRow {
+    int nId;
+    const char* pszGerman;
+    const char* pszFrench;
+    const char* pszItalian;
+};
+
+// clang-format off
+constexpr CStringRow kStrings[] = {
+    // Document string: window title, (empty), document type, (empty), default
+    // extension, registry type, type description.
+    {128,
+     "Tessaro\n\nSIA451\n\n.VSIA\nTessaro.Document\nSIA451 Document",
+     "Tessaron\n\nSIA451\n\n.VSIA\nTessaro.Document\nDocument SIA451",
+     "Tessarino\n\nSIA451\n\n.VSIA\nTessaro.Document\nDocumento SIA451"},
+
+    // Catalogue kinds of the B record, compared with the file's text.
+    {1000, "NPK", "CAT", "CPN"},
+    {1001, "BKP", "CFC", "CCC"},
+    {1002, "SKP", "CFH", "CCO"},
+
+    {1003,
+     "Die SIA- 451 Datei ist vom falschen Typ.\nEinlesen Abgebrochen",
+     "Le fichier SIA 451 n'est pas du bon type.\nLecture interrompue",
+     "Il file SIA 451 è di tipo errato.\nLettura interrotta"},
+    {1004, "per", "par", "per"},
+
+    // Items of the grid's context menu.
+    {1005, "Volltext", "Texte intégral", "Testo completo"},
+    {1006, "Kurztext", "Texte abrégé", "Testo breve"},
+    {1007, "Suchtitel", "Titres de recherche", "Titoli di ricerca"},
+    {1008, "Spalte Einheit sichtbar", "Colonne unité visible", "Colonna unità visibile"},
+    {1009, "Mengengliederungen sichtbar", "Décompositions des quantités visibles",
+     "Suddivisioni delle quantità visibili"},
+    {1010, "Hierarchie sichtbar", "Hiérarchie visible", "Gerarchia visibile"},
+    {1011, "Eingabespalte grau hinterlegen", "Colonne de saisie sur fond gris",
+     "Colonna di immissione su sfondo grigio"},
+
+    // Quantity kinds "A", "B", "C", "J", "K", "L", "Q", "R", "S", "W".
+    {1014, "Vorausmass durch Planer", "Avant-métré par le planificateur",
+     "Premisurazione del progettista"},
+    {1015, "Festmenge durch Planer", "Quantité fixe par le planificateur",
+     "Quantità fissa del progettista"},
+    {1016, "Festmenge durch Unternehmer", "Quantité fixe par l'entrepreneur",
+     "Quantità fissa dell'impresa"},
+    {1017, "Eventualposition mit Vorausmass durch den Planer, einzurechnen",
+     "Position éventuelle avec avant-métré par le planificateur, à inclure",
+     "Posizione eventuale con premisurazione del progettista, da includere"},
+    {1018, "Eventualposition mit Festmenge durch den Planer, einzurechnen",
+     "Position éventuelle avec quantité fixe par le planificateur, à inclure",
+     "Posizione eventuale con quantità fissa del progettista, da includere"},
+    {1019, "Eventualposition mit Festmenge durch den Unternehmer, einzurechnen",
+     "Position éventuelle avec quantité fixe par l'entrepreneur, à inclure",
+     "Posizione eventuale con quantità fissa dell'impresa, da includere"},
+    {1020, "Eventualposition mit Vorausmass durch den Planer, nicht einzurechnen",
+     "Position éventuelle avec avant-métré par le planificateur, à ne pas inclure",
+     "Posizione eventuale con premisurazione del progettista, da non includere"},
+    {1021, "Eventualposition mit Festmenge durch den Planer, nicht einzurechnen",
+     "Position éventuelle avec quantité fixe par le planificateur, à ne pas inclure",
+     "Posizione eventuale con quantità fissa del progettista, da non includere"},
+    {1022, "Eventualposition mit Festmenge durch den Unternehmer, nicht einzurechnen",
+     "Position éventuelle avec quantité fixe par l'entrepreneur, à ne pas inclure",
+     "Posizione eventuale con quantità fissa dell'impresa, da non includere"},
+    {1023, "Per-Position", "Position « par »", "Posizione «per»"},
+
+    // Printing of the totals.
+    {1024, "Konnte Printer nicht Initialisieren.", "Impossible d'initialiser l'imprimante.",
+     "Impossibile inizializzare la stampante."},
+    {1025, "Konnte keine neue Seite Starten.", "Impossible de commencer une nouvelle page.",
+     "Impossibile iniziare una nuova pagina."},
+
+    {1030, "Text 60 Zeichen", "Texte 60 caractères", "Testo 60 caratteri"},
+
+    // Reading and saving a tender.
+    {1031,
+     "Das gewählte File ist kein SIA-File (IfA 92).\n"
+     "Ein SIA-File muss mit \".0xS\" enden (wobei x eine Zahl sein muss).",
+     "Le fichier choisi n'est pas un fichier SIA (IfA 92).\n"
+     "Un fichier SIA doit se terminer par \".0xS\" (x devant être un chiffre).",
+     "Il file scelto non è un file SIA (IfA 92).\n"
+     "Un file SIA deve terminare con \".0xS\" (dove x deve essere una cifra)."},
+    {1032,
+     "Die Datei %s konnt nicht gefunden weden.\n"
+     "(Falls Sie von Disketten laden legen Sie bitte\ndie nächste Diskette ein).",
+     "Le fichier %s est introuvable.\n"
+     "(Si vous chargez depuis des disquettes, veuillez insérer\nla disquette suivante).",
+     "Impossibile trovare il file %s.\n"
+     "(Se state caricando da dischetti, inserite\nil dischetto successivo)."},
+    {1033, "Speichern beendet.", "Enregistrement terminé.", "Salvataggio terminato."},
+    {1034, "Speichern konnte nicht erfolgreich\nbeendet werden.",
+     "L'enregistrement n'a pas pu\nêtre mené à bien.",
+     "Non è stato possibile\nportare a termine il salvataggio."},
+    {1035, "Die Datei %s besteht bereits. Bitte löschen Sie diese zuerst.",
+     "Le fichier %s existe déjà. Veuillez d'abord le supprimer.",
+     "Il file %s esiste già. Eliminatelo prima."},
+    {1036, "Die Datei %s konnte nicht geöffnet werden.",
+     "Impossible d'ouvrir le fichier %s.",
+     "Impossibile aprire il file %s."},
+    {1037,
+     "Diese Version der  Varnhold-SIA-Datei\n"
+     "wird von dieser Programmversion nicht unterstützt.\n"
+     "Die Datei konnte nicht geöffnet werden.",
+     "Cette version du fichier SIA Varnhold\n"
+     "n'est pas prise en charge par cette version du programme.\n"
+     "Le fichier n'a pas pu être ouvert.",
+     "Questa versione del file SIA Varnhold\n"
+     "non è supportata da questa versione del programma.\n"
+     "Impossibile aprire il file."},
+
+    // Sending by e-mail.
+    {1038,
+     "Es wurde kein MAPI-Fähiges Mailprogramm gefunden.\n"
+     "Es kann keine E-Mail-Nachricht erzeugt werden.",
+     "Aucun programme de messagerie compatible MAPI n'a été trouvé.\n"
+     "Impossible de créer un message e-mail.",
+     "Non è stato trovato alcun programma di posta compatibile MAPI.\n"
+     "Impossibile creare un messaggio e-mail."},
+    {1039, "Das Verzeichnis %s konnte nicht erstellt werden.",
+     "Impossible de créer le répertoire %s.",
+     "Impossibile creare la cartella %s."},
+    {1040, "Die Datei ist nicht gespeichert.\nBitte Speichern Sie zuerst.",
+     "Le fichier n'est pas enregistré.\nVeuillez d'abord l'enregistrer.",
+     "Il file non è salvato.\nSalvatelo prima."},
+
+    // Labels of the packed file's description.
+    {1041, "Prj-ID:", "ID proj.:", "ID prog.:"},
+    {1042, "Prj-Bezeichnung:", "Désignation proj.:", "Denominazione prog.:"},
+    {1043, "Dok-ID:", "ID doc.:", "ID doc.:"},
+    {1044, "SIA Version:", "Version SIA:", "Versione SIA:"},
+
+    // Page header of the printed bill.
+    {1045, "Angebot vom", "Offre du", "Offerta del"},
+    {1046, "Seite", "Page", "Pagina"},
+
+    // File dialog filters: description and pattern pairs, tab separated and
+    // ended by an empty pair.
+    {1047,
+     "SIA-451 Dateien (*.01s)\t*.01S\tVarnhold SIA Dateien (*.VSIA)\t*.VSIA\t"
+     "Alle SIA Dateien (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t",
+     "Fichiers SIA-451 (*.01s)\t*.01S\tFichiers SIA Varnhold (*.VSIA)\t*.VSIA\t"
+     "Tous les fichiers SIA (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t",
+     "File SIA-451 (*.01s)\t*.01S\tFile SIA Varnhold (*.VSIA)\t*.VSIA\t"
+     "Tutti i file SIA (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t"},
+    {1048, "SIA-451 Dateien (*.0%dS)\t*.0%dS\t\t",
+     "Fichiers SIA-451 (*.0%dS)\t*.0%dS\t\t",
+     "File SIA-451 (*.0%dS)\t*.0%dS\t\t"},
+    {1049, "SIA-451 Dateien (*.01E)\t*.01E\t\t",
+     "Fichiers SIA-451 (*.01E)\t*.01E\t\t",
+     "File SIA-451 (*.01E)\t*.01E\t\t"},
+
+    // Column headings of the position grid and the totals.
+    {1050, "Bezeichnung", "Désignation", "Descrizione"},
+    {1051, "Betrag", "Montant", "Importo"},
+    {1052, "NPK Position", "Position CAT", "Posizione CPN"},
+    {1053, "Preis", "Prix", "Prezzo"},
+    {1054, "EH", "UN", "UM"},
+    // Hierarchy labels are the codes of the format and read the same everywhere.
+    {1055, ":OGL", ":OGL", ":OGL"},
+    {1056, ":PSL", ":PSL", ":PSL"},
+    {1057, ":VARG", ":VARG", ":VARG"},
+    {1058, ":VAR", ":VAR", ":VAR"},
+    {1059, ":LNR", ":LNR", ":LNR"},
+    {1060, ":EKG", ":EKG", ":EKG"},
+    {1061, ":ET", ":ET", ":ET"},
+    {1062, "Kapitel %s (%s): %s", "Chapitre %s (%s) : %s", "Capitolo %s (%s): %s"},
+    {1063, "Vorausmass", "Avant-métré", "Premisurazione"},
+
+    {1064,
+     "Dieses Programm kann keine Dateien aus dem Temp-Verzeichnis öffnen.\n"
+     "Bitte kopieren Sie die Datei zuerst um.",
+     "Ce programme ne peut pas ouvrir de fichiers du répertoire temporaire.\n"
+     "Veuillez d'abord copier le fichier ailleurs.",
+     "Questo programma non può aprire file dalla cartella temporanea.\n"
+     "Copiate prima il file in un'altra cartella."},
+
+    // Texts of our own code (command-line tool and friends).
+    {1100, "Die Ausschreibung %s konnte nicht geladen werden.",
+     "L'appel d'offres %s n'a pas pu être chargé.",
+     "Impossibile caricare il capitolato d'appalto %s."},
+    {1101, "Verwendung:", "Utilisation :", "Uso:"},
+
+    // Dialog texts: the about box and the totals dialog.
+    {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
+    {2001, "Tessaro Version 1.0", "Tessaron version 1.0", "Tessarino versione 1.0"},
+    {2002, "Kalkulation von Leistungsverzeichnissen nach SIA 451",
+     "Calcul de descriptifs selon SIA 451",
+     "Calcolo di elenchi delle prestazioni secondo SIA 451"},
+    {2003, "Varnhold Informatik AG\nSchweiz", "Varnhold Informatik AG\nSuisse",
+     "Varnhold Informatik AG\nSvizzera"},
+    {2004, "OK", "OK", "OK"},
+    {2010, "Totale", "Totaux", "Totale"},
+    {2011, "Schliessen", "Fermer", "Chiudi"},
+    {2012, "&Drucken", "&Imprimer", "&Stampa"},
+
+    // Status-bar prompts of the commands: status text, line feed, tooltip.
+    // The unit-column toggle (32779) has none.
+    {32774, "Volltext\nVolltext", "Texte intégral\nTexte intégral",
+     "Testo completo\nTesto completo"},
+    {32775, "Kurztext\nKurztext", "Texte abrégé\nTexte abrégé", "Testo breve\nTesto breve"},
+    {32776, "Suchtitel\nSuchtitel", "Titres de recherche\nTitres de recherche",
+     "Titoli di ricerca\nTitoli di ricerca"},
+    {32778, "Mengengliederungszeilen sichtbar\nMengengliederungszeilen sichtbar",
+     "Lignes de décomposition des quantités visibles\n"
+     "Lignes de décomposition des quantités visibles",
+     "Righe di suddivisione delle quantità visibili\n"
+     "Righe di suddivisione delle quantità visibili"},
+    {32780, "Hierarchie Sichtbar\nHierarchie Sichtbar", "Hiérarchie visible\nHiérarchie visible",
+     "Gerarchia visibile\nGerarchia visibile"},
+    {32781, "Zeigt die Totale pro Kapitel an.\nTotale anzeigen",
+     "Affiche les totaux par chapitre.\nAfficher les totaux",
+     "Mostra i totali per capitolo.\nMostra totali"},
+    {32782, "Text 60 Zeichen\nText 60 Zeichen", "Texte 60 caractères\nTexte 60 caractères",
+     "Testo 60 caratteri\nTesto 60 caratteri"},
+    {32783, "Öffnet das Hierarchiefile der Ausschreibung.\nHierarchiefile öffnen",
+     "Ouvre le fichier hiérarchique de l'appel d'offres.\nOuvrir le fichier hiérarchique",
+     "Apre il file gerarchia del capitolato.\nApri file gerarchia"},
+    {32784,
+     "Wählen Sie eine neue Schrift für das ganze Grid\n"
+     "Wählen Sie eine neue Schrift für das ganze Grid",
+     "Choisissez une nouvelle police pour toute la grille\n"
+     "Choisissez une nouvelle police pour toute la grille",
+     "Scegliete un nuovo carattere per tutta la griglia\n"
+     "Scegliete un nuovo carattere per tutta la griglia"},
+    {32785, "Eingabespalte grau hinterlegen\nEingabespalte grau hinterlegen",
+     "Colonne de saisie sur fond gris\nColonne de saisie sur fond gris",
+     "Colonna di immissione su sfondo grigio\nColonna di immissione su sfondo grigio"},
+    {32786, "Erstellen einer E-Mail-Nachricht", "Création d'un message e-mail",
+     "Creazione di un messaggio e-mail"},
+
+    // Application title and idle text of the status bar.
+    {57344, "Tessaro", "Tessaron", "Tessarino"},
+    {57345, "Bereit", "Prêt", "Pronto"},
+
+    {57601, "Öffnet eine SIA 451-Datei.\nÖffnet eine SIA 451-Datei",
+     "Ouvre un fichier SIA 451.\nOuvre un fichier SIA 451",
+     "Apre un file SIA 451.\nApre un file SIA 451"},
+    {57603, "Speichert eine SIA 451-Datei.\nSpeichert eine SIA 451-Datei",
+     "Enregistre un fichier SIA 451.\nEnregistre un fichier SIA 451",
+     "Salva un file SIA 451.\nSalva un file SIA 451"},
+    {57606, "Ändert die Druckereinstellungen.\nDruckereinrichtung",
+     "Modifie les paramètres de l'imprimante.\nConfiguration de l'impression",
+     "Modifica le impostazioni della stampante.\nImposta stampante"},
+    {57607, "Druckt das Leistungsverzeichnis.\nDrucken",
+     "Imprime le descriptif.\nImprimer",
+     "Stampa l'elenco delle prestazioni.\nStampa"},
+    {57609, "Zeigt das Leistungsverzeichnis so an, wie es gedruckt wird.\nSeitenansicht",
+     "Affiche le descriptif tel qu'il sera imprimé.\nAperçu avant impression",
+     "Mostra l'elenco delle prestazioni come verrà stampato.\nAnteprima di stampa"},
+    {57616, "Öffnet diese Datei.", "Ouvre ce fichier.", "Apre questo file."},
+    {57634, "Kopiert die Auswahl in die Zwischenablage.\nKopieren",
+     "Copie la sélection dans le presse-papiers.\nCopier",
+     "Copia la selezione negli appunti.\nCopia"},
+    {57635, "Schneidet die Auswahl aus und legt sie in die Zwischenablage.\nAusschneiden",
+     "Coupe la sélection et la place dans le presse-papiers.\nCouper",
+     "Taglia la selezione e la inserisce negli appunti.\nTaglia"},
+    {57637, "Fügt den Inhalt der Zwischenablage ein.\nEinfügen",
+     "Insère le contenu du presse-papiers.\nColler",
+     "Inserisce il contenuto degli appunti.\nIncolla"},
+    {57643, "Macht die letzte Aktion rückgängig.\nRückgängig",
+     "Annule la dernière action.\nAnnuler",
+     "Annulla l'ultima azione.\nAnnulla"},
+    {57664, "Zeigt Programminformationen und die Versionsnummer an.\nInfo",
+     "Affiche les informations sur le programme et son numéro de version.\nÀ propos",
+     "Mostra le informazioni sul programma e il numero di versione.\nInformazioni"},
+    {57665, "Beendet das Programm und fragt, ob Änderungen gespeichert werden sollen.\nBeenden",
+     "Quitte le programme et propose d'enregistrer les modifications.\nQuitter",
+     "Chiude il programma e chiede se salvare le modifiche.\nEsci"},
+
+    // Keyboard indicators of the status bar: Caps Lock, Num Lock, Scroll Lock.
+    {59137, "UF", "MAJ", "MAI"},
+    {59138, "NUM", "NUM", "NUM"},
+    {59139, "RF", "DEF", "SCR"},
+
+    {59392, "Blendet die Symbolleiste ein oder aus.\nSymbolleiste ein/aus",
+     "Affiche ou masque la barre d'outils.\nBarre d'outils",
+     "Mostra o nasconde la barra degli strumenti.\nBarra degli strumenti"},
+    {59393, "Blendet die Statusleiste ein oder aus.\nStatusleiste ein/aus",
+     "Affiche ou masque la barre d'état.\nBarre d'état",
+     "Mostra o nasconde la barra di stato.\nBarra di stato"},
+
+    // Save prompt before a tender is closed or replaced.
+    {61699, "Änderungen in %1 speichern?", "Enregistrer les modifications de %1 ?",
+     "Salvare le modifiche a %1?"},
+};
+// clang-format on
+
+constexpr bool IsStrictlyAscending() {
+    for (std::size_t i = 1; i < std::size(kStrings); ++i) {
+        if (kStrings[i - 1].nId >= kStrings[i].nId)
+            return false;
+    }
+    return true;
+}
+static_assert(IsStrictlyAscending(), "string rows must be sorted by id, without duplicates");
+
+const char* RowText(const CStringRow& row, ELanguage eLanguage) {
+    switch (eLanguage) {
+    case ELanguage::French:
+        return row.pszFrench;
+    case ELanguage::Italian:
+        return row.pszItalian;
+    case ELanguage::German:
+        break;
+    }
+    return row.pszGerman;
+}
+
+} // namespace
+
+// The text of nId in eLanguage, or null when the table has none.
+const char* FindString(int nId, ELanguage eLanguage) {
+    const auto* pEnd = std::end(kStrings);
+    const auto* pRow =
+        std::lower_bound(std::begin(kStrings), pEnd, nId,
+                         [](const CStringRow& row, int nWanted) { return row.nId < nWanted; });
+    if (pRow == pEnd || pRow->nId != nId)
+        return nullptr;
+    return RowText(*pRow, eLanguage);
+}
+
+// Every id that has a text in eLanguage, ascending.
+std::vector<int> StringIds(ELanguage eLanguage) {
+    std::vector<int> listIds;
+    listIds.reserve(std::size(kStrings));
+    for (const CStringRow& row : kStrings) {
+        if (RowText(row, eLanguage) != nullptr)
+            listIds.push_back(row.nId);
+    }
+    return listIds;
+}
+
+} // namespace tessaro::resdata

@@ -1,0 +1,19 @@
+#pragma once
+// Conversion between the code page of SIA 451 files (IBM code page 850) and
+// the UTF-8 the program holds in memory. Every conversion goes through these
+// two functions.
+
+#include <string>
+#include <string_view>
+
+namespace tessaro {
+
+// Converts bytes in code page 850 to UTF-8. Every byte has a character in
+// code page 850, so this never fails; bytes below 0x80 stay as they are.
+std::string Cp850ToUtf8(std::string_view strBytes);
+
+// Converts UTF-8 to code page 850. Characters the code page lacks, and bytes
+// that are not valid UTF-8, become "?".
+std::string Utf8ToCp850(std::string_view strText);
+
+} // namespace tessaro

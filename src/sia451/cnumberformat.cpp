@@ -1,0 +1,123 @@
+#include "sia451/cnumberformat.h"
+
+#include "res/cresourcetable.h"
+
+#include <charconv>
+#include <climits>
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kIdPer = 1004;
+
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// Formats a cell number: empty for zero, else fixed with separators.
+std::string NumberText(double dValue, int nDecimals) {
+    if (dValue == 0.0) return std::string();
+    std::string strText = FormatFixed(dValue, nDecimals);
+    FormatThousands(strText);
+    return strText;
+}
+
+} // namespace
+
+std::string FormatFixed(double dValue, int nDecimals) {
+    // Large enough for the longest fixed form of any double.
+    char szBuffer[512];
+    auto result = std::to_chars(szBuffer, szBuffer + sizeof(szBuffer), dValue,
+                                std::chars_format::fixed, nDecimals);
+    if (result.ec != std::errc()) return std::string("0");
+    return std::string(szBuffer, result.ptr);
+}
+
+void FormatThousands(std::string& strNumber) {
+    size_t nPoint = strNumber.find('.');
+    if (nPoint == std::string::npos) nPoint = strNumber.size();
+    long nPos = static_cast<long>(nPoint) - 3;
+    while (nPos > 0) {
+        if (strNumber[nPos - 1] == '-') break;
+        strNumber.insert(static_cast<size_t>(nPos), 1, '\'');
+        nPos -= 3;
+    }
+}
+
+int ParseFieldInteger(std::string_view strField) {
+    size_t i = 0;
+    while (i < strField.size() && IsBlank(strField[i])) ++i;
+    bool bNegative = false;
+    if (i < strField.size() && (strField[i] == '+' || strField[i] == '-')) {
+        bNegative = strField[i] == '-';
+        ++i;
+    }
+    long long nValue = 0;
+    while (i < strField.size() && IsDigit(strField[i])) {
+        nValue = nValue * 10 + (strField[i] - '0');
+        if (nValue > INT_MAX) nValue = INT_MAX; // fields are short; never overflow
+        ++i;
+    }
+    return static_cast<int>(bNegative ? -nValue : nValue);
+}
+
+double ParseFieldNumber(std::string_view strField) {
+    size_t i = 0;
+    while (i < strField.size() && IsBlank(strField[i])) ++i;
+    bool bNegative = false;
+    if (i < strField.size() && (strField[i] == '+' || strField[i] == '-')) {
+        bNegative = strField[i] == '-';
+        ++i;
+    }
+    size_t nStart = i;
+    while (i < strField.size() && IsDigit(strField[i])) ++i;
+    size_t nIntegerDigits = i - nStart;
+    size_t nFractionDigits = 0;
+    if (i < strField.size() && strField[i] == '.') {
+        size_t nFraction = i + 1;
+        size_t j = nFraction;
+        while (j < strField.size() && IsDigit(strField[j])) ++j;
+        nFractionDigits = j - nFraction;
+        if (nIntegerDigits + nFractionDigits > 0) i = j;
+    }
+    if (nIntegerDigits + nFractionDigits == 0) return 0.0;
+    // "12." and ".5" are numbers too; from_chars wants a digit on each side.
+    std::string strNumber = nIntegerDigits ? std::string(strField.substr(nStart, nIntegerDigits)) : "0";
+    if (nFractionDigits) {
+        strNumber += '.';
+        strNumber += strField.substr(nStart + nIntegerDigits + 1, nFractionDigits);
+    }
+    double dValue = 0.0;
+    std::from_chars(strNumber.data(), strNumber.data() + strNumber.size(), dValue);
+    return bNegative ? -dValue : dValue;
+}
+
+std::string FormatQuantityCell(double dValue, std::string_view strKind) {
+    if (strKind == "W") return CResourceTable::Text(kIdPer);
+    std::string strText = NumberText(dValue, 3);
+    if (strText.empty()) return strText;
+    if (strKind == "B" || strKind == "R") return "(" + strText + ")";
+    if (strKind == "C" || strKind == "S") return "[" + strText + "]";
+    return strText;
+}
+
+std::string FormatPriceCell(double dValue) { return NumberText(dValue, 2); }
+
+std::string FormatAmountCell(double dValue, std::string_view strKind, bool bExcluded) {
+    std::string strText = NumberText(dValue, 2);
+    if (strText.empty()) return strText;
+    if (strKind == "Q" || strKind == "R" || strKind == "S" || bExcluded)
+        return "(" + strText + ")";
+    return strText;
+}
+
+double ReadNumberCellText(std::string_view strText, bool bQuantityColumn, std::string_view strKind) {
+    if (bQuantityColumn && strKind == "W") return 0.0;
+    std::string strClean;
+    strClean.reserve(strText.size());
+    for (char ch : strText)
+        if (ch != '\'' && ch != '(' && ch != ')' && ch != '[' && ch != ']') strClean += ch;
+    return ParseFieldNumber(strClean);
+}
+
+} // namespace tessaro

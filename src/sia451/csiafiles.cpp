@@ -1,0 +1,77 @@
+#include "sia451/csiafiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace tessaro {
+
+namespace {
+
+char LowerAscii(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+bool EqualIgnoringAsciiCase(const std::string& strA, const std::string& strB) {
+    return strA.size() == strB.size() &&
+           std::equal(strA.begin(), strA.end(), strB.begin(),
+                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
+}
+
+bool Exists(const std::string& strPath) {
+    std::error_code ec;
+    return fs::symlink_status(strPath, ec).type() != fs::file_type::not_found && !ec;
+}
+
+size_t LastSeparator(const std::string& strPath) { return strPath.find_last_of("/\\"); }
+
+} // namespace
+
+std::optional<std::string> SiaBaseName(const std::string& strPath) {
+    size_t nPoint = strPath.rfind('.');
+    if (nPoint == std::string::npos) return std::nullopt;
+    return strPath.substr(0, nPoint);
+}
+
+std::string SiaSetFileName(const std::string& strBaseName, int nFile) {
+    return strBaseName + ".0" + std::to_string(nFile) + "S";
+}
+
+std::string FileNameOf(const std::string& strPath) {
+    size_t nSeparator = LastSeparator(strPath);
+    return nSeparator == std::string::npos ? strPath : strPath.substr(nSeparator + 1);
+}
+
+std::string FolderOf(const std::string& strPath) {
+    size_t nSeparator = LastSeparator(strPath);
+    return nSeparator == std::string::npos ? std::string() : strPath.substr(0, nSeparator);
+}
+
+std::optional<std::string> FindFileAnyCase(const std::string& strPath) {
+    if (Exists(strPath)) return strPath;
+    const std::string strName = FileNameOf(strPath);
+    size_t nPoint = strName.rfind('.');
+    if (nPoint == std::string::npos) return std::nullopt;
+    const std::string strStem = strName.substr(0, nPoint + 1);
+    const std::string strExtension = strName.substr(nPoint + 1);
+    const std::string strPrefix = strPath.substr(0, strPath.size() - strName.size());
+
+    std::error_code ec;
+    fs::directory_iterator it(strPrefix.empty() ? fs::path(".") : fs::path(strPrefix), ec);
+    if (ec) return std::nullopt;
+    std::vector<std::string> listMatches;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::string strCandidate = it->path().filename().string();
+        if (strCandidate.size() == strName.size() && strCandidate.compare(0, strStem.size(), strStem) == 0 &&
+            EqualIgnoringAsciiCase(strCandidate.substr(strStem.size()), strExtension))
+            listMatches.push_back(strCandidate);
+    }
+    if (listMatches.empty()) return std::nullopt;
+    // Several spellings in one folder: take the same one every time.
+    std::sort(listMatches.begin(), listMatches.end());
+    return strPrefix + listMatches.front();
+}
+
+} // namespace tessaro

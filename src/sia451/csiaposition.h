@@ -1,0 +1,54 @@
+#pragma once
+// The records of the bill of quantities: a position with its quantity lines
+// and numbered text blocks. Only the reader creates them; the store owns the
+// positions and each position owns its lines and blocks.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessaro {
+
+// One quantity line of a position (a G record of line type 6).
+struct CSiaQuantityLine {
+    double m_dQuantity = 0.0; // quantity
+    double m_dPrice = 0.0;    // unit price; the only value written back
+    char m_chKind = 'A';      // quantity kind letter
+    int m_nPriceOffset = 0;   // byte offset of the price field in its file
+    int m_nFileNo = 0;        // file of the set (1 for ".01S"); 0 is never written
+    bool m_bPriceFieldWhole = false; // the file line holds the whole price field
+    std::string m_strChapter; // level 1: the chapter label
+    std::string m_strOgl;
+    std::string m_strPsl;
+    std::string m_strVarg;
+    std::string m_strVar;
+    std::string m_strLnr;
+    std::string m_strEkg;
+    std::string m_strEt;
+};
+
+// One numbered additional text of a position (text block number above 0).
+struct CSiaTextBlock {
+    int m_nNumber = -1;
+    std::string m_strText; // lines separated by "\n"
+    int m_nLines = 1;
+};
+
+struct CSiaPosition {
+    std::string m_strKey;        // "%03d %03d.%03d"
+    std::string m_strUnit;
+    std::string m_strMarker;     // "R" for a reserve position (a 9 in the key)
+    std::string m_strTitle;      // text of the position header record
+    std::string m_strText;       // full text, lines separated by "\n"
+    int m_nTextLines = 0;
+    std::string m_strJoinedText; // the text joined into lines of about 60 characters
+    int m_nJoinedLines = 0;
+    // Grid bookkeeping, set by the position grid while it builds rows.
+    int m_nFirstRow = 0;
+    int m_nFirstQuantityRow = 0;
+    int m_nLastRow = 0;
+    std::vector<std::unique_ptr<CSiaQuantityLine>> m_listQuantities; // file order
+    std::vector<std::unique_ptr<CSiaTextBlock>> m_listTextBlocks;    // order of first appearance
+};
+
+} // namespace tessaro

@@ -1,0 +1,299 @@
+#include "sia451/csiareader.h"
+
+#include "res/cresourcetable.h"
+#include "sia451/csiafiles.h"
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kIdWrongFileKind = 1003;
+constexpr int kIdNpk = 1000;
+constexpr int kIdNotSiaFile = 1031;
+constexpr int kIdFileMissing = 1032;
+constexpr int kIdUnpackTargetExists = 1035;
+constexpr int kIdSetFileFilter = 1048;
+
+constexpr char kCtrlZ = '\x1A';
+// Price offsets are 32-bit in the store; a file whose lines start beyond this
+// is read no further (it then lacks its end record and does not load).
+constexpr long long kLastLineOffset = INT_MAX - 256;
+
+bool IsRegularFile(const std::string& strPath) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(strPath, ec);
+}
+
+} // namespace
+
+CSiaReader::CSiaReader(CSiaStore& store, CUserInteraction& ui, CSiaLoadHooks hooks)
+    : m_store(store), m_ui(ui), m_hooks(std::move(hooks)) {}
+
+void CSiaReader::ClearStore() {
+    m_store.FreePositions();
+    m_store.m_listPositionKeys.clear();
+    m_store.m_mapSetFiles.clear();
+}
+
+bool CSiaReader::ReadSiaFile() {
+    ClearStore();
+    m_store.m_catalogues.ResetCatalogues();
+    m_store.m_strProjectTitle.clear();
+    if (m_hooks.fnClearModified) m_hooks.fnClearModified();
+
+    if (m_hooks.fnIsPackedFile && m_hooks.fnIsPackedFile(m_store.m_strFilePath)) {
+        const std::string strTarget = SiaBaseName(m_store.m_strFilePath).value_or(m_store.m_strFilePath) + ".01S";
+        // An existing tender file is never overwritten by unpacking.
+        if (auto strExisting = FindFileAnyCase(strTarget)) {
+            m_ui.Message(FormatResource(CResourceTable::Text(kIdUnpackTargetExists), {*strExisting}), true);
+            return false;
+        }
+        if (!m_hooks.fnUnpackPackedFile || !m_hooks.fnUnpackPackedFile(m_store, m_ui)) return false;
+    }
+
+    m_store.m_bLoaded = 1;
+    m_store.m_bChapterTitlesRead = 0;
+
+    std::optional<std::string> strBase = SiaBaseName(m_store.m_strFilePath);
+    if (!strBase) {
+        m_ui.Message(CResourceTable::Text(kIdNotSiaFile), false);
+        return false;
+    }
+
+    for (int nFile = 1;; ++nFile) {
+        std::string strName = SiaSetFileName(*strBase, nFile);
+        std::optional<std::string> strFound = FindFileAnyCase(strName);
+        while (!strFound) {
+            m_ui.Message(FormatResource(CResourceTable::Text(kIdFileMissing), {strName}), true);
+            const std::string strNumber = std::to_string(nFile);
+            CFileRequest request;
+            request.strFilter = FormatResource(CResourceTable::Text(kIdSetFileFilter), {strNumber, strNumber});
+            request.strDefaultExtension = "01S";
+            request.strInitialFolder = *strBase;
+            std::optional<std::string> strChosen = m_ui.AskForFile(request);
+            if (!strChosen) {
+                ClearStore();
+                if (m_hooks.fnLayoutColumns) m_hooks.fnLayoutColumns();
+                return false;
+            }
+            strName = *strChosen;
+            strFound = FindFileAnyCase(strName);
+        }
+        strName = *strFound;
+
+        // A file picked in the dialog sets the base for the later files.
+        strBase = SiaBaseName(strName).value_or(strName);
+        m_store.m_mapSetFiles[std::to_string(nFile)] = *strBase;
+
+        if (!IsRegularFile(strName)) return false;
+        std::ifstream file(strName, std::ios::binary);
+        if (!file) return false;
+        int nContinuation = ParseSiaStream(file, nFile, false);
+        if (nContinuation == 0) return false;
+        if (nContinuation < 0) break;
+    }
+
+    if (m_hooks.fnReadHierarchyFile) m_hooks.fnReadHierarchyFile(m_store, m_ui);
+    m_store.JoinAllTexts();
+    if (m_hooks.fnRebuildGrid) m_hooks.fnRebuildGrid();
+    if (m_store.m_strFilePath.find_first_of("/\\") != std::string::npos)
+        m_store.m_strFileName = FileNameOf(m_store.m_strFilePath);
+    return true;
+}
+
+int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode) {
+    CWaitCursor wait(m_ui);
+    m_strCatalogueKind.clear();
+    int nContinuation = 0;
+    long long nOffset = 0;
+    std::string strLine;
+    bool bEnd = false;
+    while (!bEnd && nOffset <= kLastLineOffset && std::getline(stream, strLine)) {
+        const long long nLineOffset = nOffset;
+        nOffset += static_cast<long long>(strLine.size()) + (stream.eof() ? 0 : 1);
+        // A Ctrl-Z ends the file, as it does for text files on DOS and Windows.
+        size_t nCtrlZ = strLine.find(kCtrlZ);
+        if (nCtrlZ != std::string::npos) {
+            strLine.erase(nCtrlZ);
+            bEnd = true;
+            if (strLine.empty()) break;
+        }
+        if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+        if (strLine.empty()) continue;
+
+        switch (strLine[0]) {
+        case 'A':
+            m_record.ParseRecord(strLine);
+            if (!HandleHeader()) return 0;
+            break;
+        case 'B':
+            m_record.ParseRecord(strLine);
+            HandleCatalogue();
+            break;
+        case 'Z':
+            m_record.ParseRecord(strLine);
+            // Cut toward zero; a value beyond the int range means "more
+            // follow" or "last" by its sign alone.
+            if (std::isfinite(m_record.m_dPrice))
+                nContinuation = m_record.m_dPrice >= INT_MAX   ? INT_MAX
+                                : m_record.m_dPrice <= INT_MIN ? INT_MIN
+                                                               : static_cast<int>(m_record.m_dPrice);
+            break;
+        case 'G':
+            m_record.ParseRecord(strLine);
+            HandlePosition(nFile, bHierarchyMode, nLineOffset);
+            break;
+        default:
+            break;
+        }
+    }
+    m_store.m_catalogues.ComputeHierarchyColumns();
+    m_store.m_catalogues.CountHierarchyColumns();
+    return nContinuation;
+}
+
+bool CSiaReader::HandleHeader() {
+    if (m_record.m_chKind < 'A' || m_record.m_chKind > 'L') {
+        m_ui.Message(CResourceTable::Text(kIdWrongFileKind), true);
+        return false;
+    }
+    m_store.m_strProjectId = m_record.m_strCatalogueNo;
+    m_store.m_strProjectName = m_record.m_strText;
+    m_store.m_strDocumentId = "000001";
+    m_store.m_strSiaVersion = std::to_string(m_record.m_nPosition) + std::to_string(m_record.m_nSubPosition);
+    m_store.m_strProjectTitle = m_record.m_strText;
+    return true;
+}
+
+void CSiaReader::HandleCatalogue() {
+    CSiaCatalogues& catalogues = m_store.m_catalogues;
+    switch (m_record.m_nLineType) {
+    case 0:
+        if (m_record.m_nChapter == 1) {
+            m_strCatalogueKind = m_record.m_strCatalogueKind;
+            catalogues.m_strCatalogueLabel = ":" + m_strCatalogueKind;
+        }
+        break;
+    case 1:
+        catalogues.AddChapterTitle(FormatChapterLabel(m_record.m_strCatalogueNo, m_strCatalogueKind),
+                                   m_record.m_strText, m_record.m_strSecondText);
+        m_store.m_bChapterTitlesRead = 1;
+        break;
+    case 2:
+        catalogues.AddOglPslTitle(m_record.m_strOgl, m_record.m_strPsl, m_record.m_strText);
+        break;
+    case 3:
+        catalogues.AddEkgTitle(m_record.m_strEkg, m_record.m_strText);
+        break;
+    case 4:
+        catalogues.AddEtTitle(m_record.m_strEt, m_record.m_strText);
+        break;
+    case 5:
+        catalogues.SetSelectedVariant(m_record.m_strVarg, m_record.m_strVariant);
+        catalogues.AddVargVarTitle(m_record.m_strVarg, m_record.m_strVar, m_record.m_strText);
+        break;
+    case 6:
+        catalogues.AddVargVarTitle(m_record.m_strVarg, m_record.m_strVar, m_record.m_strText);
+        break;
+    default:
+        break;
+    }
+}
+
+std::string CSiaReader::ChapterLabelOfRecord() const {
+    if (m_store.m_bChapterTitlesRead) return FormatChapterLabel(m_record.m_strCatalogueNo, m_strCatalogueKind);
+    return FormatChapterNumber(m_record.m_nChapter);
+}
+
+void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineOffset) {
+    const int nLineType = m_record.m_nLineType;
+    if (bHierarchyMode && nLineType > 3) return;
+    const std::string strKey = FormatPositionKey(m_record.m_nChapter, m_record.m_nPosition, m_record.m_nSubPosition);
+
+    if (CSiaPosition* pPosition = m_store.FindPosition(strKey)) {
+        // A repeated position header changes nothing.
+        if (nLineType == 3)
+            AddTextLine(*pPosition, bHierarchyMode);
+        else if (nLineType == 5)
+            pPosition->m_strUnit = m_record.m_strUnit;
+        else if (nLineType == 6)
+            AddQuantityLine(*pPosition, nFile, nLineOffset);
+        return;
+    }
+
+    CSiaCatalogues& catalogues = m_store.m_catalogues;
+    if (nLineType == 1) {
+        const int nYear = m_record.m_nCatalogueYear >= 70 ? 1900 + m_record.m_nCatalogueYear
+                                                          : 2000 + m_record.m_nCatalogueYear;
+        if (!m_store.m_bChapterTitlesRead) {
+            catalogues.AddChapterTitle(FormatChapterNumber(m_record.m_nChapter), m_record.m_strText,
+                                       m_record.m_strSecondText);
+            catalogues.m_strCatalogueLabel = CResourceTable::Text(kIdNpk);
+        }
+        catalogues.SetChapterYear(m_record.m_nChapter, nYear);
+        catalogues.SetChapterText(m_record.m_nChapter, m_record.m_strText);
+    } else if (nLineType == 2) {
+        CSiaPosition* pPosition = m_store.AddPosition(strKey, bHierarchyMode);
+        pPosition->m_strTitle = m_record.m_strText;
+        SetPositionMarker(*pPosition);
+    }
+    // Lines of a position whose header has not been read are lost.
+}
+
+void CSiaReader::AddTextLine(CSiaPosition& position, bool bHierarchyMode) {
+    const std::string& strText = m_record.m_strText;
+    if (m_record.m_nTextBlock == 0) {
+        if (position.m_strText.empty()) {
+            position.m_nTextLines = 1;
+        } else {
+            position.m_strText += '\n';
+            ++position.m_nTextLines;
+        }
+        position.m_strText += strText;
+        return;
+    }
+    CSiaTextBlock* pBlock = nullptr;
+    for (auto& pCandidate : position.m_listTextBlocks)
+        if (pCandidate->m_nNumber == m_record.m_nTextBlock) {
+            pBlock = pCandidate.get();
+            break;
+        }
+    if (!pBlock) {
+        position.m_listTextBlocks.push_back(std::make_unique<CSiaTextBlock>());
+        pBlock = position.m_listTextBlocks.back().get();
+        pBlock->m_nNumber = m_record.m_nTextBlock;
+    }
+    if (pBlock->m_strText.empty()) {
+        pBlock->m_strText = strText;
+    } else if (!bHierarchyMode) {
+        pBlock->m_strText += '\n';
+        pBlock->m_strText += strText;
+        ++pBlock->m_nLines;
+    }
+}
+
+void CSiaReader::AddQuantityLine(CSiaPosition& position, int nFile, long long nLineOffset) {
+    auto pLine = std::make_unique<CSiaQuantityLine>();
+    pLine->m_dQuantity = m_record.m_dQuantity;
+    pLine->m_dPrice = m_record.m_dPrice;
+    pLine->m_chKind = m_record.m_chKind;
+    pLine->m_nPriceOffset = static_cast<int>(nLineOffset + kPriceFieldOffset);
+    pLine->m_nFileNo = nFile;
+    pLine->m_bPriceFieldWhole = m_record.m_bPriceFieldWhole;
+    pLine->m_strChapter = ChapterLabelOfRecord();
+    pLine->m_strOgl = m_record.m_strOgl;
+    pLine->m_strPsl = m_record.m_strPsl;
+    pLine->m_strVarg = m_record.m_strVarg;
+    pLine->m_strVar = m_record.m_strVar;
+    pLine->m_strLnr = m_record.m_strLnr;
+    pLine->m_strEkg = m_record.m_strEkg;
+    pLine->m_strEt = m_record.m_strEt;
+    position.m_listQuantities.push_back(std::move(pLine));
+}
+
+} // namespace tessaro

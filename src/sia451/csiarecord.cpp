@@ -1,0 +1,77 @@
+#include "sia451/csiarecord.h"
+
+#include "sia451/ccodepage.h"
+#include "sia451/cnumberformat.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr size_t kLastColumn = 167;
+
+// The bytes of columns nFirst to nLast (1-based, inclusive) that the line holds.
+std::string_view Field(std::string_view strLine, size_t nFirst, size_t nLast) {
+    if (strLine.size() < nFirst) return std::string_view();
+    size_t nEnd = nLast < strLine.size() ? nLast : strLine.size();
+    return strLine.substr(nFirst - 1, nEnd - (nFirst - 1));
+}
+
+std::string_view TrimRight(std::string_view strField) {
+    size_t nEnd = strField.size();
+    while (nEnd > 0 && strField[nEnd - 1] == ' ') --nEnd;
+    return strField.substr(0, nEnd);
+}
+
+// A code or text field: trailing blanks removed, converted to UTF-8.
+std::string Code(std::string_view strLine, size_t nFirst, size_t nLast) {
+    return Cp850ToUtf8(TrimRight(Field(strLine, nFirst, nLast)));
+}
+
+} // namespace
+
+void CSiaRecord::Clear() { *this = CSiaRecord(); }
+
+void CSiaRecord::ParseRecord(std::string_view strLine) {
+    Clear();
+    if (strLine.size() > kLastColumn) strLine = strLine.substr(0, kLastColumn);
+    if (strLine.empty()) return;
+
+    m_chRecordKind = strLine[0];
+    m_nChapter = ParseFieldInteger(Field(strLine, 2, 4));
+    m_nCatalogueYear = ParseFieldInteger(Field(strLine, 6, 7));
+    m_nPosition = ParseFieldInteger(Field(strLine, 8, 10));
+    m_nSubPosition = ParseFieldInteger(Field(strLine, 11, 13));
+    m_nTextBlock = ParseFieldInteger(Field(strLine, 14, 15));
+    m_nColumn16 = ParseFieldInteger(Field(strLine, 16, 17));
+    m_strOgl = Code(strLine, 18, 23);
+    m_strPsl = Code(strLine, 24, 29);
+    m_strVarg = Code(strLine, 30, 32);
+    m_strVar = Code(strLine, 33, 35);
+    m_strCatalogueKind = Code(strLine, 36, 41);
+    m_nLineType = ParseFieldInteger(Field(strLine, 42, 42));
+    if (strLine.size() > static_cast<size_t>(kKindOffset)) m_chKind = strLine[kKindOffset];
+
+    // Scaled by division rather than by multiplying with 0.001 / 0.01: the
+    // quotient is the double nearest to the decimal in the file, so 45.50
+    // stays exactly the 45.50 a planner wrote.
+    const bool bScaled = m_chRecordKind != 'Z';
+    m_dQuantity = ParseFieldNumber(Field(strLine, 45, 58));
+    m_dPrice = ParseFieldNumber(Field(strLine, 62, 74));
+    if (bScaled) {
+        m_dQuantity /= 1000.0;
+        m_dPrice /= 100.0;
+    }
+    m_bPriceFieldWhole = strLine.size() >= static_cast<size_t>(kPriceFieldOffset + kPriceFieldWidth);
+
+    m_strUnit = Code(strLine, 59, 60);
+    m_strLnr = Code(strLine, 75, 81);
+    m_strCatalogueNo = Code(strLine, 82, 86);
+    m_strEkg = Code(strLine, 87, 92);
+    m_strText = Code(strLine, 93, 122);
+    m_strEt = Code(strLine, 129, 134);
+    m_strVariant = Cp850ToUtf8(Field(strLine, 135, 135));
+    m_strVariant += Cp850ToUtf8(Field(strLine, 136, 137));
+    m_strSecondText = Code(strLine, 138, 167);
+}
+
+} // namespace tessaro

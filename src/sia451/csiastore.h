@@ -1,0 +1,76 @@
+#pragma once
+// The whole in-memory bill of quantities of the open tender: the positions in
+// display order, the table of the tender's files, the header fields, the load
+// flags, and the title catalogues (m_catalogues).
+//
+// There is one store per running program; the view owns it and the position
+// grid, the totals, the writer and the mail command read it. The store owns
+// its positions; a position owns its quantity lines and text blocks.
+
+#include "sia451/csiacatalogues.h"
+#include "sia451/csiaposition.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tessaro {
+
+class CSiaStore {
+public:
+    // key -> position; owns the positions. Looked up by key, never scanned.
+    std::unordered_map<std::string, std::unique_ptr<CSiaPosition>> m_mapPositions;
+    // The keys of all positions in display order. Every key is in
+    // m_mapPositions and occurs once in each.
+    std::vector<std::string> m_listPositionKeys;
+    // File number ("1", "2", …) -> base path of that file of the set (its
+    // path up to, not including, the last ".").
+    std::map<std::string, std::string> m_mapSetFiles;
+
+    std::string m_strFilePath;     // the file the user asked to open
+    std::string m_strFileName;     // its name with extension
+    std::string m_strProjectTitle; // designation of the loaded tender
+    // Header fields of the last A record read; kept between loads.
+    std::string m_strProjectId;
+    std::string m_strProjectName;
+    std::string m_strDocumentId;
+    std::string m_strSiaVersion;
+    std::string m_strHierarchyTemp; // decompressed copy of the hierarchy file read
+
+    int m_bLoaded = 0;
+    int m_bHierarchyLoaded = 0;
+    int m_bChapterTitlesRead = 0;
+
+    CSiaCatalogues m_catalogues;
+
+    // Deletes every position with its lines and blocks. The key list is left
+    // alone; callers empty it right afterwards.
+    void FreePositions();
+    // The position stored under the key, or nullptr.
+    CSiaPosition* FindPosition(const std::string& strKey) const;
+    // Adds a new position at the end of the display order, or, when
+    // bInKeyOrder is set, before the first key that compares greater (after
+    // an equal key). The key must not exist yet.
+    CSiaPosition* AddPosition(const std::string& strKey, bool bInKeyOrder);
+
+    // Joins the full text of every position into lines of about 60
+    // characters (m_strJoinedText, m_nJoinedLines). Positions without text
+    // are left alone.
+    void JoinAllTexts();
+};
+
+// The position key "%03d %03d.%03d" of chapter, position and sub-position.
+std::string FormatPositionKey(int nChapter, int nPosition, int nSubPosition);
+
+// "R" when the key contains a 9 anywhere (a reserve position); a key
+// without a blank leaves the marker as it is.
+void SetPositionMarker(CSiaPosition& position);
+
+// The chapter label of a catalogue number under the catalogue kind of the
+// file: with kind string 1001 or 1002 (BKP, SKP) a number longer than three
+// characters gets a "." after its third; otherwise it stays as it is.
+std::string FormatChapterLabel(const std::string& strNumber, const std::string& strKind);
+
+} // namespace tessaro
