@@ -1,0 +1,124 @@
+#pragma once
+// Helpers shared by the core tests: a scripted user interaction, a private
+// temporary folder, and a builder for fixed-column record lines.
+
+#include "sia451/cuserinteraction.h"
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessaro::test {
+
+// Records every message and answers file questions from a script; an empty
+// script answers "cancel".
+class CScriptedInteraction : public CUserInteraction {
+public:
+    struct CMessage {
+        std::string strText;
+        bool bBeep;
+    };
+
+    void Message(const std::string& strText, bool bBeep) override { m_listMessages.push_back({strText, bBeep}); }
+    std::optional<std::string> AskForFile(const CFileRequest& request) override {
+        m_listRequests.push_back(request);
+        if (m_listAnswers.empty()) return std::nullopt;
+        std::optional<std::string> answer = m_listAnswers.front();
+        m_listAnswers.pop_front();
+        return answer;
+    }
+    void BeginWaitCursor() override { ++m_nWaitDepth; ++m_nWaitCount; }
+    void EndWaitCursor() override { --m_nWaitDepth; }
+
+    std::vector<CMessage> m_listMessages;
+    std::vector<CFileRequest> m_listRequests;
+    std::deque<std::optional<std::string>> m_listAnswers;
+    int m_nWaitDepth = 0;
+    int m_nWaitCount = 0;
+};
+
+// A fresh folder under the system temporary directory, removed at the end.
+class CTempDir {
+public:
+    CTempDir() {
+        std::random_device random;
+        m_path = std::filesystem::temp_directory_path() / ("tessaro-test-" + std::to_string(random()));
+        std::filesystem::create_directories(m_path);
+    }
+    ~CTempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(m_path, ec);
+    }
+    CTempDir(const CTempDir&) = delete;
+    CTempDir& operator=(const CTempDir&) = delete;
+
+    std::string Path(const std::string& strName) const { return (m_path / strName).string(); }
+
+    // Writes the bytes as they are and returns the path.
+    std::string Write(const std::string& strName, const std::string& strBytes) const {
+        std::ofstream file(Path(strName), std::ios::binary);
+        file << strBytes;
+        return Path(strName);
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// A record line with texts placed at 1-based columns, blanks between them.
+// Texts are bytes (code page 850 where it matters).
+inline std::string Record(std::initializer_list<std::pair<int, std::string>> listFields) {
+    std::string strLine;
+    for (const auto& [nColumn, strText] : listFields) {
+        size_t nStart = static_cast<size_t>(nColumn - 1);
+        if (strLine.size() < nStart + strText.size()) strLine.resize(nStart + strText.size(), ' ');
+        strLine.replace(nStart, strText.size(), strText);
+    }
+    return strLine;
+}
+
+// Common records of the fixtures.
+inline std::string HeaderRecord(const std::string& strName = "Testprojekt", char chKind = 'A') {
+    return Record({{1, "A"}, {8, "001"}, {11, "002"}, {44, std::string(1, chKind)}, {82, "12345"}, {93, strName}});
+}
+inline std::string EndRecord(int nContinuation) {
+    char szField[16];
+    std::snprintf(szField, sizeof(szField), "%+013d", nContinuation);
+    return Record({{1, "Z"}, {62, szField}});
+}
+inline std::string PositionRecord(const std::string& strKey, const std::string& strTitle) {
+    // strKey "211 112.300"
+    return Record({{1, "G"}, {2, strKey.substr(0, 3)}, {8, strKey.substr(4, 3)}, {11, strKey.substr(8, 3)},
+                   {42, "2"}, {93, strTitle}});
+}
+inline std::string TextRecord(const std::string& strKey, int nBlock, const std::string& strText) {
+    char szBlock[8];
+    std::snprintf(szBlock, sizeof(szBlock), "%02d", nBlock);
+    return Record({{1, "G"}, {2, strKey.substr(0, 3)}, {8, strKey.substr(4, 3)}, {11, strKey.substr(8, 3)},
+                   {14, szBlock}, {42, "3"}, {93, strText}});
+}
+// Quantity in thousandths and price in hundredths, as the file holds them.
+inline std::string QuantityRecord(const std::string& strKey, char chKind, long long nQuantity, long long nPrice,
+                                  const std::string& strCatalogueNo = "") {
+    char szQuantity[24];
+    char szPrice[24];
+    std::snprintf(szQuantity, sizeof(szQuantity), "%014lld", nQuantity);
+    std::snprintf(szPrice, sizeof(szPrice), "%+013lld", nPrice);
+    return Record({{1, "G"}, {2, strKey.substr(0, 3)}, {8, strKey.substr(4, 3)}, {11, strKey.substr(8, 3)},
+                   {42, "6"}, {44, std::string(1, chKind)}, {45, szQuantity}, {62, szPrice}, {82, strCatalogueNo}});
+}
+
+// Lines joined with the line end.
+inline std::string Lines(const std::vector<std::string>& listLines, const std::string& strEnd = "\r\n") {
+    std::string strBytes;
+    for (const std::string& strLine : listLines) strBytes += strLine + strEnd;
+    return strBytes;
+}
+
+} // namespace tessaro::test
