@@ -1,1 +1,194 @@
+#include "res/cresourcetable.h"
+#include "sia451/csiastore.h"
+
 #include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+TEST(PositionMarker, ReserveWhenTheKeyHoldsANine) {
+    const struct {
+        const char* pszKey;
+        const char* pszMarker;
+    } arrCases[] = {{"211 112.900", "R"}, {"911 111.100", "R"}, {"211 192.100", "R"},
+                    {"111 111.100", ""},  {"211 112.300", ""},  {"9nokey", ""}};
+    for (const auto& c : arrCases) {
+        CSiaPosition position;
+        position.m_strKey = c.pszKey;
+        SetPositionMarker(position);
+        EXPECT_EQ(position.m_strMarker, c.pszMarker) << c.pszKey;
+    }
+}
+
+TEST(PositionKey, IsThreeDigitGroups) {
+    EXPECT_EQ(FormatPositionKey(211, 112, 300), "211 112.300");
+    EXPECT_EQ(FormatPositionKey(1, 2, 3), "001 002.003");
+    EXPECT_EQ(FormatPositionKey(0, 0, 0), "000 000.000");
+}
+
+TEST(ChapterLabel, PointAfterTheThirdCharacterForBkpAndSkp) {
+    const struct {
+        ELanguage eLanguage;
+        const char* pszNumber;
+        const char* pszKind;
+        const char* pszLabel;
+    } arrCases[] = {
+        {ELanguage::German, "21100", "BKP", "211.00"}, {ELanguage::German, "21100", "SKP", "211.00"},
+        {ELanguage::German, "211", "BKP", "211"},      {ELanguage::German, "2110", "BKP", "211.0"},
+        {ELanguage::German, "21100", "NPK", "21100"},  {ELanguage::German, "21100", "", "21100"},
+        {ELanguage::German, "21100", "XYZ", "21100"},  {ELanguage::French, "21100", "CFC", "211.00"},
+        {ELanguage::French, "21100", "BKP", "21100"},  {ELanguage::Italian, "21100", "CCC", "211.00"},
+        {ELanguage::Italian, "21100", "CPN", "21100"},
+    };
+    for (const auto& c : arrCases) {
+        CResourceTable::SetLanguage(c.eLanguage);
+        EXPECT_EQ(FormatChapterLabel(c.pszNumber, c.pszKind), c.pszLabel) << c.pszNumber << " " << c.pszKind;
+    }
+    CResourceTable::SetLanguage(ELanguage::German);
+}
+
+TEST(Catalogues, FirstTitleWinsLastYearWins) {
+    CSiaCatalogues catalogues;
+    catalogues.AddChapterTitle("211.00", "Baumeister", "arbeiten");
+    catalogues.AddChapterTitle("211.00", "Anderer Titel", "");
+    catalogues.AddChapterTitle("214.00", "Holzbau", "");
+    EXPECT_EQ(catalogues.m_mapChapterTitles["211.00"], "Baumeister\narbeiten");
+    EXPECT_EQ(catalogues.m_mapChapterTitles["214.00"], "Holzbau");
+
+    catalogues.AddEkgTitle("C01", "Erste");
+    catalogues.AddEkgTitle("C01", "Zweite");
+    catalogues.AddEtTitle("ET1", "Erste");
+    catalogues.AddEtTitle("ET1", "Zweite");
+    EXPECT_EQ(catalogues.m_mapEkgTitles["C01"], "Erste");
+    EXPECT_EQ(catalogues.m_mapEtTitles["ET1"], "Erste");
+
+    catalogues.SetChapterYear(211, 1998);
+    catalogues.SetChapterYear(211, 2012);
+    catalogues.SetChapterText(7, "a");
+    catalogues.SetChapterText(7, "b");
+    EXPECT_EQ(catalogues.m_mapChapterYears["211"], "2012");
+    EXPECT_EQ(catalogues.m_mapChapterTexts["007"], "b");
+}
+
+TEST(Catalogues, PslAndVarFlagsOnlyForNonEmptyCodes) {
+    CSiaCatalogues catalogues;
+    catalogues.AddOglPslTitle("10", "", "Haus");
+    catalogues.AddVargVarTitle("V01", "", "Gruppe");
+    EXPECT_EQ(catalogues.m_bHasPsl, 0);
+    EXPECT_EQ(catalogues.m_bHasVar, 0);
+    catalogues.ComputeHierarchyColumns();
+    catalogues.CountHierarchyColumns();
+    EXPECT_EQ(catalogues.m_nColOgl, 0);
+    EXPECT_EQ(catalogues.m_nColPsl, -1);
+    EXPECT_EQ(catalogues.m_nColVarg, 1);
+    EXPECT_EQ(catalogues.m_nColVar, -1);
+    EXPECT_EQ(catalogues.m_nHierarchyColumns, 2);
+
+    catalogues.AddOglPslTitle("10", "1", "Haus West");
+    catalogues.AddVargVarTitle("V01", "001", "Variante 1");
+    EXPECT_EQ(catalogues.m_mapOglPslTitles["10_1"], "Haus West");
+    EXPECT_EQ(catalogues.m_bHasPsl, 1);
+    EXPECT_EQ(catalogues.m_bHasVar, 1);
+}
+
+TEST(Catalogues, HierarchyColumnsInLevelOrder) {
+    CSiaCatalogues catalogues;
+    catalogues.AddEtTitle("ET1", "t");
+    catalogues.AddChapterTitle("211", "t", "");
+    catalogues.AddEkgTitle("C01", "t");
+    catalogues.AddOglPslTitle("10", "1", "t");
+    catalogues.AddVargVarTitle("V01", "001", "t");
+    catalogues.ComputeHierarchyColumns();
+    catalogues.CountHierarchyColumns();
+    EXPECT_EQ(catalogues.m_nColChapter, 0);
+    EXPECT_EQ(catalogues.m_nColOgl, 1);
+    EXPECT_EQ(catalogues.m_nColPsl, 2);
+    EXPECT_EQ(catalogues.m_nColVarg, 3);
+    EXPECT_EQ(catalogues.m_nColVar, 4);
+    EXPECT_EQ(catalogues.m_nColLnr, -1); // the LNR column is never shown
+    EXPECT_EQ(catalogues.m_nColEkg, 5);
+    EXPECT_EQ(catalogues.m_nColEt, 6);
+    EXPECT_EQ(catalogues.m_nHierarchyColumns, 7);
+}
+
+TEST(Catalogues, ResetKeepsChapterYearsTextsAndLabel) {
+    CSiaCatalogues catalogues;
+    catalogues.AddChapterTitle("211", "t", "");
+    catalogues.AddOglPslTitle("10", "1", "t");
+    catalogues.AddVargVarTitle("V01", "001", "t");
+    catalogues.AddEkgTitle("C01", "t");
+    catalogues.AddEtTitle("ET1", "t");
+    catalogues.SetSelectedVariant("V01", "001");
+    catalogues.SetChapterYear(211, 1998);
+    catalogues.SetChapterText(211, "Baumeister");
+    catalogues.m_strCatalogueLabel = ":BKP";
+    catalogues.ComputeHierarchyColumns();
+    catalogues.CountHierarchyColumns();
+
+    catalogues.ResetCatalogues();
+    EXPECT_TRUE(catalogues.m_mapChapterTitles.empty());
+    EXPECT_TRUE(catalogues.m_mapOglPslTitles.empty());
+    EXPECT_TRUE(catalogues.m_mapVargVarTitles.empty());
+    EXPECT_TRUE(catalogues.m_mapEkgTitles.empty());
+    EXPECT_TRUE(catalogues.m_mapEtTitles.empty());
+    EXPECT_TRUE(catalogues.m_mapSelectedVariants.empty());
+    EXPECT_EQ(catalogues.m_bHasPsl, 0);
+    EXPECT_EQ(catalogues.m_bHasVar, 0);
+    EXPECT_EQ(catalogues.m_nColChapter, -1);
+    EXPECT_EQ(catalogues.m_nColEt, -1);
+    EXPECT_EQ(catalogues.m_mapChapterYears.size(), 1u);
+    EXPECT_EQ(catalogues.m_mapChapterTexts.size(), 1u);
+    EXPECT_EQ(catalogues.m_strCatalogueLabel, ":BKP");
+    EXPECT_EQ(catalogues.m_nHierarchyColumns, 7);
+}
+
+TEST(Catalogues, SelectedVariant) {
+    CSiaCatalogues catalogues;
+    catalogues.SetSelectedVariant("V01", "001");
+    EXPECT_TRUE(catalogues.IsSelectedVariant("V01", "001"));
+    EXPECT_FALSE(catalogues.IsSelectedVariant("V01", "002"));
+    EXPECT_FALSE(catalogues.IsSelectedVariant("V01", ""));
+    // A group without a selected variant counts only an empty VAR code.
+    EXPECT_TRUE(catalogues.IsSelectedVariant("V02", ""));
+    EXPECT_FALSE(catalogues.IsSelectedVariant("V02", "001"));
+    catalogues.SetSelectedVariant("V01", "002");
+    EXPECT_TRUE(catalogues.IsSelectedVariant("V01", "002"));
+}
+
+TEST(Store, PositionsInFileOrderOrInKeyOrder) {
+    CSiaStore store;
+    store.AddPosition("211 300.000", false);
+    store.AddPosition("211 100.000", false);
+    store.AddPosition("211 500.000", false);
+    EXPECT_EQ(store.m_listPositionKeys, (std::vector<std::string>{"211 300.000", "211 100.000", "211 500.000"}));
+
+    // In key order: before the first greater key; at the end when none is.
+    store.AddPosition("211 400.000", true);
+    store.AddPosition("211 600.000", true);
+    store.AddPosition("211 050.000", true);
+    EXPECT_EQ(store.m_listPositionKeys,
+              (std::vector<std::string>{"211 050.000", "211 300.000", "211 100.000", "211 400.000", "211 500.000",
+                                        "211 600.000"}));
+    EXPECT_EQ(store.m_mapPositions.size(), store.m_listPositionKeys.size());
+    ASSERT_NE(store.FindPosition("211 400.000"), nullptr);
+    EXPECT_EQ(store.FindPosition("211 400.000")->m_strKey, "211 400.000");
+    EXPECT_EQ(store.FindPosition("211 999.000"), nullptr);
+
+    store.FreePositions();
+    EXPECT_TRUE(store.m_mapPositions.empty());
+}
+
+TEST(Store, JoinAllTextsLeavesEmptyTextsAlone) {
+    CSiaStore store;
+    CSiaPosition* pWithText = store.AddPosition("211 100.000", false);
+    pWithText->m_strText = "Aushub von Hand in\nleichtem Boden\nBodenklasse 3";
+    CSiaPosition* pEmpty = store.AddPosition("211 200.000", false);
+    store.JoinAllTexts();
+    EXPECT_EQ(pWithText->m_strJoinedText, "Aushub von Hand in leichtem Boden\nBodenklasse 3");
+    EXPECT_EQ(pWithText->m_nJoinedLines, 2);
+    EXPECT_EQ(pEmpty->m_strJoinedText, "");
+    EXPECT_EQ(pEmpty->m_nJoinedLines, 0);
+}
+
+} // namespace
+} // namespace tessaro
