@@ -1,1 +1,493 @@
+#include "ctestsupport.h"
+#include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
+#include "sia451/csiareader.h"
+
 #include <gtest/gtest.h>
+#include <sstream>
+
+namespace tessaro {
+namespace {
+
+using namespace test;
+
+class ReaderTest : public testing::Test {
+protected:
+    void SetUp() override { CResourceTable::SetLanguage(ELanguage::German); }
+
+    bool Load(const std::string& strPath) {
+        m_store.m_strFilePath = strPath;
+        CSiaReader reader(m_store, m_ui, m_hooks);
+        return reader.ReadSiaFile();
+    }
+
+    const CSiaPosition& Position(const std::string& strKey) {
+        const CSiaPosition* pPosition = m_store.FindPosition(strKey);
+        if (!pPosition) throw std::runtime_error("no position " + strKey);
+        return *pPosition;
+    }
+
+    std::string MessageText(int nId, std::vector<std::string> listArgs = {}) {
+        return FormatResource(CResourceTable::Text(nId), listArgs);
+    }
+
+    CTempDir m_dir;
+    CSiaStore m_store;
+    CScriptedInteraction m_ui;
+    CSiaLoadHooks m_hooks;
+};
+
+// Reads the 13 bytes of a price field back from the file.
+double PriceInFile(const std::string& strPath, int nOffset) {
+    std::ifstream file(strPath, std::ios::binary);
+    file.seekg(nOffset);
+    char szField[14] = {};
+    file.read(szField, 13);
+    return ParseFieldNumber(std::string(szField, 13)) / 100.0;
+}
+
+// A two-file set: catalogue records and chapter 211 in file 1, chapter 214
+// in file 2 (which names no catalogue kind, so its labels stay unformatted).
+void WriteTwoFileSet(const CTempDir& dir, const std::string& strBase, const std::string& strEnd) {
+    dir.Write(strBase + ".01S",
+              Lines({HeaderRecord("Neubau Gr\x81tacker"),
+                     Record({{1, "B"}, {2, "001"}, {36, "BKP"}, {42, "0"}}),
+                     Record({{1, "B"}, {42, "1"}, {82, "21100"}, {93, "Baumeister-"}, {138, "arbeiten"}}),
+                     Record({{1, "B"}, {42, "2"}, {18, "10"}, {24, "1"}, {93, "Haus West"}}),
+                     Record({{1, "B"}, {42, "5"}, {30, "V01"}, {93, "Variantengruppe"}, {135, "0"}, {136, "01"}}),
+                     Record({{1, "B"}, {42, "6"}, {30, "V01"}, {33, "001"}, {93, "Variante 1"}}),
+                     Record({{1, "B"}, {42, "3"}, {87, "C01"}, {93, "Rohbau"}}),
+                     Record({{1, "B"}, {42, "4"}, {129, "ET1"}, {93, "Etappe 1"}}),
+                     Record({{1, "G"}, {2, "211"}, {6, "98"}, {42, "1"}, {93, "Baumeisterarbeiten"}}),
+                     PositionRecord("211 112.300", "Aushub"),
+                     TextRecord("211 112.300", 0, "Aushub von Hand in"),
+                     TextRecord("211 112.300", 0, "leichtem Boden"),
+                     TextRecord("211 112.300", 1, "Zusatz eins"),
+                     TextRecord("211 112.300", 1, "Zusatz zwei"),
+                     Record({{1, "G"}, {2, "211"}, {8, "112"}, {11, "300"}, {42, "5"}, {59, "m3"}}),
+                     QuantityRecord("211 112.300", 'A', 125500, 4550, "21100"),
+                     QuantityRecord("211 112.300", 'B', 2000, 4800, "21100"),
+                     PositionRecord("211 112.900", "Reserve"),
+                     EndRecord(1)},
+                    strEnd));
+    dir.Write(strBase + ".02S", Lines({HeaderRecord("Neubau Gr\x81tacker"),
+                                       Record({{1, "G"}, {2, "214"}, {6, "05"}, {42, "1"}, {93, "Holzbau"}}),
+                                       PositionRecord("214 100.100", "Balken"),
+                                       QuantityRecord("214 100.100", 'C', 7000, 123456, "21400"),
+                                       EndRecord(-1)},
+                                      strEnd));
+}
+
+TEST_F(ReaderTest, LoadsATwoFileSet) {
+    WriteTwoFileSet(m_dir, "set", "\r\n");
+    ASSERT_TRUE(Load(m_dir.Path("set.01S")));
+    EXPECT_TRUE(m_ui.m_listMessages.empty());
+
+    EXPECT_EQ(m_store.m_listPositionKeys, (std::vector<std::string>{"211 112.300", "211 112.900", "214 100.100"}));
+    EXPECT_EQ(m_store.m_mapSetFiles, (std::map<std::string, std::string>{{"1", m_dir.Path("set")},
+                                                                          {"2", m_dir.Path("set")}}));
+    EXPECT_EQ(m_store.m_strProjectTitle, "Neubau Grütacker");
+    EXPECT_EQ(m_store.m_strProjectName, "Neubau Grütacker");
+    EXPECT_EQ(m_store.m_strProjectId, "12345");
+    EXPECT_EQ(m_store.m_strDocumentId, "000001");
+    EXPECT_EQ(m_store.m_strSiaVersion, "12");
+    EXPECT_EQ(m_store.m_strFileName, "set.01S");
+    EXPECT_EQ(m_store.m_bLoaded, 1);
+    EXPECT_EQ(m_store.m_bChapterTitlesRead, 1);
+
+    const CSiaPosition& position = Position("211 112.300");
+    EXPECT_EQ(position.m_strTitle, "Aushub");
+    EXPECT_EQ(position.m_strUnit, "m3");
+    EXPECT_EQ(position.m_strText, "Aushub von Hand in\nleichtem Boden");
+    EXPECT_EQ(position.m_nTextLines, 2);
+    EXPECT_EQ(position.m_strJoinedText, "Aushub von Hand in leichtem Boden");
+    EXPECT_EQ(position.m_nJoinedLines, 1);
+    ASSERT_EQ(position.m_listTextBlocks.size(), 1u);
+    EXPECT_EQ(position.m_listTextBlocks[0]->m_nNumber, 1);
+    EXPECT_EQ(position.m_listTextBlocks[0]->m_strText, "Zusatz eins\nZusatz zwei");
+    EXPECT_EQ(position.m_listTextBlocks[0]->m_nLines, 2);
+    ASSERT_EQ(position.m_listQuantities.size(), 2u);
+    const CSiaQuantityLine& line = *position.m_listQuantities[0];
+    EXPECT_EQ(line.m_dQuantity, 125.5);
+    EXPECT_EQ(line.m_dPrice, 45.5);
+    EXPECT_EQ(line.m_chKind, 'A');
+    EXPECT_EQ(line.m_nFileNo, 1);
+    EXPECT_EQ(line.m_strChapter, "211.00");
+    EXPECT_EQ(position.m_listQuantities[1]->m_chKind, 'B');
+    EXPECT_EQ(Position("211 112.900").m_strMarker, "R");
+    EXPECT_EQ(position.m_strMarker, "");
+
+    // File 2 names no catalogue kind: its catalogue numbers stay as they are.
+    const CSiaQuantityLine& line2 = *Position("214 100.100").m_listQuantities[0];
+    EXPECT_EQ(line2.m_nFileNo, 2);
+    EXPECT_EQ(line2.m_strChapter, "21400");
+    EXPECT_EQ(line2.m_dPrice, 1234.56);
+
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    EXPECT_EQ(catalogues.m_strCatalogueLabel, ":BKP");
+    EXPECT_EQ(catalogues.m_mapChapterTitles.at("211.00"), "Baumeister-\narbeiten");
+    EXPECT_EQ(catalogues.m_mapOglPslTitles.at("10_1"), "Haus West");
+    EXPECT_EQ(catalogues.m_mapVargVarTitles.at("V01_"), "Variantengruppe");
+    EXPECT_EQ(catalogues.m_mapVargVarTitles.at("V01_001"), "Variante 1");
+    EXPECT_EQ(catalogues.m_mapSelectedVariants.at("V01"), "001");
+    EXPECT_EQ(catalogues.m_mapEkgTitles.at("C01"), "Rohbau");
+    EXPECT_EQ(catalogues.m_mapEtTitles.at("ET1"), "Etappe 1");
+    EXPECT_EQ(catalogues.m_mapChapterYears.at("211"), "1998");
+    EXPECT_EQ(catalogues.m_mapChapterYears.at("214"), "2005");
+    EXPECT_EQ(catalogues.m_mapChapterTexts.at("214"), "Holzbau");
+    // Chapter titles were read, so chapter headers add no title of their own.
+    EXPECT_EQ(catalogues.m_mapChapterTitles.count("214"), 0u);
+    EXPECT_EQ(catalogues.m_nHierarchyColumns, 7);
+}
+
+// Price offsets are true byte offsets in the file, whatever its line ends.
+TEST_F(ReaderTest, PriceOffsetsPointAtThePriceFields) {
+    for (const char* pszEnd : {"\r\n", "\n"}) {
+        CTempDir dir;
+        WriteTwoFileSet(dir, "set", pszEnd);
+        m_store = CSiaStore();
+        ASSERT_TRUE(Load(dir.Path("set.01S")));
+        int nLines = 0;
+        for (const auto& [strKey, pPosition] : m_store.m_mapPositions)
+            for (const auto& pLine : pPosition->m_listQuantities) {
+                const std::string strFile = dir.Path("set.0" + std::to_string(pLine->m_nFileNo) + "S");
+                EXPECT_EQ(PriceInFile(strFile, pLine->m_nPriceOffset), pLine->m_dPrice) << strKey;
+                EXPECT_TRUE(pLine->m_bPriceFieldWhole);
+                ++nLines;
+            }
+        EXPECT_EQ(nLines, 3);
+    }
+}
+
+TEST_F(ReaderTest, ChoosingALaterFileStartsTheSetAtFileOne) {
+    WriteTwoFileSet(m_dir, "set", "\r\n");
+    ASSERT_TRUE(Load(m_dir.Path("set.02S")));
+    EXPECT_EQ(m_store.m_listPositionKeys.front(), "211 112.300");
+    EXPECT_EQ(m_store.m_mapSetFiles.size(), 2u);
+}
+
+TEST_F(ReaderTest, ThreeFilesWithContinuationOneOneMinusOne) {
+    for (int nFile = 1; nFile <= 3; ++nFile) {
+        const std::string strKey = FormatPositionKey(nFile, 100, 100);
+        m_dir.Write("drei.0" + std::to_string(nFile) + "S",
+                    Lines({HeaderRecord(), PositionRecord(strKey, "P"), EndRecord(nFile < 3 ? 1 : -1)}));
+    }
+    ASSERT_TRUE(Load(m_dir.Path("drei.01S")));
+    EXPECT_EQ(m_store.m_mapSetFiles.size(), 3u);
+    EXPECT_EQ(m_store.m_mapSetFiles.count("3"), 1u);
+    EXPECT_EQ(m_store.m_listPositionKeys.size(), 3u);
+}
+
+TEST_F(ReaderTest, FileNamesOfEveryLetterCase) {
+    m_dir.Write("klein.01s", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), EndRecord(1)}));
+    m_dir.Write("klein.02s", Lines({HeaderRecord(), PositionRecord("211 100.200", "Zwei"), EndRecord(-1)}));
+    ASSERT_TRUE(Load(m_dir.Path("klein.01s")));
+    EXPECT_EQ(m_store.m_listPositionKeys.size(), 2u);
+    EXPECT_TRUE(m_ui.m_listMessages.empty());
+    EXPECT_EQ(m_store.m_strFileName, "klein.01s");
+}
+
+TEST_F(ReaderTest, MissingFileAsksAndAPickedFileSetsTheBase) {
+    m_dir.Write("a.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), EndRecord(1)}));
+    m_dir.Write("other.02S", Lines({HeaderRecord(), PositionRecord("211 100.200", "Zwei"), EndRecord(1)}));
+    m_dir.Write("other.03S", Lines({HeaderRecord(), PositionRecord("211 100.300", "Drei"), EndRecord(-1)}));
+    m_ui.m_listAnswers.push_back(m_dir.Path("other.02S"));
+    ASSERT_TRUE(Load(m_dir.Path("a.01S")));
+
+    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages[0].strText, MessageText(1032, {m_dir.Path("a.02S")}));
+    EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
+    ASSERT_EQ(m_ui.m_listRequests.size(), 1u);
+    EXPECT_EQ(m_ui.m_listRequests[0].strFilter, "SIA-451 Dateien (*.02S)\t*.02S\t\t");
+    EXPECT_EQ(m_ui.m_listRequests[0].strInitialFolder, m_dir.Path("a"));
+    EXPECT_EQ(m_ui.m_listRequests[0].strDefaultExtension, "01S");
+    EXPECT_EQ(m_store.m_listPositionKeys.size(), 3u);
+    EXPECT_EQ(m_store.m_mapSetFiles.at("2"), m_dir.Path("other"));
+    EXPECT_EQ(m_store.m_mapSetFiles.at("3"), m_dir.Path("other"));
+}
+
+TEST_F(ReaderTest, CancelOnAMissingFileEmptiesTheStore) {
+    m_dir.Write("a.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), EndRecord(1)}));
+    // A wrong answer first: the question is asked again for the same file.
+    m_ui.m_listAnswers.push_back(m_dir.Path("nowhere.02S"));
+    int nLayouts = 0;
+    int nRebuilds = 0;
+    m_hooks.fnLayoutColumns = [&] { ++nLayouts; };
+    m_hooks.fnRebuildGrid = [&] { ++nRebuilds; };
+    EXPECT_FALSE(Load(m_dir.Path("a.01S")));
+    EXPECT_EQ(m_ui.m_listRequests.size(), 2u);
+    EXPECT_EQ(m_ui.m_listMessages.size(), 2u);
+    EXPECT_EQ(m_ui.m_listMessages[1].strText, MessageText(1032, {m_dir.Path("nowhere.02S")}));
+    EXPECT_TRUE(m_store.m_mapPositions.empty());
+    EXPECT_TRUE(m_store.m_listPositionKeys.empty());
+    EXPECT_TRUE(m_store.m_mapSetFiles.empty());
+    EXPECT_EQ(nLayouts, 1);
+    EXPECT_EQ(nRebuilds, 0);
+}
+
+TEST_F(ReaderTest, SameKeyInTwoFilesKeepsOnePositionWithBothFilesLines) {
+    m_dir.Write("s.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Erster Titel"),
+                                QuantityRecord("211 100.100", 'A', 1000, 100), EndRecord(1)}));
+    m_dir.Write("s.02S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Zweiter Titel"),
+                                QuantityRecord("211 100.100", 'A', 2000, 200), EndRecord(-1)}));
+    ASSERT_TRUE(Load(m_dir.Path("s.01S")));
+    ASSERT_EQ(m_store.m_listPositionKeys.size(), 1u);
+    const CSiaPosition& position = Position("211 100.100");
+    EXPECT_EQ(position.m_strTitle, "Erster Titel");
+    ASSERT_EQ(position.m_listQuantities.size(), 2u);
+    EXPECT_EQ(position.m_listQuantities[0]->m_nFileNo, 1);
+    EXPECT_EQ(position.m_listQuantities[1]->m_nFileNo, 2);
+}
+
+TEST_F(ReaderTest, RecordsOfAnUnknownPositionAreDropped) {
+    m_dir.Write("s.01S", Lines({HeaderRecord(), QuantityRecord("211 100.100", 'A', 1000, 100),
+                                TextRecord("211 100.100", 0, "verloren"), PositionRecord("211 100.100", "Titel"),
+                                QuantityRecord("211 100.100", 'A', 3000, 300), EndRecord(-1)}));
+    ASSERT_TRUE(Load(m_dir.Path("s.01S")));
+    const CSiaPosition& position = Position("211 100.100");
+    ASSERT_EQ(position.m_listQuantities.size(), 1u);
+    EXPECT_EQ(position.m_listQuantities[0]->m_dQuantity, 3.0);
+    EXPECT_EQ(position.m_strText, "");
+}
+
+TEST_F(ReaderTest, ChapterHeadersWithoutCatalogue) {
+    m_dir.Write("s.01S",
+                Lines({HeaderRecord(), Record({{1, "G"}, {2, "211"}, {6, "69"}, {42, "1"}, {93, "Erster"}, {138, "Zweiter"}}),
+                       Record({{1, "G"}, {2, "211"}, {6, "70"}, {42, "1"}, {93, "Neuer Text"}}),
+                       PositionRecord("211 100.100", "Titel"), QuantityRecord("211 100.100", 'A', 1000, 100, "21100"),
+                       EndRecord(-1)}));
+    m_store.m_catalogues.m_strCatalogueLabel = ":alt";
+    ASSERT_TRUE(Load(m_dir.Path("s.01S")));
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    EXPECT_EQ(catalogues.m_strCatalogueLabel, "NPK"); // no colon
+    EXPECT_EQ(catalogues.m_mapChapterTitles.at("211"), "Erster\nZweiter"); // first wins
+    EXPECT_EQ(catalogues.m_mapChapterYears.at("211"), "1970");             // last wins
+    EXPECT_EQ(catalogues.m_mapChapterTexts.at("211"), "Neuer Text");
+    EXPECT_EQ(Position("211 100.100").m_listQuantities[0]->m_strChapter, "211");
+}
+
+TEST_F(ReaderTest, CatalogueYearCentury) {
+    for (const auto& [pszYear, pszExpected] : {std::pair{"69", "2069"}, std::pair{"70", "1970"},
+                                               std::pair{"00", "2000"}, std::pair{"99", "1999"}}) {
+        CTempDir dir;
+        dir.Write("s.01S", Lines({HeaderRecord(), Record({{1, "G"}, {2, "211"}, {6, pszYear}, {42, "1"}}),
+                                  EndRecord(-1)}));
+        ASSERT_TRUE(Load(dir.Path("s.01S")));
+        EXPECT_EQ(m_store.m_catalogues.m_mapChapterYears.at("211"), pszExpected);
+    }
+}
+
+TEST_F(ReaderTest, ChapterTitlesWithoutCatalogueKind) {
+    m_dir.Write("s.01S", Lines({HeaderRecord(), Record({{1, "B"}, {42, "1"}, {82, "21100"}, {93, "Baumeister"}}),
+                                PositionRecord("211 100.100", "Titel"),
+                                QuantityRecord("211 100.100", 'A', 1000, 100, "21100"), EndRecord(-1)}));
+    m_store.m_catalogues.m_strCatalogueLabel = ":vorher";
+    ASSERT_TRUE(Load(m_dir.Path("s.01S")));
+    EXPECT_EQ(m_store.m_catalogues.m_mapChapterTitles.count("21100"), 1u);
+    EXPECT_EQ(Position("211 100.100").m_listQuantities[0]->m_strChapter, "21100");
+    EXPECT_EQ(m_store.m_catalogues.m_strCatalogueLabel, ":vorher");
+}
+
+TEST_F(ReaderTest, TextLines) {
+    m_dir.Write("s.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Titel"),
+                                // An empty first line leaves the text empty; the next counts as line 1.
+                                TextRecord("211 100.100", 0, ""), TextRecord("211 100.100", 0, "Eins"),
+                                TextRecord("211 100.100", 2, "Block zwei"), TextRecord("211 100.100", 1, "Block eins"),
+                                TextRecord("211 100.100", 0, ""), TextRecord("211 100.100", 0, "Drei"),
+                                TextRecord("211 100.100", 2, "zweite Zeile"), EndRecord(-1)}));
+    ASSERT_TRUE(Load(m_dir.Path("s.01S")));
+    const CSiaPosition& position = Position("211 100.100");
+    EXPECT_EQ(position.m_strText, "Eins\n\nDrei");
+    EXPECT_EQ(position.m_nTextLines, 3);
+    ASSERT_EQ(position.m_listTextBlocks.size(), 2u);
+    EXPECT_EQ(position.m_listTextBlocks[0]->m_nNumber, 2);
+    EXPECT_EQ(position.m_listTextBlocks[0]->m_strText, "Block zwei\nzweite Zeile");
+    EXPECT_EQ(position.m_listTextBlocks[0]->m_nLines, 2);
+    EXPECT_EQ(position.m_listTextBlocks[1]->m_nNumber, 1);
+    EXPECT_EQ(position.m_listTextBlocks[1]->m_nLines, 1);
+}
+
+TEST_F(ReaderTest, WrongFileKindStopsWithMessage) {
+    m_dir.Write("s.01S", Lines({PositionRecord("211 100.100", "vorher"), HeaderRecord("Projekt", 'M'),
+                                PositionRecord("211 100.200", "nachher"), EndRecord(-1)}));
+    bool bRebuilt = false;
+    m_hooks.fnRebuildGrid = [&] { bRebuilt = true; };
+    EXPECT_FALSE(Load(m_dir.Path("s.01S")));
+    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages[0].strText, MessageText(1003));
+    EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
+    EXPECT_FALSE(bRebuilt);
+    EXPECT_NE(m_store.FindPosition("211 100.100"), nullptr);
+    EXPECT_EQ(m_store.FindPosition("211 100.200"), nullptr);
+}
+
+TEST_F(ReaderTest, FileKindLetters) {
+    for (char chKind : std::string("ABCDEFGHIJKLMZa@ ")) {
+        CTempDir dir;
+        dir.Write("s.01S", Lines({HeaderRecord("P", chKind), EndRecord(-1)}));
+        m_ui.m_listMessages.clear();
+        EXPECT_EQ(Load(dir.Path("s.01S")), chKind >= 'A' && chKind <= 'L') << chKind;
+    }
+}
+
+TEST_F(ReaderTest, FailuresWithoutAMessage) {
+    const struct {
+        const char* pszName;
+        std::string strBytes;
+    } arrCases[] = {
+        {"no end record", Lines({HeaderRecord(), PositionRecord("211 100.100", "T")})},
+        {"continuation 0", Lines({HeaderRecord(), EndRecord(0)})},
+        {"continuation 0.5 cut to 0", Lines({HeaderRecord(), Record({{1, "Z"}, {62, "0.9"}})})},
+        {"end record after Ctrl-Z", Lines({HeaderRecord(), "\x1A", EndRecord(-1)})},
+        {"empty file", ""},
+        {"binary junk", std::string("\x00\xff\xfe\x1b[0m\r\r\n\x00G\x00\x00", 14)},
+    };
+    for (const auto& c : arrCases) {
+        CTempDir dir;
+        dir.Write("s.01S", c.strBytes);
+        m_ui.m_listMessages.clear();
+        EXPECT_FALSE(Load(dir.Path("s.01S"))) << c.pszName;
+        EXPECT_TRUE(m_ui.m_listMessages.empty()) << c.pszName;
+    }
+}
+
+TEST_F(ReaderTest, CtrlZEndsTheFile) {
+    m_dir.Write("s.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "T"), EndRecord(-1)}) + "\x1A" +
+                             Lines({PositionRecord("211 100.200", "nach Ctrl-Z")}));
+    ASSERT_TRUE(Load(m_dir.Path("s.01S")));
+    EXPECT_EQ(m_store.m_listPositionKeys.size(), 1u);
+}
+
+TEST_F(ReaderTest, OddLinesAreReadOrSkippedSafely) {
+    std::string strLong = PositionRecord("211 100.200", "Lang") + std::string(500, 'x');
+    m_dir.Write("s.01S", Lines({HeaderRecord(), "", "G", "a lower-case record", "A", strLong,
+                                std::string("G211   100\x00\x00", 12), "Zahl", PositionRecord("211 100.100", "T"),
+                                EndRecord(-1)}));
+    ASSERT_TRUE(Load(m_dir.Path("s.01S")));
+    EXPECT_NE(m_store.FindPosition("211 100.200"), nullptr);
+    EXPECT_NE(m_store.FindPosition("211 100.100"), nullptr);
+    // The short "A" line is a header with kind "A": it replaces the project name.
+    EXPECT_EQ(m_store.m_strProjectTitle, "");
+}
+
+TEST_F(ReaderTest, PathsThatAreNoTender) {
+    // A relative name: the temporary folder's own path may hold a point.
+    EXPECT_FALSE(Load("ohnepunkt"));
+    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages[0].strText, MessageText(1031));
+    EXPECT_FALSE(m_ui.m_listMessages[0].bBeep);
+
+    // A folder where the first file should be.
+    std::filesystem::create_directory(m_dir.Path("ordner.01S"));
+    m_ui.m_listMessages.clear();
+    EXPECT_FALSE(Load(m_dir.Path("ordner.01S")));
+    EXPECT_TRUE(m_ui.m_listMessages.empty());
+}
+
+TEST_F(ReaderTest, PointOnlyInAFolderName) {
+    std::filesystem::create_directory(m_dir.Path("my.files"));
+    m_dir.Write("my.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "T"), EndRecord(-1)}));
+    ASSERT_TRUE(Load(m_dir.Path("my.files/tender")));
+    EXPECT_EQ(m_store.m_mapSetFiles.at("1"), m_dir.Path("my"));
+}
+
+TEST_F(ReaderTest, ASecondLoadLeavesNothingOfTheFirst) {
+    WriteTwoFileSet(m_dir, "set", "\r\n");
+    ASSERT_TRUE(Load(m_dir.Path("set.01S")));
+    // The second tender has no A record and uses only chapter 300.
+    m_dir.Write("b.01S", Lines({Record({{1, "G"}, {2, "300"}, {6, "10"}, {42, "1"}, {93, "Anderes"}}),
+                                PositionRecord("300 100.100", "T"), EndRecord(-1)}));
+    ASSERT_TRUE(Load(m_dir.Path("b.01S")));
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    EXPECT_EQ(m_store.m_listPositionKeys, std::vector<std::string>{"300 100.100"});
+    EXPECT_EQ(m_store.m_mapSetFiles.size(), 1u);
+    EXPECT_EQ(catalogues.m_mapChapterTitles.size(), 1u); // only "300" from its chapter header
+    EXPECT_TRUE(catalogues.m_mapOglPslTitles.empty());
+    EXPECT_TRUE(catalogues.m_mapSelectedVariants.empty());
+    EXPECT_EQ(catalogues.m_mapChapterYears.at("211"), "1998"); // chapters it does not use stay
+    EXPECT_EQ(catalogues.m_mapChapterYears.at("300"), "2010");
+    EXPECT_EQ(m_store.m_strProjectId, "12345");   // header fields stay without an A record
+    EXPECT_EQ(m_store.m_strProjectTitle, "");     // the title does not
+}
+
+TEST_F(ReaderTest, HooksRunInOrder) {
+    WriteTwoFileSet(m_dir, "set", "\r\n");
+    std::vector<std::string> listCalls;
+    m_hooks.fnClearModified = [&] { listCalls.push_back("clear"); };
+    m_hooks.fnIsPackedFile = [&](const std::string&) {
+        listCalls.push_back("packed?");
+        return false;
+    };
+    m_hooks.fnReadHierarchyFile = [&](CSiaStore& store, CUserInteraction&) {
+        // The texts are joined after the hierarchy file was merged.
+        EXPECT_TRUE(store.FindPosition("211 112.300")->m_strJoinedText.empty());
+        listCalls.push_back("hierarchy");
+    };
+    m_hooks.fnRebuildGrid = [&] {
+        EXPECT_FALSE(m_store.FindPosition("211 112.300")->m_strJoinedText.empty());
+        listCalls.push_back("rebuild");
+    };
+    ASSERT_TRUE(Load(m_dir.Path("set.01S")));
+    EXPECT_EQ(listCalls, (std::vector<std::string>{"clear", "packed?", "hierarchy", "rebuild"}));
+    EXPECT_EQ(m_ui.m_nWaitDepth, 0);
+    EXPECT_EQ(m_ui.m_nWaitCount, 2); // once per file
+}
+
+TEST_F(ReaderTest, PackedFileNeverOverwritesATender) {
+    WriteTwoFileSet(m_dir, "set", "\r\n");
+    m_dir.Write("set.VSIA", "SIA_BZ...");
+    bool bUnpacked = false;
+    m_hooks.fnIsPackedFile = [](const std::string& strPath) { return strPath.ends_with(".VSIA"); };
+    m_hooks.fnUnpackPackedFile = [&](CSiaStore&, CUserInteraction&) { return bUnpacked = true; };
+    EXPECT_FALSE(Load(m_dir.Path("set.VSIA")));
+    EXPECT_FALSE(bUnpacked);
+    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages[0].strText, MessageText(1035, {m_dir.Path("set.01S")}));
+    EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
+    EXPECT_EQ(m_store.m_bLoaded, 0);
+}
+
+TEST_F(ReaderTest, PackedFileIsUnpackedThenRead) {
+    m_dir.Write("p.VSIA", "SIA_BZ...");
+    m_hooks.fnIsPackedFile = [](const std::string& strPath) { return strPath.ends_with(".VSIA"); };
+    m_hooks.fnUnpackPackedFile = [&](CSiaStore& store, CUserInteraction&) {
+        m_dir.Write("p.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "T"), EndRecord(-1)}));
+        store.m_strFilePath = m_dir.Path("p.01S");
+        return true;
+    };
+    ASSERT_TRUE(Load(m_dir.Path("p.VSIA")));
+    EXPECT_EQ(m_store.m_strFileName, "p.01S");
+    EXPECT_EQ(m_store.m_listPositionKeys.size(), 1u);
+
+    // A failed unpack ends the load without a message of the reader.
+    m_hooks.fnUnpackPackedFile = [](CSiaStore&, CUserInteraction&) { return false; };
+    std::filesystem::remove(m_dir.Path("p.01S"));
+    m_ui.m_listMessages.clear();
+    m_store.m_bLoaded = 0;
+    EXPECT_FALSE(Load(m_dir.Path("p.VSIA")));
+    EXPECT_TRUE(m_ui.m_listMessages.empty());
+    EXPECT_EQ(m_store.m_bLoaded, 0);
+}
+
+TEST_F(ReaderTest, HierarchyModeAddsPositionsInKeyOrder) {
+    m_dir.Write("s.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "A"), TextRecord("211 100.100", 1, "Block"),
+                                PositionRecord("211 300.100", "C"), EndRecord(-1)}));
+    ASSERT_TRUE(Load(m_dir.Path("s.01S")));
+    std::istringstream hierarchy(
+        Lines({PositionRecord("211 200.100", "B"), PositionRecord("211 400.100", "D"),
+               TextRecord("211 100.100", 1, "nicht angehängt"), TextRecord("211 100.100", 0, "Volltext"),
+               Record({{1, "G"}, {2, "211"}, {8, "100"}, {11, "100"}, {42, "5"}, {59, "m2"}}),
+               QuantityRecord("211 100.100", 'A', 1000, 100), EndRecord(-1)}));
+    CSiaReader reader(m_store, m_ui);
+    EXPECT_EQ(reader.ParseSiaStream(hierarchy, 1, true), -1);
+    EXPECT_EQ(m_store.m_listPositionKeys,
+              (std::vector<std::string>{"211 100.100", "211 200.100", "211 300.100", "211 400.100"}));
+    const CSiaPosition& position = Position("211 100.100");
+    EXPECT_EQ(position.m_listTextBlocks[0]->m_strText, "Block");
+    EXPECT_EQ(position.m_strText, "Volltext");
+    EXPECT_EQ(position.m_strUnit, "");             // line types above 3 are skipped
+    EXPECT_TRUE(position.m_listQuantities.empty());
+}
+
+} // namespace
+} // namespace tessaro
