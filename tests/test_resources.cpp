@@ -130,7 +130,7 @@ TEST(ResourceStrings, IdsTheProgramUsesArePresent) {
 }
 
 TEST(ResourceStrings, UnknownIdsGiveEmptyText) {
-    for (int nId : {-1, 0, 1012, 1102, 1199, 32779, 99999}) {
+    for (int nId : {-1, 0, 1012, 1099, 1199, 32779, 99999}) {
         for (ELanguage eLanguage : kAllLanguages) {
             EXPECT_FALSE(CResourceTable::Has(nId, eLanguage)) << nId;
             EXPECT_EQ(CResourceTable::Text(nId, eLanguage), "") << nId;
