@@ -40,8 +40,9 @@ public:
     CTempDir() {
         static int s_nCounter = 0;
         std::random_device random;
-        m_path = fs::temp_directory_path() / ("tessaro_cli_test_" + std::to_string(::getpid()) + "_" +
-                                              std::to_string(++s_nCounter) + "_" + std::to_string(random()));
+        m_path = fs::temp_directory_path() /
+                 ("tessaro_cli_test_" + std::to_string(::getpid()) + "_" +
+                  std::to_string(++s_nCounter) + "_" + std::to_string(random()));
         fs::create_directories(m_path);
     }
     ~CTempDir() {
@@ -70,7 +71,8 @@ struct CRunResult {
 
 bool IsLocaleVariable(const std::string& strEntry) {
     for (const char* pszName : {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=", "HOME="})
-        if (strEntry.rfind(pszName, 0) == 0) return true;
+        if (strEntry.rfind(pszName, 0) == 0)
+            return true;
     return false;
 }
 
@@ -89,26 +91,32 @@ CRunResult RunCli(const std::vector<std::string>& listArgs, const fs::path& cwd,
     std::vector<std::string> listArgv{TESSARO_CLI};
     listArgv.insert(listArgv.end(), listArgs.begin(), listArgs.end());
     std::vector<char*> vecArgv;
-    for (std::string& strArg : listArgv) vecArgv.push_back(strArg.data());
+    for (std::string& strArg : listArgv)
+        vecArgv.push_back(strArg.data());
     vecArgv.push_back(nullptr);
 
     std::vector<std::string> listEnvironment;
     for (char** ppEntry = environ; *ppEntry; ++ppEntry)
-        if (!IsLocaleVariable(*ppEntry)) listEnvironment.emplace_back(*ppEntry);
+        if (!IsLocaleVariable(*ppEntry))
+            listEnvironment.emplace_back(*ppEntry);
     listEnvironment.push_back("HOME=" + pathHome.string());
     listEnvironment.insert(listEnvironment.end(), listEnv.begin(), listEnv.end());
     std::vector<char*> vecEnv;
-    for (std::string& strEntry : listEnvironment) vecEnv.push_back(strEntry.data());
+    for (std::string& strEntry : listEnvironment)
+        vecEnv.push_back(strEntry.data());
     vecEnv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, pathOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, pathErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, pathOut.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, pathErr.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t pid = 0;
-    const int nSpawn = posix_spawn(&pid, TESSARO_CLI, &actions, nullptr, vecArgv.data(), vecEnv.data());
+    const int nSpawn =
+        posix_spawn(&pid, TESSARO_CLI, &actions, nullptr, vecArgv.data(), vecEnv.data());
     posix_spawn_file_actions_destroy(&actions);
     if (nSpawn != 0) {
         ADD_FAILURE() << "cannot start " << TESSARO_CLI << ": error " << nSpawn;
@@ -139,21 +147,24 @@ json ParseJson(const std::string& strText) {
 std::set<std::string> KeysOf(const json& object) {
     std::set<std::string> setKeys;
     if (object.is_object())
-        for (const auto& item : object.items()) setKeys.insert(item.key());
+        for (const auto& item : object.items())
+            setKeys.insert(item.key());
     return setKeys;
 }
 
 std::vector<std::string> SplitLines(const std::string& strText) {
     std::vector<std::string> listLines;
     std::istringstream stream(strText);
-    for (std::string strLine; std::getline(stream, strLine);) listLines.push_back(strLine);
+    for (std::string strLine; std::getline(stream, strLine);)
+        listLines.push_back(strLine);
     return listLines;
 }
 
 std::vector<std::string> Tokens(const std::string& strLine) {
     std::vector<std::string> listTokens;
     std::istringstream stream(strLine);
-    for (std::string strToken; stream >> strToken;) listTokens.push_back(strToken);
+    for (std::string strToken; stream >> strToken;)
+        listTokens.push_back(strToken);
     return listTokens;
 }
 
@@ -163,15 +174,15 @@ std::vector<std::string> Tokens(const std::string& strLine) {
 // Columns (1-based) of the record fields the fixtures use.
 constexpr int kColKind = 1;
 constexpr int kColChapter = 2;
-constexpr int kColPosition = 8;    // in A: first SIA version number
+constexpr int kColPosition = 8;     // in A: first SIA version number
 constexpr int kColSubPosition = 11; // in A: second SIA version number
 constexpr int kColTextBlock = 14;
 constexpr int kColLineType = 42;
-constexpr int kColFileKind = 44; // A record
+constexpr int kColFileKind = 44;     // A record
 constexpr int kColQuantityKind = 44; // G record, line type 6
 constexpr int kColQuantity = 45;     // 14 digits, three implied decimals
 constexpr int kColUnit = 59;
-constexpr int kColPrice = 62; // 13 characters, two implied decimals; in Z: continuation
+constexpr int kColPrice = 62;       // 13 characters, two implied decimals; in Z: continuation
 constexpr int kColCatalogueNo = 82; // in A: project id
 constexpr int kColText = 93;
 
@@ -186,14 +197,16 @@ std::string Record(const std::vector<CField>& listFields) {
     std::string strLine;
     for (const CField& field : listFields) {
         const size_t nStart = static_cast<size_t>(field.nColumn - 1);
-        if (strLine.size() > nStart) ADD_FAILURE() << "field at column " << field.nColumn << " overlaps: " << strLine;
+        if (strLine.size() > nStart)
+            ADD_FAILURE() << "field at column " << field.nColumn << " overlaps: " << strLine;
         strLine.resize(nStart, ' ');
         strLine += field.strText;
     }
     return strLine;
 }
 
-std::string HeaderRecord(const std::string& strFileKind, const std::string& strProjectId, const std::string& strName) {
+std::string HeaderRecord(const std::string& strFileKind, const std::string& strProjectId,
+                         const std::string& strName) {
     return Record({{kColKind, "A"},
                    {kColPosition, "001"},
                    {kColSubPosition, "002"},
@@ -246,52 +259,64 @@ std::vector<std::string> PositionRecords(const CPositionRecords& p) {
 
 // A tender file: header, positions, and the end record unless nContinuation
 // is empty.
-std::vector<std::string> TenderLines(const std::string& strFileKind, const std::vector<CPositionRecords>& listPositions,
+std::vector<std::string> TenderLines(const std::string& strFileKind,
+                                     const std::vector<CPositionRecords>& listPositions,
                                      std::optional<int> nContinuation) {
     std::vector<std::string> listLines{HeaderRecord(strFileKind, "31337", "Kleines Muster")};
     for (const CPositionRecords& position : listPositions) {
         std::vector<std::string> listRecords = PositionRecords(position);
         listLines.insert(listLines.end(), listRecords.begin(), listRecords.end());
     }
-    if (nContinuation) listLines.push_back(EndRecord(*nContinuation));
+    if (nContinuation)
+        listLines.push_back(EndRecord(*nContinuation));
     return listLines;
 }
 
-void WriteLines(const fs::path& path, const std::vector<std::string>& listLines, const std::string& strEol) {
+void WriteLines(const fs::path& path, const std::vector<std::string>& listLines,
+                const std::string& strEol) {
     std::ofstream file(path, std::ios::binary);
-    for (const std::string& strLine : listLines) file << strLine << strEol;
+    for (const std::string& strLine : listLines)
+        file << strLine << strEol;
     ASSERT_TRUE(file.good()) << path;
 }
 
 // Two positions of chapter 311: one quantity line, then two (a price written
 // without sign, and a blank price). "\x81" is the ü of code page 850.
+// clang-format off
 const std::vector<CPositionRecords> kWallPositions{
     {"311", "111", "100", "St" "\x81" "tzmauer", "Beton C25/30", "m3",
      {{"A", "00000000012500", "+000000014550"}}},
     {"311", "112", "100", "Schalung", "Typ 2", "m2",
-     {{"A", "00000000040000", "0000000003250"}, {"B", "00000000001000", "             "}}},
+     {{"A", "00000000040000", "0000000003250"},
+      {"B", "00000000001000", "             "}}},
 };
 // One position of chapter 312; "\x84" is the ä of code page 850.
 const std::vector<CPositionRecords> kRoofPositions{
-    {"312", "121", "100", "W" "\x84" "nde", "Holz", "st", {{"C", "00000000003000", "+000000120000"}}},
+    {"312", "121", "100", "W" "\x84" "nde", "Holz", "st",
+     {{"C", "00000000003000", "+000000120000"}}},
 };
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // Checking price offsets against the file bytes
 
 std::string Field(const std::string& strLine, int nColumn, int nWidth) {
     const size_t nStart = static_cast<size_t>(nColumn - 1);
-    return nStart < strLine.size() ? strLine.substr(nStart, static_cast<size_t>(nWidth)) : std::string();
+    return nStart < strLine.size() ? strLine.substr(nStart, static_cast<size_t>(nWidth))
+                                   : std::string();
 }
 
-double FieldNumber(const std::string& strField) { return std::strtod(strField.c_str(), nullptr); }
+double FieldNumber(const std::string& strField) {
+    return std::strtod(strField.c_str(), nullptr);
+}
 
 // Every quantity line carries the byte offset of its price field in the file
 // it came from, where the prices are written back in place. Checks each
 // offset against the bytes of that file: 61 bytes before it starts a G
 // record of line type 6 of the same position, and that record's fields hold
 // the line's kind, quantity and price (the 13 bytes at the offset).
-void ExpectOffsetsPointAtPriceFields(const json& jsonList, const std::function<fs::path(int)>& fnFileOf) {
+void ExpectOffsetsPointAtPriceFields(const json& jsonList,
+                                     const std::function<fs::path(int)>& fnFileOf) {
     std::map<int, std::string> mapBytes;
     int nChecked = 0;
     for (const json& position : jsonList.at("positions")) {
@@ -299,10 +324,12 @@ void ExpectOffsetsPointAtPriceFields(const json& jsonList, const std::function<f
         for (const json& q : position.at("quantities")) {
             const int nFile = q.at("fileNo");
             auto it = mapBytes.find(nFile);
-            if (it == mapBytes.end()) it = mapBytes.emplace(nFile, ReadBytes(fnFileOf(nFile))).first;
+            if (it == mapBytes.end())
+                it = mapBytes.emplace(nFile, ReadBytes(fnFileOf(nFile))).first;
             const std::string& strBytes = it->second;
             const long long nOffset = q.at("priceOffset");
-            SCOPED_TRACE(strKey + ", file " + std::to_string(nFile) + ", offset " + std::to_string(nOffset));
+            SCOPED_TRACE(strKey + ", file " + std::to_string(nFile) + ", offset " +
+                         std::to_string(nOffset));
             ++nChecked;
 
             const long long nLineStart = nOffset - 61;
@@ -311,17 +338,28 @@ void ExpectOffsetsPointAtPriceFields(const json& jsonList, const std::function<f
             EXPECT_TRUE(nLineStart == 0 || strBytes[static_cast<size_t>(nLineStart - 1)] == '\n')
                 << "no line starts 61 bytes before the offset";
             const size_t nStart = static_cast<size_t>(nLineStart);
-            const std::string strLine = strBytes.substr(nStart, strBytes.find_first_of("\r\n", nStart) - nStart);
+            const std::string strLine =
+                strBytes.substr(nStart, strBytes.find_first_of("\r\n", nStart) - nStart);
             EXPECT_EQ(Field(strLine, 1, 1), "G") << strLine;
             EXPECT_EQ(Field(strLine, kColLineType, 1), "6") << strLine;
-            EXPECT_EQ(std::atoi(Field(strLine, kColChapter, 3).c_str()), std::stoi(strKey.substr(0, 3))) << strLine;
-            EXPECT_EQ(std::atoi(Field(strLine, kColPosition, 3).c_str()), std::stoi(strKey.substr(4, 3))) << strLine;
-            EXPECT_EQ(std::atoi(Field(strLine, kColSubPosition, 3).c_str()), std::stoi(strKey.substr(8, 3))) << strLine;
-            EXPECT_EQ(Field(strLine, kColQuantityKind, 1), q.at("kind").get<std::string>()) << strLine;
-            EXPECT_DOUBLE_EQ(FieldNumber(Field(strLine, kColQuantity, 14)) / 1000.0, q.at("quantity").get<double>());
+            EXPECT_EQ(std::atoi(Field(strLine, kColChapter, 3).c_str()),
+                      std::stoi(strKey.substr(0, 3)))
+                << strLine;
+            EXPECT_EQ(std::atoi(Field(strLine, kColPosition, 3).c_str()),
+                      std::stoi(strKey.substr(4, 3)))
+                << strLine;
+            EXPECT_EQ(std::atoi(Field(strLine, kColSubPosition, 3).c_str()),
+                      std::stoi(strKey.substr(8, 3)))
+                << strLine;
+            EXPECT_EQ(Field(strLine, kColQuantityKind, 1), q.at("kind").get<std::string>())
+                << strLine;
+            EXPECT_DOUBLE_EQ(FieldNumber(Field(strLine, kColQuantity, 14)) / 1000.0,
+                             q.at("quantity").get<double>());
             const std::string strPriceField = strBytes.substr(static_cast<size_t>(nOffset), 13);
-            EXPECT_EQ(strPriceField.substr(0, strPriceField.find_first_of("\r\n")), Field(strLine, kColPrice, 13));
-            EXPECT_DOUBLE_EQ(FieldNumber(Field(strLine, kColPrice, 13)) / 100.0, q.at("price").get<double>());
+            EXPECT_EQ(strPriceField.substr(0, strPriceField.find_first_of("\r\n")),
+                      Field(strLine, kColPrice, 13));
+            EXPECT_DOUBLE_EQ(FieldNumber(Field(strLine, kColPrice, 13)) / 100.0,
+                             q.at("price").get<double>());
         }
     }
     EXPECT_GT(nChecked, 0) << "no quantity lines to check";
@@ -347,7 +385,8 @@ protected:
     }
     static json* FindPosition(const std::string& strKey) {
         for (json& position : s_json["positions"])
-            if (position.at("key") == strKey) return &position;
+            if (position.at("key") == strKey)
+                return &position;
         return nullptr;
     }
 
@@ -357,23 +396,30 @@ protected:
 };
 
 TEST_F(ExampleJsonTest, HasExactlyTheDocumentedKeys) {
-    EXPECT_EQ(KeysOf(s_json), (std::set<std::string>{"header", "files", "catalogueLabel", "hierarchyColumns",
-                                                      "catalogues", "counts", "positions"}));
+    EXPECT_EQ(KeysOf(s_json),
+              (std::set<std::string>{"header", "files", "catalogueLabel", "hierarchyColumns",
+                                     "catalogues", "counts", "positions"}));
     EXPECT_EQ(KeysOf(s_json["header"]),
-              (std::set<std::string>{"projectId", "projectName", "projectTitle", "documentId", "siaVersion"}));
+              (std::set<std::string>{"projectId", "projectName", "projectTitle", "documentId",
+                                     "siaVersion"}));
     EXPECT_EQ(KeysOf(s_json["files"]), (std::set<std::string>{"1", "2"}));
     EXPECT_EQ(KeysOf(s_json["hierarchyColumns"]),
-              (std::set<std::string>{"count", "chapter", "ogl", "psl", "varg", "var", "lnr", "ekg", "et"}));
-    EXPECT_EQ(KeysOf(s_json["catalogues"]),
-              (std::set<std::string>{"chapterTitles", "oglPslTitles", "vargVarTitles", "ekgTitles", "etTitles",
-                                     "chapterYears", "chapterTexts", "selectedVariants"}));
-    EXPECT_EQ(KeysOf(s_json["counts"]), (std::set<std::string>{"positions", "quantityLines", "textBlocks"}));
+              (std::set<std::string>{"count", "chapter", "ogl", "psl", "varg", "var", "lnr", "ekg",
+                                     "et"}));
+    EXPECT_EQ(
+        KeysOf(s_json["catalogues"]),
+        (std::set<std::string>{"chapterTitles", "oglPslTitles", "vargVarTitles", "ekgTitles",
+                               "etTitles", "chapterYears", "chapterTexts", "selectedVariants"}));
+    EXPECT_EQ(KeysOf(s_json["counts"]),
+              (std::set<std::string>{"positions", "quantityLines", "textBlocks"}));
 
-    const std::set<std::string> setPositionKeys{"key",        "marker",      "unit",   "title",     "text", "textLines",
-                                                "joinedText", "joinedLines", "blocks", "quantities"};
+    const std::set<std::string> setPositionKeys{"key",    "marker",    "unit",       "title",
+                                                "text",   "textLines", "joinedText", "joinedLines",
+                                                "blocks", "quantities"};
     const std::set<std::string> setBlockKeys{"number", "text", "lines"};
-    const std::set<std::string> setQuantityKeys{"kind",  "quantity", "price", "amount", "fileNo", "priceOffset", "chapter",
-                                                "ogl",   "psl",      "varg",  "var",    "lnr",    "ekg",         "et"};
+    const std::set<std::string> setQuantityKeys{
+        "kind", "quantity", "price", "amount", "fileNo", "priceOffset", "chapter",
+        "ogl",  "psl",      "varg",  "var",    "lnr",    "ekg",         "et"};
     ASSERT_TRUE(s_json["positions"].is_array());
     for (json& position : s_json["positions"]) {
         SCOPED_TRACE(position["key"].dump());
@@ -389,8 +435,10 @@ TEST_F(ExampleJsonTest, HasExactlyTheDocumentedKeys) {
         }
         for (json& q : position["quantities"]) {
             EXPECT_EQ(KeysOf(q), setQuantityKeys);
-            EXPECT_TRUE(q["kind"].is_string() && q["kind"].get<std::string>().size() == 1) << q["kind"];
-            for (const char* pszNumber : {"quantity", "price", "amount"}) EXPECT_TRUE(q[pszNumber].is_number()) << pszNumber;
+            EXPECT_TRUE(q["kind"].is_string() && q["kind"].get<std::string>().size() == 1)
+                << q["kind"];
+            for (const char* pszNumber : {"quantity", "price", "amount"})
+                EXPECT_TRUE(q[pszNumber].is_number()) << pszNumber;
             EXPECT_TRUE(q["fileNo"].is_number_integer() && q["priceOffset"].is_number_integer());
             for (const char* pszCode : {"chapter", "ogl", "psl", "varg", "var", "lnr", "ekg", "et"})
                 EXPECT_TRUE(q[pszCode].is_string()) << pszCode;
@@ -400,22 +448,30 @@ TEST_F(ExampleJsonTest, HasExactlyTheDocumentedKeys) {
 
 TEST_F(ExampleJsonTest, HeaderCataloguesAndHierarchyColumns) {
     EXPECT_EQ(s_json["header"], (json{{"projectId", "24031"},
-                                       {"projectName", "ZFH Im Grütacker, 8610 Uster"},
-                                       {"projectTitle", "ZFH Im Grütacker, 8610 Uster"},
-                                       {"documentId", "000001"},
-                                       {"siaVersion", "12"}}));
+                                      {"projectName", "ZFH Im Grütacker, 8610 Uster"},
+                                      {"projectTitle", "ZFH Im Grütacker, 8610 Uster"},
+                                      {"documentId", "000001"},
+                                      {"siaVersion", "12"}}));
     EXPECT_EQ(s_json["files"], (json{{"1", kExamples + "/Muster"}, {"2", kExamples + "/Muster"}}));
     EXPECT_EQ(s_json["catalogueLabel"], ":BKP");
     // The LNR column is never shown.
-    EXPECT_EQ(s_json["hierarchyColumns"], (json{{"count", 7}, {"chapter", 0}, {"ogl", 1}, {"psl", 2}, {"varg", 3},
-                                                {"var", 4}, {"lnr", -1}, {"ekg", 5}, {"et", 6}}));
+    EXPECT_EQ(s_json["hierarchyColumns"], (json{{"count", 7},
+                                                {"chapter", 0},
+                                                {"ogl", 1},
+                                                {"psl", 2},
+                                                {"varg", 3},
+                                                {"var", 4},
+                                                {"lnr", -1},
+                                                {"ekg", 5},
+                                                {"et", 6}}));
     json& catalogues = s_json["catalogues"];
     EXPECT_EQ(catalogues["chapterTitles"],
               (json{{"211.00", "Baumeisterarbeiten"},
                     {"214.00", "Montagebau in Holz\nElementbau, Dach und Wände"},
                     {"221.00", "Fenster, Aussentüren, Tore\naus Holz und Holz-Metall"}}));
     EXPECT_EQ(catalogues["selectedVariants"], (json{{"V01", "001"}}));
-    EXPECT_EQ(catalogues["etTitles"], (json{{"ET1", "Etappe 1: Rohbau"}, {"ET2", "Etappe 2: Gebäudehülle"}}));
+    EXPECT_EQ(catalogues["etTitles"],
+              (json{{"ET1", "Etappe 1: Rohbau"}, {"ET2", "Etappe 2: Gebäudehülle"}}));
     EXPECT_EQ(catalogues["ekgTitles"].size(), 4u);
     EXPECT_EQ(catalogues["oglPslTitles"].size(), 7u);
     EXPECT_EQ(catalogues["vargVarTitles"].size(), 3u);
@@ -431,12 +487,14 @@ TEST_F(ExampleJsonTest, HoldsTheWholeSetOfBothFiles) {
     for (json& position : positions) {
         setChapters.insert(position["key"].get<std::string>().substr(0, 3));
         nBlocks += position["blocks"].size();
-        if (position["marker"] != "") listReserve.push_back(position["key"].get<std::string>() + " " +
-                                                            position["marker"].get<std::string>());
+        if (position["marker"] != "")
+            listReserve.push_back(position["key"].get<std::string>() + " " +
+                                  position["marker"].get<std::string>());
         for (json& q : position["quantities"]) {
             ++nLines;
             setFiles.insert(q["fileNo"].get<int>());
-            EXPECT_DOUBLE_EQ(q["amount"].get<double>(), q["price"].get<double>() * q["quantity"].get<double>())
+            EXPECT_DOUBLE_EQ(q["amount"].get<double>(),
+                             q["price"].get<double>() * q["quantity"].get<double>())
                 << position["key"];
         }
     }
@@ -444,7 +502,8 @@ TEST_F(ExampleJsonTest, HoldsTheWholeSetOfBothFiles) {
     EXPECT_EQ(setChapters, (std::set<std::string>{"211", "214", "221"}));
     EXPECT_EQ(nLines, 30u);
     EXPECT_EQ(nBlocks, 5u);
-    EXPECT_EQ(s_json["counts"], (json{{"positions", 28}, {"quantityLines", 30}, {"textBlocks", 5}}));
+    EXPECT_EQ(s_json["counts"],
+              (json{{"positions", 28}, {"quantityLines", 30}, {"textBlocks", 5}}));
     // Only the reserve position has a key with a 9 in it.
     EXPECT_EQ(listReserve, std::vector<std::string>{"211 800.900 R"});
 }
@@ -490,20 +549,26 @@ TEST_F(ExampleJsonTest, QuantityLinesCarryTheirFields) {
 TEST_F(ExampleJsonTest, TextsAreUtf8) {
     json* pPosition = FindPosition("211 113.000");
     ASSERT_NE(pPosition, nullptr);
-    EXPECT_EQ((*pPosition)["text"], "Installationsplatz auf dem\nGrundstück, Zufahrt nur über\nden Grütackerweg.");
+    EXPECT_EQ((*pPosition)["text"],
+              "Installationsplatz auf dem\nGrundstück, Zufahrt nur über\nden Grütackerweg.");
     EXPECT_EQ((*pPosition)["textLines"], 3);
     pPosition = FindPosition("211 245.100");
     ASSERT_NE(pPosition, nullptr);
     EXPECT_EQ((*pPosition)["title"], "Perimeterdämmung Bodenplatte");
-    EXPECT_EQ((*pPosition)["blocks"], (json::array({{{"number", 1}, {"text", "Variante 001: XPS-Platten,\nDruckfestigkeit 300 kPa."}, {"lines", 2}},
-                                                    {{"number", 2}, {"text", "Variante 002: Schaumglas."}, {"lines", 1}}})));
+    EXPECT_EQ(
+        (*pPosition)["blocks"],
+        (json::array({{{"number", 1},
+                       {"text", "Variante 001: XPS-Platten,\nDruckfestigkeit 300 kPa."},
+                       {"lines", 2}},
+                      {{"number", 2}, {"text", "Variante 002: Schaumglas."}, {"lines", 1}}})));
 }
 
 // The example files end their lines in CR LF.
 TEST_F(ExampleJsonTest, PriceOffsetsPointAtThePriceFieldsInTheFiles) {
     ASSERT_NE(ReadBytes(kMuster).find("\r\n"), std::string::npos);
-    ExpectOffsetsPointAtPriceFields(
-        s_json, [](int nFile) { return fs::path(kExamples) / ("Muster.0" + std::to_string(nFile) + "S"); });
+    ExpectOffsetsPointAtPriceFields(s_json, [](int nFile) {
+        return fs::path(kExamples) / ("Muster.0" + std::to_string(nFile) + "S");
+    });
 }
 
 TEST_F(ExampleJsonTest, InfoIsListWithoutPositions) {
@@ -605,7 +670,8 @@ TEST(CliList, NumberCellsAsTheGridShowsThem) {
         bool bInPosition = false;
         for (const std::string& strLine : listLines) {
             const bool bPositionLine = strLine.rfind("    ", 0) != 0;
-            if (bPositionLine) bInPosition = strLine.find(c.pszKey) <= 2;
+            if (bPositionLine)
+                bInPosition = strLine.find(c.pszKey) <= 2;
             else if (bInPosition && strLine.size() > 5 && strLine[4] != ' ' && strLine[4] != '[')
                 listQuantityLines.push_back(strLine);
         }
@@ -623,7 +689,8 @@ TEST(CliList, NumberCellsAsTheGridShowsThem) {
 size_t CharacterCount(const std::string& strText) {
     size_t nCount = 0;
     for (char ch : strText)
-        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++nCount;
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
+            ++nCount;
     return nCount;
 }
 
@@ -634,13 +701,25 @@ TEST(CliInfo, HeaderLabelsInEachLanguage) {
         std::vector<std::string> listLabels; // project id, name, document id, SIA version
     } arrCases[] = {
         {"default German", {}, {}, {"Prj-ID:", "Prj-Bezeichnung:", "Dok-ID:", "SIA Version:"}},
-        {"--lang fr", {"--lang", "fr"}, {}, {"ID proj.:", "Désignation proj.:", "ID doc.:", "Version SIA:"}},
-        {"--lang it", {"--lang", "it"}, {}, {"ID prog.:", "Denominazione prog.:", "ID doc.:", "Versione SIA:"}},
-        {"LANG=fr_CH", {}, {"LANG=fr_CH.UTF-8"}, {"ID proj.:", "Désignation proj.:", "ID doc.:", "Version SIA:"}},
-        {"--lang de over LANG=it_CH", {"--lang", "de"}, {"LANG=it_CH.UTF-8"},
+        {"--lang fr",
+         {"--lang", "fr"},
+         {},
+         {"ID proj.:", "Désignation proj.:", "ID doc.:", "Version SIA:"}},
+        {"--lang it",
+         {"--lang", "it"},
+         {},
+         {"ID prog.:", "Denominazione prog.:", "ID doc.:", "Versione SIA:"}},
+        {"LANG=fr_CH",
+         {},
+         {"LANG=fr_CH.UTF-8"},
+         {"ID proj.:", "Désignation proj.:", "ID doc.:", "Version SIA:"}},
+        {"--lang de over LANG=it_CH",
+         {"--lang", "de"},
+         {"LANG=it_CH.UTF-8"},
          {"Prj-ID:", "Prj-Bezeichnung:", "Dok-ID:", "SIA Version:"}},
     };
-    const std::vector<std::string> listValues{"24031", "ZFH Im Grütacker, 8610 Uster", "000001", "12"};
+    const std::vector<std::string> listValues{"24031", "ZFH Im Grütacker, 8610 Uster", "000001",
+                                              "12"};
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszName);
         std::vector<std::string> listArgs = c.listArgs;
@@ -655,16 +734,19 @@ TEST(CliInfo, HeaderLabelsInEachLanguage) {
             const std::string& strLabel = c.listLabels[i];
             ASSERT_EQ(strLine.rfind(strLabel, 0), 0u) << "line " << i << ": " << strLine;
             const std::string strRest = strLine.substr(strLabel.size());
-            EXPECT_TRUE(!strRest.empty() && strRest[0] == ' ') << "no blank after the label: " << strLine;
+            EXPECT_TRUE(!strRest.empty() && strRest[0] == ' ')
+                << "no blank after the label: " << strLine;
             const size_t nValue = strRest.find_first_not_of(' ');
-            EXPECT_EQ(nValue == std::string::npos ? "" : strRest.substr(nValue), listValues[i]) << strLine;
+            EXPECT_EQ(nValue == std::string::npos ? "" : strRest.substr(nValue), listValues[i])
+                << strLine;
             setValueColumns.insert(CharacterCount(strLine) - CharacterCount(listValues[i]));
         }
         EXPECT_EQ(setValueColumns.size(), 1u) << "the values do not line up:\n" << run.strOut;
         // The counts follow the header; their labels are the same in every language.
         bool bCountFound = false;
         for (const std::string& strLine : listLines)
-            bCountFound = bCountFound || Tokens(strLine) == std::vector<std::string>{"Positions:", "28"};
+            bCountFound =
+                bCountFound || Tokens(strLine) == std::vector<std::string>{"Positions:", "28"};
         EXPECT_TRUE(bCountFound) << run.strOut;
     }
 }
@@ -672,13 +754,14 @@ TEST(CliInfo, HeaderLabelsInEachLanguage) {
 // ---------------------------------------------------------------------------
 // Exit status and messages
 
-const std::string kMessageFileMissing =
-    "Die Datei %s konnt nicht gefunden weden.\n(Falls Sie von Disketten laden legen Sie bitte\ndie nächste "
-    "Diskette ein).";
-const std::string kMessageNotSiaFile =
-    "Das gewählte File ist kein SIA-File (IfA 92).\nEin SIA-File muss mit \".0xS\" enden (wobei x eine Zahl sein "
-    "muss).";
-const std::string kMessageWrongFileKind = "Die SIA- 451 Datei ist vom falschen Typ.\nEinlesen Abgebrochen";
+const std::string kMessageFileMissing = "Die Datei %s konnt nicht gefunden weden.\n(Falls Sie von "
+                                        "Disketten laden legen Sie bitte\ndie nächste "
+                                        "Diskette ein).";
+const std::string kMessageNotSiaFile = "Das gewählte File ist kein SIA-File (IfA 92).\nEin "
+                                       "SIA-File muss mit \".0xS\" enden (wobei x eine Zahl sein "
+                                       "muss).";
+const std::string kMessageWrongFileKind =
+    "Die SIA- 451 Datei ist vom falschen Typ.\nEinlesen Abgebrochen";
 const std::string kMessageLoadFailed = "Die Ausschreibung %s konnte nicht geladen werden.";
 
 std::string WithName(const std::string& strMessage, const std::string& strName) {
@@ -687,41 +770,54 @@ std::string WithName(const std::string& strMessage, const std::string& strName) 
     return strText;
 }
 
+using FnSetUp = std::function<void(const fs::path&)>;
+
+// A case's setup that writes the small tender into the working folder.
+FnSetUp WriteTender(const std::string& strName, const std::string& strFileKind,
+                    std::optional<int> nContinuation) {
+    return [=](const fs::path& dir) {
+        WriteLines(dir / strName, TenderLines(strFileKind, kWallPositions, nContinuation), "\r\n");
+    };
+}
+
 TEST(CliExit, StatusAndMessage) {
-    using FnSetUp = std::function<void(const fs::path&)>;
     const FnSetUp nothing = [](const fs::path&) {};
+    const FnSetUp directory = [](const fs::path& dir) { fs::create_directory(dir / "x.01S"); };
+    const std::string strUsage = "Verwendung:\n";
     const struct {
         const char* pszName;
-        FnSetUp fnSetUp; // writes the case's files into the working folder
+        FnSetUp fnSetUp;
         std::vector<std::string> listArgs;
         int nStatus;
         std::string strErr; // stderr exactly, or its start when bPrefix
         bool bPrefix;
     } arrCases[] = {
-        {"no arguments", nothing, {}, 1, "Verwendung:\n", true},
-        {"unknown command", nothing, {"print", kMuster}, 1, "Verwendung:\n", true},
-        {"command without file", nothing, {"list"}, 1, "Verwendung:\n", true},
-        {"two files", nothing, {"info", kMuster, kMuster}, 1, "Verwendung:\n", true},
-        {"unknown option", nothing, {"--xml", "info", kMuster}, 1, "Verwendung:\n", true},
-        {"unknown language", nothing, {"--lang", "xx", "info", kMuster}, 1, "Verwendung:\n", true},
-        {"--lang without value", nothing, {"info", kMuster, "--lang"}, 1, "Verwendung:\n", true},
+        // clang-format off
+        {"no arguments", nothing, {}, 1, strUsage, true},
+        {"unknown command", nothing, {"print", kMuster}, 1, strUsage, true},
+        {"command without file", nothing, {"list"}, 1, strUsage, true},
+        {"two files", nothing, {"info", kMuster, kMuster}, 1, strUsage, true},
+        {"unknown option", nothing, {"--xml", "info", kMuster}, 1, strUsage, true},
+        {"unknown language", nothing, {"--lang", "xx", "info", kMuster}, 1, strUsage, true},
+        {"--lang without value", nothing, {"info", kMuster, "--lang"}, 1, strUsage, true},
         {"loads", nothing, {"info", kMuster}, 0, "", false},
-        {"first file missing", nothing, {"info", "gone.01S"}, 2, WithName(kMessageFileMissing, "gone.01S") + "\n",
-         false},
+        {"first file missing", nothing, {"info", "gone.01S"}, 2,
+         WithName(kMessageFileMissing, "gone.01S") + "\n", false},
         {"any extension starts the set at file 1", nothing, {"info", "gone.txt"}, 2,
          WithName(kMessageFileMissing, "gone.01S") + "\n", false},
-        {"path without a point", [](const fs::path& dir) { WriteLines(dir / "tender", TenderLines("A", kWallPositions, -1), "\r\n"); },
-         {"info", "tender"}, 2, kMessageNotSiaFile + "\n", false},
-        {"file kind M", [](const fs::path& dir) { WriteLines(dir / "kind.01S", TenderLines("M", kWallPositions, -1), "\r\n"); },
-         {"list", "kind.01S"}, 2, kMessageWrongFileKind + "\n", false},
-        {"no end record", [](const fs::path& dir) { WriteLines(dir / "noend.01S", TenderLines("A", kWallPositions, std::nullopt), "\r\n"); },
-         {"list", "noend.01S"}, 2, WithName(kMessageLoadFailed, "noend.01S") + "\n", false},
-        {"continuation 0", [](const fs::path& dir) { WriteLines(dir / "zero.01S", TenderLines("A", kWallPositions, 0), "\r\n"); },
-         {"list", "zero.01S"}, 2, WithName(kMessageLoadFailed, "zero.01S") + "\n", false},
-        {"directory named like a tender", [](const fs::path& dir) { fs::create_directory(dir / "x.01S"); },
-         {"info", "x.01S"}, 2, WithName(kMessageLoadFailed, "x.01S") + "\n", false},
-        {"second file of the set missing", [](const fs::path& dir) { WriteLines(dir / "cont.01S", TenderLines("A", kWallPositions, 1), "\r\n"); },
-         {"--json", "list", "cont.01S"}, 2, WithName(kMessageFileMissing, "cont.02S") + "\n", false},
+        {"path without a point", WriteTender("tender", "A", -1), {"info", "tender"}, 2,
+         kMessageNotSiaFile + "\n", false},
+        {"file kind M", WriteTender("kind.01S", "M", -1), {"list", "kind.01S"}, 2,
+         kMessageWrongFileKind + "\n", false},
+        {"no end record", WriteTender("noend.01S", "A", std::nullopt), {"list", "noend.01S"}, 2,
+         WithName(kMessageLoadFailed, "noend.01S") + "\n", false},
+        {"continuation 0", WriteTender("zero.01S", "A", 0), {"list", "zero.01S"}, 2,
+         WithName(kMessageLoadFailed, "zero.01S") + "\n", false},
+        {"directory named like a tender", directory, {"info", "x.01S"}, 2,
+         WithName(kMessageLoadFailed, "x.01S") + "\n", false},
+        {"second file of the set missing", WriteTender("cont.01S", "A", 1), {"--json", "list", "cont.01S"}, 2,
+         WithName(kMessageFileMissing, "cont.02S") + "\n", false},
+        // clang-format on
     };
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszName);
@@ -747,7 +843,8 @@ TEST(CliFileNames, ExtensionInAnyLetterCase) {
     const struct {
         const char* pszFirst;
         const char* pszSecond;
-    } arrCases[] = {{"sample.01s", "sample.02s"}, {"sample.01S", "sample.02s"}, {"sample.01s", "sample.02S"}};
+    } arrCases[] = {
+        {"sample.01s", "sample.02s"}, {"sample.01S", "sample.02s"}, {"sample.01s", "sample.02S"}};
     for (const auto& c : arrCases) {
         SCOPED_TRACE(std::string(c.pszFirst) + " + " + c.pszSecond);
         CTempDir dir;
@@ -759,8 +856,10 @@ TEST(CliFileNames, ExtensionInAnyLetterCase) {
         ASSERT_TRUE(jsonList.is_object());
         EXPECT_EQ(jsonList["files"], (json{{"1", "sample"}, {"2", "sample"}}));
         std::vector<std::string> listKeys;
-        for (json& position : jsonList["positions"]) listKeys.push_back(position["key"]);
-        EXPECT_EQ(listKeys, (std::vector<std::string>{"311 111.100", "311 112.100", "312 121.100"}));
+        for (json& position : jsonList["positions"])
+            listKeys.push_back(position["key"]);
+        EXPECT_EQ(listKeys,
+                  (std::vector<std::string>{"311 111.100", "311 112.100", "312 121.100"}));
         ASSERT_EQ(jsonList["positions"].size(), 3u);
         EXPECT_EQ(jsonList["positions"][2]["title"], "Wände");
         EXPECT_EQ(jsonList["positions"][2]["quantities"][0]["fileNo"], 2);

@@ -128,8 +128,12 @@ nlohmann::json CCliPrinter::ListJson() const {
 
 void CCliPrinter::PrintInfo(std::ostream& out) const {
     const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    // Labels are padded by characters, not bytes, and always keep one blank.
     auto row = [&out](const std::string& strLabel, const std::string& strValue) {
-        out << std::left << std::setw(20) << strLabel << strValue << '\n';
+        size_t nCharacters = 0;
+        for (char ch : strLabel)
+            if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++nCharacters;
+        out << strLabel << std::string(nCharacters < 23 ? 24 - nCharacters : 1, ' ') << strValue << '\n';
     };
     row(CResourceTable::Text(kIdProjectId), m_store.m_strProjectId);
     row(CResourceTable::Text(kIdProjectName), m_store.m_strProjectName);

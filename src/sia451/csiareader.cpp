@@ -129,7 +129,11 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
         switch (strLine[0]) {
         case 'A':
             m_record.ParseRecord(strLine);
-            if (!HandleHeader()) return 0;
+            if (!HandleHeader()) {
+                m_store.InsertKeysInKeyOrder(m_listNewKeys);
+                m_listNewKeys.clear();
+                return 0;
+            }
             break;
         case 'B':
             m_record.ParseRecord(strLine);
@@ -152,6 +156,8 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
             break;
         }
     }
+    m_store.InsertKeysInKeyOrder(m_listNewKeys);
+    m_listNewKeys.clear();
     m_store.m_catalogues.ComputeHierarchyColumns();
     m_store.m_catalogues.CountHierarchyColumns();
     return nContinuation;
@@ -238,7 +244,8 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
         catalogues.SetChapterYear(m_record.m_nChapter, nYear);
         catalogues.SetChapterText(m_record.m_nChapter, m_record.m_strText);
     } else if (nLineType == 2) {
-        CSiaPosition* pPosition = m_store.AddPosition(strKey, bHierarchyMode);
+        CSiaPosition* pPosition = bHierarchyMode ? m_store.CreatePosition(strKey) : m_store.AddPosition(strKey, false);
+        if (bHierarchyMode) m_listNewKeys.push_back(strKey);
         pPosition->m_strTitle = m_record.m_strText;
         SetPositionMarker(*pPosition);
     }

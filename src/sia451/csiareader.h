@@ -13,6 +13,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace tessaro {
 
@@ -60,6 +61,8 @@ private:
     CSiaLoadHooks m_hooks;
     CSiaRecord m_record;
     std::string m_strCatalogueKind; // of the file being read
+    // Keys of positions a hierarchy file adds, listed at the end of the file.
+    std::vector<std::string> m_listNewKeys;
 };
 
 } // namespace tessaro

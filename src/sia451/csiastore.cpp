@@ -22,21 +22,53 @@ CSiaPosition* CSiaStore::FindPosition(const std::string& strKey) const {
     return it == m_mapPositions.end() ? nullptr : it->second.get();
 }
 
-CSiaPosition* CSiaStore::AddPosition(const std::string& strKey, bool bInKeyOrder) {
+CSiaPosition* CSiaStore::CreatePosition(const std::string& strKey) {
     auto pPosition = std::make_unique<CSiaPosition>();
     pPosition->m_strKey = strKey;
     CSiaPosition* pResult = pPosition.get();
-    if (bInKeyOrder) {
-        // Before the first key that is greater, unless an equal key comes first.
-        auto it = std::find_if(m_listPositionKeys.begin(), m_listPositionKeys.end(),
-                               [&](const std::string& strOther) { return strOther >= strKey; });
-        if (it != m_listPositionKeys.end() && *it == strKey) it = m_listPositionKeys.end();
-        m_listPositionKeys.insert(it, strKey);
-    } else {
-        m_listPositionKeys.push_back(strKey);
-    }
     m_mapPositions.emplace(strKey, std::move(pPosition));
     return pResult;
+}
+
+CSiaPosition* CSiaStore::AddPosition(const std::string& strKey, bool bInKeyOrder) {
+    CSiaPosition* pPosition = CreatePosition(strKey);
+    if (bInKeyOrder)
+        InsertKeysInKeyOrder({strKey});
+    else
+        m_listPositionKeys.push_back(strKey);
+    return pPosition;
+}
+
+// Inserting one key after the other before the first greater key gives the
+// same order as this merge. The running maximum of the old keys is sorted,
+// so the first old key that is greater than a new key is found by binary
+// search; it is the new key's anchor. Every new key anchored earlier is
+// smaller, every one anchored later comes after the anchor, and the new keys
+// of one anchor end up in ascending order right before it.
+void CSiaStore::InsertKeysInKeyOrder(const std::vector<std::string>& listNewKeys) {
+    if (listNewKeys.empty()) return;
+    const size_t nOld = m_listPositionKeys.size();
+    std::vector<const std::string*> listMaximum(nOld);
+    for (size_t i = 0; i < nOld; ++i)
+        listMaximum[i] = (i == 0 || *listMaximum[i - 1] < m_listPositionKeys[i]) ? &m_listPositionKeys[i]
+                                                                                  : listMaximum[i - 1];
+    std::vector<std::pair<size_t, std::string>> listAnchored;
+    listAnchored.reserve(listNewKeys.size());
+    for (const std::string& strKey : listNewKeys) {
+        auto it = std::upper_bound(listMaximum.begin(), listMaximum.end(), strKey,
+                                   [](const std::string& strValue, const std::string* pMax) { return strValue < *pMax; });
+        listAnchored.emplace_back(static_cast<size_t>(it - listMaximum.begin()), strKey);
+    }
+    std::sort(listAnchored.begin(), listAnchored.end());
+
+    std::vector<std::string> listMerged;
+    listMerged.reserve(nOld + listNewKeys.size());
+    auto itNew = listAnchored.begin();
+    for (size_t i = 0; i <= nOld; ++i) {
+        for (; itNew != listAnchored.end() && itNew->first == i; ++itNew) listMerged.push_back(std::move(itNew->second));
+        if (i < nOld) listMerged.push_back(std::move(m_listPositionKeys[i]));
+    }
+    m_listPositionKeys = std::move(listMerged);
 }
 
 void CSiaStore::JoinAllTexts() {

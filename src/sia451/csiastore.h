@@ -51,9 +51,17 @@ public:
     // The position stored under the key, or nullptr.
     CSiaPosition* FindPosition(const std::string& strKey) const;
     // Adds a new position at the end of the display order, or, when
-    // bInKeyOrder is set, before the first key that compares greater (after
-    // an equal key). The key must not exist yet.
+    // bInKeyOrder is set, before the first key that compares greater. The
+    // key must not exist yet.
     CSiaPosition* AddPosition(const std::string& strKey, bool bInKeyOrder);
+    // Adds a new position to m_mapPositions only; the caller lists its key
+    // with InsertKeysInKeyOrder before anyone reads the display order.
+    CSiaPosition* CreatePosition(const std::string& strKey);
+    // Inserts new keys into the display order one after the other, each
+    // before the first key that compares greater at that moment (at the end
+    // when none does). Done as one merge, so that a hierarchy file adding
+    // thousands of positions to a large tender stays fast.
+    void InsertKeysInKeyOrder(const std::vector<std::string>& listNewKeys);
 
     // Joins the full text of every position into lines of about 60
     // characters (m_strJoinedText, m_nJoinedLines). Positions without text

@@ -1,0 +1,206 @@
+#include "sia451/csiawriter.h"
+
+#include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
+#include "sia451/csiafiles.h"
+#include "sia451/csiarecord.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kIdFileMissing = 1032;
+constexpr int kIdSaveDone = 1033;
+constexpr int kIdSaveFailed = 1034;
+constexpr int kIdSetFileFilter = 1048;
+constexpr int kIdFileChanged = 1102;
+constexpr int kIdLineTooShort = 1103;
+constexpr int kIdPriceTooLarge = 1104;
+
+constexpr size_t kPriceDigits = 12;
+
+bool ReadWholeFile(const std::string& strPath, std::string& strBytes) {
+    std::ifstream file(strPath, std::ios::binary);
+    if (!file) return false;
+    strBytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+// Writes all bytes to an open descriptor.
+bool WriteAll(int nFd, const std::string& strBytes) {
+    size_t nDone = 0;
+    while (nDone < strBytes.size()) {
+        ssize_t nWritten = ::write(nFd, strBytes.data() + nDone, strBytes.size() - nDone);
+        if (nWritten < 0 && errno == EINTR) continue;
+        if (nWritten <= 0) return false;
+        nDone += static_cast<size_t>(nWritten);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string FormatPriceField(double dPrice) {
+    if (!std::isfinite(dPrice)) return std::string();
+    std::string strDigits = FormatFixed(std::fabs(dPrice), 2);
+    strDigits.erase(strDigits.find('.'), 1);
+    if (strDigits.size() > kPriceDigits) return std::string();
+    strDigits.insert(0, kPriceDigits - strDigits.size(), '0');
+    return (dPrice < 0.0 ? "-" : "+") + strDigits;
+}
+
+CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui, CSiaSaveHooks hooks)
+    : m_store(store), m_ui(ui), m_hooks(std::move(hooks)) {}
+
+bool CSiaWriter::SaveSiaFile() {
+    CWaitCursor wait(m_ui);
+    std::vector<CSetFile> listFiles;
+    if (!FindFiles(listFiles) || !CollectPrices(listFiles)) return false;
+
+    // Check every file before the first one is written.
+    std::vector<std::string> listBytes(listFiles.size());
+    for (size_t i = 0; i < listFiles.size(); ++i) {
+        if (!ReadWholeFile(listFiles[i].strPath, listBytes[i])) {
+            m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
+            return false;
+        }
+        if (!CheckFile(listFiles[i], listBytes[i])) return false;
+    }
+    for (size_t i = 0; i < listFiles.size(); ++i)
+        if (!WriteFile(listFiles[i], listBytes[i])) {
+            m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
+            return false;
+        }
+
+    if (m_hooks.fnSaved) m_hooks.fnSaved();
+    m_ui.Message(CResourceTable::Text(kIdSaveDone), true);
+    return true;
+}
+
+bool CSiaWriter::FindFiles(std::vector<CSetFile>& listFiles) {
+    for (int nFile = 1;; ++nFile) {
+        auto it = m_store.m_mapSetFiles.find(std::to_string(nFile));
+        if (it == m_store.m_mapSetFiles.end()) return true;
+        std::string strName = SiaSetFileName(it->second, nFile);
+        std::optional<std::string> strFound = FindFileAnyCase(strName);
+        while (!strFound) {
+            m_ui.Message(FormatResource(CResourceTable::Text(kIdFileMissing), {strName}), false);
+            const std::string strNumber = std::to_string(nFile);
+            CFileRequest request;
+            request.strFilter = FormatResource(CResourceTable::Text(kIdSetFileFilter), {strNumber, strNumber});
+            request.strDefaultExtension = "01S";
+            request.strInitialFolder = it->second;
+            std::optional<std::string> strChosen = m_ui.AskForFile(request);
+            if (!strChosen) {
+                m_store.FreePositions();
+                m_store.m_listPositionKeys.clear();
+                m_store.m_mapSetFiles.clear();
+                if (m_hooks.fnLayoutColumns) m_hooks.fnLayoutColumns();
+                return false;
+            }
+            strName = *strChosen;
+            strFound = FindFileAnyCase(strName);
+        }
+        listFiles.push_back({nFile, *strFound, {}});
+    }
+}
+
+bool CSiaWriter::CollectPrices(std::vector<CSetFile>& listFiles) {
+    for (CSetFile& file : listFiles) {
+        for (const std::string& strKey : m_store.m_listPositionKeys) {
+            const CSiaPosition* pPosition = m_store.FindPosition(strKey);
+            if (!pPosition) continue;
+            // Lines of other files are skipped, not taken as the end of this
+            // file's lines: a key may occur in several files of a set.
+            for (const auto& pLine : pPosition->m_listQuantities) {
+                if (pLine->m_nFileNo != file.nFile) continue;
+                if (FormatPriceField(pLine->m_dPrice).empty()) {
+                    m_ui.Message(FormatResource(CResourceTable::Text(kIdPriceTooLarge),
+                                                {FormatFixed(pLine->m_dPrice, 2), strKey}),
+                                 true);
+                    return false;
+                }
+                if (!pLine->m_bPriceFieldWhole) {
+                    m_ui.Message(FormatResource(CResourceTable::Text(kIdLineTooShort), {strKey, file.strPath}), true);
+                    return false;
+                }
+                file.listFields.push_back({pLine->m_nPriceOffset, pLine->m_dPrice, strKey});
+            }
+        }
+    }
+    return true;
+}
+
+// The file must still be the one that was read: a header record at its start
+// that reaches the file kind, and at every price offset the price field of a
+// quantity line of the same position, wholly inside its line.
+bool CSiaWriter::CheckFile(const CSetFile& file, const std::string& strBytes) {
+    auto fail = [&] {
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdFileChanged), {file.strPath}), true);
+        return false;
+    };
+    const size_t nKind = static_cast<size_t>(kKindOffset);
+    if (strBytes.size() <= nKind || strBytes[0] != 'A') return fail();
+    if (strBytes.find_first_of("\r\n\x1A", 0) < nKind + 1) return fail();
+
+    CSiaRecord record;
+    for (const CPriceField& field : file.listFields) {
+        if (field.nOffset < kPriceFieldOffset) return fail();
+        const size_t nField = static_cast<size_t>(field.nOffset);
+        const size_t nLineStart = nField - kPriceFieldOffset;
+        if (nField + kPriceFieldWidth > strBytes.size()) return fail();
+        if (nLineStart > 0 && strBytes[nLineStart - 1] != '\n') return fail();
+        const std::string_view strPrefix(strBytes.data() + nLineStart, kPriceFieldOffset + kPriceFieldWidth);
+        if (strPrefix.find_first_of("\r\n\x1A") != std::string_view::npos) return fail();
+        record.ParseRecord(strPrefix);
+        if (record.m_chRecordKind != 'G' || record.m_nLineType != 6 ||
+            FormatPositionKey(record.m_nChapter, record.m_nPosition, record.m_nSubPosition) != field.strKey)
+            return fail();
+    }
+    return true;
+}
+
+bool CSiaWriter::WriteFile(const CSetFile& file, std::string& strBytes) {
+    namespace fs = std::filesystem;
+    // Replace the file a link points to, not the link.
+    std::error_code ec;
+    const std::string strTarget = fs::canonical(file.strPath, ec).string();
+    if (ec) return false;
+    struct stat info {};
+    if (::stat(strTarget.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // A read-only file is not written, also not by an administrator.
+    if (!(info.st_mode & S_IWUSR)) return false;
+    {
+        int nProbe = ::open(strTarget.c_str(), O_WRONLY | O_CLOEXEC);
+        if (nProbe < 0) return false;
+        ::close(nProbe);
+    }
+
+    strBytes[kKindOffset] = 'C';
+    for (const CPriceField& field : file.listFields) {
+        const std::string strField = FormatPriceField(field.dPrice);
+        strBytes.replace(static_cast<size_t>(field.nOffset), kPriceFieldWidth, strField);
+    }
+
+    std::string strTemp = strTarget + ".tessaro-XXXXXX";
+    int nFd = ::mkstemp(strTemp.data());
+    if (nFd < 0) return false;
+    bool bOk = WriteAll(nFd, strBytes) && ::fchmod(nFd, info.st_mode & 07777) == 0;
+    if (bOk && ::geteuid() == 0) bOk = ::fchown(nFd, info.st_uid, info.st_gid) == 0;
+    bOk = bOk && ::fsync(nFd) == 0;
+    bOk = (::close(nFd) == 0) && bOk;
+    if (bOk) bOk = ::rename(strTemp.c_str(), strTarget.c_str()) == 0;
+    if (!bOk) ::unlink(strTemp.c_str());
+    return bOk;
+}
+
+} // namespace tessaro

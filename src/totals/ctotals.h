@@ -1,0 +1,38 @@
+#pragma once
+// The amounts per chapter label of the bill of quantities: the sum of
+// quantity × unit price over every quantity line that counts, one row per
+// label, sorted as contractors read them. The totals dialog shows these
+// rows; the command-line tool prints them.
+
+#include "sia451/csiastore.h"
+
+#include <string>
+#include <vector>
+
+namespace tessaro {
+
+struct CTotalsEntry {
+    std::string m_strKey;         // the chapter label as the lines carry it
+    std::string m_strDesignation; // its chapter title, empty when there is none
+    double m_dAmount = 0.0;
+};
+
+class CTotals {
+public:
+    // Whether a quantity line is added to the totals: not for kinds Q, R, S
+    // and W, not for a variant that is not the selected one, and not without
+    // a chapter label.
+    static bool Counts(const CSiaQuantityLine& line, const CSiaCatalogues& catalogues);
+
+    // The rows, sorted by the sort form of their labels.
+    static std::vector<CTotalsEntry> FillTotals(const CSiaStore& store);
+
+    // The label with its points removed and, when at most five characters
+    // are left, "0" appended up to six: "211.1" and "21110" sort alike.
+    static std::string SortForm(const std::string& strLabel);
+
+    // "%0.2f" with thousands separators; empty for an amount of exactly 0.
+    static std::string AmountText(double dAmount);
+};
+
+} // namespace tessaro
