@@ -28,6 +28,19 @@ constexpr int kIdPriceTooLarge = 1104;
 
 constexpr size_t kPriceDigits = 12;
 
+// Whether the file may be written: a regular file that is not marked
+// read-only (also not for an administrator, who could open it anyway) and
+// that this user can open for writing.
+bool IsWritable(const std::string& strPath) {
+    struct stat info {};
+    if (::stat(strPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (!(info.st_mode & S_IWUSR)) return false;
+    int nProbe = ::open(strPath.c_str(), O_WRONLY | O_CLOEXEC);
+    if (nProbe < 0) return false;
+    ::close(nProbe);
+    return true;
+}
+
 bool ReadWholeFile(const std::string& strPath, std::string& strBytes) {
     std::ifstream file(strPath, std::ios::binary);
     if (!file) return false;
@@ -69,7 +82,7 @@ bool CSiaWriter::SaveSiaFile() {
     // Check every file before the first one is written.
     std::vector<std::string> listBytes(listFiles.size());
     for (size_t i = 0; i < listFiles.size(); ++i) {
-        if (!ReadWholeFile(listFiles[i].strPath, listBytes[i])) {
+        if (!IsWritable(listFiles[i].strPath) || !ReadWholeFile(listFiles[i].strPath, listBytes[i])) {
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
             return false;
         }
@@ -177,13 +190,6 @@ bool CSiaWriter::WriteFile(const CSetFile& file, std::string& strBytes) {
     if (ec) return false;
     struct stat info {};
     if (::stat(strTarget.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    // A read-only file is not written, also not by an administrator.
-    if (!(info.st_mode & S_IWUSR)) return false;
-    {
-        int nProbe = ::open(strTarget.c_str(), O_WRONLY | O_CLOEXEC);
-        if (nProbe < 0) return false;
-        ::close(nProbe);
-    }
 
     strBytes[kKindOffset] = 'C';
     for (const CPriceField& field : file.listFields) {

@@ -1,0 +1,52 @@
+#include "sia451/chierarchyreader.h"
+
+#include "packing/chierarchyfile.h"
+#include "res/cresourcetable.h"
+#include "sia451/csiafiles.h"
+#include "sia451/csiareader.h"
+
+#include <fstream>
+
+namespace tessaro {
+
+namespace {
+constexpr int kIdHierarchyFilter = 1049;
+}
+
+CHierarchyReader::CHierarchyReader(CSiaStore& store, CUserInteraction& ui, bool bKeepUncompressedCopy,
+                                   std::function<void()> fnRebuildGrid)
+    : m_store(store), m_ui(ui), m_bKeepUncompressedCopy(bKeepUncompressedCopy),
+      m_fnRebuildGrid(std::move(fnRebuildGrid)) {}
+
+void CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath) {
+    const bool bFromMenu = strGivenPath.empty();
+    std::string strPath = strGivenPath;
+    if (bFromMenu) {
+        CFileRequest request;
+        request.strFilter = CResourceTable::Text(kIdHierarchyFilter);
+        request.strDefaultExtension = "01E";
+        std::optional<std::string> strChosen = m_ui.AskForFile(request);
+        if (!strChosen) return;
+        strPath = *strChosen;
+    }
+    std::optional<std::string> strBase = SiaBaseName(strPath);
+    if (!strBase) return;
+    strPath = *strBase + ".01E";
+    if (std::optional<std::string> strFound = FindFileAnyCase(strPath)) strPath = *strFound;
+
+    const bool bDecompressed = DecompressHierarchyFile(strPath, m_bKeepUncompressedCopy, m_ui);
+    m_store.m_bHierarchyLoaded = bDecompressed ? 1 : 0;
+    if (!bDecompressed) return;
+    m_store.m_strHierarchyTemp = strPath;
+
+    std::ifstream file(strPath, std::ios::binary);
+    if (!file) return;
+    m_store.m_bChapterTitlesRead = 1;
+    CSiaReader(m_store, m_ui).ParseSiaStream(file, 1, true);
+    if (bFromMenu) {
+        m_store.JoinAllTexts();
+        if (m_fnRebuildGrid) m_fnRebuildGrid();
+    }
+}
+
+} // namespace tessaro

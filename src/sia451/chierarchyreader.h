@@ -1,0 +1,34 @@
+#pragma once
+// Merges the hierarchy file of a tender into the store: its catalogue
+// titles, chapter years and texts, further positions and texts. The file is
+// stored compressed next to the tender under the extension ".01E"; it is
+// decompressed into the private temporary folder and read from there.
+
+#include "sia451/csiastore.h"
+#include "sia451/cuserinteraction.h"
+
+#include <functional>
+#include <string>
+
+namespace tessaro {
+
+class CHierarchyReader {
+public:
+    // bKeepUncompressedCopy is the user's "EEFile" setting: also write the
+    // decompressed text next to the ".01E" file as ".01EE".
+    CHierarchyReader(CSiaStore& store, CUserInteraction& ui, bool bKeepUncompressedCopy,
+                     std::function<void()> fnRebuildGrid = {});
+
+    // strPath is the tender's path after a load, or empty for the menu
+    // command, which asks the user for the file and then joins the texts and
+    // rebuilds the grid itself. Sets m_bHierarchyLoaded.
+    void ReadHierarchyFile(const std::string& strPath);
+
+private:
+    CSiaStore& m_store;
+    CUserInteraction& m_ui;
+    bool m_bKeepUncompressedCopy;
+    std::function<void()> m_fnRebuildGrid;
+};
+
+} // namespace tessaro

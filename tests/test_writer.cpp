@@ -1,0 +1,283 @@
+#include "ctestsupport.h"
+#include "res/cresourcetable.h"
+#include "sia451/csiareader.h"
+#include "sia451/csiawriter.h"
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace tessaro {
+namespace {
+
+using namespace test;
+
+std::string ReadBytes(const std::string& strPath) {
+    std::ifstream file(strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(PriceField, ThirteenCharactersWithSign) {
+    const struct {
+        double dPrice;
+        const char* pszField;
+    } arrCases[] = {{12.5, "+000000001250"},           {0.0, "+000000000000"},
+                    {-12.5, "-000000001250"},          {-0.0, "+000000000000"},
+                    {9999999999.99, "+999999999999"}, {-9999999999.99, "-999999999999"},
+                    {45.5, "+000000004550"},           {0.07, "+000000000007"},
+                    {1234567.891, "+000123456789"},    {10000000000.0, ""},
+                    {9999999999.995, ""},              {-1e12, ""},
+                    {std::nan(""), ""},                {HUGE_VAL, ""}};
+    for (const auto& c : arrCases) EXPECT_EQ(FormatPriceField(c.dPrice), c.pszField) << c.dPrice;
+}
+
+class WriterTest : public testing::Test {
+public:
+    void SetUp() override {
+        CResourceTable::SetLanguage(ELanguage::German);
+        m_strFile1 = m_dir.Write("set.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
+                                                   QuantityRecord("211 100.100", 'A', 10000, 1250),
+                                                   QuantityRecord("211 100.100", 'A', 2000, 0),
+                                                   PositionRecord("211 100.200", "Zwei"),
+                                                   QuantityRecord("211 100.200", 'B', 1000, 99), EndRecord(1)}));
+        // The same key again in file 2, with a line of its own.
+        m_strFile2 = m_dir.Write("set.02S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
+                                                   QuantityRecord("211 100.100", 'A', 5000, 700),
+                                                   PositionRecord("214 100.100", "Drei"),
+                                                   QuantityRecord("214 100.100", 'A', 3000, 300), EndRecord(-1)}));
+        ASSERT_TRUE(Load());
+    }
+
+    bool Load() {
+        m_store = CSiaStore();
+        m_store.m_strFilePath = m_strFile1;
+        return CSiaReader(m_store, m_ui).ReadSiaFile();
+    }
+
+    bool Save() {
+        CSiaSaveHooks hooks;
+        hooks.fnSaved = [this] { ++m_nSaved; };
+        hooks.fnLayoutColumns = [this] { ++m_nLayouts; };
+        return CSiaWriter(m_store, m_ui, hooks).SaveSiaFile();
+    }
+
+    // Sets every price of the store to a new, distinct value.
+    void SetPrices() {
+        double dPrice = 1.25;
+        for (const std::string& strKey : m_store.m_listPositionKeys)
+            for (auto& pLine : m_store.FindPosition(strKey)->m_listQuantities) {
+                pLine->m_dPrice = dPrice;
+                dPrice = dPrice * 10 + 0.5;
+            }
+    }
+
+    std::vector<double> Prices() {
+        std::vector<double> listPrices;
+        for (const std::string& strKey : m_store.m_listPositionKeys)
+            for (auto& pLine : m_store.FindPosition(strKey)->m_listQuantities) listPrices.push_back(pLine->m_dPrice);
+        return listPrices;
+    }
+
+    std::string LastMessage() const { return m_ui.m_listMessages.empty() ? "" : m_ui.m_listMessages.back().strText; }
+
+    CTempDir m_dir;
+    std::string m_strFile1;
+    std::string m_strFile2;
+    CSiaStore m_store;
+    CScriptedInteraction m_ui;
+    int m_nSaved = 0;
+    int m_nLayouts = 0;
+};
+
+// Only byte 43 and the price fields may differ between two versions of a file.
+void ExpectOnlyKindAndPricesChanged(const std::string& strBefore, const std::string& strAfter,
+                                    const std::vector<int>& listOffsets) {
+    ASSERT_EQ(strBefore.size(), strAfter.size());
+    std::vector<bool> listAllowed(strBefore.size(), false);
+    listAllowed[43] = true;
+    for (int nOffset : listOffsets)
+        for (int i = 0; i < 13; ++i) listAllowed[static_cast<size_t>(nOffset + i)] = true;
+    for (size_t i = 0; i < strBefore.size(); ++i)
+        if (!listAllowed[i]) {
+            ASSERT_EQ(strBefore[i], strAfter[i]) << "byte " << i;
+        }
+    EXPECT_EQ(strAfter[43], 'C');
+}
+
+std::vector<int> OffsetsOfFile(const CSiaStore& store, int nFile) {
+    std::vector<int> listOffsets;
+    for (const auto& [strKey, pPosition] : store.m_mapPositions)
+        for (const auto& pLine : pPosition->m_listQuantities)
+            if (pLine->m_nFileNo == nFile) listOffsets.push_back(pLine->m_nPriceOffset);
+    return listOffsets;
+}
+
+TEST_F(WriterTest, SaveAndReloadGivesThePrices) {
+    const std::string strBefore1 = ReadBytes(m_strFile1);
+    const std::string strBefore2 = ReadBytes(m_strFile2);
+    SetPrices();
+    const std::vector<double> listPrices = Prices();
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(m_nSaved, 1);
+    EXPECT_EQ(LastMessage(), CResourceTable::Text(1033));
+
+    ExpectOnlyKindAndPricesChanged(strBefore1, ReadBytes(m_strFile1), OffsetsOfFile(m_store, 1));
+    ExpectOnlyKindAndPricesChanged(strBefore2, ReadBytes(m_strFile2), OffsetsOfFile(m_store, 2));
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Prices(), listPrices);
+
+    // The key in both files has the lines of both; each went to its own file.
+    const CSiaPosition* pShared = m_store.FindPosition("211 100.100");
+    ASSERT_EQ(pShared->m_listQuantities.size(), 3u);
+    EXPECT_EQ(pShared->m_listQuantities[2]->m_nFileNo, 2);
+}
+
+TEST_F(WriterTest, SavingAgainRewritesTheSameFields) {
+    SetPrices();
+    ASSERT_TRUE(Save());
+    const std::string strFirst = ReadBytes(m_strFile1);
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(ReadBytes(m_strFile1), strFirst);
+}
+
+TEST_F(WriterTest, KeepsPermissions) {
+    ASSERT_EQ(::chmod(m_strFile1.c_str(), 0640), 0);
+    ASSERT_TRUE(Save());
+    struct stat info {};
+    ASSERT_EQ(::stat(m_strFile1.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Every one of these refuses the save before any file is written.
+TEST_F(WriterTest, RefusalsLeaveEveryFileUntouched) {
+    const std::string strOriginal1 = ReadBytes(m_strFile1);
+    const std::string strOriginal2 = ReadBytes(m_strFile2);
+    const struct {
+        const char* pszName;
+        std::function<void(WriterTest&)> fnBreak;
+        std::function<std::string(WriterTest&)> fnMessage;
+    } arrCases[] = {
+        {"price too large",
+         [](WriterTest& t) { t.m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice = 1e10; },
+         [](WriterTest&) {
+             return FormatResource(CResourceTable::Text(1104), {"10000000000.00", "214 100.100"});
+         }},
+        {"price not a number",
+         [](WriterTest& t) { t.m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice = std::nan(""); },
+         [](WriterTest&) { return FormatResource(CResourceTable::Text(1104), {"nan", "214 100.100"}); }},
+        {"file 2 replaced by another tender",
+         [](WriterTest& t) {
+             t.m_dir.Write("set.02S", Lines({HeaderRecord(), PositionRecord("300 100.100", "X"),
+                                             QuantityRecord("300 100.100", 'A', 1000, 100),
+                                             QuantityRecord("300 100.100", 'A', 1000, 100), EndRecord(-1)}));
+         },
+         [](WriterTest& t) { return FormatResource(CResourceTable::Text(1102), {t.m_strFile2}); }},
+        {"file 2 shortened",
+         [](WriterTest& t) { t.m_dir.Write("set.02S", HeaderRecord() + "\r\n"); },
+         [](WriterTest& t) { return FormatResource(CResourceTable::Text(1102), {t.m_strFile2}); }},
+        {"file 2 without header record",
+         [](WriterTest& t) {
+             std::string strBytes = ReadBytes(t.m_strFile2);
+             strBytes[0] = 'X';
+             t.m_dir.Write("set.02S", strBytes);
+         },
+         [](WriterTest& t) { return FormatResource(CResourceTable::Text(1102), {t.m_strFile2}); }},
+        {"file 2 read-only",
+         [](WriterTest& t) { ::chmod(t.m_strFile2.c_str(), 0444); },
+         [](WriterTest&) { return CResourceTable::Text(1034); }},
+    };
+    for (const auto& c : arrCases) {
+        m_dir.Write("set.01S", strOriginal1);
+        ::chmod(m_strFile2.c_str(), 0644);
+        m_dir.Write("set.02S", strOriginal2);
+        ASSERT_TRUE(Load()) << c.pszName;
+        SetPrices();
+        c.fnBreak(*this);
+        const std::string strBroken2 = ReadBytes(m_strFile2);
+        m_ui.m_listMessages.clear();
+        m_nSaved = 0;
+        EXPECT_FALSE(Save()) << c.pszName;
+        EXPECT_EQ(LastMessage(), c.fnMessage(*this)) << c.pszName;
+        EXPECT_EQ(m_nSaved, 0) << c.pszName;
+        EXPECT_EQ(ReadBytes(m_strFile1), strOriginal1) << c.pszName;
+        EXPECT_EQ(ReadBytes(m_strFile2), strBroken2) << c.pszName;
+    }
+    ::chmod(m_strFile2.c_str(), 0644);
+}
+
+// A quantity line cut short before the end of its price field: writing the
+// price would run over the line end into the next record.
+TEST_F(WriterTest, ShortQuantityLineIsNeverWrittenOver) {
+    std::string strShort = QuantityRecord("211 100.100", 'A', 1000, 0).substr(0, 65);
+    const std::string strBytes =
+        Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), strShort, EndRecord(-1)});
+    m_strFile1 = m_dir.Write("kurz.01S", strBytes);
+    ASSERT_TRUE(Load());
+    m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice = 12.5;
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(LastMessage(), FormatResource(CResourceTable::Text(1103), {"211 100.100", m_strFile1}));
+    EXPECT_EQ(ReadBytes(m_strFile1), strBytes);
+}
+
+TEST_F(WriterTest, MovedFileIsAskedForEachTime) {
+    std::filesystem::rename(m_strFile2, m_dir.Path("moved.02S"));
+    SetPrices();
+    const std::vector<double> listPrices = Prices();
+    m_ui.m_listAnswers.push_back(m_dir.Path("moved.02S"));
+    ASSERT_TRUE(Save());
+    ASSERT_GE(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages[0].strText, FormatResource(CResourceTable::Text(1032), {m_strFile2}));
+    EXPECT_FALSE(m_ui.m_listMessages[0].bBeep);
+    EXPECT_EQ(m_ui.m_listRequests.at(0).strFilter, "SIA-451 Dateien (*.02S)\t*.02S\t\t");
+    // The choice is not remembered.
+    EXPECT_EQ(m_store.m_mapSetFiles.at("2"), m_dir.Path("set"));
+
+    std::filesystem::rename(m_dir.Path("moved.02S"), m_strFile2);
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Prices(), listPrices);
+
+    // Cancelling the question empties the store; the next save finds no files.
+    std::filesystem::rename(m_strFile2, m_dir.Path("moved.02S"));
+    m_ui.m_listMessages.clear();
+    m_nSaved = 0;
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(m_nLayouts, 1);
+    EXPECT_TRUE(m_store.m_mapPositions.empty());
+    EXPECT_TRUE(m_store.m_listPositionKeys.empty());
+    EXPECT_TRUE(m_store.m_mapSetFiles.empty());
+    EXPECT_EQ(m_nSaved, 0);
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(m_nSaved, 1);
+    EXPECT_EQ(LastMessage(), CResourceTable::Text(1033));
+}
+
+TEST_F(WriterTest, LfFilesAndLowerCaseNames) {
+    m_strFile1 = m_dir.Write("lf.01s", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
+                                              QuantityRecord("211 100.100", 'A', 1000, 0), EndRecord(-1)},
+                                             "\n"));
+    const std::string strBefore = ReadBytes(m_strFile1);
+    ASSERT_TRUE(Load());
+    m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice = -12.5;
+    ASSERT_TRUE(Save());
+    ExpectOnlyKindAndPricesChanged(strBefore, ReadBytes(m_strFile1), OffsetsOfFile(m_store, 1));
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice, -12.5);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path("lf.01S")));
+}
+
+TEST_F(WriterTest, NoTemporaryFilesAreLeft) {
+    ASSERT_TRUE(Save());
+    ::chmod(m_strFile2.c_str(), 0444);
+    EXPECT_FALSE(Save());
+    ::chmod(m_strFile2.c_str(), 0644);
+    size_t nFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path(""))) {
+        (void)entry;
+        ++nFiles;
+    }
+    EXPECT_EQ(nFiles, 2u);
+}
+
+} // namespace
+} // namespace tessaro
