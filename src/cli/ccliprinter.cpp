@@ -2,6 +2,7 @@
 
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
+#include "totals/ctotals.h"
 
 #include <iomanip>
 
@@ -191,6 +192,36 @@ void CCliPrinter::PrintPosition(std::ostream& out, const CSiaPosition& position)
             if (!pCode->empty()) out << ' ' << pszName << ':' << *pCode;
         out << '\n';
     }
+}
+
+nlohmann::json CCliPrinter::TotalsJson() const {
+    nlohmann::json json;
+    json["rows"] = nlohmann::json::array();
+    double dTotal = 0.0;
+    for (const CTotalsEntry& entry : CTotals::FillTotals(m_store)) {
+        json["rows"].push_back({{"label", entry.m_strKey},
+                                {"designation", entry.m_strDesignation},
+                                {"amount", entry.m_dAmount},
+                                {"amountText", CTotals::AmountText(entry.m_dAmount)}});
+        dTotal += entry.m_dAmount;
+    }
+    json["total"] = dTotal;
+    return json;
+}
+
+void CCliPrinter::PrintTotals(std::ostream& out) const {
+    double dTotal = 0.0;
+    for (const CTotalsEntry& entry : CTotals::FillTotals(m_store)) {
+        std::string strDesignation = entry.m_strDesignation;
+        for (char& ch : strDesignation)
+            if (ch == '\n') ch = ' ';
+        out << std::left << std::setw(10) << entry.m_strKey << ' ' << std::right << std::setw(16)
+            << CTotals::AmountText(entry.m_dAmount) << "  " << strDesignation << '\n';
+        dTotal += entry.m_dAmount;
+    }
+    std::string strTotal = FormatFixed(dTotal, 2);
+    FormatThousands(strTotal);
+    out << std::left << std::setw(10) << "Total" << ' ' << std::right << std::setw(16) << strTotal << '\n';
 }
 
 void CCliPrinter::PrintList(std::ostream& out) const {

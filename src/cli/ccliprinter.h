@@ -15,10 +15,14 @@ public:
 
     void PrintInfo(std::ostream& out) const;
     void PrintList(std::ostream& out) const;
+    // The amounts per chapter label and the total of the counted lines.
+    void PrintTotals(std::ostream& out) const;
 
     // The JSON forms; "info" has no positions, "list" has everything.
     nlohmann::json InfoJson() const;
     nlohmann::json ListJson() const;
+    // {"rows": [{label, designation, amount, amountText}], "total": …}
+    nlohmann::json TotalsJson() const;
 
     // Whether the amount of a line is left out of the totals because its
     // variant is not the one that counts; the grid shows it in parentheses.

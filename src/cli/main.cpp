@@ -1,13 +1,20 @@
 // tessaro-cli: the core of Tessaro from the command line, for contractors'
 // scripts and for checking a tender without the window.
 //
-// Exit status: 0 done, 1 usage error, 2 the tender could not be loaded.
+// Exit status: 0 done, 1 usage or input error, 2 the tender could not be
+// loaded, 3 the tender was loaded but the save, pack or unpack failed.
 
 #include "cli/ccliinteraction.h"
+#include "cli/cclipricechanges.h"
 #include "cli/ccliprinter.h"
+#include "packing/cloadhooks.h"
+#include "packing/cpackedfile.h"
 #include "res/cresourcetable.h"
+#include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
+#include "sia451/csiawriter.h"
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -18,57 +25,148 @@ namespace {
 
 constexpr int kIdLoadFailed = 1100;
 constexpr int kIdUsage = 1101;
+constexpr int kIdUnpackTargetExists = 1035;
+
+constexpr int kExitUsage = 1;
+constexpr int kExitLoad = 2;
+constexpr int kExitFailed = 3;
 
 int Usage() {
     std::cerr << CResourceTable::Text(kIdUsage) << "\n"
-              << "  tessaro-cli [--lang de|fr|it] [--json] info FILE\n"
-              << "  tessaro-cli [--lang de|fr|it] [--json] list FILE\n";
-    return 1;
+              << "  tessaro-cli [OPTIONS] info FILE\n"
+              << "  tessaro-cli [OPTIONS] list FILE\n"
+              << "  tessaro-cli [OPTIONS] totals FILE\n"
+              << "  tessaro-cli [OPTIONS] price FILE (--set KEY=PRICE | --set KEY@OFFSET=PRICE)... | --from PRICES.tsv\n"
+              << "  tessaro-cli [OPTIONS] pack FILE OUT.VSIA\n"
+              << "  tessaro-cli [OPTIONS] unpack FILE.VSIA\n"
+              << "OPTIONS: --lang de|fr|it  --json  --keep-uncompressed-hierarchy\n";
+    return kExitUsage;
+}
+
+struct COptions {
+    bool bJson = false;
+    bool bKeepUncompressedHierarchy = false;
+    std::vector<std::string> listArgs;
+    CCliPriceChanges prices;
+    bool bPriceOptions = false;
+};
+
+// Loads the tender named on the command line; prints why not on failure.
+bool Load(CSiaStore& store, CCliInteraction& ui, const COptions& options, const std::string& strPath) {
+    store.m_strFilePath = strPath;
+    CSiaReader reader(store, ui, MakeLoadHooks(options.bKeepUncompressedHierarchy));
+    if (reader.ReadSiaFile()) return true;
+    if (!ui.MessageShown()) std::cerr << FormatResource(CResourceTable::Text(kIdLoadFailed), {strPath}) << '\n';
+    return false;
+}
+
+void PrintJson(const nlohmann::json& json) {
+    // Paths from the command line need not be UTF-8; never fail on them.
+    std::cout << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+int RunPrice(CSiaStore& store, CCliInteraction& ui, const COptions& options) {
+    std::vector<std::string> listReport;
+    std::string strError;
+    if (!options.prices.Apply(store, listReport, strError)) {
+        std::cerr << strError << "\n";
+        return kExitUsage;
+    }
+    for (const std::string& strLine : listReport) std::cout << strLine << '\n';
+    return CSiaWriter(store, ui).SaveSiaFile() ? 0 : kExitFailed;
+}
+
+int RunPack(CSiaStore& store, CCliInteraction& ui, const std::string& strOut) {
+    const std::string strName = SiaSetFileName(store.m_mapSetFiles.at("1"), 1);
+    const std::string strSia = FindFileAnyCase(strName).value_or(strName);
+    if (store.m_mapSetFiles.size() > 1) {
+        std::cerr << "a packed file holds one tender file; this tender has " << store.m_mapSetFiles.size()
+                  << " files\n";
+        return kExitFailed;
+    }
+    const std::string strHierarchy = store.m_bHierarchyLoaded ? store.m_strHierarchyTemp : std::string();
+    const std::string strWork = strOut + ".work";
+    bool bOk = WritePackedFile(strHierarchy, strSia, strOut, strWork, store, ui);
+    std::error_code ec;
+    std::filesystem::remove(strWork, ec);
+    return bOk ? 0 : kExitFailed;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     CResourceTable::SetLanguage(CResourceTable::LanguageFromEnvironment());
-    bool bJson = false;
-    std::vector<std::string> listArgs;
+    COptions options;
     for (int i = 1; i < argc; ++i) {
-        std::string strArg = argv[i];
+        const std::string strArg = argv[i];
+        std::string strError;
         if (strArg == "--json") {
-            bJson = true;
+            options.bJson = true;
+        } else if (strArg == "--keep-uncompressed-hierarchy") {
+            options.bKeepUncompressedHierarchy = true;
         } else if (strArg == "--lang") {
             if (++i >= argc) return Usage();
-            std::string strLang = argv[i];
+            const std::string strLang = argv[i];
             if (strLang != "de" && strLang != "fr" && strLang != "it") return Usage();
             CResourceTable::SetLanguage(CResourceTable::LanguageFromLocale(strLang));
+        } else if (strArg == "--set" || strArg == "--from") {
+            if (++i >= argc) return Usage();
+            options.bPriceOptions = true;
+            bool bOk = strArg == "--set" ? options.prices.AddSetArgument(argv[i], strError)
+                                         : options.prices.AddFromTsv(argv[i], strError);
+            if (!bOk) {
+                std::cerr << strError << '\n';
+                return kExitUsage;
+            }
         } else if (strArg == "--help" || strArg == "-h") {
             Usage();
             return 0;
-        } else if (strArg.size() > 1 && strArg[0] == '-' ) {
+        } else if (strArg.size() > 1 && strArg[0] == '-') {
             return Usage();
         } else {
-            listArgs.push_back(strArg);
+            options.listArgs.push_back(strArg);
         }
     }
-    if (listArgs.size() != 2) return Usage();
-    const std::string& strCommand = listArgs[0];
-    if (strCommand != "info" && strCommand != "list") return Usage();
+    if (options.listArgs.empty()) return Usage();
+    const std::string strCommand = options.listArgs[0];
+    const size_t nArgs = options.listArgs.size();
+    const bool bKnown = ((strCommand == "info" || strCommand == "list" || strCommand == "totals" ||
+                          strCommand == "unpack") && nArgs == 2) ||
+                        (strCommand == "price" && nArgs == 2 && !options.prices.Empty()) ||
+                        (strCommand == "pack" && nArgs == 3);
+    if (!bKnown || (options.bPriceOptions && strCommand != "price")) return Usage();
 
-    CSiaStore store;
-    store.m_strFilePath = listArgs[1];
     CCliInteraction ui;
-    CSiaReader reader(store, ui);
-    if (!reader.ReadSiaFile()) {
-        if (!ui.MessageShown())
-            std::cerr << FormatResource(CResourceTable::Text(kIdLoadFailed), {listArgs[1]}) << '\n';
-        return 2;
+    CSiaStore store;
+    if (strCommand == "unpack") {
+        std::string strPath = options.listArgs[1];
+        if (!IsPackedFile(strPath)) {
+            std::cerr << strPath << ": not a packed file\n";
+            return kExitUsage;
+        }
+        // As when a packed file is opened: an existing tender is never
+        // overwritten by unpacking.
+        const std::string strTarget = SiaBaseName(strPath).value_or(strPath) + ".01S";
+        if (std::optional<std::string> strExisting = FindFileAnyCase(strTarget)) {
+            ui.Message(FormatResource(CResourceTable::Text(kIdUnpackTargetExists), {*strExisting}), true);
+            return kExitFailed;
+        }
+        if (!UnpackPackedFile(strPath, ui)) return kExitFailed;
+        std::cout << strPath << '\n';
+        return 0;
     }
 
+    if (!Load(store, ui, options, options.listArgs[1])) return kExitLoad;
     CCliPrinter printer(store);
-    if (bJson) {
-        nlohmann::json json = strCommand == "info" ? printer.InfoJson() : printer.ListJson();
-        // Paths from the command line need not be UTF-8; never fail on them.
-        std::cout << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (strCommand == "price") return RunPrice(store, ui, options);
+    if (strCommand == "pack") return RunPack(store, ui, options.listArgs[2]);
+    if (strCommand == "totals") {
+        if (options.bJson)
+            PrintJson(printer.TotalsJson());
+        else
+            printer.PrintTotals(std::cout);
+    } else if (options.bJson) {
+        PrintJson(strCommand == "info" ? printer.InfoJson() : printer.ListJson());
     } else if (strCommand == "info") {
         printer.PrintInfo(std::cout);
     } else {

@@ -1,1 +1,83 @@
-// placeholder
+#include "packing/chierarchyfile.h"
+
+#include "packing/cbzip2stream.h"
+#include "packing/ctempfolder.h"
+#include "res/cresourcetable.h"
+#include "sia451/csiafiles.h"
+
+#include <optional>
+#include <unistd.h>
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kIdCannotOpen = 1036;
+constexpr int kIdDamaged = 1105;
+
+// Copies the private temporary copy to the uncompressed copy next to the
+// hierarchy file; that file is replaced only when complete.
+bool WriteUncompressedCopy(const std::string& strTemp, const std::string& strCopy) {
+    std::unique_ptr<CFdStream> pIn = OpenFileForReading(strTemp, false);
+    CScratchFile copy;
+    if (!pIn || !copy.Create(strCopy, 0666)) return false;
+    std::vector<char> vecBuffer(kStreamChunkSize);
+    for (;;) {
+        pIn->read(vecBuffer.data(), static_cast<std::streamsize>(vecBuffer.size()));
+        if (pIn->bad()) return false;
+        if (pIn->gcount() == 0) break;
+        if (!copy.Stream().write(vecBuffer.data(), pIn->gcount())) return false;
+    }
+    return copy.Commit(true);
+}
+
+} // namespace
+
+std::string HierarchyFileOf(const std::string& strTenderPath) {
+    const std::string strName = SiaBaseName(strTenderPath).value_or(strTenderPath) + ".01E";
+    return FindFileAnyCase(strName).value_or(strName);
+}
+
+std::string UncompressedCopyPath(const std::string& strHierarchyPath) {
+    return SiaBaseName(strHierarchyPath).value_or(strHierarchyPath) + ".01EE";
+}
+
+bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy,
+                             CUserInteraction& ui) {
+    auto show = [&](int nId, const std::string& strArg, bool bBeep) {
+        ui.Message(FormatResource(CResourceTable::Text(nId), {strArg}), bBeep);
+        return false;
+    };
+    std::unique_ptr<CFdStream> pIn = OpenFileForReading(strPath, true);
+    if (!pIn) return false;
+    const std::optional<std::string> strFolder = PrivateTempFolder(ui);
+    if (!strFolder) return false;
+    const std::string strTemp = *strFolder + "/TMP.01E";
+
+    CScratchFile temp;
+    if (!temp.Create(strTemp, 0600)) return show(kIdCannotOpen, strTemp, true);
+    std::vector<CUnpackTarget> targets{{strTemp, "", kRestOfStream, false, &temp.Stream()}};
+    EStreamResult eResult = EStreamResult::Ok;
+    DecompressStream(*pIn, targets, &eResult);
+    pIn.reset();
+    if (eResult != EStreamResult::Ok) {
+        temp.Discard();
+        // An older copy belongs to another tender; it must not pass for this
+        // one's hierarchy.
+        ::unlink(strTemp.c_str());
+        if (eResult == EStreamResult::WriteFailed || eResult == EStreamResult::InitFailed)
+            return show(kIdCannotOpen, strTemp, true);
+        return show(kIdDamaged, strPath, true);
+    }
+    if (!temp.Commit(true)) return show(kIdCannotOpen, strTemp, true);
+
+    if (bKeepUncompressedCopy) {
+        // Only a help for looking into the file: the tender loads without it.
+        const std::string strCopy = UncompressedCopyPath(strPath);
+        if (!WriteUncompressedCopy(strTemp, strCopy)) show(kIdCannotOpen, strCopy, false);
+    }
+    strPath = strTemp;
+    return true;
+}
+
+} // namespace tessaro

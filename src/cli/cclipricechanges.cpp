@@ -1,0 +1,143 @@
+#include "cli/cclipricechanges.h"
+
+#include "sia451/cnumberformat.h"
+
+#include <charconv>
+#include <fstream>
+
+namespace tessaro {
+
+namespace {
+
+std::vector<std::string> SplitTabs(const std::string& strLine) {
+    std::vector<std::string> listFields;
+    size_t nStart = 0;
+    while (true) {
+        size_t nTab = strLine.find('\t', nStart);
+        listFields.push_back(strLine.substr(nStart, nTab - nStart));
+        if (nTab == std::string::npos) return listFields;
+        nStart = nTab + 1;
+    }
+}
+
+} // namespace
+
+std::optional<double> CCliPriceChanges::ParsePrice(const std::string& strText) {
+    std::string strClean;
+    for (char ch : strText)
+        if (ch != '\'') strClean += ch;
+    size_t i = 0;
+    if (i < strClean.size() && (strClean[i] == '+' || strClean[i] == '-')) ++i;
+    size_t nDigits = 0;
+    bool bPoint = false;
+    for (; i < strClean.size(); ++i) {
+        if (strClean[i] >= '0' && strClean[i] <= '9')
+            ++nDigits;
+        else if (strClean[i] == '.' && !bPoint)
+            bPoint = true;
+        else
+            return std::nullopt;
+    }
+    if (nDigits == 0) return std::nullopt;
+    return ParseFieldNumber(strClean);
+}
+
+bool CCliPriceChanges::Add(const std::string& strKey, const std::string& strOffset, const std::string& strPrice,
+                           const std::string& strWhere, std::string& strError) {
+    CChange change;
+    change.strKey = strKey;
+    if (!strOffset.empty()) {
+        int nOffset = 0;
+        auto result = std::from_chars(strOffset.data(), strOffset.data() + strOffset.size(), nOffset);
+        if (result.ec != std::errc() || result.ptr != strOffset.data() + strOffset.size()) {
+            strError = strWhere + ": not a price offset: " + strOffset;
+            return false;
+        }
+        change.nOffset = nOffset;
+    }
+    std::optional<double> dPrice = ParsePrice(strPrice);
+    if (!dPrice) {
+        strError = strWhere + ": not a price: " + strPrice;
+        return false;
+    }
+    change.dPrice = *dPrice;
+    m_listChanges.push_back(change);
+    return true;
+}
+
+bool CCliPriceChanges::AddSetArgument(const std::string& strArgument, std::string& strError) {
+    size_t nEquals = strArgument.rfind('=');
+    if (nEquals == std::string::npos) {
+        strError = "--set " + strArgument + ": expected KEY=PRICE or KEY@OFFSET=PRICE";
+        return false;
+    }
+    std::string strKey = strArgument.substr(0, nEquals);
+    std::string strOffset;
+    if (size_t nAt = strKey.find('@'); nAt != std::string::npos) {
+        strOffset = strKey.substr(nAt + 1);
+        strKey.erase(nAt);
+        if (strOffset.empty()) {
+            strError = "--set " + strArgument + ": the offset is missing";
+            return false;
+        }
+    }
+    return Add(strKey, strOffset, strArgument.substr(nEquals + 1), "--set " + strArgument, strError);
+}
+
+bool CCliPriceChanges::AddFromTsv(const std::string& strPath, std::string& strError) {
+    std::ifstream file(strPath, std::ios::binary);
+    if (!file) {
+        strError = strPath + ": cannot be read";
+        return false;
+    }
+    std::string strLine;
+    for (int nLine = 1; std::getline(file, strLine); ++nLine) {
+        if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+        if (strLine.empty()) continue;
+        const std::string strWhere = strPath + ":" + std::to_string(nLine);
+        std::vector<std::string> listFields = SplitTabs(strLine);
+        if (listFields.size() == 2) {
+            if (!Add(listFields[0], "", listFields[1], strWhere, strError)) return false;
+        } else if (listFields.size() == 3) {
+            if (!Add(listFields[0], listFields[1].empty() ? "x" : listFields[1], listFields[2], strWhere, strError))
+                return false;
+        } else {
+            strError = strWhere + ": expected key<TAB>price or key<TAB>offset<TAB>price";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CCliPriceChanges::Apply(CSiaStore& store, std::vector<std::string>& listReport, std::string& strError) const {
+    for (const CChange& change : m_listChanges) {
+        const CSiaPosition* pPosition = store.FindPosition(change.strKey);
+        if (!pPosition) {
+            strError = "no position " + change.strKey;
+            return false;
+        }
+        if (pPosition->m_listQuantities.empty()) {
+            strError = "position " + change.strKey + " has no quantity lines";
+            return false;
+        }
+        if (change.nOffset) {
+            bool bFound = false;
+            for (const auto& pLine : pPosition->m_listQuantities) bFound |= pLine->m_nPriceOffset == *change.nOffset;
+            if (!bFound) {
+                strError = "position " + change.strKey + " has no line at offset " + std::to_string(*change.nOffset);
+                return false;
+            }
+        }
+    }
+    for (const CChange& change : m_listChanges)
+        for (auto& pLine : store.FindPosition(change.strKey)->m_listQuantities) {
+            if (change.nOffset && pLine->m_nPriceOffset != *change.nOffset) continue;
+            if (pLine->m_dPrice == change.dPrice) continue;
+            listReport.push_back(change.strKey + "@" + std::to_string(pLine->m_nPriceOffset) + " " +
+                                 FormatFixed(pLine->m_dPrice, 2) + " -> " + FormatFixed(change.dPrice, 2));
+            pLine->m_dPrice = change.dPrice;
+        }
+    return true;
+}
+
+} // namespace tessaro

@@ -1,0 +1,45 @@
+#pragma once
+// The price changes of "tessaro-cli price": from --set arguments or a TSV
+// file, checked against the store before anything is changed.
+
+#include "sia451/csiastore.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaro {
+
+class CCliPriceChanges {
+public:
+    struct CChange {
+        std::string strKey;
+        std::optional<int> nOffset; // one line of the position; all lines when absent
+        double dPrice = 0.0;
+    };
+
+    // "KEY=PRICE" or "KEY@OFFSET=PRICE". False with strError set on bad input.
+    bool AddSetArgument(const std::string& strArgument, std::string& strError);
+    // Lines "key<TAB>price" or "key<TAB>offset<TAB>price"; empty lines are
+    // skipped.
+    bool AddFromTsv(const std::string& strPath, std::string& strError);
+
+    // Checks every change against the store (the key exists; the offset is
+    // one of its lines) before changing any price. The lines printed say
+    // what changed: "KEY@OFFSET old -> new".
+    bool Apply(CSiaStore& store, std::vector<std::string>& listReport, std::string& strError) const;
+
+    bool Empty() const { return m_listChanges.empty(); }
+
+    // A price as a contractor writes it: "1234.5", "-12", "1'234.50". Not a
+    // comma, not an exponent.
+    static std::optional<double> ParsePrice(const std::string& strText);
+
+private:
+    bool Add(const std::string& strKey, const std::string& strOffset, const std::string& strPrice,
+             const std::string& strWhere, std::string& strError);
+
+    std::vector<CChange> m_listChanges;
+};
+
+} // namespace tessaro

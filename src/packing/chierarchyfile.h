@@ -1,0 +1,36 @@
+#pragma once
+// Compressed hierarchy files (".01E"): one bzip2 stream of a SIA 451 file
+// with the tender's catalogue and hierarchy records, nothing else. Before
+// the hierarchy reader reads one it is decompressed to "TMP.01E" in the
+// private temporary folder; that copy is replaced by every decompression.
+
+#include "sia451/cuserinteraction.h"
+
+#include <string>
+
+namespace tessaro {
+
+// The hierarchy file of a tender: base name + ".01E" as it is spelt on disk
+// (".01e" and other letter cases are found too), or base name + ".01E" when
+// there is none. The base name is the path up to its last ".".
+std::string HierarchyFileOf(const std::string& strTenderPath);
+
+// Where the uncompressed copy of a hierarchy file is kept: the path up to
+// its last "." followed by ".01EE" (the whole path followed by ".01EE" when
+// it has no ".").
+std::string UncompressedCopyPath(const std::string& strHierarchyPath);
+
+// Decompresses the hierarchy file strPath to the temporary copy. On success
+// strPath holds the copy's path and the result is true; with
+// bKeepUncompressedCopy the copy is also written to
+// UncompressedCopyPath(original path), replacing an older one.
+//
+// False without a message when strPath cannot be opened (a tender without
+// hierarchy file). False with message 1105 when it is not a complete bzip2
+// stream; no temporary copy is left then, so the tender loads without
+// hierarchy. False with message 1039 or 1036 when the temporary folder or
+// copy cannot be written.
+bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy,
+                             CUserInteraction& ui);
+
+} // namespace tessaro
