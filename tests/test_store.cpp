@@ -1,7 +1,10 @@
 #include "res/cresourcetable.h"
 #include "sia451/csiastore.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <numeric>
+#include <random>
 
 namespace tessaro {
 namespace {
@@ -188,6 +191,42 @@ TEST(Store, JoinAllTextsLeavesEmptyTextsAlone) {
     EXPECT_EQ(pWithText->m_nJoinedLines, 2);
     EXPECT_EQ(pEmpty->m_strJoinedText, "");
     EXPECT_EQ(pEmpty->m_nJoinedLines, 0);
+}
+
+} // namespace
+} // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// The merge that lists new keys must give exactly the order of inserting
+// them one by one before the first greater key, whatever the order of the
+// old keys and of the new ones.
+TEST(Store, KeyOrderMergeEqualsOneByOneInsertion) {
+    std::mt19937 random(4711);
+    for (int nRound = 0; nRound < 200; ++nRound) {
+        std::vector<int> listNumbers(40);
+        std::iota(listNumbers.begin(), listNumbers.end(), 0);
+        std::shuffle(listNumbers.begin(), listNumbers.end(), random);
+        const size_t nOld = random() % 20;
+        std::vector<std::string> listOld;
+        std::vector<std::string> listNew;
+        for (size_t i = 0; i < listNumbers.size(); ++i)
+            (i < nOld ? listOld : listNew).push_back(FormatPositionKey(1, listNumbers[i], 0));
+        listNew.resize(random() % 20);
+        if (nRound % 3 == 0) std::sort(listOld.begin(), listOld.end());
+
+        std::vector<std::string> listExpected = listOld;
+        for (const std::string& strKey : listNew) {
+            auto it = std::find_if(listExpected.begin(), listExpected.end(),
+                                   [&](const std::string& strOther) { return strOther > strKey; });
+            listExpected.insert(it, strKey);
+        }
+        CSiaStore store;
+        store.m_listPositionKeys = listOld;
+        store.InsertKeysInKeyOrder(listNew);
+        ASSERT_EQ(store.m_listPositionKeys, listExpected) << "round " << nRound;
+    }
 }
 
 } // namespace
