@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the bundled example tender Muster.01S and Muster.02S.
+"""Writes the bundled example tender Muster.01S and Muster.02S, its hierarchy
+file Muster.01E and the packed example packed/Garage.VSIA.
 
 The tender is an invented one: the shell of a new two-family house
 "ZFH Im Grütacker, 8610 Uster", tendered by the (equally invented) architects
@@ -14,18 +15,41 @@ Every record is a fixed-column text line; record() below puts each named field
 at its 1-based start column.  The files are encoded in code page 850 with CR LF
 line ends, exactly as a planner's tendering software would deliver them.
 
-Run it from anywhere:  python3 examples/make_muster.py
-It rewrites both files next to this script and prints the amount per chapter,
-computed twice: once from the tables below and once by reading the written
-files back.  The two must agree (and match the table in README.md).
+The hierarchy file Muster.01E is a SIA 451 file of the same record format,
+compressed as one bzip2 stream.  It brings catalogue titles, chapter headers,
+one further position and further text lines; never units or quantity lines.
+
+The packed example is a second, one-file tender "Garage.01S" (a prefab double
+garage) with its own hierarchy file.  Both are written into a temporary
+folder and packed there by the command-line tool of this repository; the
+packed file is unpacked again (from a copy) and compared with what was
+packed before it is copied to packed/Garage.VSIA.  Without a built
+tessaro-cli this step is skipped and the old packed file is left as it is.
+
+Run it from anywhere:  python3 examples/make_muster.py [--cli PATH]
+PATH is the tessaro-cli binary; without --cli the variable TESSARO_CLI is
+used, and without that build/src/cli/tessaro-cli of this repository.
+It rewrites the files next to this script and prints the amount per
+chapter, computed twice: once from the tables below and once by reading the
+written files back.  The two must agree (and match the table in README.md).
 
 Standard library only.
 """
 
+import argparse
+import bz2
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
 from decimal import Decimal
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+REPO = HERE.parent
+DEFAULT_CLI = REPO / "build" / "src" / "cli" / "tessaro-cli"
 
 # ---------------------------------------------------------------------------
 # Column map: field name -> (first column, width, how the value is written).
@@ -398,11 +422,123 @@ FILE2_POSITIONS = [
 
 
 # ---------------------------------------------------------------------------
+# The hierarchy file Muster.01E
+#
+# What the merge does with it when Muster.01S is opened:
+#   - catalogue titles: a key the tender lacks is added; a key the tender has
+#     keeps the tender's text (the first title of a key wins);
+#   - chapter headers: the catalogue year and the chapter text replace the
+#     tender's;
+#   - a position header with a new key adds a position, placed among the
+#     tender's positions in key order; a header of a known key is ignored;
+#   - full-text lines (block 0) are appended to the position's text;
+#   - a numbered block is taken only when the position has no text in it
+#     yet, and then only its first line.
+# ---------------------------------------------------------------------------
+HIERARCHY_CHAPTER_TITLES = [
+    # the tender has 21100 as "Baumeisterarbeiten": that title stays
+    ("21100", "Baumeister- und Betonarbeiten", ""),
+]
+HIERARCHY_OGL_PSL_TITLES = [
+    ("30", "30.1", "Zufahrt und Vorplatz"),    # new
+    ("30", "30.2", "Gartenanlage"),            # new
+]
+HIERARCHY_EKG_TITLES = [
+    ("C03", "Stützen, Unterzüge"),            # new
+]
+HIERARCHY_ET_TITLES = [
+    ("ET1", "Etappe 1: Baumeister"),          # the tender's "Rohbau" stays
+    ("ET3", "Etappe 3: Umgebung"),            # new
+]
+# Chapter headers: the catalogue year of 211 is newer than the tender's "12".
+HIERARCHY_CHAPTERS = {
+    211: ("17", "Baumeisterarbeiten", "Rohbau Haus Ost und Haus West"),
+    214: ("98", "Montagebau in Holz", "Holzelementbau Obergeschoss"),
+    221: ("05", "Fenster, Aussentüren, Tore", "Holz-Metall-Fenster"),
+}
+HIERARCHY_POSITIONS = [
+    # known position: the header is ignored, the text line is appended
+    P("211 151.200", "Aushub Baugrube maschinell", [
+        "Sohle vom Geologen abnehmen.",
+    ]),
+    # new position between 211 151.200 and 211 151.300, without quantities
+    P("211 151.250", "Aushub zwischenlagern", [
+        "Aushubmaterial für die Hin-",
+        "terfüllung auf dem Grundstück",
+        "zwischenlagern und abdecken.",
+    ], blocks={
+        1: ["Lagerfläche gemäss Plan 101."],
+    }),
+    # known position whose block 1 has text: this line is dropped
+    P("211 151.300", "Aushub Fundamente von Hand", [], blocks={
+        1: ["Zuschlag Hanglage separat."],
+    }),
+]
+
+
+# ---------------------------------------------------------------------------
+# The packed example: a one-file tender with its own hierarchy file
+# ---------------------------------------------------------------------------
+GARAGE_ID = "24058"
+GARAGE_NAME = "Doppelgarage Rebhaldenweg 9"
+GARAGE_CATALOGUE_NO = {212: "21200"}
+GARAGE_CHAPTERS = {
+    212: ("15", "Montagebau in Beton", "Fertiggarage"),
+}
+GARAGE_CHAPTER_TITLES = [
+    ("21200", "Montagebau in Beton", "Vorfabrizierte Elemente"),
+]
+GARAGE_POSITIONS = [
+    P("212 100.000", "Fertiggarage Beton", [
+        "Doppelgarage aus Betonfertig-",
+        "teilen, Innenmass 5.80 x",
+        "6.00 m, Flachdach.",
+    ]),
+    P("212 111.100", "Fundamentplatte Ortbeton", [
+        "Beton C25/30, Stärke 20 cm,",
+        "inkl. Schalung.",
+    ], unit="m3", lines=[
+        Q("A", "6.8", "+265.00", ogl="10", ekg="C01", et="ET1"),
+    ]),
+    P("212 121.100", "Garagenzelle Fertigteil", [
+        "Raumzelle aus Stahlbeton,",
+        "versetzt auf Fundamentplatte.",
+    ], unit="st", lines=[
+        Q("A", "1", "+28900.00", ogl="10", ekg="C02", et="ET1"),
+    ]),
+    P("212 131.100", "Sektionaltor elektrisch", [
+        "Sektionaltor 2500 x 2125 mm,",
+        "mit Handsender.",
+    ], unit="st", lines=[
+        Q("A", "2", "2480.00", ogl="10", ekg="E01", et="ET1"),
+    ]),
+    P("212 141.100", "Dachentwässerung", [
+        "Speier und Fallrohr Kupfer.",
+    ], unit="gl", lines=[
+        Q("A", "1", "", ogl="10", et="ET1"),
+    ]),
+    P("212 151.100", "Transport und Autokran", [
+        "Anlieferung ab Werk, Versetzen",
+        "mit Autokran.",
+    ], unit="gl", lines=[
+        Q("A", "1", "", ogl="10", et="ET1"),
+    ]),
+]
+GARAGE_OGL_TITLES = [("10", "", "Garage")]
+GARAGE_EKG_TITLES = [
+    ("C01", "Fundament"),
+    ("C02", "Tragkonstruktion"),
+    ("E01", "Tore"),
+]
+GARAGE_ET_TITLES = [("ET1", "Etappe 1: Garage")]
+
+
+# ---------------------------------------------------------------------------
 # Records
 # ---------------------------------------------------------------------------
-def header_record():
+def header_record(project_id=PROJECT_ID, name=PROJECT_NAME):
     return record("A", sia_major=1, sia_minor=2, file_kind="A",
-                  project_id=PROJECT_ID, text=PROJECT_NAME)
+                  project_id=project_id, text=name)
 
 
 def catalogue_kind_record():
@@ -411,35 +547,38 @@ def catalogue_kind_record():
                   text="Baukostenplan")
 
 
-def chapter_title_records(numbers):
+def chapter_title_records(numbers, titles=CHAPTER_TITLES):
     return [record("B", line_type=1, catalogue_no=no, text=text,
                    text2=text2 or None)
-            for no, text, text2 in CHAPTER_TITLES if no in numbers]
+            for no, text, text2 in titles if no in numbers]
+
+
+def title_records(ogl_psl=(), ekg=(), et=()):
+    return ([record("B", line_type=2, ogl=o, psl=p, text=text)
+             for o, p, text in ogl_psl]
+            + [record("B", line_type=3, ekg=code, text=text)
+               for code, text in ekg]
+            + [record("B", line_type=4, et=code, text=text)
+               for code, text in et])
 
 
 def hierarchy_title_records():
-    out = []
-    for ogl, psl, text in OGL_PSL_TITLES:
-        out.append(record("B", line_type=2, ogl=ogl, psl=psl, text=text))
+    out = title_records(ogl_psl=OGL_PSL_TITLES)
     varg, text = VARIANT_GROUP
     out.append(record("B", line_type=5, varg=varg, text=text,
                       selected_variant=SELECTED_VARIANT))
     for varg, var, text in VARIANTS:
         out.append(record("B", line_type=6, varg=varg, var=var, text=text))
-    for ekg, text in EKG_TITLES:
-        out.append(record("B", line_type=3, ekg=ekg, text=text))
-    for et, text in ET_TITLES:
-        out.append(record("B", line_type=4, et=et, text=text))
-    return out
+    return out + title_records(ekg=EKG_TITLES, et=ET_TITLES)
 
 
-def chapter_header_record(chapter):
-    year, text, text2 = CHAPTERS[chapter]
+def chapter_header_record(chapter, chapters=CHAPTERS):
+    year, text, text2 = chapters[chapter]
     return record("G", chapter=chapter, year=year, line_type=1,
                   text=text, text2=text2)
 
 
-def position_records(p):
+def position_records(p, catalogue_no=CATALOGUE_NO):
     key = dict(chapter=p["chapter"], position=p["position"],
                subposition=p["subposition"])
     out = [record("G", line_type=2, text=p["title"], **key)]
@@ -452,17 +591,17 @@ def position_records(p):
         out.append(record("G", line_type=5, unit=p["unit"], **key))
     for q in p["lines"]:
         out.append(record("G", line_type=6,
-                          catalogue_no=CATALOGUE_NO[p["chapter"]], **q, **key))
+                          catalogue_no=catalogue_no[p["chapter"]], **q, **key))
     return out
 
 
-def g_records(positions):
+def g_records(positions, chapters=CHAPTERS, catalogue_no=CATALOGUE_NO):
     out, chapter = [], None
     for p in positions:
         if p["chapter"] != chapter:
             chapter = p["chapter"]
-            out.append(chapter_header_record(chapter))
-        out.extend(position_records(p))
+            out.append(chapter_header_record(chapter, chapters))
+        out.extend(position_records(p, catalogue_no))
     return out
 
 
@@ -482,10 +621,59 @@ def file2_records():
             + [record("Z", continuation=-1)])     # last file of the set
 
 
-def write(path, lines):
+def muster_hierarchy_records():
+    # The chapter headers come first, then the positions; a hierarchy file
+    # holds G records of line types 1 to 3 only.
+    return ([header_record(), catalogue_kind_record()]
+            + chapter_title_records({"21100"}, HIERARCHY_CHAPTER_TITLES)
+            + title_records(HIERARCHY_OGL_PSL_TITLES, HIERARCHY_EKG_TITLES,
+                            HIERARCHY_ET_TITLES)
+            + [chapter_header_record(c, HIERARCHY_CHAPTERS)
+               for c in sorted(HIERARCHY_CHAPTERS)]
+            + [r for p in HIERARCHY_POSITIONS for r in position_records(p)]
+            + [record("Z", continuation=-1)])
+
+
+def garage_records():
+    return ([header_record(GARAGE_ID, GARAGE_NAME), catalogue_kind_record()]
+            + chapter_title_records({"21200"}, GARAGE_CHAPTER_TITLES)
+            + g_records(GARAGE_POSITIONS, GARAGE_CHAPTERS, GARAGE_CATALOGUE_NO)
+            + [record("Z", continuation=-1)])
+
+
+def garage_hierarchy_records():
+    return ([header_record(GARAGE_ID, GARAGE_NAME), catalogue_kind_record()]
+            + title_records(GARAGE_OGL_TITLES, GARAGE_EKG_TITLES,
+                            GARAGE_ET_TITLES)
+            + [record("Z", continuation=-1)])
+
+
+def encode(lines):
     for line in lines:
         assert len(line) <= LAST_COLUMN, line
-    path.write_bytes("".join(l + "\r\n" for l in lines).encode("cp850"))
+    return "".join(l + "\r\n" for l in lines).encode("cp850")
+
+
+def write(path, lines):
+    path.write_bytes(encode(lines))
+
+
+def compress(data):
+    """One bzip2 stream, nothing before or after it."""
+    packed = bz2.compress(data, 9)
+    check = bz2.BZ2Decompressor()
+    assert check.decompress(packed) == data and check.eof
+    assert check.unused_data == b""
+    return packed
+
+
+def write_hierarchy(path, lines):
+    for line in lines:
+        # never a unit or quantity line (G line types 4 to 6)
+        assert line[:1] != "G" or line[41:42] in "123", line
+    data = encode(lines)
+    path.write_bytes(compress(data))
+    return data
 
 
 # ---------------------------------------------------------------------------
@@ -499,22 +687,23 @@ def chapter_label(catalogue_no):
     return catalogue_no[:3] + "." + catalogue_no[3:]
 
 
-def totals_from_tables():
+def totals_from_tables(positions, catalogue_no):
     totals = {}
-    for p in FILE1_POSITIONS + FILE2_POSITIONS:
+    for p in positions:
         for q in p["lines"]:
             if q["quantity_kind"] not in COUNTED_KINDS:
                 continue
             if q.get("varg") and q.get("var", "") != SELECTED_VARIANT:
                 continue
-            label = chapter_label(CATALOGUE_NO[p["chapter"]])
+            label = chapter_label(catalogue_no[p["chapter"]])
             price = Decimal(q["price"].lstrip("+") or "0")
             totals[label] = totals.get(label, 0) + Decimal(q["quantity"]) * price
     return totals
 
 
-def totals_from_files(paths):
-    """Reads the written files back and adds up the quantity lines."""
+def totals_from_files(contents):
+    """Reads the written files (their bytes, uncompressed) back and adds up
+    the quantity lines."""
     def cut(line, first, last):
         return line[first - 1:last]
 
@@ -523,8 +712,8 @@ def totals_from_files(paths):
         return Decimal(s) if s else Decimal(0)
 
     lines = []
-    for path in paths:
-        lines += path.read_bytes().decode("cp850").split("\r\n")
+    for data in contents:
+        lines += data.decode("cp850").split("\r\n")
     selected = {}
     for line in lines:
         if line[:1] == "B" and cut(line, 42, 42) == "5":
@@ -543,20 +732,122 @@ def totals_from_files(paths):
     return totals
 
 
-def main():
-    paths = [HERE / "Muster.01S", HERE / "Muster.02S"]
-    write(paths[0], file1_records())
-    write(paths[1], file2_records())
-    for path in paths:
-        print("wrote", path)
-
-    a, b = totals_from_tables(), totals_from_files(paths)
-    print("\n%-8s %14s %14s" % ("chapter", "from tables", "from files"))
+def compare_totals(title, a, b):
+    print("\n%s\n%-8s %14s %14s" % (title, "chapter", "from tables", "from files"))
     for label in sorted(set(a) | set(b)):
         print("%-8s %14.2f %14.2f" % (label, a.get(label, 0), b.get(label, 0)))
     print("%-8s %14.2f %14.2f" % ("total", sum(a.values()), sum(b.values())))
     if a != b:
         raise SystemExit("the two computations disagree")
+
+
+# ---------------------------------------------------------------------------
+# The packed example, made and checked with the command-line tool
+# ---------------------------------------------------------------------------
+def find_cli(argument):
+    if argument:
+        return Path(argument)
+    if os.environ.get("TESSARO_CLI"):
+        return Path(os.environ["TESSARO_CLI"])
+    return DEFAULT_CLI
+
+
+def run_cli(cli, args, env):
+    # German labels in the packed file's description, whatever the locale.
+    result = subprocess.run([str(cli), "--lang", "de", *args],
+                            capture_output=True, env=env)
+    if result.returncode != 0:
+        raise SystemExit("tessaro-cli %s failed with exit status %d:\n%s" % (
+            " ".join(args), result.returncode,
+            result.stderr.decode("utf-8", "replace")))
+
+
+def check_packed_header(data, sia_length, hierarchy_length):
+    assert data[:6] == b"SIA_BZ", data[:6]
+    version, count, description, length1, length2 = struct.unpack_from(
+        "<5I", data, 6)
+    assert (version, count) == (1, 3), (version, count)
+    assert (length1, length2) == (sia_length, hierarchy_length), (
+        length1, length2)
+    return data[26:26 + description].decode("cp850")
+
+
+def write_packed_example(cli):
+    target = HERE / "packed" / "Garage.VSIA"
+    if not (cli.is_file() and os.access(cli, os.X_OK)):
+        print("\npacked example skipped: no tessaro-cli at %s\n"
+              "  build it first (ninja -C build), or name it with --cli PATH"
+              " or TESSARO_CLI;\n  %s is left as it is" % (cli, target),
+              file=sys.stderr)
+        return
+
+    with tempfile.TemporaryDirectory(prefix="tessaro-example-") as scratch:
+        scratch = Path(scratch)
+        work, check, tmp = scratch / "work", scratch / "check", scratch / "tmp"
+        for folder in (work, check, tmp):
+            folder.mkdir()
+        # The tool's private temporary folder goes into the scratch folder.
+        env = dict(os.environ, TMPDIR=str(tmp))
+
+        sia = encode(garage_records())
+        (work / "Garage.01S").write_bytes(sia)
+        hierarchy = write_hierarchy(work / "Garage.01E",
+                                    garage_hierarchy_records())
+        packed = work / "Garage.VSIA"
+        run_cli(cli, ["pack", str(work / "Garage.01S"), str(packed)], env)
+        description = check_packed_header(packed.read_bytes(), len(sia),
+                                          len(hierarchy))
+
+        # Unpacking deletes the packed file: unpack a copy.
+        shutil.copyfile(packed, check / "Garage.VSIA")
+        run_cli(cli, ["unpack", str(check / "Garage.VSIA")], env)
+        names = sorted(p.name for p in check.iterdir())
+        if names != ["Garage.01E", "Garage.01S"]:
+            raise SystemExit("unpacking gave %s" % names)
+        if (check / "Garage.01S").read_bytes() != sia:
+            raise SystemExit("the unpacked Garage.01S differs from the packed")
+        if bz2.decompress((check / "Garage.01E").read_bytes()) != hierarchy:
+            raise SystemExit("the unpacked Garage.01E differs from the packed")
+
+        target.parent.mkdir(exist_ok=True)
+        shutil.copyfile(packed, target)
+
+    print("\nwrote", target)
+    print("  " + description.replace("\n", "\n  "))
+    compare_totals("Garage", totals_from_tables(GARAGE_POSITIONS,
+                                                GARAGE_CATALOGUE_NO),
+                   totals_from_files([sia]))
+    # Opening the packed file unpacks it next to itself, which fails when
+    # the tender file is already there.
+    strays = sorted(p.name for p in target.parent.iterdir() if p != target)
+    if strays:
+        print("warning: %s holds more than Garage.VSIA: %s; remove them, or"
+              " opening the packed file will refuse to unpack"
+              % (target.parent, ", ".join(strays)), file=sys.stderr)
+
+
+def main():
+    parser = argparse.ArgumentParser(
+        description="Writes the example tenders of this folder.")
+    parser.add_argument("--cli", help="the tessaro-cli binary (default: "
+                        "$TESSARO_CLI, else build/src/cli/tessaro-cli)")
+    args = parser.parse_args()
+
+    paths = [HERE / "Muster.01S", HERE / "Muster.02S"]
+    write(paths[0], file1_records())
+    write(paths[1], file2_records())
+    hierarchy = write_hierarchy(HERE / "Muster.01E", muster_hierarchy_records())
+    for path in paths + [HERE / "Muster.01E"]:
+        print("wrote", path)
+
+    # The hierarchy file is read back with the tender: it adds no amounts.
+    compare_totals("Muster",
+                   totals_from_tables(FILE1_POSITIONS + FILE2_POSITIONS,
+                                      CATALOGUE_NO),
+                   totals_from_files([p.read_bytes() for p in paths]
+                                     + [hierarchy]))
+
+    write_packed_example(find_cli(args.cli))
 
 
 if __name__ == "__main__":

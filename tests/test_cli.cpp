@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -470,16 +471,26 @@ TEST_F(ExampleJsonTest, HeaderCataloguesAndHierarchyColumns) {
                     {"214.00", "Montagebau in Holz\nElementbau, Dach und Wände"},
                     {"221.00", "Fenster, Aussentüren, Tore\naus Holz und Holz-Metall"}}));
     EXPECT_EQ(catalogues["selectedVariants"], (json{{"V01", "001"}}));
-    EXPECT_EQ(catalogues["etTitles"],
-              (json{{"ET1", "Etappe 1: Rohbau"}, {"ET2", "Etappe 2: Gebäudehülle"}}));
-    EXPECT_EQ(catalogues["ekgTitles"].size(), 4u);
-    EXPECT_EQ(catalogues["oglPslTitles"].size(), 7u);
+    // Muster.01E adds ET3 and keeps the tender's text of ET1; it brings
+    // one EKG and two OGL/PSL titles, and a newer catalogue year for 211.
+    EXPECT_EQ(catalogues["etTitles"], (json{{"ET1", "Etappe 1: Rohbau"},
+                                            {"ET2", "Etappe 2: Gebäudehülle"},
+                                            {"ET3", "Etappe 3: Umgebung"}}));
+    EXPECT_EQ(catalogues["ekgTitles"], (json{{"C01", "Bodenplatte, Fundament"},
+                                             {"C02", "Wandkonstruktion"},
+                                             {"C03", "Stützen, Unterzüge"},
+                                             {"C04", "Decke, Dachkonstruktion"},
+                                             {"E03", "Einbauten in Aussenwand"}}));
+    EXPECT_EQ(catalogues["oglPslTitles"].size(), 9u);
     EXPECT_EQ(catalogues["vargVarTitles"].size(), 3u);
+    EXPECT_EQ(catalogues["chapterYears"],
+              (json{{"211", "2017"}, {"214", "1998"}, {"221", "2005"}}));
 }
 
 TEST_F(ExampleJsonTest, HoldsTheWholeSetOfBothFiles) {
+    // 28 positions of the tender and 211 151.250 of the hierarchy file.
     json& positions = s_json["positions"];
-    EXPECT_EQ(positions.size(), 28u);
+    EXPECT_EQ(positions.size(), 29u);
     std::set<int> setFiles;
     std::set<std::string> setChapters;
     size_t nLines = 0, nBlocks = 0;
@@ -501,11 +512,21 @@ TEST_F(ExampleJsonTest, HoldsTheWholeSetOfBothFiles) {
     EXPECT_EQ(setFiles, (std::set<int>{1, 2}));
     EXPECT_EQ(setChapters, (std::set<std::string>{"211", "214", "221"}));
     EXPECT_EQ(nLines, 30u);
-    EXPECT_EQ(nBlocks, 5u);
+    EXPECT_EQ(nBlocks, 6u);
     EXPECT_EQ(s_json["counts"],
-              (json{{"positions", 28}, {"quantityLines", 30}, {"textBlocks", 5}}));
+              (json{{"positions", 29}, {"quantityLines", 30}, {"textBlocks", 6}}));
     // Only the reserve position has a key with a 9 in it.
     EXPECT_EQ(listReserve, std::vector<std::string>{"211 800.900 R"});
+
+    // The hierarchy file's position is listed in key order, without quantities.
+    std::vector<std::string> listKeys;
+    for (json& position : positions)
+        listKeys.push_back(position["key"]);
+    EXPECT_TRUE(std::is_sorted(listKeys.begin(), listKeys.end()));
+    json* pAdded = FindPosition("211 151.250");
+    ASSERT_NE(pAdded, nullptr);
+    EXPECT_EQ((*pAdded)["quantities"], json::array());
+    EXPECT_EQ((*pAdded)["unit"], "");
 }
 
 TEST_F(ExampleJsonTest, QuantityLinesCarryTheirFields) {
@@ -746,7 +767,7 @@ TEST(CliInfo, HeaderLabelsInEachLanguage) {
         bool bCountFound = false;
         for (const std::string& strLine : listLines)
             bCountFound =
-                bCountFound || Tokens(strLine) == std::vector<std::string>{"Positions:", "28"};
+                bCountFound || Tokens(strLine) == std::vector<std::string>{"Positions:", "29"};
         EXPECT_TRUE(bCountFound) << run.strOut;
     }
 }

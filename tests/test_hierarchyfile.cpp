@@ -1,1 +1,294 @@
+// The private temporary folder and the decompression of hierarchy files.
+
+#include "ctestsupport.h"
+#include "packing/cbzip2stream.h"
+#include "packing/chierarchyfile.h"
+#include "packing/ctempfolder.h"
+#include "res/cresourcetable.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessaro {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& strPath) {
+    std::ifstream file(strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> Listing(const std::string& strFolder) {
+    std::set<std::string> setNames;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(strFolder, ec))
+        setNames.insert(entry.path().filename().string());
+    return setNames;
+}
+
+mode_t ModeOf(const std::string& strPath) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(strPath.c_str(), &info), 0) << strPath;
+    return info.st_mode & 07777;
+}
+
+std::string Compress(const std::string& strPlain) {
+    std::istringstream in(strPlain);
+    std::ostringstream out;
+    EXPECT_TRUE(CompressStream(in, out));
+    return out.str();
+}
+
+std::string Message(int nId, const std::string& strArg) {
+    return FormatResource(CResourceTable::Text(nId), {strArg});
+}
+
+// A folder of the test as the temporary directory; the old one comes back
+// at the end.
+class TempFolderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        CResourceTable::SetLanguage(ELanguage::German);
+        if (const char* pszTmp = std::getenv("TMPDIR"))
+            m_strOldTmp = pszTmp;
+        fs::create_directory(m_dir.Path("tmp"));
+        ::setenv("TMPDIR", m_dir.Path("tmp").c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_strOldTmp)
+            ::setenv("TMPDIR", m_strOldTmp->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+    std::string PrivateFolder() const {
+        return m_dir.Path("tmp/tessaro-" + std::to_string(::geteuid()));
+    }
+
+    CTempDir m_dir;
+    CScriptedInteraction m_ui;
+    std::optional<std::string> m_strOldTmp;
+};
+
+TEST_F(TempFolderTest, CreatedForTheUserAlone) {
+    const mode_t nOldMask = ::umask(0);
+    std::optional<std::string> strFolder = PrivateTempFolder(m_ui);
+    ::umask(nOldMask);
+    ASSERT_TRUE(strFolder);
+    EXPECT_EQ(*strFolder, PrivateFolder());
+    EXPECT_TRUE(fs::is_directory(*strFolder));
+    EXPECT_EQ(ModeOf(*strFolder), 0700u);
+    EXPECT_TRUE(m_ui.m_listMessages.empty());
+}
+
+TEST_F(TempFolderTest, ExistingFolderIsClosedAgain) {
+    fs::create_directory(PrivateFolder());
+    ::chmod(PrivateFolder().c_str(), 0755);
+    m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/kept", "x");
+    ASSERT_EQ(PrivateTempFolder(m_ui), PrivateFolder());
+    EXPECT_EQ(ModeOf(PrivateFolder()), 0700u);
+    EXPECT_EQ(Listing(PrivateFolder()), std::set<std::string>{"kept"});
+    EXPECT_TRUE(m_ui.m_listMessages.empty());
+}
+
+TEST_F(TempFolderTest, RefusesWhatIsNotTheUsersOwnFolder) {
+    const struct {
+        const char* pszName;
+        void (*fnPlant)(const std::string& strName, const std::string& strOther);
+        bool bNeedsRoot;
+    } arrCases[] = {
+        {"a link to a folder",
+         [](const std::string& strName, const std::string& strOther) {
+             fs::create_directory_symlink(strOther, strName);
+         },
+         false},
+        {"a dangling link",
+         [](const std::string& strName, const std::string& strOther) {
+             fs::create_directory_symlink(strOther + "/none", strName);
+         },
+         false},
+        {"a file",
+         [](const std::string& strName, const std::string&) { std::ofstream(strName) << "x"; },
+         false},
+        {"someone else's folder",
+         [](const std::string& strName, const std::string&) {
+             fs::create_directory(strName);
+             ::chmod(strName.c_str(), 0777);
+             ASSERT_EQ(::chown(strName.c_str(), 65534, 65534), 0);
+         },
+         true},
+    };
+    const std::string strOther = m_dir.Path("other");
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        if (c.bNeedsRoot && ::geteuid() != 0) {
+            std::cout << "skipped without root: " << c.pszName << "\n";
+            continue;
+        }
+        fs::remove_all(PrivateFolder());
+        fs::remove_all(strOther);
+        fs::create_directory(strOther);
+        ::chmod(strOther.c_str(), 0755);
+        c.fnPlant(PrivateFolder(), strOther);
+        CScriptedInteraction ui;
+        EXPECT_FALSE(PrivateTempFolder(ui));
+        ASSERT_EQ(ui.m_listMessages.size(), 1u);
+        EXPECT_EQ(ui.m_listMessages[0].strText, Message(1039, PrivateFolder()));
+        EXPECT_TRUE(ui.m_listMessages[0].bBeep);
+        // What the link points to is left alone.
+        EXPECT_EQ(ModeOf(strOther), 0755u);
+        if (c.bNeedsRoot) {
+            EXPECT_EQ(ModeOf(PrivateFolder()), 0777u); // not taken over
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Hierarchy files
+
+class HierarchyFileTest : public TempFolderTest {
+protected:
+    std::string TempCopy() const { return PrivateFolder() + "/TMP.01E"; }
+
+    const std::string m_strPlain =
+        Lines({HeaderRecord("Hierarchie"), Record({{1, "B"}, {2, "001"}, {42, "0"}, {36, "BKP"}}),
+               EndRecord(-1)});
+};
+
+TEST_F(HierarchyFileTest, MissingFileIsNoHierarchy) {
+    fs::create_directory(m_dir.Path("folder.01E"));
+    for (const std::string& strGiven : {m_dir.Path("none.01E"), m_dir.Path("folder.01E")}) {
+        SCOPED_TRACE(strGiven);
+        std::string strPath = strGiven;
+        EXPECT_FALSE(DecompressHierarchyFile(strPath, true, m_ui));
+        EXPECT_EQ(strPath, strGiven);
+        EXPECT_TRUE(m_ui.m_listMessages.empty());
+        EXPECT_FALSE(fs::exists(TempCopy()));
+    }
+}
+
+TEST_F(HierarchyFileTest, DecompressesToThePrivateCopy) {
+    const std::string strToolMade = m_dir.Write("tool.plain", m_strPlain);
+    ASSERT_EQ(
+        std::system(("bzip2 -c '" + strToolMade + "' > '" + m_dir.Path("tool.01E") + "'").c_str()),
+        0);
+    const std::string strOurs = m_dir.Path("ours.01E");
+    ASSERT_TRUE(CompressFileTo(strToolMade, strOurs, m_ui));
+    EXPECT_EQ(std::system(("bzip2 -t '" + strOurs + "'").c_str()), 0);
+    const struct {
+        const char* pszName;
+        std::string strFile;
+        std::string strPlain;
+    } arrCases[] = {
+        {"made by the bzip2 tool", m_dir.Path("tool.01E"), m_strPlain},
+        {"made by CompressFileTo", strOurs, m_strPlain},
+        {"empty hierarchy", m_dir.Write("empty.01E", Compress("")), ""},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        // An older copy is replaced.
+        fs::create_directories(PrivateFolder());
+        m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/TMP.01E", "older copy");
+        std::string strPath = c.strFile;
+        ASSERT_TRUE(DecompressHierarchyFile(strPath, false, m_ui));
+        EXPECT_EQ(strPath, TempCopy());
+        EXPECT_EQ(ReadBytes(TempCopy()), c.strPlain);
+        EXPECT_EQ(ModeOf(TempCopy()), 0600u);
+        EXPECT_EQ(Listing(PrivateFolder()), std::set<std::string>{"TMP.01E"});
+        EXPECT_TRUE(m_ui.m_listMessages.empty());
+    }
+}
+
+TEST_F(HierarchyFileTest, DamagedFileIsReportedAndLeavesNoCopy) {
+    const std::string strStream = Compress(m_strPlain);
+    const struct {
+        const char* pszName;
+        std::string strBytes;
+    } arrCases[] = {
+        {"not bzip2", m_strPlain},
+        {"cut short", strStream.substr(0, strStream.size() - 5)},
+        {"empty", ""},
+        {"garbage after the stream", strStream + "garbage"},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        fs::create_directories(PrivateFolder());
+        m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/TMP.01E", "older copy");
+        const std::string strFile = m_dir.Write("bad.01E", c.strBytes);
+        CScriptedInteraction ui;
+        std::string strPath = strFile;
+        EXPECT_FALSE(DecompressHierarchyFile(strPath, true, ui));
+        EXPECT_EQ(strPath, strFile);
+        ASSERT_EQ(ui.m_listMessages.size(), 1u);
+        EXPECT_EQ(ui.m_listMessages[0].strText, Message(1105, strFile));
+        EXPECT_TRUE(Listing(PrivateFolder()).empty());
+        EXPECT_FALSE(fs::exists(m_dir.Path("bad.01EE")));
+    }
+}
+
+TEST_F(HierarchyFileTest, UncompressedCopyOnlyWhenAskedFor) {
+    const std::string strFile = m_dir.Write("t.01E", Compress(m_strPlain));
+    {
+        SCOPED_TRACE("not asked for: an older copy stays as it was");
+        m_dir.Write("t.01EE", "older");
+        std::string strPath = strFile;
+        ASSERT_TRUE(DecompressHierarchyFile(strPath, false, m_ui));
+        EXPECT_EQ(ReadBytes(m_dir.Path("t.01EE")), "older");
+        fs::remove(m_dir.Path("t.01EE"));
+        strPath = strFile;
+        ASSERT_TRUE(DecompressHierarchyFile(strPath, false, m_ui));
+        EXPECT_FALSE(fs::exists(m_dir.Path("t.01EE")));
+    }
+    {
+        SCOPED_TRACE("asked for: written, replacing an older one");
+        m_dir.Write("t.01EE", "older");
+        std::string strPath = strFile;
+        ASSERT_TRUE(DecompressHierarchyFile(strPath, true, m_ui));
+        EXPECT_EQ(strPath, TempCopy());
+        EXPECT_EQ(ReadBytes(m_dir.Path("t.01EE")), m_strPlain);
+    }
+    EXPECT_TRUE(m_ui.m_listMessages.empty());
+    EXPECT_EQ(Listing(m_dir.Path("")), (std::set<std::string>{"t.01E", "t.01EE", "tmp"}));
+}
+
+TEST(HierarchyFileNames, UncompressedCopyPath) {
+    const struct {
+        const char* pszIn;
+        const char* pszOut;
+    } arrCases[] = {
+        {"/d/X.01E", "/d/X.01EE"},        {"/d/x.01e", "/d/x.01EE"}, {"/d/x.y.01E", "/d/x.y.01EE"},
+        {"/my.files/tender", "/my.01EE"}, // the last "." of the whole path counts
+        {"tender", "tender.01EE"},
+    };
+    for (const auto& c : arrCases)
+        EXPECT_EQ(UncompressedCopyPath(c.pszIn), c.pszOut) << c.pszIn;
+}
+
+TEST(HierarchyFileNames, HierarchyFileOfFindsAnyLetterCase) {
+    CTempDir dir;
+    dir.Write("lower.01S", "");
+    dir.Write("lower.01e", "");
+    dir.Write("upper.01E", "");
+    const struct {
+        std::string strTender;
+        std::string strExpected;
+    } arrCases[] = {
+        {dir.Path("lower.01S"), dir.Path("lower.01e")},
+        {dir.Path("upper.01s"), dir.Path("upper.01E")},
+        {dir.Path("none.01S"), dir.Path("none.01E")},
+        {"no-such-folder/tender", "no-such-folder/tender.01E"},
+    };
+    for (const auto& c : arrCases)
+        EXPECT_EQ(HierarchyFileOf(c.strTender), c.strExpected) << c.strTender;
+}
+
+} // namespace
+} // namespace tessaro

@@ -157,15 +157,21 @@ TEST(Bzip2Stream, RefusesBadStreamsAndNeverWritesPastTheTargets) {
         {"huge declared length", strStream, {0xFFFFFFF0u}, EStreamResult::Truncated},
         {"declared shorter than the content", strStream, {999}, EStreamResult::TooMuchData},
         {"two targets, too short", strStream, {400, 500}, EStreamResult::TooMuchData},
-        {"stream cut in the middle", strStream.substr(0, strStream.size() / 2), {kRest},
+        {"stream cut in the middle",
+         strStream.substr(0, strStream.size() / 2),
+         {kRest},
          EStreamResult::Truncated},
-        {"last byte missing", strStream.substr(0, strStream.size() - 1), {kRest},
+        {"last byte missing",
+         strStream.substr(0, strStream.size() - 1),
+         {kRest},
          EStreamResult::Truncated},
         {"empty input", "", {kRest}, EStreamResult::Truncated},
         {"not bzip2", "SIA 451 tender, not compressed at all", {kRest}, EStreamResult::Damaged},
         {"corrupt byte", strFlipped, {kRest}, EStreamResult::Damaged},
         {"a byte after the stream", strStream + "x", {kRest}, EStreamResult::TooMuchData},
-        {"a second stream after the stream", strStream + strStream, {kRest},
+        {"a second stream after the stream",
+         strStream + strStream,
+         {kRest},
          EStreamResult::TooMuchData},
     };
     for (const auto& c : arrCases) {
@@ -179,8 +185,9 @@ TEST(Bzip2Stream, RefusesBadStreamsAndNeverWritesPastTheTargets) {
         EXPECT_FALSE(DecompressStream(in, targets, &eResult));
         EXPECT_EQ(eResult, c.eExpected);
         for (size_t i = 0; i < c.listLengths.size(); ++i)
-            if (c.listLengths[i] != kRest)
+            if (c.listLengths[i] != kRest) {
                 EXPECT_LE(vecOut[i].str().size(), c.listLengths[i]) << "target " << i;
+            }
     }
 }
 
@@ -252,7 +259,9 @@ TEST(Bzip2Stream, CompressFileTo) {
             EXPECT_EQ(ui.m_listMessages[0].strText, Message(1036, c.strMessagePath));
         }
         EXPECT_EQ(Listing(dir.Path("out")), std::set<std::string>{"target.01E"});
-        if (!c.bOk) EXPECT_EQ(ReadBytes(strTarget), strBefore);
+        if (!c.bOk) {
+            EXPECT_EQ(ReadBytes(strTarget), strBefore);
+        }
     }
     std::istringstream in(ReadBytes(strTarget));
     std::ostringstream out;
@@ -270,7 +279,8 @@ class PackedFileTest : public testing::Test {
 protected:
     void SetUp() override {
         CResourceTable::SetLanguage(ELanguage::German);
-        if (const char* pszTmp = std::getenv("TMPDIR")) m_strOldTmp = pszTmp;
+        if (const char* pszTmp = std::getenv("TMPDIR"))
+            m_strOldTmp = pszTmp;
         fs::create_directory(m_dir.Path("tmp"));
         fs::create_directory(m_dir.Path("work"));
         ::setenv("TMPDIR", m_dir.Path("tmp").c_str(), 1);
@@ -378,7 +388,8 @@ TEST_F(PackedFileTest, StreamPartIsStandardBzip2) {
     const std::string strSia = VariedBytes(100000, 21);
     const std::string strHierarchy = VariedBytes(30000, 22);
     const std::string strBytes = ReadBytes(Pack(strSia, strHierarchy));
-    const std::string strStream = m_dir.Write("stream.bz2", strBytes.substr(26 + kDescription.size()));
+    const std::string strStream =
+        m_dir.Write("stream.bz2", strBytes.substr(26 + kDescription.size()));
     EXPECT_TRUE(Bzip2Accepts(strStream));
     const std::string strCommand =
         "bzip2 -dc '" + strStream + "' > '" + m_dir.Path("stream.out") + "'";
@@ -407,7 +418,8 @@ TEST_F(PackedFileTest, WriteReportsFilesThatCannotBeOpened) {
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszName);
         CScriptedInteraction ui;
-        EXPECT_FALSE(WritePackedFile(c.strHierarchy, c.strSia, c.strPacked, c.strWork, m_store, ui));
+        EXPECT_FALSE(
+            WritePackedFile(c.strHierarchy, c.strSia, c.strPacked, c.strWork, m_store, ui));
         ASSERT_EQ(ui.m_listMessages.size(), 1u);
         EXPECT_EQ(ui.m_listMessages[0].strText, Message(1036, c.strReported));
         EXPECT_TRUE(Listing(m_dir.Path("work")).empty());
@@ -415,7 +427,8 @@ TEST_F(PackedFileTest, WriteReportsFilesThatCannotBeOpened) {
 }
 
 TEST_F(PackedFileTest, PacksAReadOnlyTender) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files anyway";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files anyway";
     const std::string strSia = m_dir.Write("ro.01S", "A 1\r\n");
     fs::permissions(strSia, fs::perms::owner_read | fs::perms::group_read);
     EXPECT_TRUE(
@@ -471,14 +484,13 @@ struct CPackedParts {
 
     std::string Bytes(uint32_t nVersion, uint32_t nCount, uint32_t nLength1, uint32_t nLength2,
                       const std::string& strStreamPart) const {
-        std::string strBytes = "SIA_BZ" + U32(nVersion) + U32(nCount) +
-                               U32(kDescription.size()) + U32(nLength1);
-        if (nCount == 3) strBytes += U32(nLength2);
+        std::string strBytes =
+            "SIA_BZ" + U32(nVersion) + U32(nCount) + U32(kDescription.size()) + U32(nLength1);
+        if (nCount == 3)
+            strBytes += U32(nLength2);
         return strBytes + kDescription + strStreamPart;
     }
-    std::string Valid() const {
-        return Bytes(1, 3, strSia.size(), strHierarchy.size(), strStream);
-    }
+    std::string Valid() const { return Bytes(1, 3, strSia.size(), strHierarchy.size(), strStream); }
 };
 
 TEST_F(PackedFileTest, BadFilesAreRefusedAndLeaveNothing) {
@@ -504,8 +516,7 @@ TEST_F(PackedFileTest, BadFilesAreRefusedAndLeaveNothing) {
         {"header cut before the count", strValid.substr(0, 12), 1106},
         {"header cut in the lengths", strValid.substr(0, 20), 1106},
         {"header cut before length 2", strValid.substr(0, 22), 1106},
-        {"description runs past the end", strValid.substr(0, 26 + kDescription.size() - 1),
-         1106},
+        {"description runs past the end", strValid.substr(0, 26 + kDescription.size() - 1), 1106},
         {"header only, no stream", strValid.substr(0, 26 + kDescription.size()), 1106},
         {"length 1 too large", p.Bytes(1, 3, n1 + 1, n2, p.strStream), 1106},
         {"length 1 too small", p.Bytes(1, 3, n1 - 1, n2, p.strStream), 1106},
@@ -527,6 +538,7 @@ TEST_F(PackedFileTest, BadFilesAreRefusedAndLeaveNothing) {
         fs::remove_all(PrivateFolder());
         CScriptedInteraction ui;
         const std::string strPacked = m_dir.Write("work/bad.VSIA", c.strBytes);
+        EXPECT_EQ(IsPackedFile(strPacked), c.nMessage != 0);
         std::string strPath = strPacked;
         EXPECT_FALSE(UnpackPackedFile(strPath, ui));
         EXPECT_EQ(strPath, strPacked);

@@ -23,7 +23,8 @@ std::streamsize ReadChunk(std::istream& in, std::vector<char>& vecBuffer) {
 }
 
 bool WriteBytes(std::ostream& out, const char* pData, size_t nCount) {
-    if (nCount == 0) return static_cast<bool>(out);
+    if (nCount == 0)
+        return static_cast<bool>(out);
     return static_cast<bool>(out.write(pData, static_cast<std::streamsize>(nCount)));
 }
 
@@ -35,7 +36,8 @@ public:
     EStreamResult Put(const char* pData, size_t nCount) {
         while (nCount > 0) {
             SkipFullTargets();
-            if (m_nTarget == m_targets.size()) return EStreamResult::TooMuchData;
+            if (m_nTarget == m_targets.size())
+                return EStreamResult::TooMuchData;
             CUnpackTarget& target = m_targets[m_nTarget];
             size_t nTake = nCount;
             if (target.m_nLength != kRestOfStream)
@@ -55,7 +57,8 @@ public:
         SkipFullTargets();
         for (size_t i = m_nTarget; i < m_targets.size(); ++i) {
             const uint32_t nLength = m_targets[i].m_nLength;
-            if (nLength != kRestOfStream && (i > m_nTarget ? nLength > 0 : true)) return false;
+            if (nLength != kRestOfStream && (i > m_nTarget ? nLength > 0 : true))
+                return false;
         }
         return true;
     }
@@ -63,7 +66,8 @@ public:
     bool Flush() {
         bool bOk = true;
         for (CUnpackTarget& target : m_targets)
-            if (target.m_pStream && !target.m_pStream->flush()) bOk = false;
+            if (target.m_pStream && !target.m_pStream->flush())
+                bOk = false;
         return bOk;
     }
 
@@ -88,7 +92,8 @@ EStreamResult RunDecompression(bz_stream& stream, std::istream& in, CTargetWrite
     for (;;) {
         if (stream.avail_in == 0 && !bInputExhausted) {
             const std::streamsize nRead = ReadChunk(in, vecIn);
-            if (nRead < 0) return EStreamResult::ReadFailed;
+            if (nRead < 0)
+                return EStreamResult::ReadFailed;
             bInputExhausted = nRead == 0;
             stream.next_in = vecIn.data();
             stream.avail_in = static_cast<unsigned>(nRead);
@@ -101,18 +106,23 @@ EStreamResult RunDecompression(bz_stream& stream, std::istream& in, CTargetWrite
 
         const size_t nProduced = vecOut.size() - stream.avail_out;
         const EStreamResult eWrite = writer.Put(vecOut.data(), nProduced);
-        if (eWrite != EStreamResult::Ok) return eWrite;
+        if (eWrite != EStreamResult::Ok)
+            return eWrite;
 
-        if (nResult == BZ_STREAM_END) break;
+        if (nResult == BZ_STREAM_END)
+            break;
         if (nProduced == 0 && stream.avail_in == 0 && bInputExhausted)
             return EStreamResult::Truncated;
     }
     // The stream runs to the end of the input: anything after it is not ours.
-    if (stream.avail_in > 0) return EStreamResult::TooMuchData;
+    if (stream.avail_in > 0)
+        return EStreamResult::TooMuchData;
     if (!bInputExhausted && in.peek() != std::istream::traits_type::eof())
         return EStreamResult::TooMuchData;
-    if (in.bad()) return EStreamResult::ReadFailed;
-    if (!writer.AllFull()) return EStreamResult::Truncated;
+    if (in.bad())
+        return EStreamResult::ReadFailed;
+    if (!writer.AllFull())
+        return EStreamResult::Truncated;
     return writer.Flush() ? EStreamResult::Ok : EStreamResult::WriteFailed;
 }
 
@@ -120,7 +130,8 @@ EStreamResult RunDecompression(bz_stream& stream, std::istream& in, CTargetWrite
 
 bool CompressStream(std::istream& in, std::ostream& out) {
     bz_stream stream{};
-    if (BZ2_bzCompressInit(&stream, kBlockSize, kVerbosity, kWorkFactor) != BZ_OK) return false;
+    if (BZ2_bzCompressInit(&stream, kBlockSize, kVerbosity, kWorkFactor) != BZ_OK)
+        return false;
     std::vector<char> vecIn(kStreamChunkSize);
     std::vector<char> vecOut(kStreamChunkSize);
     bool bOk = true;
@@ -135,7 +146,8 @@ bool CompressStream(std::istream& in, std::ostream& out) {
             bOk = BZ2_bzCompress(&stream, BZ_RUN) == BZ_RUN_OK &&
                   WriteBytes(out, vecOut.data(), vecOut.size() - stream.avail_out);
         }
-        if (bOk) nRead = ReadChunk(in, vecIn);
+        if (bOk)
+            nRead = ReadChunk(in, vecIn);
     }
     bOk = bOk && nRead == 0;
 
@@ -160,7 +172,8 @@ bool DecompressStream(std::istream& in, std::vector<CUnpackTarget>& targets,
         eResult = RunDecompression(stream, in, writer);
         BZ2_bzDecompressEnd(&stream);
     }
-    if (pResult) *pResult = eResult;
+    if (pResult)
+        *pResult = eResult;
     return eResult == EStreamResult::Ok;
 }
 
@@ -171,12 +184,15 @@ bool CompressFileTo(const std::string& strSourcePath, const std::string& strTarg
         return false;
     };
     std::unique_ptr<CFdStream> pSource = OpenFileForReading(strSourcePath, true);
-    if (!pSource) return report(strSourcePath);
+    if (!pSource)
+        return report(strSourcePath);
     CScratchFile target;
-    if (!target.Create(strTargetPath, 0666)) return report(strTargetPath);
+    if (!target.Create(strTargetPath, 0666))
+        return report(strTargetPath);
     if (!CompressStream(*pSource, target.Stream()))
         return report(pSource->bad() ? strSourcePath : strTargetPath);
-    if (!target.Commit(true)) return report(strTargetPath);
+    if (!target.Commit(true))
+        return report(strTargetPath);
     return true;
 }
 

@@ -28,8 +28,8 @@ constexpr uint32_t kRestOfStream = 0xFFFFFFFF;
 // One output of a decompression. The stream is not owned: the caller opens
 // it before and closes it after the decompression.
 struct CUnpackTarget {
-    std::string m_strPath;      // the file that receives the bytes
-    std::string m_strFinalPath; // where it is stored compressed afterwards
+    std::string m_strPath;              // the file that receives the bytes
+    std::string m_strFinalPath;         // where it is stored compressed afterwards
     uint32_t m_nLength = kRestOfStream; // bytes it takes; kRestOfStream: all the rest
     bool m_bRecompress = false;         // true for the hierarchy part of a packed file
     std::ostream* m_pStream = nullptr;

@@ -29,7 +29,8 @@ public:
     // Closes the descriptor; false when close() reported an error (which is
     // where some file systems report a failed write).
     bool Close() {
-        if (m_nFd < 0) return true;
+        if (m_nFd < 0)
+            return true;
         const bool bOk = ::close(m_nFd) == 0;
         m_nFd = -1;
         return bOk;
@@ -37,47 +38,58 @@ public:
 
 protected:
     int_type underflow() override {
-        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        if (m_nFd < 0) return traits_type::eof();
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (m_nFd < 0)
+            return traits_type::eof();
         ssize_t nRead;
         do
             nRead = ::read(m_nFd, m_vecIn.data(), m_vecIn.size());
         while (nRead < 0 && errno == EINTR);
-        if (nRead < 0) throw std::ios_base::failure("read failed"); // becomes badbit
-        if (nRead == 0) return traits_type::eof();
+        if (nRead < 0)
+            throw std::ios_base::failure("read failed"); // becomes badbit
+        if (nRead == 0)
+            return traits_type::eof();
         setg(m_vecIn.data(), m_vecIn.data(), m_vecIn.data() + nRead);
         return traits_type::to_int_type(*gptr());
     }
 
     std::streamsize xsputn(const char* pData, std::streamsize nCount) override {
-        if (m_nFd < 0 || !DropReadBuffer()) return 0;
+        if (m_nFd < 0 || !DropReadBuffer())
+            return 0;
         std::streamsize nDone = 0;
         while (nDone < nCount) {
             const ssize_t nWritten =
                 ::write(m_nFd, pData + nDone, static_cast<size_t>(nCount - nDone));
-            if (nWritten < 0 && errno == EINTR) continue;
-            if (nWritten <= 0) break;
+            if (nWritten < 0 && errno == EINTR)
+                continue;
+            if (nWritten <= 0)
+                break;
             nDone += nWritten;
         }
         return nDone;
     }
 
     int_type overflow(int_type ch) override {
-        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        if (traits_type::eq_int_type(ch, traits_type::eof()))
+            return traits_type::not_eof(ch);
         const char c = traits_type::to_char_type(ch);
         return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
     }
 
     pos_type seekoff(off_type nOffset, std::ios_base::seekdir eDir,
                      std::ios_base::openmode) override {
-        if (m_nFd < 0) return pos_type(off_type(-1));
+        if (m_nFd < 0)
+            return pos_type(off_type(-1));
         // The descriptor stands ahead of the reader by what is still buffered.
-        if (eDir == std::ios_base::cur) nOffset -= egptr() - gptr();
+        if (eDir == std::ios_base::cur)
+            nOffset -= egptr() - gptr();
         const int nWhence = eDir == std::ios_base::beg   ? SEEK_SET
                             : eDir == std::ios_base::cur ? SEEK_CUR
                                                          : SEEK_END;
         const off_t nPos = ::lseek(m_nFd, nOffset, nWhence);
-        if (nPos < 0) return pos_type(off_type(-1));
+        if (nPos < 0)
+            return pos_type(off_type(-1));
         setg(nullptr, nullptr, nullptr);
         return pos_type(off_type(nPos));
     }

@@ -20,13 +20,17 @@ constexpr int kIdDamaged = 1105;
 bool WriteUncompressedCopy(const std::string& strTemp, const std::string& strCopy) {
     std::unique_ptr<CFdStream> pIn = OpenFileForReading(strTemp, false);
     CScratchFile copy;
-    if (!pIn || !copy.Create(strCopy, 0666)) return false;
+    if (!pIn || !copy.Create(strCopy, 0666))
+        return false;
     std::vector<char> vecBuffer(kStreamChunkSize);
     for (;;) {
         pIn->read(vecBuffer.data(), static_cast<std::streamsize>(vecBuffer.size()));
-        if (pIn->bad()) return false;
-        if (pIn->gcount() == 0) break;
-        if (!copy.Stream().write(vecBuffer.data(), pIn->gcount())) return false;
+        if (pIn->bad())
+            return false;
+        if (pIn->gcount() == 0)
+            break;
+        if (!copy.Stream().write(vecBuffer.data(), pIn->gcount()))
+            return false;
     }
     return copy.Commit(true);
 }
@@ -49,13 +53,16 @@ bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy,
         return false;
     };
     std::unique_ptr<CFdStream> pIn = OpenFileForReading(strPath, true);
-    if (!pIn) return false;
+    if (!pIn)
+        return false;
     const std::optional<std::string> strFolder = PrivateTempFolder(ui);
-    if (!strFolder) return false;
+    if (!strFolder)
+        return false;
     const std::string strTemp = *strFolder + "/TMP.01E";
 
     CScratchFile temp;
-    if (!temp.Create(strTemp, 0600)) return show(kIdCannotOpen, strTemp, true);
+    if (!temp.Create(strTemp, 0600))
+        return show(kIdCannotOpen, strTemp, true);
     std::vector<CUnpackTarget> targets{{strTemp, "", kRestOfStream, false, &temp.Stream()}};
     EStreamResult eResult = EStreamResult::Ok;
     DecompressStream(*pIn, targets, &eResult);
@@ -69,12 +76,14 @@ bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy,
             return show(kIdCannotOpen, strTemp, true);
         return show(kIdDamaged, strPath, true);
     }
-    if (!temp.Commit(true)) return show(kIdCannotOpen, strTemp, true);
+    if (!temp.Commit(true))
+        return show(kIdCannotOpen, strTemp, true);
 
     if (bKeepUncompressedCopy) {
         // Only a help for looking into the file: the tender loads without it.
         const std::string strCopy = UncompressedCopyPath(strPath);
-        if (!WriteUncompressedCopy(strTemp, strCopy)) show(kIdCannotOpen, strCopy, false);
+        if (!WriteUncompressedCopy(strTemp, strCopy))
+            show(kIdCannotOpen, strCopy, false);
     }
     strPath = strTemp;
     return true;

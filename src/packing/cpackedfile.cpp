@@ -33,7 +33,8 @@ void AppendU32(std::string& strBytes, uint32_t nValue) {
 
 bool ReadU32(std::istream& in, uint32_t& nValue) {
     unsigned char arrBytes[4];
-    if (!in.read(reinterpret_cast<char*>(arrBytes), 4)) return false;
+    if (!in.read(reinterpret_cast<char*>(arrBytes), 4))
+        return false;
     nValue = static_cast<uint32_t>(arrBytes[0]) | static_cast<uint32_t>(arrBytes[1]) << 8 |
              static_cast<uint32_t>(arrBytes[2]) << 16 | static_cast<uint32_t>(arrBytes[3]) << 24;
     return true;
@@ -44,7 +45,8 @@ std::string Description(const CSiaStore& store) {
                                       &store.m_strDocumentId, &store.m_strSiaVersion};
     std::string strDescription;
     for (int i = 0; i < 4; ++i) {
-        if (i > 0) strDescription += '\n';
+        if (i > 0)
+            strDescription += '\n';
         strDescription += CResourceTable::Text(kIdLabelFirst + i) + '\t' + *arrValues[i];
     }
     return strDescription;
@@ -57,10 +59,13 @@ std::optional<uint64_t> CopyAll(std::istream& in, std::ostream& out) {
     uint64_t nTotal = 0;
     for (;;) {
         in.read(vecBuffer.data(), static_cast<std::streamsize>(vecBuffer.size()));
-        if (in.bad()) return std::nullopt;
+        if (in.bad())
+            return std::nullopt;
         const std::streamsize nRead = in.gcount();
-        if (nRead == 0) return nTotal;
-        if (!out.write(vecBuffer.data(), nRead)) return std::nullopt;
+        if (nRead == 0)
+            return nTotal;
+        if (!out.write(vecBuffer.data(), nRead))
+            return std::nullopt;
         nTotal += static_cast<uint64_t>(nRead);
     }
 }
@@ -84,9 +89,12 @@ struct CPackedHeader {
 };
 
 bool ReadLengths(std::istream& in, CPackedHeader& header) {
-    if (!ReadU32(in, header.nCount) || (header.nCount != 2 && header.nCount != 3)) return false;
-    if (!ReadU32(in, header.nDescriptionLength) || !ReadU32(in, header.nLength1)) return false;
-    if (header.nCount == 3 && !ReadU32(in, header.nLength2)) return false;
+    if (!ReadU32(in, header.nCount) || (header.nCount != 2 && header.nCount != 3))
+        return false;
+    if (!ReadU32(in, header.nDescriptionLength) || !ReadU32(in, header.nLength1))
+        return false;
+    if (header.nCount == 3 && !ReadU32(in, header.nLength2))
+        return false;
     // A real length is below the all-ones value, which a target would take
     // as "everything that is left".
     return header.nLength1 != kRestOfStream && header.nLength2 != kRestOfStream;
@@ -113,40 +121,49 @@ bool WritePackedFile(const std::string& strHierarchyPath, const std::string& str
 
     // The sources are only read: a read-only tender can be packed.
     std::unique_ptr<CFdStream> pSia = OpenFileForReading(strSiaPath, true);
-    if (!pSia) return cannotOpen(strSiaPath);
+    if (!pSia)
+        return cannotOpen(strSiaPath);
     std::unique_ptr<CFdStream> pHierarchy;
     if (!strHierarchyPath.empty() && !(pHierarchy = OpenFileForReading(strHierarchyPath, true)))
         return cannotOpen(strHierarchyPath);
     const int nWorkFd =
         ::open(strWorkPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (nWorkFd < 0) return cannotOpen(strWorkPath);
+    if (nWorkFd < 0)
+        return cannotOpen(strWorkPath);
     CFdStream work(nWorkFd);
     CScratchFile packed;
-    if (!packed.Create(strPackedPath, 0666)) return cannotOpen(strPackedPath);
+    if (!packed.Create(strPackedPath, 0666))
+        return cannotOpen(strPackedPath);
 
     // The lengths are what was copied, so that they match the stream even
     // when a file changes while it is packed.
     std::optional<uint64_t> nLength1 = CopyAll(*pSia, work);
-    if (!nLength1) return cannotOpen(pSia->bad() ? strSiaPath : strWorkPath);
+    if (!nLength1)
+        return cannotOpen(pSia->bad() ? strSiaPath : strWorkPath);
     std::optional<uint64_t> nLength2 = uint64_t{0};
     if (pHierarchy && !(nLength2 = CopyAll(*pHierarchy, work)))
         return cannotOpen(pHierarchy->bad() ? strHierarchyPath : strWorkPath);
-    if (*nLength1 >= kRestOfStream) return cannotOpen(strSiaPath);
-    if (*nLength2 >= kRestOfStream) return cannotOpen(strHierarchyPath);
-    if (!work.seekg(0)) return cannotOpen(strWorkPath);
+    if (*nLength1 >= kRestOfStream)
+        return cannotOpen(strSiaPath);
+    if (*nLength2 >= kRestOfStream)
+        return cannotOpen(strHierarchyPath);
+    if (!work.seekg(0))
+        return cannotOpen(strWorkPath);
 
     std::string strHeader(kPackedMagic, kMagicSize);
     AppendU32(strHeader, kPackedVersion);
     AppendU32(strHeader, pHierarchy ? 3 : 2);
     AppendU32(strHeader, static_cast<uint32_t>(strDescription.size()));
     AppendU32(strHeader, static_cast<uint32_t>(*nLength1));
-    if (pHierarchy) AppendU32(strHeader, static_cast<uint32_t>(*nLength2));
+    if (pHierarchy)
+        AppendU32(strHeader, static_cast<uint32_t>(*nLength2));
     strHeader += strDescription;
 
     if (!packed.Stream().write(strHeader.data(), static_cast<std::streamsize>(strHeader.size())) ||
         !CompressStream(work, packed.Stream()))
         return cannotOpen(work.bad() ? strWorkPath : strPackedPath);
-    if (!packed.Commit(true)) return cannotOpen(strPackedPath);
+    if (!packed.Commit(true))
+        return cannotOpen(strPackedPath);
     return true;
 }
 
@@ -159,23 +176,27 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
     auto damaged = [&] { return show(kIdDamaged, strPacked, true); };
 
     std::unique_ptr<CFdStream> pIn = OpenFileForReading(strPacked, true);
-    if (!pIn) return show(kIdCannotOpen, strPacked, false);
+    if (!pIn)
+        return show(kIdCannotOpen, strPacked, false);
     char arrMagic[kMagicSize];
     if (!pIn->read(arrMagic, kMagicSize) || std::memcmp(arrMagic, kPackedMagic, kMagicSize) != 0)
         return false;
     uint32_t nVersion = 0;
-    if (!ReadU32(*pIn, nVersion)) return damaged();
+    if (!ReadU32(*pIn, nVersion))
+        return damaged();
     if (nVersion != kPackedVersion) {
         ui.Message(CResourceTable::Text(kIdWrongVersion), true);
         return false;
     }
     CPackedHeader header;
-    if (!ReadLengths(*pIn, header)) return damaged();
+    if (!ReadLengths(*pIn, header))
+        return damaged();
     const bool bHierarchy = header.nCount == 3;
 
     // Skip the description, which must lie inside the file.
     struct stat info {};
-    if (::fstat(pIn->Fd(), &info) != 0) return damaged();
+    if (::fstat(pIn->Fd(), &info) != 0)
+        return damaged();
     const uint64_t nStreamStart =
         (bHierarchy ? kHeaderSizeThree : kHeaderSizeTwo) + uint64_t{header.nDescriptionLength};
     if (nStreamStart > static_cast<uint64_t>(info.st_size) ||
@@ -189,30 +210,37 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
     if (std::optional<std::string> strExisting = FindFileAnyCase(strSia))
         return show(kIdTargetExists, *strExisting, true);
     std::optional<std::string> strTempFolder;
-    if (bHierarchy && !(strTempFolder = PrivateTempFolder(ui))) return false;
+    if (bHierarchy && !(strTempFolder = PrivateTempFolder(ui)))
+        return false;
 
     CScratchFile sia, hierarchy, compressed;
     std::vector<CUnpackTarget> targets;
-    if (!sia.Create(strSia, 0666)) return show(kIdCannotOpen, strSia, true);
+    if (!sia.Create(strSia, 0666))
+        return show(kIdCannotOpen, strSia, true);
     targets.push_back({strSia, "", header.nLength1, false, &sia.Stream()});
     if (bHierarchy) {
         const std::string strTemp = *strTempFolder + "/TMP.01E";
-        if (!hierarchy.Create(strTemp, 0600)) return show(kIdCannotOpen, strTemp, true);
+        if (!hierarchy.Create(strTemp, 0600))
+            return show(kIdCannotOpen, strTemp, true);
         targets.push_back({strTemp, strCompressed, header.nLength2, true, &hierarchy.Stream()});
     }
 
     EStreamResult eResult = EStreamResult::Ok;
     if (!DecompressStream(*pIn, targets, &eResult)) {
-        if (eResult != EStreamResult::WriteFailed) return damaged();
+        if (eResult != EStreamResult::WriteFailed)
+            return damaged();
         for (const CUnpackTarget& target : targets)
-            if (target.m_pStream->bad()) return show(kIdCannotOpen, target.m_strPath, true);
+            if (target.m_pStream->bad())
+                return show(kIdCannotOpen, target.m_strPath, true);
         return damaged();
     }
     pIn.reset();
 
     if (bHierarchy) {
-        if (!compressed.Create(strCompressed, 0666)) return show(kIdCannotOpen, strCompressed, true);
-        if (!hierarchy.Stream().seekg(0) || !CompressStream(hierarchy.Stream(), compressed.Stream()))
+        if (!compressed.Create(strCompressed, 0666))
+            return show(kIdCannotOpen, strCompressed, true);
+        if (!hierarchy.Stream().seekg(0) ||
+            !CompressStream(hierarchy.Stream(), compressed.Stream()))
             return show(kIdCannotOpen, strCompressed, true);
     }
 

@@ -24,7 +24,8 @@ constexpr int kCreateAttempts = 100;
 std::string TempBase() {
     std::error_code ec;
     fs::path pathBase = fs::temp_directory_path(ec);
-    if (!ec) return pathBase.string();
+    if (!ec)
+        return pathBase.string();
     // TMPDIR names no folder: keep its value, so that the message shows the
     // folder that could not be made.
     const char* pszTmp = std::getenv("TMPDIR");
@@ -33,8 +34,8 @@ std::string TempBase() {
 
 std::string RandomSuffix() {
     static std::random_device s_random;
-    static std::mt19937_64 s_generator(
-        (static_cast<uint64_t>(s_random()) << 32) ^ s_random() ^ static_cast<uint64_t>(::getpid()));
+    static std::mt19937_64 s_generator((static_cast<uint64_t>(s_random()) << 32) ^ s_random() ^
+                                       static_cast<uint64_t>(::getpid()));
     char szSuffix[24];
     std::snprintf(szSuffix, sizeof(szSuffix), "%012llx",
                   static_cast<unsigned long long>(s_generator() & 0xFFFFFFFFFFFFull));
@@ -45,24 +46,29 @@ std::string RandomSuffix() {
 
 std::optional<std::string> PrivateTempFolder(CUserInteraction& ui) {
     const uid_t nUid = ::geteuid();
-    const std::string strFolder = (fs::path(TempBase()) / ("tessaro-" + std::to_string(nUid))).string();
+    const std::string strFolder =
+        (fs::path(TempBase()) / ("tessaro-" + std::to_string(nUid))).string();
     auto fail = [&]() -> std::optional<std::string> {
         ui.Message(FormatResource(CResourceTable::Text(kIdFolderNotCreated), {strFolder}), true);
         return std::nullopt;
     };
 
-    if (::mkdir(strFolder.c_str(), kPrivateMode) != 0 && errno != EEXIST) return fail();
+    if (::mkdir(strFolder.c_str(), kPrivateMode) != 0 && errno != EEXIST)
+        return fail();
     // Whatever stands at the name now, new or old, is checked through a
     // descriptor: a link is not followed, and what we check is what we chmod.
     const int nFd = ::open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (nFd < 0) return fail();
+    if (nFd < 0)
+        return fail();
     struct stat info {};
     bool bOk = ::fstat(nFd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == nUid;
     // mkdir's mode went through the umask, and an old folder may have been
     // opened up since: set it every time.
-    if (bOk && (info.st_mode & 07777) != kPrivateMode) bOk = ::fchmod(nFd, kPrivateMode) == 0;
+    if (bOk && (info.st_mode & 07777) != kPrivateMode)
+        bOk = ::fchmod(nFd, kPrivateMode) == 0;
     ::close(nFd);
-    if (!bOk) return fail();
+    if (!bOk)
+        return fail();
     return strFolder;
 }
 
@@ -78,15 +84,21 @@ bool CScratchFile::Create(const std::string& strFinalPath, mode_t nMode) {
             m_strFinalPath = strFinalPath;
             return true;
         }
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST)
+            return false;
     }
     errno = EEXIST;
     return false;
 }
 
 bool CScratchFile::Commit(bool bReplace) {
-    if (!m_pStream) return false;
-    bool bOk = static_cast<bool>(m_pStream->flush()) && ::fsync(m_pStream->Fd()) == 0;
+    if (!m_pStream)
+        return false;
+    // A file that was read back (to compress it) stands at its end with
+    // failbit set; only a failed read or write (badbit) spoils it.
+    bool bOk = !m_pStream->bad();
+    m_pStream->clear();
+    bOk = bOk && m_pStream->flush() && ::fsync(m_pStream->Fd()) == 0;
     bOk = m_pStream->Close() && bOk;
     if (bOk) {
         if (bReplace) {
@@ -98,7 +110,8 @@ bool CScratchFile::Commit(bool bReplace) {
                 // The file system cannot rename without replacing; a hard
                 // link fails on an existing name just the same.
                 bOk = ::link(m_strTempPath.c_str(), m_strFinalPath.c_str()) == 0;
-                if (bOk) ::unlink(m_strTempPath.c_str());
+                if (bOk)
+                    ::unlink(m_strTempPath.c_str());
             }
         }
     }
@@ -114,7 +127,8 @@ bool CScratchFile::Commit(bool bReplace) {
 }
 
 void CScratchFile::Discard() {
-    if (!m_pStream) return;
+    if (!m_pStream)
+        return;
     m_pStream->Close();
     m_pStream.reset();
     ::unlink(m_strTempPath.c_str());
@@ -124,7 +138,8 @@ void CScratchFile::Discard() {
 std::unique_ptr<CFdStream> OpenFileForReading(const std::string& strPath, bool bFollowLink) {
     const int nFlags = O_RDONLY | O_CLOEXEC | (bFollowLink ? 0 : O_NOFOLLOW);
     const int nFd = ::open(strPath.c_str(), nFlags);
-    if (nFd < 0) return nullptr;
+    if (nFd < 0)
+        return nullptr;
     struct stat info {};
     if (::fstat(nFd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(nFd);

@@ -1,0 +1,51 @@
+#include "sia451/cpositionvalues.h"
+
+namespace tessaro {
+
+double TotalQuantity(const CSiaPosition& position) {
+    double dTotal = 0.0;
+    for (const auto& pLine : position.m_listQuantities) dTotal += pLine->m_dQuantity;
+    return dTotal;
+}
+
+bool HasUniformPrice(const CSiaPosition& position) {
+    for (const auto& pLine : position.m_listQuantities)
+        if (pLine->m_dPrice != position.m_listQuantities.front()->m_dPrice) return false;
+    return true;
+}
+
+bool HasUniformKind(const CSiaPosition& position) {
+    for (const auto& pLine : position.m_listQuantities)
+        if (pLine->m_chKind != position.m_listQuantities.front()->m_chKind) return false;
+    return true;
+}
+
+double FirstPrice(const CSiaPosition& position) {
+    return position.m_listQuantities.empty() ? 0.0 : position.m_listQuantities.front()->m_dPrice;
+}
+
+std::string DisplayText(const CSiaPosition& position, int nTextArt, bool bWide) {
+    const std::string& strSource = bWide ? position.m_strJoinedText : position.m_strText;
+    std::string strText;
+    if (nTextArt == 1) {
+        strText = strSource;
+    } else if (nTextArt == 2) {
+        size_t nFirst = strSource.find('\n');
+        if (nFirst == std::string::npos) {
+            strText = strSource;
+        } else {
+            size_t nSecond = strSource.find('\n', nFirst + 1);
+            strText = strSource.substr(0, nSecond);
+        }
+    }
+    return strText.empty() ? position.m_strTitle : strText;
+}
+
+int DisplayLineCount(const CSiaPosition& position, int nTextArt, bool bWide) {
+    const int nLines = bWide ? position.m_nJoinedLines : position.m_nTextLines;
+    if (nTextArt == 1) return nLines;
+    if (nTextArt == 2) return nLines >= 2 ? 2 : nLines;
+    return 1;
+}
+
+} // namespace tessaro
