@@ -96,9 +96,19 @@ CRunResult RunCli(const std::vector<std::string>& listArgs, const fs::path& cwd,
         vecArgv.push_back(strArg.data());
     vecArgv.push_back(nullptr);
 
+    // A variable of listEnv replaces the one of the same name.
+    auto isOverridden = [&listEnv](const std::string& strEntry) {
+        for (const std::string& strSet : listEnv) {
+            const size_t nName = strSet.find('=');
+            if (nName != std::string::npos &&
+                strEntry.compare(0, nName + 1, strSet, 0, nName + 1) == 0)
+                return true;
+        }
+        return false;
+    };
     std::vector<std::string> listEnvironment;
     for (char** ppEntry = environ; *ppEntry; ++ppEntry)
-        if (!IsLocaleVariable(*ppEntry))
+        if (!IsLocaleVariable(*ppEntry) && !isOverridden(*ppEntry))
             listEnvironment.emplace_back(*ppEntry);
     listEnvironment.push_back("HOME=" + pathHome.string());
     listEnvironment.insert(listEnvironment.end(), listEnv.begin(), listEnv.end());
@@ -887,6 +897,756 @@ TEST(CliFileNames, ExtensionInAnyLetterCase) {
         ExpectOffsetsPointAtPriceFields(jsonList, [&dir, &c](int nFile) {
             return dir.Path() / (nFile == 1 ? c.pszFirst : c.pszSecond);
         });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Commands that write files. Each test works on copies in a folder of its
+// own; the program's private temporary folder goes to a scratch folder
+// beside it (TMPDIR), never to the system's.
+
+class CWorkspace {
+public:
+    CWorkspace() {
+        fs::create_directories(Work());
+        fs::create_directories(Scratch());
+    }
+
+    // The folder the tender copies are in, and the folder the commands run in.
+    fs::path Work() const { return m_dir.Path() / "work"; }
+    fs::path Scratch() const { return m_dir.Path() / "scratch"; }
+    // A further folder of the test, created on first use.
+    fs::path Folder(const std::string& strName) const {
+        fs::create_directories(m_dir.Path() / strName);
+        return m_dir.Path() / strName;
+    }
+
+    CRunResult Run(const std::vector<std::string>& listArgs) const { return Run(listArgs, Work()); }
+    CRunResult Run(const std::vector<std::string>& listArgs, const fs::path& cwd) const {
+        return RunCli(listArgs, cwd, {"TMPDIR=" + Scratch().string()});
+    }
+
+private:
+    CTempDir m_dir;
+};
+
+const char* const kExampleFiles[] = {"Muster.01S", "Muster.02S", "Muster.01E"};
+const std::string kPackedExample = kExamples + "/packed/Garage.VSIA";
+
+void CopyExample(const fs::path& dir) {
+    for (const char* pszName : kExampleFiles)
+        fs::copy_file(fs::path(kExamples) / pszName, dir / pszName);
+}
+
+void WriteBytes(const fs::path& path, const std::string& strBytes) {
+    std::ofstream file(path, std::ios::binary);
+    file << strBytes;
+    ASSERT_TRUE(file.good()) << path;
+}
+
+// The regular files of a folder (not of its subfolders): name -> bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
+    std::map<std::string, std::string> mapFiles;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file())
+            mapFiles[entry.path().filename().string()] = ReadBytes(entry.path());
+    return mapFiles;
+}
+
+std::set<std::string> NamesOf(const std::map<std::string, std::string>& mapFiles) {
+    std::set<std::string> setNames;
+    for (const auto& [strName, strBytes] : mapFiles)
+        setNames.insert(strName);
+    return setNames;
+}
+
+std::string ShellQuoted(const fs::path& path) {
+    std::string strQuoted = "'";
+    for (char ch : path.string())
+        strQuoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return strQuoted + "'";
+}
+
+// Runs a command line of sh; its exit status, -1 when it did not end normally.
+int Shell(const std::string& strCommand) {
+    const int nStatus = std::system(strCommand.c_str());
+    return nStatus != -1 && WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+}
+
+// The bzip2 tool on a file: compress, decompress (nothing on failure) and test.
+void Bzip2Compress(const fs::path& source, const fs::path& target) {
+    ASSERT_EQ(Shell("bzip2 -c " + ShellQuoted(source) + " > " + ShellQuoted(target)), 0) << source;
+}
+
+std::optional<std::string> Bzip2Decompress(const fs::path& path) {
+    CTempDir dir;
+    const fs::path out = dir.Path() / "out";
+    if (Shell("bzip2 -dc " + ShellQuoted(path) + " > " + ShellQuoted(out) + " 2>/dev/null") != 0)
+        return std::nullopt;
+    return ReadBytes(out);
+}
+
+bool Bzip2Accepts(const fs::path& path) {
+    return Shell("bzip2 -t " + ShellQuoted(path) + " 2>/dev/null") == 0;
+}
+
+// A quantity line as "list --json" shows it.
+struct CPriceLine {
+    std::string strKey;
+    size_t nLine = 0; // index among the quantity lines of its position
+    int nFile = 0;
+    long long nOffset = 0;
+    double dPrice = 0.0;
+};
+
+std::vector<CPriceLine> PriceLines(const json& jsonList) {
+    std::vector<CPriceLine> listLines;
+    if (!jsonList.is_object() || !jsonList.contains("positions"))
+        return listLines;
+    for (const json& position : jsonList["positions"]) {
+        size_t nLine = 0;
+        for (const json& q : position["quantities"])
+            listLines.push_back(
+                {position["key"], nLine++, q["fileNo"], q["priceOffset"], q["price"]});
+    }
+    return listLines;
+}
+
+std::vector<CPriceLine> ListPriceLines(const CWorkspace& workspace, const std::string& strFile) {
+    CRunResult run = workspace.Run({"--json", "list", strFile});
+    EXPECT_EQ(run.nStatus, 0) << run.strErr;
+    std::vector<CPriceLine> listLines = PriceLines(ParseJson(run.strOut));
+    EXPECT_FALSE(listLines.empty()) << "no quantity lines in " << strFile;
+    return listLines;
+}
+
+const CPriceLine* FindLine(const std::vector<CPriceLine>& listLines, const std::string& strKey,
+                           size_t nLine) {
+    for (const CPriceLine& line : listLines)
+        if (line.strKey == strKey && line.nLine == nLine)
+            return &line;
+    return nullptr;
+}
+
+// Replaces every "{KEY#N}" by the price offset of quantity line N of KEY, so
+// that a case names a line without knowing the file's layout.
+std::string ExpandOffsets(std::string strText, const std::vector<CPriceLine>& listLines) {
+    for (size_t nOpen; (nOpen = strText.find('{')) != std::string::npos;) {
+        const size_t nClose = strText.find('}', nOpen);
+        const size_t nHash = strText.find('#', nOpen);
+        if (nClose == std::string::npos || nHash > nClose) {
+            ADD_FAILURE() << "bad line reference in " << strText;
+            return strText;
+        }
+        const std::string strKey = strText.substr(nOpen + 1, nHash - nOpen - 1);
+        const size_t nLine = std::stoul(strText.substr(nHash + 1, nClose - nHash - 1));
+        const CPriceLine* pLine = FindLine(listLines, strKey, nLine);
+        if (!pLine) {
+            ADD_FAILURE() << "no quantity line " << nLine << " of " << strKey;
+            return strText;
+        }
+        strText.replace(nOpen, nClose - nOpen + 1, std::to_string(pLine->nOffset));
+    }
+    return strText;
+}
+
+std::string Fixed2(double dValue) {
+    char szText[64];
+    std::snprintf(szText, sizeof(szText), "%.2f", dValue);
+    return szText;
+}
+
+// ---------------------------------------------------------------------------
+// totals
+
+struct CTotalsRow {
+    std::string strLabel, strAmountText, strDesignation;
+    double dAmount;
+};
+
+const std::vector<CTotalsRow> kExampleTotals{
+    {"211.00", "83'476.90", "Baumeisterarbeiten", 83476.90},
+    {"214.00", "73'489.00", "Montagebau in Holz\nElementbau, Dach und Wände", 73489.00},
+    {"221.00", "49'100.00", "Fenster, Aussentüren, Tore\naus Holz und Holz-Metall", 49100.00},
+};
+
+// Checks the table of "totals": one line per row (label, amount, designation
+// on one line) and the total last.
+void ExpectTotalsTable(const std::string& strOut, const std::vector<CTotalsRow>& listRows,
+                       const std::string& strTotal) {
+    const std::vector<std::string> listLines = SplitLines(strOut);
+    ASSERT_EQ(listLines.size(), listRows.size() + 1) << strOut;
+    for (size_t i = 0; i < listRows.size(); ++i) {
+        const CTotalsRow& row = listRows[i];
+        std::string strDesignation = row.strDesignation;
+        std::replace(strDesignation.begin(), strDesignation.end(), '\n', ' ');
+        std::vector<std::string> listExpected =
+            Tokens(row.strLabel + " " + row.strAmountText + " " + strDesignation);
+        EXPECT_EQ(Tokens(listLines[i]), listExpected) << listLines[i];
+        EXPECT_NE(listLines[i].find(strDesignation), std::string::npos) << listLines[i];
+    }
+    EXPECT_EQ(Tokens(listLines.back()), (std::vector<std::string>{"Total", strTotal}));
+}
+
+void ExpectTotalsJson(const json& jsonTotals, const std::vector<CTotalsRow>& listRows,
+                      double dTotal) {
+    ASSERT_TRUE(jsonTotals.is_object()) << jsonTotals;
+    EXPECT_EQ(KeysOf(jsonTotals), (std::set<std::string>{"rows", "total"}));
+    ASSERT_TRUE(jsonTotals["rows"].is_array());
+    ASSERT_EQ(jsonTotals["rows"].size(), listRows.size()) << jsonTotals;
+    for (size_t i = 0; i < listRows.size(); ++i) {
+        const json& row = jsonTotals["rows"][i];
+        SCOPED_TRACE(listRows[i].strLabel);
+        EXPECT_EQ(KeysOf(row),
+                  (std::set<std::string>{"label", "designation", "amount", "amountText"}));
+        EXPECT_EQ(row["label"], listRows[i].strLabel);
+        EXPECT_EQ(row["designation"], listRows[i].strDesignation);
+        EXPECT_EQ(row["amountText"], listRows[i].strAmountText);
+        ASSERT_TRUE(row["amount"].is_number()) << row;
+        EXPECT_NEAR(row["amount"].get<double>(), listRows[i].dAmount, 1e-6);
+    }
+    ASSERT_TRUE(jsonTotals["total"].is_number()) << jsonTotals;
+    EXPECT_NEAR(jsonTotals["total"].get<double>(), dTotal, 1e-6);
+}
+
+TEST(CliTotals, ExampleChapterTotalsAsTableAndJson) {
+    CWorkspace workspace;
+    CopyExample(workspace.Work());
+    CRunResult run = workspace.Run({"totals", "Muster.01S"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_EQ(run.strErr, "");
+    ExpectTotalsTable(run.strOut, kExampleTotals, "206'065.90");
+
+    run = workspace.Run({"totals", "--json", "Muster.01S"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    ExpectTotalsJson(ParseJson(run.strOut), kExampleTotals, 206065.90);
+}
+
+// Totals read the prices that "price" wrote. A chapter whose amounts add up
+// to exactly zero keeps its row with an empty amount.
+TEST(CliTotals, FollowThePricesWritten) {
+    const struct {
+        const char* pszName;
+        std::vector<std::string> listSet;
+        std::vector<std::string> listAmountTexts; // 211.00, 214.00, 221.00
+        std::vector<double> listAmounts;
+        std::string strTotal;
+        double dTotal;
+    } arrCases[] = {
+        // 211 151.300: 6.5 m3 at 95.00 and 4.25 m3 at 108.00 become 10.00 each.
+        {"one position of 211",
+         {"211 151.300=10"},
+         {"82'507.90", "73'489.00", "49'100.00"},
+         {82507.90, 73489.0, 49100.0},
+         "205'096.90",
+         205096.90},
+        {"every counted line of 221 at zero",
+         {"221 111.100=0", "221 111.200=0", "221 121.100=0"},
+         {"83'476.90", "73'489.00", ""},
+         {83476.90, 73489.0, 0.0},
+         "156'965.90",
+         156965.90},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        CWorkspace workspace;
+        CopyExample(workspace.Work());
+        std::vector<std::string> listArgs{"price", "Muster.01S"};
+        for (const std::string& strSet : c.listSet)
+            listArgs.insert(listArgs.end(), {"--set", strSet});
+        CRunResult run = workspace.Run(listArgs);
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+
+        std::vector<CTotalsRow> listRows = kExampleTotals;
+        for (size_t i = 0; i < listRows.size(); ++i) {
+            listRows[i].strAmountText = c.listAmountTexts[i];
+            listRows[i].dAmount = c.listAmounts[i];
+        }
+        run = workspace.Run({"--json", "totals", "Muster.01S"});
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        ExpectTotalsJson(ParseJson(run.strOut), listRows, c.dTotal);
+        run = workspace.Run({"totals", "Muster.01S"});
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        ExpectTotalsTable(run.strOut, listRows, c.strTotal);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// price
+
+// Only the file kind at byte 43 and the price fields of the file's quantity
+// lines may differ between the bytes before and after a save; the length
+// stays.
+void ExpectOnlyPriceFieldsChanged(const std::string& strBefore, const std::string& strAfter,
+                                  const std::vector<CPriceLine>& listLines, int nFile) {
+    ASSERT_EQ(strAfter.size(), strBefore.size()) << "file " << nFile;
+    std::vector<bool> vecMayChange(strBefore.size(), false);
+    vecMayChange[43] = true;
+    for (const CPriceLine& line : listLines)
+        if (line.nFile == nFile)
+            for (size_t i = 0; i < 13; ++i)
+                vecMayChange.at(static_cast<size_t>(line.nOffset) + i) = true;
+    int nReported = 0;
+    for (size_t i = 0; i < strBefore.size(); ++i)
+        if (strBefore[i] != strAfter[i] && !vecMayChange[i] && nReported++ < 5)
+            ADD_FAILURE() << "file " << nFile << ": byte " << i << " changed from '" << strBefore[i]
+                          << "' to '" << strAfter[i] << "'";
+    EXPECT_EQ(strAfter[43], 'C') << "file " << nFile << " not marked as priced";
+}
+
+TEST(CliPrice, WritesThePricesGivenAndNothingElse) {
+    struct CChanged {
+        std::string strKey;
+        size_t nLine;
+        double dPrice;
+        std::string strField; // the 13 characters written
+    };
+    const struct {
+        const char* pszName;
+        std::vector<std::string> listArgs; // after "price Muster.01S"
+        std::string strTsv;                // written to prices.tsv when not empty
+        std::vector<CChanged> listChanged; // in the order they are reported
+    } arrCases[] = {
+        {"--set KEY=PRICE sets every line of the position",
+         {"--set", "211 151.300=12.5"},
+         "",
+         {{"211 151.300", 0, 12.5, "+000000001250"}, {"211 151.300", 1, 12.5, "+000000001250"}}},
+        {"--set KEY@OFFSET=PRICE sets one line",
+         {"--set", "211 151.300@{211 151.300#1}=-12.5"},
+         "",
+         {{"211 151.300", 1, -12.5, "-000000001250"}}},
+        {"several --set in both files: zero, apostrophes, the largest price",
+         {"--set", "211 241.200@{211 241.200#0}=0", "--set", "221 111.100=1'234.50", "--set",
+          "214 112.100=9999999999.99"},
+         "",
+         {{"211 241.200", 0, 0.0, "+000000000000"},
+          {"221 111.100", 0, 1234.5, "+000000123450"},
+          {"214 112.100", 0, 9999999999.99, "+999999999999"}}},
+        {"--from with both line forms, CR LF and an empty line",
+         {"--from", "prices.tsv"},
+         "211 111.200\t90\r\n\r\n214 111.100\t{214 111.100#1}\t170.25\r\n211 800.900\t1250\n",
+         {{"211 111.200", 0, 90.0, "+000000009000"},
+          {"214 111.100", 1, 170.25, "+000000017025"},
+          {"211 800.900", 0, 1250.0, "+000000125000"}}},
+        {"--from a spreadsheet export with a byte-order mark",
+         {"--from", "prices.tsv"},
+         "\xEF\xBB\xBF" "211 111.200\t90\r\n",
+         {{"211 111.200", 0, 90.0, "+000000009000"}}},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        CWorkspace workspace;
+        CopyExample(workspace.Work());
+        const std::vector<CPriceLine> listBefore = ListPriceLines(workspace, "Muster.01S");
+        ASSERT_EQ(listBefore.size(), 30u);
+        const std::map<std::string, std::string> mapBefore = FolderBytes(workspace.Work());
+        if (!c.strTsv.empty())
+            WriteBytes(workspace.Work() / "prices.tsv", ExpandOffsets(c.strTsv, listBefore));
+        std::vector<std::string> listArgs{"price", "Muster.01S"};
+        for (const std::string& strArg : c.listArgs)
+            listArgs.push_back(ExpandOffsets(strArg, listBefore));
+
+        CRunResult run = workspace.Run(listArgs);
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        EXPECT_NE(run.strErr.find("Speichern beendet."), std::string::npos) << run.strErr;
+        // The report: "KEY@OFFSET old -> new" per line changed.
+        std::vector<std::string> listReport;
+        for (const CChanged& changed : c.listChanged) {
+            const CPriceLine* pLine = FindLine(listBefore, changed.strKey, changed.nLine);
+            ASSERT_NE(pLine, nullptr) << changed.strKey;
+            listReport.push_back(changed.strKey + "@" + std::to_string(pLine->nOffset) + " " +
+                                 Fixed2(pLine->dPrice) + " -> " + Fixed2(changed.dPrice));
+        }
+        EXPECT_EQ(SplitLines(run.strOut), listReport);
+
+        // Reloaded, the lines named have their new prices, all others the old.
+        const std::vector<CPriceLine> listAfter = ListPriceLines(workspace, "Muster.01S");
+        ASSERT_EQ(listAfter.size(), listBefore.size());
+        for (size_t i = 0; i < listBefore.size(); ++i) {
+            const CPriceLine& before = listBefore[i];
+            SCOPED_TRACE(before.strKey + " line " + std::to_string(before.nLine));
+            double dExpected = before.dPrice;
+            for (const CChanged& changed : c.listChanged)
+                if (changed.strKey == before.strKey && changed.nLine == before.nLine)
+                    dExpected = changed.dPrice;
+            EXPECT_EQ(listAfter[i].strKey, before.strKey);
+            EXPECT_EQ(listAfter[i].nOffset, before.nOffset);
+            EXPECT_DOUBLE_EQ(listAfter[i].dPrice, dExpected);
+        }
+
+        // The files: the same names, the hierarchy file untouched, and in the
+        // tender files only what a save may change.
+        std::map<std::string, std::string> mapAfter = FolderBytes(workspace.Work());
+        mapAfter.erase("prices.tsv");
+        ASSERT_EQ(NamesOf(mapAfter), NamesOf(mapBefore));
+        EXPECT_EQ(mapAfter["Muster.01E"], mapBefore.at("Muster.01E"));
+        ExpectOnlyPriceFieldsChanged(mapBefore.at("Muster.01S"), mapAfter["Muster.01S"], listBefore,
+                                     1);
+        ExpectOnlyPriceFieldsChanged(mapBefore.at("Muster.02S"), mapAfter["Muster.02S"], listBefore,
+                                     2);
+        for (const CChanged& changed : c.listChanged) {
+            const CPriceLine* pLine = FindLine(listBefore, changed.strKey, changed.nLine);
+            ASSERT_NE(pLine, nullptr);
+            const std::string& strBytes = mapAfter[pLine->nFile == 1 ? "Muster.01S" : "Muster.02S"];
+            EXPECT_EQ(strBytes.substr(static_cast<size_t>(pLine->nOffset), 13), changed.strField)
+                << changed.strKey << " line " << changed.nLine;
+        }
+    }
+}
+
+// Every refusal leaves every file as it was, prints nothing on stdout and
+// says why on stderr.
+TEST(CliPrice, RefusalsLeaveTheFilesAlone) {
+    using FnPrepare = std::function<void(const fs::path&)>;
+    const FnPrepare nothing = [](const fs::path&) {};
+    auto readOnly = [](const char* pszName) -> FnPrepare {
+        return [pszName](const fs::path& dir) {
+            fs::permissions(dir / pszName,
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        };
+    };
+    const std::string strUsage = "Verwendung:";
+    const std::string strNotSaved = "Es wurde nichts gespeichert.";
+    struct CCase {
+        std::string strName;
+        std::vector<std::string> listArgs; // the whole command line
+        std::string strTsv;                // written to prices.tsv when not empty
+        FnPrepare fnPrepare;
+        int nStatus;
+        std::string strErr; // a part of stderr
+    };
+    std::vector<CCase> listCases{
+        // clang-format off
+        {"unknown key", {"price", "Muster.01S", "--set", "999 999.999=1"}, "", nothing, 1,
+         "no position 999 999.999"},
+        {"a good change before an unknown key",
+         {"price", "Muster.01S", "--set", "211 151.300=1", "--set", "999 999.999=1"}, "", nothing, 1,
+         "no position 999 999.999"},
+        {"position without quantity lines", {"price", "Muster.01S", "--set", "211 151.250=1"}, "",
+         nothing, 1, "position 211 151.250 has no quantity lines"},
+        {"offset of another position",
+         {"price", "Muster.01S", "--set", "211 151.300@{211 151.200#0}=1"}, "", nothing, 1,
+         "position 211 151.300 has no line at offset"},
+        {"offset inside the right line",
+         {"price", "Muster.01S", "--set", "211 151.300@{211 151.300#0}1=1"}, "", nothing, 1,
+         "position 211 151.300 has no line at offset"},
+        {"offset not a number", {"price", "Muster.01S", "--set", "211 151.300@x=1"}, "", nothing, 1,
+         "not a price offset: x"},
+        {"offset missing", {"price", "Muster.01S", "--set", "211 151.300@=1"}, "", nothing, 1,
+         "the offset is missing"},
+        {"--set without =", {"price", "Muster.01S", "--set", "211 151.300"}, "", nothing, 1,
+         "expected KEY=PRICE or KEY@OFFSET=PRICE"},
+        {"price too large", {"price", "Muster.01S", "--set", "211 151.300=10000000000"}, "", nothing,
+         3, "passt nicht in das Preisfeld"},
+        {"negative price too large",
+         {"price", "Muster.01S", "--set", "214 112.100=-10000000000"}, "", nothing, 3, strNotSaved},
+        {"TSV line with one field", {"price", "Muster.01S", "--from", "prices.tsv"},
+         "211 151.300\t1\n211 151.300\n", nothing, 1,
+         "prices.tsv:2: expected key<TAB>price or key<TAB>offset<TAB>price"},
+        {"TSV line with four fields", {"price", "Muster.01S", "--from", "prices.tsv"},
+         "211 151.300\t{211 151.300#0}\t1\t2\r\n", nothing, 1,
+         "prices.tsv:1: expected key<TAB>price or key<TAB>offset<TAB>price"},
+        {"TSV line with an empty offset", {"price", "Muster.01S", "--from", "prices.tsv"},
+         "211 151.300\t\t1\n", nothing, 1, "prices.tsv:1: the offset is missing"},
+        {"TSV line with a comma price", {"price", "Muster.01S", "--from", "prices.tsv"},
+         "211 151.300\t1\r\n211 151.200\t12,50\r\n", nothing, 1, "prices.tsv:2: not a price: 12,50"},
+        {"TSV line with an unknown key", {"price", "Muster.01S", "--from", "prices.tsv"},
+         "211 151.300\t1\n999 999.999\t1\n", nothing, 1, "no position 999 999.999"},
+        {"missing TSV file", {"price", "Muster.01S", "--from", "missing.tsv"}, "", nothing, 1,
+         "missing.tsv: cannot be read"},
+        {"read-only first file", {"price", "Muster.01S", "--set", "211 151.300=1"}, "",
+         readOnly("Muster.01S"), 3, "Speichern konnte nicht erfolgreich"},
+        {"read-only second file", {"price", "Muster.01S", "--set", "211 151.300=1"}, "",
+         readOnly("Muster.02S"), 3, "Speichern konnte nicht erfolgreich"},
+        {"price without --set or --from", {"price", "Muster.01S"}, "", nothing, 1, strUsage},
+        {"--set without its argument", {"price", "Muster.01S", "--set"}, "", nothing, 1, strUsage},
+        {"--set with list", {"list", "Muster.01S", "--set", "211 151.300=1"}, "", nothing, 1,
+         strUsage},
+        // clang-format on
+    };
+    // A price as a contractor writes it: no comma, no exponent, no words.
+    for (const char* pszPrice :
+         {"12,50", "abc", "1e5", "", "1.2.3", "nan", "+", ".", "12.5 ", "0x10"})
+        listCases.push_back(
+            {std::string("price \"") + pszPrice + "\"",
+             {"price", "Muster.01S", "--set", std::string("211 151.300=") + pszPrice},
+             "",
+             nothing,
+             1,
+             std::string("not a price: ") + pszPrice});
+
+    // The offsets are the same in every copy of the example.
+    std::vector<CPriceLine> listLines;
+    {
+        CWorkspace workspace;
+        CopyExample(workspace.Work());
+        listLines = ListPriceLines(workspace, "Muster.01S");
+    }
+    for (const CCase& c : listCases) {
+        SCOPED_TRACE(c.strName);
+        CWorkspace workspace;
+        CopyExample(workspace.Work());
+        if (!c.strTsv.empty())
+            WriteBytes(workspace.Work() / "prices.tsv", ExpandOffsets(c.strTsv, listLines));
+        c.fnPrepare(workspace.Work());
+        const std::map<std::string, std::string> mapBefore = FolderBytes(workspace.Work());
+        std::vector<std::string> listArgs;
+        for (const std::string& strArg : c.listArgs)
+            listArgs.push_back(ExpandOffsets(strArg, listLines));
+
+        CRunResult run = workspace.Run(listArgs);
+        EXPECT_EQ(run.nStatus, c.nStatus) << run.strErr;
+        EXPECT_NE(run.strErr.find(c.strErr), std::string::npos) << run.strErr;
+        EXPECT_EQ(run.strOut, "");
+        EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore) << "a file was changed or left behind";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// pack and unpack
+
+// A hierarchy file's text for the small tender: a title and a text for a
+// position the tender does not have.
+std::vector<std::string> HierarchyLines() {
+    auto key = [](std::initializer_list<CField> listRest) {
+        std::vector<CField> listFields{
+            {kColKind, "G"}, {kColChapter, "311"}, {kColPosition, "113"}, {kColSubPosition, "100"}};
+        listFields.insert(listFields.end(), listRest.begin(), listRest.end());
+        return Record(listFields);
+    };
+    return {HeaderRecord("A", "31337", "Kleines Muster"),
+            key({{kColLineType, "2"}, {kColText, "Abdichtung"}}),
+            key({{kColTextBlock, "00"}, {kColLineType, "3"}, {kColText, "Bitumenbahn"}}),
+            EndRecord(-1)};
+}
+
+uint32_t U32At(const std::string& strBytes, size_t nOffset) {
+    uint32_t nValue = 0;
+    for (size_t i = 0; i < 4; ++i)
+        nValue |= static_cast<uint32_t>(static_cast<unsigned char>(strBytes.at(nOffset + i)))
+                  << (8 * i);
+    return nValue;
+}
+
+class CliPackRoundTrip : public testing::TestWithParam<bool> {};
+
+TEST_P(CliPackRoundTrip, UnpacksToTheSameFiles) {
+    const bool bHierarchy = GetParam();
+    CWorkspace workspace;
+    const fs::path source = workspace.Work();
+    WriteLines(source / "tiny.01S", TenderLines("A", kWallPositions, -1), "\r\n");
+    const std::string strTender = ReadBytes(source / "tiny.01S");
+    std::string strHierarchy;
+    if (bHierarchy) {
+        const fs::path text = workspace.Folder("text") / "hierarchy.txt";
+        WriteLines(text, HierarchyLines(), "\r\n");
+        strHierarchy = ReadBytes(text);
+        Bzip2Compress(text, source / "tiny.01E");
+    }
+    const std::map<std::string, std::string> mapSource = FolderBytes(source);
+
+    CRunResult run = workspace.Run({"pack", "tiny.01S", "tiny.VSIA"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_EQ(run.strErr, "");
+    // The sources stay; nothing but the packed file is added.
+    std::map<std::string, std::string> mapPacked = FolderBytes(source);
+    const std::string strPacked = mapPacked["tiny.VSIA"];
+    mapPacked.erase("tiny.VSIA");
+    EXPECT_EQ(mapPacked, mapSource);
+
+    // The header: magic, version 1, the count, the lengths of the files as
+    // they were (the hierarchy file uncompressed), a description of four
+    // lines; then one bzip2 stream of both files to the end.
+    ASSERT_GE(strPacked.size(), 26u);
+    EXPECT_EQ(strPacked.substr(0, 6), "SIA_BZ");
+    EXPECT_EQ(U32At(strPacked, 6), 1u);
+    ASSERT_EQ(U32At(strPacked, 10), bHierarchy ? 3u : 2u);
+    const uint32_t nDescription = U32At(strPacked, 14);
+    EXPECT_EQ(U32At(strPacked, 18), strTender.size());
+    if (bHierarchy) {
+        EXPECT_EQ(U32At(strPacked, 22), strHierarchy.size());
+    }
+    const size_t nDescriptionStart = bHierarchy ? 26 : 22;
+    ASSERT_LE(nDescriptionStart + nDescription, strPacked.size());
+    const std::string strDescription = strPacked.substr(nDescriptionStart, nDescription);
+    const std::vector<std::string> listDescription = SplitLines(strDescription);
+    ASSERT_EQ(listDescription.size(), 4u) << strDescription;
+    EXPECT_EQ(listDescription[0], "Prj-ID:\t31337");
+    const fs::path stream = workspace.Folder("check") / "stream.bz2";
+    WriteBytes(stream, strPacked.substr(nDescriptionStart + nDescription));
+    EXPECT_TRUE(Bzip2Accepts(stream));
+    EXPECT_EQ(Bzip2Decompress(stream), std::optional<std::string>(strTender + strHierarchy));
+
+    // Unpacked in another folder: the same tender file, the hierarchy file
+    // compressed again, and the packed file gone.
+    const fs::path target = workspace.Folder("target");
+    WriteBytes(target / "tiny.VSIA", strPacked);
+    run = workspace.Run({"unpack", "tiny.VSIA"}, target);
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_EQ(run.strOut, "tiny.01S\n");
+    const std::map<std::string, std::string> mapUnpacked = FolderBytes(target);
+    EXPECT_EQ(NamesOf(mapUnpacked), bHierarchy ? (std::set<std::string>{"tiny.01S", "tiny.01E"})
+                                               : (std::set<std::string>{"tiny.01S"}));
+    EXPECT_EQ(mapUnpacked.count("tiny.01S") ? mapUnpacked.at("tiny.01S") : "", strTender);
+    if (bHierarchy) {
+        EXPECT_TRUE(Bzip2Accepts(target / "tiny.01E"));
+        EXPECT_EQ(Bzip2Decompress(target / "tiny.01E"), std::optional<std::string>(strHierarchy));
+    }
+
+    // And it loads, with the position the hierarchy file adds.
+    run = workspace.Run({"--json", "list", "tiny.01S"}, target);
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    const json jsonList = ParseJson(run.strOut);
+    std::vector<std::string> listKeys;
+    for (const json& position : jsonList["positions"])
+        listKeys.push_back(position["key"]);
+    std::vector<std::string> listExpected{"311 111.100", "311 112.100"};
+    if (bHierarchy)
+        listExpected.insert(listExpected.begin() + 1, "311 113.100");
+    std::sort(listExpected.begin(), listExpected.end());
+    EXPECT_EQ(listKeys, listExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliPackRoundTrip, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithHierarchy" : "TenderOnly");
+                         });
+
+TEST(CliPack, TwoFileSetIsRefused) {
+    CWorkspace workspace;
+    CopyExample(workspace.Work());
+    const std::map<std::string, std::string> mapBefore = FolderBytes(workspace.Work());
+    CRunResult run = workspace.Run({"pack", "Muster.01S", "Muster.VSIA"});
+    EXPECT_EQ(run.nStatus, 3);
+    EXPECT_EQ(run.strErr, "a packed file holds one tender file; this tender has 2 files\n");
+    EXPECT_EQ(run.strOut, "");
+    EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore);
+}
+
+const std::string kMessageTargetExists =
+    "Die Datei %s besteht bereits. Bitte löschen Sie diese zuerst.";
+const std::string kMessageDamaged =
+    "Die Datei %s ist beschädigt oder unvollständig und konnte nicht entpackt werden.";
+
+// An unpack that is refused changes no file and leaves none behind.
+TEST(CliUnpack, RefusalsLeaveTheFilesAlone) {
+    const std::string strPacked = ReadBytes(kPackedExample);
+    ASSERT_GT(strPacked.size(), 200u);
+    const FnSetUp packedCopy = [&strPacked](const fs::path& dir) {
+        WriteBytes(dir / "Garage.VSIA", strPacked);
+    };
+    const FnSetUp cutOff = [&strPacked](const fs::path& dir) {
+        WriteBytes(dir / "Garage.VSIA", strPacked.substr(0, 200));
+    };
+    auto withTender = [&packedCopy](const char* pszName) -> FnSetUp {
+        return [&packedCopy, pszName](const fs::path& dir) {
+            packedCopy(dir);
+            WriteBytes(dir / pszName, "the contractor's own copy\r\n");
+        };
+    };
+    const struct {
+        const char* pszName;
+        FnSetUp fnSetUp;
+        std::vector<std::string> listArgs;
+        int nStatus;
+        std::string strErr; // exactly
+    } arrCases[] = {
+        // clang-format off
+        {"a tender file is not packed", CopyExample, {"unpack", "Muster.01S"}, 1,
+         "Muster.01S: not a packed file\n"},
+        {"a missing file is not packed", CopyExample, {"unpack", "Muster.VSIA"}, 1,
+         "Muster.VSIA: not a packed file\n"},
+        {"the .01S exists", withTender("Garage.01S"), {"unpack", "Garage.VSIA"}, 3,
+         WithName(kMessageTargetExists, "Garage.01S") + "\n"},
+        {"the .01S exists in lower case", withTender("Garage.01s"), {"unpack", "Garage.VSIA"}, 3,
+         WithName(kMessageTargetExists, "Garage.01s") + "\n"},
+        {"a cut off packed file",
+         cutOff,
+         {"unpack", "Garage.VSIA"}, 3, WithName(kMessageDamaged, "Garage.VSIA") + "\n"},
+        {"opening a packed file whose .01S exists", withTender("Garage.01S"),
+         {"list", "Garage.VSIA"}, 2, WithName(kMessageTargetExists, "Garage.01S") + "\n"},
+        // clang-format on
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        CWorkspace workspace;
+        c.fnSetUp(workspace.Work());
+        const std::map<std::string, std::string> mapBefore = FolderBytes(workspace.Work());
+        CRunResult run = workspace.Run(c.listArgs);
+        EXPECT_EQ(run.nStatus, c.nStatus) << run.strErr;
+        EXPECT_EQ(run.strErr, c.strErr);
+        EXPECT_EQ(run.strOut, "");
+        EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore);
+    }
+}
+
+// Opening the packed example unpacks it next to itself and deletes it.
+TEST(CliUnpack, ListingThePackedExampleUnpacksIt) {
+    CWorkspace workspace;
+    fs::copy_file(kPackedExample, workspace.Work() / "Garage.VSIA");
+    CRunResult run = workspace.Run({"--json", "list", "Garage.VSIA"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    const json jsonList = ParseJson(run.strOut);
+    ASSERT_TRUE(jsonList.is_object());
+    EXPECT_EQ(jsonList["header"]["projectId"], "24058");
+    std::vector<std::string> listKeys;
+    for (const json& position : jsonList["positions"])
+        listKeys.push_back(position["key"]);
+    EXPECT_EQ(listKeys, (std::vector<std::string>{"212 100.000", "212 111.100", "212 121.100",
+                                                  "212 131.100", "212 141.100", "212 151.100"}));
+    // The hierarchy file brought the OGL, EKG and ET titles.
+    const json& columns = jsonList["hierarchyColumns"];
+    EXPECT_EQ(columns["count"], 4);
+    for (const char* pszColumn : {"chapter", "ogl", "ekg", "et"})
+        EXPECT_NE(columns[pszColumn], -1) << pszColumn;
+
+    const std::map<std::string, std::string> mapFiles = FolderBytes(workspace.Work());
+    EXPECT_EQ(NamesOf(mapFiles), (std::set<std::string>{"Garage.01S", "Garage.01E"}));
+    EXPECT_TRUE(Bzip2Accepts(workspace.Work() / "Garage.01E"));
+
+    run = workspace.Run({"totals", "Garage.01S"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    const std::vector<std::string> listLines = SplitLines(run.strOut);
+    ASSERT_EQ(listLines.size(), 2u) << run.strOut;
+    const std::vector<std::string> listTokens = Tokens(listLines[0]);
+    ASSERT_GE(listTokens.size(), 2u) << listLines[0];
+    EXPECT_EQ(listTokens[0], "212.00");
+    EXPECT_EQ(listTokens[1], "35'662.00");
+    EXPECT_NE(listLines[0].find("Montagebau in Beton"), std::string::npos) << listLines[0];
+    EXPECT_EQ(Tokens(listLines[1]), (std::vector<std::string>{"Total", "35'662.00"}));
+}
+
+// ---------------------------------------------------------------------------
+// --keep-uncompressed-hierarchy
+
+TEST(CliHierarchy, KeepsTheUncompressedTextOnlyWhenAsked) {
+    std::string strListed; // "list" prints the same either way
+    for (const bool bKeep : {false, true}) {
+        SCOPED_TRACE(bKeep ? "with the option" : "without the option");
+        CWorkspace workspace;
+        CopyExample(workspace.Work());
+        std::vector<std::string> listArgs{"list", "Muster.01S"};
+        if (bKeep)
+            listArgs.insert(listArgs.begin(), "--keep-uncompressed-hierarchy");
+        CRunResult run = workspace.Run(listArgs);
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        EXPECT_EQ(run.strErr, "");
+        if (strListed.empty())
+            strListed = run.strOut;
+        EXPECT_EQ(run.strOut, strListed);
+
+        std::map<std::string, std::string> mapFiles = FolderBytes(workspace.Work());
+        std::set<std::string> setExpected{"Muster.01S", "Muster.02S", "Muster.01E"};
+        if (bKeep)
+            setExpected.insert("Muster.01EE");
+        EXPECT_EQ(NamesOf(mapFiles), setExpected);
+        if (bKeep) {
+            const std::optional<std::string> strText =
+                Bzip2Decompress(workspace.Work() / "Muster.01E");
+            ASSERT_TRUE(strText.has_value());
+            EXPECT_FALSE(strText->empty());
+            EXPECT_EQ(mapFiles["Muster.01EE"], *strText);
+        }
     }
 }
 

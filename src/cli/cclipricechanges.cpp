@@ -92,6 +92,8 @@ bool CCliPriceChanges::AddFromTsv(const std::string& strPath, std::string& strEr
     }
     std::string strLine;
     for (int nLine = 1; std::getline(file, strLine); ++nLine) {
+        // Spreadsheets write a byte-order mark in front of a UTF-8 export.
+        if (nLine == 1 && strLine.rfind("\xEF\xBB\xBF", 0) == 0) strLine.erase(0, 3);
         if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
         if (strLine.empty()) continue;
         const std::string strWhere = strPath + ":" + std::to_string(nLine);
@@ -99,8 +101,11 @@ bool CCliPriceChanges::AddFromTsv(const std::string& strPath, std::string& strEr
         if (listFields.size() == 2) {
             if (!Add(listFields[0], "", listFields[1], strWhere, strError)) return false;
         } else if (listFields.size() == 3) {
-            if (!Add(listFields[0], listFields[1].empty() ? "x" : listFields[1], listFields[2], strWhere, strError))
+            if (listFields[1].empty()) {
+                strError = strWhere + ": the offset is missing";
                 return false;
+            }
+            if (!Add(listFields[0], listFields[1], listFields[2], strWhere, strError)) return false;
         } else {
             strError = strWhere + ": expected key<TAB>price or key<TAB>offset<TAB>price";
             return false;

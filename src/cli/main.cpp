@@ -72,8 +72,10 @@ int RunPrice(CSiaStore& store, CCliInteraction& ui, const COptions& options) {
         std::cerr << strError << "\n";
         return kExitUsage;
     }
+    // The changes are reported only once they are in the files.
+    if (!CSiaWriter(store, ui).SaveSiaFile()) return kExitFailed;
     for (const std::string& strLine : listReport) std::cout << strLine << '\n';
-    return CSiaWriter(store, ui).SaveSiaFile() ? 0 : kExitFailed;
+    return 0;
 }
 
 int RunPack(CSiaStore& store, CCliInteraction& ui, const std::string& strOut) {

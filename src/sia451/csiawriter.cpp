@@ -68,7 +68,9 @@ std::string FormatPriceField(double dPrice) {
     strDigits.erase(strDigits.find('.'), 1);
     if (strDigits.size() > kPriceDigits) return std::string();
     strDigits.insert(0, kPriceDigits - strDigits.size(), '0');
-    return (dPrice < 0.0 ? "-" : "+") + strDigits;
+    // A price that rounds to zero is written as zero, never as "-0".
+    const bool bNegative = dPrice < 0.0 && strDigits.find_first_not_of('0') != std::string::npos;
+    return (bNegative ? "-" : "+") + strDigits;
 }
 
 CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui, CSiaSaveHooks hooks)
