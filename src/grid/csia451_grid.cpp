@@ -1,0 +1,413 @@
+#include "grid/csia451_grid.h"
+
+#include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
+#include "sia451/cpositionvalues.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kIdDescription = 1050;
+constexpr int kIdAmount = 1051;
+constexpr int kIdPosition = 1052;
+constexpr int kIdPrice = 1053;
+constexpr int kIdUnit = 1054;
+constexpr int kIdQuantity = 1063;
+constexpr int kIdLabelOgl = 1055;
+constexpr int kIdLabelPsl = 1056;
+constexpr int kIdLabelVarg = 1057;
+constexpr int kIdLabelVar = 1058;
+constexpr int kIdLabelLnr = 1059;
+constexpr int kIdLabelEkg = 1060;
+constexpr int kIdLabelEt = 1061;
+
+constexpr int kMinimumColumnWidth = 10;
+const QColor kGreyInput(200, 200, 200);
+const QColor kWhite(255, 255, 255);
+
+QString Res(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
+QString Q(const std::string& str) { return QString::fromStdString(str); }
+
+// Shows the wait cursor for the lifetime of the object.
+class CWaitCursorGuard {
+public:
+    CWaitCursorGuard() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CWaitCursorGuard() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+CSIA451_Grid::CSIA451_Grid(CSiaStore& store, QWidget* pParent) : CGridControl(pParent), m_store(store) {}
+
+void CSIA451_Grid::OnGridSetup() {
+    SetPrintOption(1, 1);
+    SetPrintOption(3, 9);
+    SetPrintOption(4, 10);
+    SetPrintOption(5, 7);
+    SetPrintOption(6, 10);
+    AllowTextSpill(false);
+    ShowCellTips(true);
+    ShowScrollTips(true);
+    AllowPopupMenu(true);
+}
+
+void CSIA451_Grid::OnColumnResizing(int /*nColumn*/, int* pWidth) {
+    if (*pWidth < kMinimumColumnWidth) *pWidth = kMinimumColumnWidth;
+}
+
+int CSIA451_Grid::TextWidth(const QString& strText) const {
+    return QFontMetrics(m_pFont).horizontalAdvance(strText);
+}
+
+int CSIA451_Grid::LineHeight() const { return QFontMetrics(m_pFont).height(); }
+
+void CSIA451_Grid::LayoutColumns() {
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    const int nHierarchy = catalogues.m_nHierarchyColumns;
+
+    m_nColMarker = 0;
+    m_nColPosition = 1;
+    m_nColBlockNo = 2;
+    m_nColFirstHierarchy = 3;
+    m_nColQuantity = nHierarchy + 3;
+    m_nColUnit = nHierarchy + 4;
+    m_nColPrice = nHierarchy + 5;
+    m_nColAmount = nHierarchy + 6;
+
+    SetPainting(false);
+    MoveToRow(0);
+    for (int nRow = RowCount() - 1; nRow >= 0; --nRow) RemoveRow(nRow);
+    for (int nColumn = ColumnCount() - 1; nColumn >= 0; --nColumn) RemoveColumn(nColumn);
+    SetPainting(true);
+
+    int nHeight = 0;
+    if (m_nFontIndex == -1) {
+        const QScreen* pScreen = screen() ? screen() : QApplication::primaryScreen();
+        const int nDpi = pScreen ? qRound(pScreen->logicalDotsPerInchY()) : 96;
+        nHeight = (11 * nDpi + 36) / 72; // MulDiv(11, dpi, 72), rounded
+        m_nFontIndex = RegisterFont("Arial", nHeight, 400);
+    } else {
+        nHeight = FontDescriptionAt(m_nFontIndex).nHeight;
+    }
+    m_nRowHeight = nHeight + 2;
+    SetDefaultFont(m_nFontIndex);
+    m_pFont = FontAt(m_nFontIndex);
+    m_bHasDefaultFont = true;
+
+    SetColumnCount(nHierarchy + 7, true);
+    SetMultipleSelection(false);
+    AllowMerging(true);
+    SetDefaultRowHeight(m_nRowHeight);
+    SetHeadingRowCount(2);
+    SetHeadingHeight(2 * m_nRowHeight);
+    SetHeadingRowHeight(-1, m_nRowHeight);
+    SetHeadingRowHeight(-2, m_nRowHeight);
+    SetHeadingColumnCount(3);
+    SetHeadingWidth(0);
+
+    // Headings of row -2.
+    auto heading = [this](int nColumn, const QString& strText, int nAlignment) {
+        GridCell cell;
+        ReadCell(nColumn, -2, cell);
+        cell.strText = strText;
+        cell.nAlignment = nAlignment;
+        WriteCell(nColumn, -2, cell);
+    };
+    heading(m_nColMarker, QString(), kAlignRight);
+    heading(m_nColPosition, Res(kIdPosition), kAlignRight);
+    heading(m_nColBlockNo, "V", kAlignRight);
+    if (nHierarchy > 0) {
+        heading(m_nColFirstHierarchy, Res(kIdDescription), kAlignLeft);
+        Merge(m_nColFirstHierarchy, -2, m_nColFirstHierarchy + nHierarchy - 1, -2);
+    }
+    heading(m_nColQuantity, Res(kIdQuantity), kAlignRight);
+    heading(m_nColUnit, Res(kIdUnit), kAlignLeft);
+    heading(m_nColPrice, Res(kIdPrice), kAlignRight);
+    heading(m_nColAmount, Res(kIdAmount), kAlignRight);
+
+    // Hierarchy labels of row -1.
+    auto label = [this](int nOffset, const QString& strText) {
+        if (nOffset == -1) return;
+        GridCell cell;
+        ReadCell(m_nColFirstHierarchy + nOffset, -1, cell);
+        cell.strText = strText;
+        cell.nAlignment = kAlignLeft;
+        WriteCell(m_nColFirstHierarchy + nOffset, -1, cell);
+    };
+    label(catalogues.m_nColChapter, Q(catalogues.m_strCatalogueLabel));
+    label(catalogues.m_nColOgl, Res(kIdLabelOgl));
+    label(catalogues.m_nColPsl, Res(kIdLabelPsl));
+    label(catalogues.m_nColVarg, Res(kIdLabelVarg));
+    label(catalogues.m_nColVar, Res(kIdLabelVar));
+    if (catalogues.m_bShowLnr) label(catalogues.m_nColLnr, Res(kIdLabelLnr));
+    label(catalogues.m_nColEkg, Res(kIdLabelEkg));
+    label(catalogues.m_nColEt, Res(kIdLabelEt));
+
+    // Widths, measured in the grid font.
+    const int nPadding = TextWidth("xx");
+    SetColumnWidth(m_nColMarker, nPadding + TextWidth("R"));
+    SetColumnWidth(m_nColPosition, nPadding + TextWidth("x999 999.999x"));
+    SetColumnWidth(m_nColBlockNo, nPadding + TextWidth("99"));
+    SetColumnWidth(m_nColQuantity, nPadding + TextWidth("x999'999.999x"));
+    m_nUnitColumnWidth = nPadding + TextWidth(Res(kIdUnit));
+    SetColumnWidth(m_nColPrice, nPadding + TextWidth("9'999'999.99"));
+    SetColumnWidth(m_nColAmount, nPadding + TextWidth("9'999'999.99"));
+    SetWideTextArea(false);
+
+    // Column defaults.
+    auto columnDefault = [this](int nColumn, int nAlignment, int nValueType, int nTextStyle) {
+        GridCell cell;
+        ReadColumnDefault(nColumn, cell);
+        cell.nAlignment = nAlignment;
+        if (nValueType != -1) cell.nValueType = nValueType;
+        if (nTextStyle != -1) cell.nTextStyle = nTextStyle;
+        WriteColumnDefault(nColumn, cell);
+    };
+    columnDefault(m_nColMarker, kAlignRight, -1, -1);
+    columnDefault(m_nColPosition, kAlignRight, -1, -1);
+    columnDefault(m_nColBlockNo, kAlignRight, -1, -1);
+    if (nHierarchy > 0) columnDefault(m_nColFirstHierarchy, kAlignLeft, -1, -1);
+    columnDefault(m_nColQuantity, kAlignRight, kValueNumber, -1);
+    columnDefault(m_nColUnit, kAlignLeft, -1, -1);
+    columnDefault(m_nColPrice, kAlignRight, kValueNumber, kTextOneLine);
+    columnDefault(m_nColAmount, kAlignRight, kValueNumber, -1);
+
+    SetWideTextArea(m_b60CharText != 0);
+    ApplyUnitColumnWidth();
+}
+
+void CSIA451_Grid::SetWideTextArea(bool bWide) {
+    if (!m_bHasDefaultFont) return;
+    int nWidthA = TextWidth(QString(29, 'X'));
+    if (bWide) nWidthA *= 2;
+    int nWidthB = TextWidth(":XXXXXXXX");
+    const int nHierarchy = m_store.m_catalogues.m_nHierarchyColumns;
+    if (nHierarchy > 0) {
+        if (nHierarchy * nWidthB < nWidthA) nWidthB = nWidthA / nHierarchy;
+        for (int i = 0; i < nHierarchy; ++i) SetColumnWidth(m_nColFirstHierarchy + i, nWidthB);
+    }
+    m_b60CharText = bWide ? 1 : 0;
+}
+
+void CSIA451_Grid::ApplyUnitColumnWidth() {
+    SetColumnWidth(m_nColUnit, m_bShowUnitColumn ? m_nUnitColumnWidth : 0);
+    RepaintAll();
+}
+
+void CSIA451_Grid::RebuildGrid() {
+    CWaitCursorGuard wait;
+    LayoutColumns();
+    SetPainting(false);
+    for (const std::string& strKey : m_store.m_listPositionKeys) {
+        CSiaPosition* pPosition = m_store.FindPosition(strKey);
+        if (!pPosition) continue;
+        AllocateRows(*pPosition);
+        FillPositionRows(*pPosition);
+    }
+    SetPainting(true);
+}
+
+void CSIA451_Grid::RefreshRows() {
+    CWaitCursorGuard wait;
+    SetPainting(false);
+    for (const std::string& strKey : m_store.m_listPositionKeys)
+        if (CSiaPosition* pPosition = m_store.FindPosition(strKey)) FillPositionRows(*pPosition);
+    SetPainting(true);
+}
+
+void CSIA451_Grid::AllocateRows(CSiaPosition& position) {
+    position.m_nFirstRow = RowCount();
+    for (size_t i = 0; i <= position.m_listTextBlocks.size(); ++i) AddRow();
+    position.m_nFirstQuantityRow = -1;
+    if (!position.m_listQuantities.empty()) {
+        position.m_nFirstQuantityRow = RowCount();
+        for (size_t i = 0; i < position.m_listQuantities.size(); ++i) AddRow();
+    }
+    position.m_nLastRow = RowCount() - 1;
+    AddRow(); // the separator row
+}
+
+void CSIA451_Grid::Merge(int nColumn1, int nRow1, int nColumn2, int nRow2) {
+    // A layout without hierarchy columns has no text area to merge.
+    if (nColumn2 < nColumn1 || nRow2 < nRow1) return;
+    if (nColumn1 == nColumn2 && nRow1 == nRow2) return;
+    MergeCells(nColumn1, nRow1, nColumn2, nRow2);
+}
+
+void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    const int nFirst = position.m_nFirstRow;
+    const int nLast = position.m_nLastRow;
+    const int nRowHeight = m_nRowHeight;
+    const int nText = m_nColFirstHierarchy;
+    const int nHierarchy = catalogues.m_nHierarchyColumns;
+    const int nBlocks = static_cast<int>(position.m_listTextBlocks.size());
+    const int nLines = static_cast<int>(position.m_listQuantities.size());
+    const QColor crInput = m_bGreyInputColumn ? kGreyInput : kWhite;
+
+    const bool bSplit = m_bShowQuantityLines || !HasUniformPrice(position) || !HasUniformKind(position);
+
+    if (m_bShowQuantityLines) {
+        SetHeadingRowHeight(-1, nRowHeight);
+        SetHeadingHeight(2 * nRowHeight);
+    } else {
+        SetHeadingRowHeight(-1, 0);
+        SetHeadingHeight(nRowHeight);
+    }
+
+    if (m_bShowHierarchy) {
+        SetRowHeight(nLast + 1, nRowHeight);
+    } else if (nLines == 0) {
+        // A heading position without quantities is hidden with the hierarchy.
+        SetRowHeight(nFirst, 0);
+        for (int k = 1; k <= nBlocks; ++k) SetRowHeight(nFirst + k, 0);
+        SetRowHeight(nLast + 1, 0);
+        return;
+    }
+
+    // Header row.
+    PutTextStyle(nText, nFirst, kTextWordWrap);
+    const int nDisplayLines = DisplayLineCount(position, m_nTextArt, m_b60CharText != 0);
+    const int nLineHeight = LineHeight();
+    SetRowHeight(nFirst, nDisplayLines > 1 ? nDisplayLines * nLineHeight + nLineHeight / 2 : nRowHeight);
+    PutText(-3, nFirst, bSplit || nLines == 0 ? QString() : QString(QChar(position.m_listQuantities[0]->m_chKind)));
+    PutText(m_nColMarker, nFirst, Q(position.m_strMarker));
+    PutText(m_nColPosition, nFirst, Q(position.m_strKey));
+    PutText(nText, nFirst, Q(DisplayText(position, m_nTextArt, m_b60CharText != 0)));
+    PutBackColour(m_nColPrice, nFirst, crInput);
+    if (bSplit) {
+        PutNumberCell(m_nColQuantity, nFirst, 0.0);
+        PutText(m_nColUnit, nFirst, QString());
+        PutNumberCell(m_nColPrice, nFirst, 0.0);
+        PutNumberCell(m_nColAmount, nFirst, 0.0);
+    } else {
+        if (nDisplayLines > 1) {
+            PutAlignment(m_nColQuantity, nFirst, kAlignRight | kAlignBottom);
+            PutAlignment(m_nColPrice, nFirst, kAlignRight | kAlignBottom);
+            PutAlignment(m_nColAmount, nFirst, kAlignRight | kAlignBottom);
+            PutAlignment(m_nColUnit, nFirst, kAlignLeft | kAlignBottom);
+        }
+        const double dQuantity = TotalQuantity(position);
+        const double dPrice = FirstPrice(position);
+        PutNumberCell(m_nColQuantity, nFirst, dQuantity);
+        PutText(m_nColUnit, nFirst, Q(position.m_strUnit));
+        PutNumberCell(m_nColPrice, nFirst, dPrice);
+        PutNumberCell(m_nColAmount, nFirst, dPrice * dQuantity);
+    }
+
+    // Text block rows.
+    for (int k = 1; k <= nBlocks; ++k) {
+        const CSiaTextBlock& block = *position.m_listTextBlocks[static_cast<size_t>(k - 1)];
+        const int nRow = nFirst + k;
+        if (m_nTextArt == 3) {
+            SetRowHeight(nRow, 0);
+        } else if (block.m_nLines <= 1) {
+            SetRowHeight(nRow, nRowHeight);
+        } else {
+            SetRowHeight(nRow, block.m_nLines * nLineHeight + nLineHeight / 2);
+            PutTextStyle(nText, nRow, kTextWordWrap);
+        }
+        PutText(m_nColBlockNo, nRow, QString::asprintf("%02d", block.m_nNumber));
+        PutText(nText, nRow, Q(block.m_strText));
+        Merge(nText, nRow, nText + nHierarchy - 1, nRow);
+        PutBackColour(m_nColPrice, nRow, crInput);
+    }
+
+    // Quantity rows.
+    struct CLevel {
+        int nOffset;
+        const std::string CSiaQuantityLine::*pCode;
+    };
+    const CLevel arrLevels[] = {
+        {catalogues.m_nColChapter, &CSiaQuantityLine::m_strChapter}, {catalogues.m_nColOgl, &CSiaQuantityLine::m_strOgl},
+        {catalogues.m_nColPsl, &CSiaQuantityLine::m_strPsl},         {catalogues.m_nColVarg, &CSiaQuantityLine::m_strVarg},
+        {catalogues.m_nColVar, &CSiaQuantityLine::m_strVar},         {catalogues.m_nColLnr, &CSiaQuantityLine::m_strLnr},
+        {catalogues.m_nColEkg, &CSiaQuantityLine::m_strEkg},         {catalogues.m_nColEt, &CSiaQuantityLine::m_strEt}};
+    for (int j = 0; j < nLines; ++j) {
+        const CSiaQuantityLine& line = *position.m_listQuantities[static_cast<size_t>(j)];
+        const int nRow = position.m_nFirstQuantityRow + j;
+        PutText(-2, nRow, QString::asprintf("%05d", line.m_nPriceOffset));
+        if (bSplit) {
+            PutText(-3, nRow, QString(QChar(line.m_chKind)));
+            SetRowHeight(nRow, nRowHeight);
+            for (const CLevel& level : arrLevels) {
+                const std::string& strCode = line.*(level.pCode);
+                if (level.nOffset != -1 && !strCode.empty()) PutText(nText + level.nOffset, nRow, ":" + Q(strCode));
+            }
+            PutNumberCell(m_nColQuantity, nRow, line.m_dQuantity);
+            PutText(m_nColUnit, nRow, Q(position.m_strUnit));
+            PutNumberCell(m_nColPrice, nRow, line.m_dPrice);
+            PutNumberCell(m_nColAmount, nRow, line.m_dPrice * line.m_dQuantity);
+        } else {
+            PutText(-3, nRow, QString());
+            SetRowHeight(nRow, 0);
+        }
+        PutBackColour(m_nColPrice, nRow, crInput);
+    }
+
+    // Merges.
+    if (nLines > 0) {
+        Merge(m_nColMarker, nLast + 1, m_nColAmount, nLast + 1);
+        Merge(m_nColMarker, nFirst, m_nColMarker, nLast);
+        Merge(m_nColPosition, nFirst, m_nColPosition, nLast);
+        Merge(nText, nFirst, nText + nHierarchy - 1, nFirst);
+    } else {
+        for (int nColumn : {m_nColMarker, m_nColPosition, m_nColQuantity, m_nColUnit, m_nColPrice, m_nColAmount})
+            Merge(nColumn, nFirst, nColumn, nLast + 1);
+    }
+    if (nBlocks > 0) {
+        if (nLines > 0) {
+            Merge(m_nColBlockNo, nFirst + nBlocks + 1, m_nColBlockNo, nLast);
+        } else {
+            Merge(nText, nFirst, nText + nHierarchy - 1, nFirst);
+            Merge(nText, nFirst + nBlocks, nText + nHierarchy - 1, nLast + 1);
+            Merge(m_nColBlockNo, nFirst + nBlocks, m_nColBlockNo, nLast + 1);
+        }
+    } else if (nLines > 0) {
+        Merge(m_nColBlockNo, nFirst, m_nColBlockNo, nLast);
+        Merge(nText, nFirst, nText + nHierarchy - 1, nFirst);
+    } else {
+        Merge(m_nColBlockNo, nFirst, m_nColBlockNo, nLast + 1);
+        Merge(nText, nFirst, nText + nHierarchy - 1, nLast + 1);
+    }
+}
+
+QString CSIA451_Grid::HierarchyCodeOfRow(int nOffset, int nRow) const {
+    if (nOffset == -1) return QString();
+    QString strText = GetText(m_nColFirstHierarchy + nOffset, nRow);
+    if (strText.startsWith(':')) strText.remove(0, 1);
+    return strText;
+}
+
+bool CSIA451_Grid::IsExcludedVariant(int nRow) const {
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    if (GetText(-3, nRow).isEmpty() || !catalogues.m_bHasVar) return false;
+    const QString strVarg = HierarchyCodeOfRow(catalogues.m_nColVarg, nRow);
+    if (strVarg.isEmpty()) return false;
+    return !catalogues.IsSelectedVariant(strVarg.toStdString(),
+                                         HierarchyCodeOfRow(catalogues.m_nColVar, nRow).toStdString());
+}
+
+void CSIA451_Grid::PutNumberCell(int nColumn, int nRow, double dValue) {
+    const std::string strKind = GetText(-3, nRow).toStdString();
+    std::string strText;
+    if (nColumn == m_nColQuantity)
+        strText = FormatQuantityCell(dValue, strKind);
+    else if (nColumn == m_nColAmount)
+        strText = FormatAmountCell(dValue, strKind, IsExcludedVariant(nRow));
+    else
+        strText = FormatPriceCell(dValue);
+    PutText(nColumn, nRow, Q(strText));
+}
+
+double CSIA451_Grid::ReadNumberCell(int nColumn, int nRow) const {
+    return ReadNumberCellText(GetText(nColumn, nRow).toStdString(), nColumn == m_nColQuantity,
+                              GetText(-3, nRow).toStdString());
+}
+
+} // namespace tessaro

@@ -1,0 +1,80 @@
+#pragma once
+// The position grid of the main window: every position of the bill of
+// quantities as a block of rows with its number, text, hierarchy codes,
+// quantity, unit, unit price and amount.
+//
+// The grid reads the store it is given (it owns no position data) and writes
+// only the row fields of the positions and, when a price is edited, the
+// prices of their quantity lines.
+
+#include "grid/cgridcontrol.h"
+#include "sia451/csiastore.h"
+
+#include <QFont>
+
+namespace tessaro {
+
+class CSIA451_Grid : public CGridControl {
+    Q_OBJECT
+
+public:
+    explicit CSIA451_Grid(CSiaStore& store, QWidget* pParent = nullptr);
+
+    // Removes all rows and columns and lays out the columns, headings,
+    // hierarchy labels, font, row height and widths for the store's
+    // catalogues. Leaves the grid without rows.
+    void LayoutColumns();
+    // The column layout, then the rows of every position in display order.
+    void RebuildGrid();
+    // Fills the rows of every position again for the current options.
+    void RefreshRows();
+    // Unit column width from the option: the measured width or 0.
+    void ApplyUnitColumnWidth();
+    // Wide (about 60 characters) or normal text area; sets m_b60CharText.
+    void SetWideTextArea(bool bWide);
+
+    void AllocateRows(CSiaPosition& position);
+    void FillPositionRows(CSiaPosition& position);
+    // A number into a cell, formatted and decorated as its column and the
+    // row's kind letter ask; and read back.
+    void PutNumberCell(int nColumn, int nRow, double dValue);
+    double ReadNumberCell(int nColumn, int nRow) const;
+
+    CSiaStore& Store() { return m_store; }
+
+    QFont m_pFont; // the grid's current font, used for all text measuring
+    int m_nColMarker = -1;
+    int m_nColPosition = -1;
+    int m_nColBlockNo = -1;
+    int m_nColFirstHierarchy = -1;
+    int m_nColQuantity = -1;
+    int m_nColUnit = -1;
+    int m_nColPrice = -1;
+    int m_nColAmount = -1;
+    int m_nUnitColumnWidth = 0;
+    int m_nRowHeight = 0;
+    // View options.
+    int m_nTextArt = 1;
+    int m_bShowUnitColumn = 1;
+    int m_bShowQuantityLines = 1;
+    int m_bShowHierarchy = 1;
+    int m_b60CharText = 0;
+    int m_bGreyInputColumn = 0;
+    int m_nFontIndex = -1;
+
+protected:
+    void OnGridSetup() override;
+    void OnColumnResizing(int nColumn, int* pWidth) override;
+
+private:
+    int TextWidth(const QString& strText) const;
+    int LineHeight() const;
+    bool IsExcludedVariant(int nRow) const;
+    QString HierarchyCodeOfRow(int nOffset, int nRow) const;
+    void Merge(int nColumn1, int nRow1, int nColumn2, int nRow2);
+
+    CSiaStore& m_store;
+    bool m_bHasDefaultFont = false;
+};
+
+} // namespace tessaro
