@@ -3,6 +3,7 @@
 // editor and its notifications, tips, the popup menu, bulk changes with
 // painting off, page breaking and printing to PDF.
 
+#include <QFontMetrics>
 #include "grid/cgridcontrol.h"
 #include "grid/cgridheader.h"
 #include "grid/cgridmodel.h"
@@ -490,8 +491,10 @@ TEST_F(GridControlTest, IdenticalFontsShareAnIndex) {
         EXPECT_EQ(c.nIndex == nArial, c.bSame) << c.pszName;
     EXPECT_EQ(m_grid.RegisterFontEx(italic), arrCases[4].nIndex);
 
+    // A height is the font's cell height: its line fits in it.
     const QFont font = m_grid.FontAt(arrCases[2].nIndex);
-    EXPECT_EQ(font.pixelSize(), 15);
+    EXPECT_LE(QFontMetrics(font).height(), 15);
+    EXPECT_GT(QFontMetrics(font).height(), 12);
     EXPECT_EQ(font.weight(), QFont::Bold);
     EXPECT_TRUE(m_grid.FontAt(arrCases[4].nIndex).italic());
     EXPECT_EQ(m_grid.FontDescriptionAt(arrCases[4].nIndex).bItalic, true);
@@ -499,8 +502,10 @@ TEST_F(GridControlTest, IdenticalFontsShareAnIndex) {
 
     m_grid.SetDefaultFont(arrCases[3].nIndex);
     EXPECT_EQ(m_grid.DefaultFontIndex(), arrCases[3].nIndex);
-    EXPECT_EQ(m_grid.font().pixelSize(), 16);
-    EXPECT_EQ(ViewData(0, 0, Qt::FontRole).value<QFont>().pixelSize(), 16)
+    const int nPixels = m_grid.FontAt(arrCases[3].nIndex).pixelSize();
+    EXPECT_LE(QFontMetrics(m_grid.FontAt(arrCases[3].nIndex)).height(), 16);
+    EXPECT_EQ(m_grid.font().pixelSize(), nPixels);
+    EXPECT_EQ(ViewData(0, 0, Qt::FontRole).value<QFont>().pixelSize(), nPixels)
         << "cells without a font of their own";
 }
 

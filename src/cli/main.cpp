@@ -4,12 +4,12 @@
 // Exit status: 0 done, 1 usage or input error, 2 the tender could not be
 // loaded, 3 the tender was loaded but the save, pack or unpack failed.
 
-#include "cli/ccliinteraction.h"
 #include "cli/cclipricechanges.h"
 #include "cli/ccliprinter.h"
 #include "packing/cloadhooks.h"
 #include "packing/cpackedfile.h"
 #include "res/cresourcetable.h"
+#include "sia451/cconsoleinteraction.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
@@ -52,7 +52,7 @@ struct COptions {
 };
 
 // Loads the tender named on the command line; prints why not on failure.
-bool Load(CSiaStore& store, CCliInteraction& ui, const COptions& options, const std::string& strPath) {
+bool Load(CSiaStore& store, CConsoleInteraction& ui, const COptions& options, const std::string& strPath) {
     store.m_strFilePath = strPath;
     CSiaReader reader(store, ui, MakeLoadHooks(options.bKeepUncompressedHierarchy));
     if (reader.ReadSiaFile()) return true;
@@ -65,7 +65,7 @@ void PrintJson(const nlohmann::json& json) {
     std::cout << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
-int RunPrice(CSiaStore& store, CCliInteraction& ui, const COptions& options) {
+int RunPrice(CSiaStore& store, CConsoleInteraction& ui, const COptions& options) {
     std::vector<std::string> listReport;
     std::string strError;
     if (!options.prices.Apply(store, listReport, strError)) {
@@ -78,7 +78,7 @@ int RunPrice(CSiaStore& store, CCliInteraction& ui, const COptions& options) {
     return 0;
 }
 
-int RunPack(CSiaStore& store, CCliInteraction& ui, const std::string& strOut) {
+int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut) {
     const std::string strName = SiaSetFileName(store.m_mapSetFiles.at("1"), 1);
     const std::string strSia = FindFileAnyCase(strName).value_or(strName);
     if (store.m_mapSetFiles.size() > 1) {
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
                         (strCommand == "pack" && nArgs == 3);
     if (!bKnown || (options.bPriceOptions && strCommand != "price")) return Usage();
 
-    CCliInteraction ui;
+    CConsoleInteraction ui;
     CSiaStore store;
     if (strCommand == "unpack") {
         std::string strPath = options.listArgs[1];

@@ -1,3 +1,4 @@
+#include <QFontMetrics>
 #include "grid/cgridmodel.h"
 
 #include <QBrush>
@@ -572,8 +573,17 @@ int CGridModel::RegisterFont(const CGridFont& font) {
             return static_cast<int>(i);
     }
     QFont qfont(font.strFace);
-    if (font.nHeight != 0)
-        qfont.setPixelSize(std::abs(font.nHeight));
+    if (font.nHeight < 0) {
+        qfont.setPixelSize(-font.nHeight); // a character height
+    } else if (font.nHeight > 0) {
+        // A positive height is the cell height of the font (ascent and
+        // descent), as font descriptions from Windows mean it: the largest
+        // pixel size whose line fits in it.
+        int nPixels = font.nHeight;
+        qfont.setPixelSize(nPixels);
+        while (nPixels > 1 && QFontMetrics(qfont).height() > font.nHeight)
+            qfont.setPixelSize(--nPixels);
+    }
     const int nWeight = font.nWeight <= 0 ? 400 : std::min(font.nWeight, 1000);
     qfont.setWeight(static_cast<QFont::Weight>(nWeight));
     qfont.setItalic(font.bItalic);

@@ -1,7 +1,7 @@
 #pragma once
-// The command-line tool's side of the user interaction: messages go to
-// stderr, and a question for a file is answered with "cancel" — a script
-// cannot insert the next diskette.
+// The user interaction of a program without dialogs (the command-line tool,
+// the window's screenshot mode): messages go to stderr, and a question for a
+// file is answered with "cancel" — a script cannot insert the next diskette.
 
 #include "sia451/cuserinteraction.h"
 
@@ -9,7 +9,7 @@
 
 namespace tessaro {
 
-class CCliInteraction : public CUserInteraction {
+class CConsoleInteraction : public CUserInteraction {
 public:
     void Message(const std::string& strText, bool /*bBeep*/) override {
         std::cerr << strText << '\n';
