@@ -12,4 +12,8 @@ tender="${1:-examples/Muster.01S}"
 cli=build-release/src/cli/tessaro-cli
 "$cli" info "$tender"
 echo
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    exec build-release/src/tessaro "$tender"
+fi
+# No display: the listing instead of the window.
 "$cli" list "$tender"
