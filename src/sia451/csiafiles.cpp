@@ -1,5 +1,8 @@
 #include "sia451/csiafiles.h"
 
+#include "res/cresourcetable.h"
+#include "sia451/cuserinteraction.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -72,6 +75,27 @@ std::optional<std::string> FindFileAnyCase(const std::string& strPath) {
     // Several spellings in one folder: take the same one every time.
     std::sort(listMatches.begin(), listMatches.end());
     return strPrefix + listMatches.front();
+}
+
+std::optional<std::string> FindOrAskForSetFile(const std::string& strBase, int nFile, bool bBeep,
+                                               CUserInteraction& ui) {
+    constexpr int kIdFileMissing = 1032;
+    constexpr int kIdSetFileFilter = 1048;
+    std::string strName = SiaSetFileName(strBase, nFile);
+    std::optional<std::string> strFound = FindFileAnyCase(strName);
+    while (!strFound) {
+        ui.Message(FormatResource(CResourceTable::Text(kIdFileMissing), {strName}), bBeep);
+        const std::string strNumber = std::to_string(nFile);
+        CFileRequest request;
+        request.strFilter = FormatResource(CResourceTable::Text(kIdSetFileFilter), {strNumber, strNumber});
+        request.strDefaultExtension = "01S";
+        request.strInitialFolder = strBase;
+        std::optional<std::string> strChosen = ui.AskForFile(request);
+        if (!strChosen) return std::nullopt;
+        strName = *strChosen;
+        strFound = FindFileAnyCase(strName);
+    }
+    return strFound;
 }
 
 } // namespace tessaro

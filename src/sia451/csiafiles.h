@@ -11,6 +11,8 @@
 
 namespace tessaro {
 
+class CUserInteraction;
+
 // The path up to, not including, its last "."; nothing when it has none.
 // Only the last "." counts, also when it stands in a folder name.
 std::optional<std::string> SiaBaseName(const std::string& strPath);
@@ -24,6 +26,14 @@ std::string SiaSetFileName(const std::string& strBaseName, int nFile);
 // from it only in the letter case of the extension (the part after the last
 // "."). Nothing when there is none.
 std::optional<std::string> FindFileAnyCase(const std::string& strPath);
+
+// File n of a set whose base name is strBase, found on disk. While it is
+// missing, the user is told so (message 1032, with a beep when bBeep) and
+// asked for it in an Open dialog (filter 1048 for n, starting in the base
+// name's folder); the path chosen is tested in its place. Nothing when the
+// user cancels.
+std::optional<std::string> FindOrAskForSetFile(const std::string& strBase, int nFile, bool bBeep,
+                                               CUserInteraction& ui);
 
 // The file name with extension of a path ("/" or "\" separate folders).
 std::string FileNameOf(const std::string& strPath);

@@ -15,9 +15,7 @@ namespace {
 constexpr int kIdWrongFileKind = 1003;
 constexpr int kIdNpk = 1000;
 constexpr int kIdNotSiaFile = 1031;
-constexpr int kIdFileMissing = 1032;
 constexpr int kIdUnpackTargetExists = 1035;
-constexpr int kIdSetFileFilter = 1048;
 
 constexpr char kCtrlZ = '\x1A';
 // Price offsets are 32-bit in the store; a file whose lines start beyond this
@@ -66,25 +64,13 @@ bool CSiaReader::ReadSiaFile() {
     }
 
     for (int nFile = 1;; ++nFile) {
-        std::string strName = SiaSetFileName(*strBase, nFile);
-        std::optional<std::string> strFound = FindFileAnyCase(strName);
-        while (!strFound) {
-            m_ui.Message(FormatResource(CResourceTable::Text(kIdFileMissing), {strName}), true);
-            const std::string strNumber = std::to_string(nFile);
-            CFileRequest request;
-            request.strFilter = FormatResource(CResourceTable::Text(kIdSetFileFilter), {strNumber, strNumber});
-            request.strDefaultExtension = "01S";
-            request.strInitialFolder = *strBase;
-            std::optional<std::string> strChosen = m_ui.AskForFile(request);
-            if (!strChosen) {
-                ClearStore();
-                if (m_hooks.fnLayoutColumns) m_hooks.fnLayoutColumns();
-                return false;
-            }
-            strName = *strChosen;
-            strFound = FindFileAnyCase(strName);
+        std::optional<std::string> strFound = FindOrAskForSetFile(*strBase, nFile, true, m_ui);
+        if (!strFound) {
+            ClearStore();
+            if (m_hooks.fnLayoutColumns) m_hooks.fnLayoutColumns();
+            return false;
         }
-        strName = *strFound;
+        const std::string strName = *strFound;
 
         // A file picked in the dialog sets the base for the later files.
         strBase = SiaBaseName(strName).value_or(strName);

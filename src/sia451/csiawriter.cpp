@@ -18,10 +18,8 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kIdFileMissing = 1032;
 constexpr int kIdSaveDone = 1033;
 constexpr int kIdSaveFailed = 1034;
-constexpr int kIdSetFileFilter = 1048;
 constexpr int kIdFileChanged = 1102;
 constexpr int kIdLineTooShort = 1103;
 constexpr int kIdPriceTooLarge = 1104;
@@ -105,25 +103,13 @@ bool CSiaWriter::FindFiles(std::vector<CSetFile>& listFiles) {
     for (int nFile = 1;; ++nFile) {
         auto it = m_store.m_mapSetFiles.find(std::to_string(nFile));
         if (it == m_store.m_mapSetFiles.end()) return true;
-        std::string strName = SiaSetFileName(it->second, nFile);
-        std::optional<std::string> strFound = FindFileAnyCase(strName);
-        while (!strFound) {
-            m_ui.Message(FormatResource(CResourceTable::Text(kIdFileMissing), {strName}), false);
-            const std::string strNumber = std::to_string(nFile);
-            CFileRequest request;
-            request.strFilter = FormatResource(CResourceTable::Text(kIdSetFileFilter), {strNumber, strNumber});
-            request.strDefaultExtension = "01S";
-            request.strInitialFolder = it->second;
-            std::optional<std::string> strChosen = m_ui.AskForFile(request);
-            if (!strChosen) {
-                m_store.FreePositions();
-                m_store.m_listPositionKeys.clear();
-                m_store.m_mapSetFiles.clear();
-                if (m_hooks.fnLayoutColumns) m_hooks.fnLayoutColumns();
-                return false;
-            }
-            strName = *strChosen;
-            strFound = FindFileAnyCase(strName);
+        std::optional<std::string> strFound = FindOrAskForSetFile(it->second, nFile, false, m_ui);
+        if (!strFound) {
+            m_store.FreePositions();
+            m_store.m_listPositionKeys.clear();
+            m_store.m_mapSetFiles.clear();
+            if (m_hooks.fnLayoutColumns) m_hooks.fnLayoutColumns();
+            return false;
         }
         listFiles.push_back({nFile, *strFound, {}});
     }
