@@ -7,6 +7,7 @@
 // Exit status 0; 2 when FILE could not be loaded; 1 on a usage error or a
 // screenshot that could not be written.
 
+#include "app/cqtinteraction.h"
 #include "grid/csia451_grid.h"
 #include "packing/cloadhooks.h"
 #include "res/cresourcetable.h"
@@ -46,7 +47,10 @@ int main(int argc, char** argv) {
     CSIA451_Grid grid(store);
     grid.CreateControl(nullptr, QRect(0, 0, 1280, 820), 1234);
     grid.LayoutColumns();
-    CConsoleInteraction ui;
+    // Without a window to show, messages go to stderr.
+    CConsoleInteraction consoleUi;
+    CQtInteraction windowUi(&grid);
+    CUserInteraction& ui = strScreenshot.isEmpty() ? static_cast<CUserInteraction&>(windowUi) : consoleUi;
     if (!listArgs.isEmpty()) {
         store.m_strFilePath = listArgs.front().toStdString();
         CSiaReader reader(store, ui, MakeLoadHooks(false, [&grid] { grid.RebuildGrid(); },

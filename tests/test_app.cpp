@@ -1,4 +1,5 @@
-// The program's screenshot mode renders the example without a display.
+// The program itself: its screenshot mode renders the example without a
+// display, and its dialogs take their filters from the resource texts.
 
 #include "ctestsupport.h"
 
@@ -38,6 +39,31 @@ TEST(Screenshot, FailsOnATenderThatDoesNotLoad) {
                   dir.Path("shot.png") + "' '" + dir.Path("missing.01S") + "'"),
               2);
     EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen '" TESSARO_APP "' --screenshot"), 1);
+}
+
+} // namespace
+} // namespace tessaro
+
+#include "app/cqtinteraction.h"
+
+namespace tessaro {
+namespace {
+
+// The dialogs' filters come from the resource texts and match both letter
+// cases of an extension.
+TEST(QtInteraction, DialogFiltersFromResourceTexts) {
+    const struct {
+        std::string strFilter;
+        QStringList listExpected;
+    } arrCases[] = {
+        {"SIA-451 Dateien (*.02S)\t*.02S\t\t", {"SIA-451 Dateien (*.02S) (*.02S *.02s)"}},
+        {"SIA-451 Dateien (*.01s)\t*.01S\tVarnhold SIA Dateien (*.VSIA)\t*.VSIA\tAlle SIA Dateien (*.01s, "
+         "*.VSIA)\t*.01S;*.VSIA\t\t",
+         {"SIA-451 Dateien (*.01s) (*.01S *.01s)", "Varnhold SIA Dateien (*.VSIA) (*.VSIA *.vsia)",
+          "Alle SIA Dateien (*.01s, *.VSIA) (*.01S *.01s *.VSIA *.vsia)"}},
+        {"", {}},
+    };
+    for (const auto& c : arrCases) EXPECT_EQ(CQtInteraction::DialogFilters(c.strFilter), c.listExpected);
 }
 
 } // namespace
