@@ -1,3 +1,4 @@
+#include "ctestsupport.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiastore.h"
 
@@ -227,6 +228,41 @@ TEST(Store, KeyOrderMergeEqualsOneByOneInsertion) {
         store.InsertKeysInKeyOrder(listNew);
         ASSERT_EQ(store.m_listPositionKeys, listExpected) << "round " << nRound;
     }
+}
+
+} // namespace
+} // namespace tessaro
+
+#include "sia451/csiafiles.h"
+
+namespace tessaro {
+namespace {
+
+TEST(SetFileNames, NamesBaseNamesAndFolders) {
+    EXPECT_EQ(SiaSetFileName("/t/Muster", 1), "/t/Muster.01S");
+    EXPECT_EQ(SiaSetFileName("/t/Muster", 9), "/t/Muster.09S");
+    EXPECT_EQ(SiaSetFileName("/t/Muster", 10), "/t/Muster.010S");
+    EXPECT_EQ(SiaBaseName("/t/Muster.02S"), std::optional<std::string>("/t/Muster"));
+    EXPECT_EQ(SiaBaseName("/my.files/tender"), std::optional<std::string>("/my"));
+    EXPECT_EQ(SiaBaseName("tender"), std::nullopt);
+    EXPECT_EQ(FileNameOf("/a/b/c.01S"), "c.01S");
+    EXPECT_EQ(FileNameOf("C:\\a\\c.01S"), "c.01S");
+    EXPECT_EQ(FolderOf("/a/b/c.01S"), "/a/b");
+    EXPECT_EQ(FolderOf("c.01S"), "");
+}
+
+TEST(SetFileNames, FoundInAnyLetterCaseOfTheExtension) {
+    test::CTempDir dir;
+    dir.Write("lower.01s", "x");
+    dir.Write("Mixed.01S", "x");
+    EXPECT_EQ(FindFileAnyCase(dir.Path("lower.01S")), dir.Path("lower.01s"));
+    EXPECT_EQ(FindFileAnyCase(dir.Path("Mixed.01S")), dir.Path("Mixed.01S"));
+    // Only the extension's case is free; the name is not.
+    EXPECT_EQ(FindFileAnyCase(dir.Path("LOWER.01s")), std::nullopt);
+    EXPECT_EQ(FindFileAnyCase(dir.Path("none.01S")), std::nullopt);
+    // Both spellings present: the exact one wins.
+    dir.Write("lower.01S", "y");
+    EXPECT_EQ(FindFileAnyCase(dir.Path("lower.01S")), dir.Path("lower.01S"));
 }
 
 } // namespace
