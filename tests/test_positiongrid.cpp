@@ -5,9 +5,14 @@
 #include "grid/csia451_grid.h"
 #include "packing/cloadhooks.h"
 #include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
 #include "sia451/csiareader.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -281,6 +286,163 @@ TEST_F(PositionGridTest, LargeTender) {
     EXPECT_EQ(Cell(m_grid.m_nColQuantity, last.m_nFirstQuantityRow), "20.999");
     EXPECT_EQ(Cell(m_grid.m_nColPrice, last.m_nFirstQuantityRow), "12'345.67");
     EXPECT_EQ(Cell(m_grid.m_nColAmount, last.m_nFirstQuantityRow), "259'246.72");
+}
+
+} // namespace
+} // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// Typing prices into the grid as a user does, with the keyboard.
+class PriceEditingTest : public PositionGridTest {
+protected:
+    void SetUp() override {
+        PositionGridTest::SetUp();
+        LoadExample();
+        m_grid.m_fnModified = [this] { ++m_nModified; };
+        m_grid.show();
+        m_grid.setFocus();
+    }
+    void Key(int nKey) {
+        QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier);
+        QApplication::sendEvent(m_grid.EditorWidget() ? m_grid.EditorWidget() : static_cast<QWidget*>(&m_grid),
+                                &press);
+    }
+    void Type(const QString& strText) {
+        for (QChar ch : strText) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(m_grid.EditorWidget() ? m_grid.EditorWidget() : static_cast<QWidget*>(&m_grid),
+                                    &press);
+        }
+    }
+    int m_nModified = 0;
+};
+
+TEST_F(PriceEditingTest, TypeAPriceAndPressEnter) {
+    const CSiaPosition& position = Position("211 151.100");
+    const int nRow = position.m_nFirstQuantityRow;
+    m_grid.MoveTo(m_grid.m_nColPrice, nRow);
+    Type("7");
+    ASSERT_TRUE(m_grid.IsEditing());
+    Key(Qt::Key_Backspace);
+    Type("12.5");
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(m_grid.IsEditing());
+    EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 12.5);
+    EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow), "12.50");
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow), "1'068.75"); // 85.5 x 12.5
+    EXPECT_EQ(m_nModified, 1);
+    // The current cell moved on to the next editable row.
+    EXPECT_GT(m_grid.CurrentRow(), nRow);
+    EXPECT_TRUE(m_grid.IsEditableRow(m_grid.CurrentRow()));
+}
+
+TEST_F(PriceEditingTest, LettersAreRefusedAndOnlyOneLineOfSplitRowsChanges) {
+    const CSiaPosition& position = Position("211 151.300");
+    const int nRow = position.m_nFirstQuantityRow + 1;
+    m_grid.MoveTo(m_grid.m_nColPrice, nRow);
+    Type("x"); // opens the editor without the letter
+    ASSERT_TRUE(m_grid.IsEditing());
+    Type("1'234.50abc"); // apostrophe and letters are dropped
+    Key(Qt::Key_Up);      // ends the edit and, as every key that ends one, moves down
+    EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 95.0);
+    EXPECT_EQ(position.m_listQuantities[1]->m_dPrice, 1234.5);
+    EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow), "1'234.50");
+}
+
+TEST_F(PriceEditingTest, PricesAreKeptInCents) {
+    const CSiaPosition& position = Position("211 151.100");
+    const int nRow = position.m_nFirstQuantityRow;
+    m_grid.MoveTo(m_grid.m_nColPrice, nRow);
+    Type("12.345");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 12.35);
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow), QString::fromStdString(FormatAmountCell(85.5 * 12.35, "A", false)));
+}
+
+TEST_F(PriceEditingTest, DeleteClearsThePrice) {
+    const CSiaPosition& position = Position("211 151.200");
+    const int nRow = position.m_nFirstQuantityRow;
+    m_grid.MoveTo(m_grid.m_nColPrice, nRow);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 0.0);
+    EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow), "");
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow), "");
+    EXPECT_EQ(m_nModified, 1);
+    // On a header row of split quantities nothing changes.
+    const CSiaPosition& split = Position("211 151.300");
+    m_grid.MoveTo(m_grid.m_nColPrice, split.m_nFirstRow);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(split.m_listQuantities[0]->m_dPrice, 95.0);
+    EXPECT_EQ(m_nModified, 1);
+}
+
+TEST_F(PriceEditingTest, UpAndDownWrapAround) {
+    int nFirst = -1;
+    int nLast = -1;
+    for (int r = 0; r < m_grid.RowCount(); ++r)
+        if (m_grid.IsEditableRow(r)) {
+            if (nFirst < 0) nFirst = r;
+            nLast = r;
+        }
+    m_grid.MoveTo(m_grid.m_nColPrice, nLast);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(m_grid.CurrentRow(), nFirst);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(m_grid.CurrentRow(), nLast);
+}
+
+TEST_F(PriceEditingTest, CombinedRowSetsEveryLine) {
+    m_grid.m_bShowQuantityLines = 0;
+    m_grid.RefreshRows();
+    const CSiaPosition& position = Position("211 241.200");
+    ASSERT_TRUE(m_grid.IsEditableRow(position.m_nFirstRow));
+    m_grid.MoveTo(m_grid.m_nColPrice, position.m_nFirstRow);
+    Type("250");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 250.0);
+    EXPECT_EQ(position.m_listQuantities[1]->m_dPrice, 250.0);
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, position.m_nFirstRow), "11'225.00");
+}
+
+TEST_F(PriceEditingTest, Tooltips) {
+    const CSiaPosition& position = Position("211 151.300");
+    QString strTip;
+    ASSERT_EQ(m_grid.CellTipText(m_grid.m_nColPosition, position.m_nFirstQuantityRow, 1, &strTip), 1);
+    EXPECT_EQ(strTip, QString::fromStdString("Kapitel 211 (" + m_store.m_catalogues.m_mapChapterYears.at("211") +
+                                             "): " + m_store.m_catalogues.m_mapChapterTexts.at("211")));
+    const int nRow = position.m_nFirstQuantityRow;
+    ASSERT_EQ(m_grid.CellTipText(m_grid.m_nColPrice, nRow, 1, &strTip), 1);
+    EXPECT_EQ(strTip, "Vorausmass durch Planer");
+    const int nOgl = 3 + m_store.m_catalogues.m_nColOgl;
+    ASSERT_EQ(m_grid.CellTipText(nOgl, nRow, 1, &strTip), 1);
+    EXPECT_EQ(strTip, QString::fromStdString(":OGL 10: " + m_store.m_catalogues.m_mapOglPslTitles.at("10_")).mid(1));
+    // No tip over a header row's hierarchy cell or a text cell.
+    EXPECT_EQ(m_grid.CellTipText(nOgl, position.m_nFirstRow, 1, &strTip), 0);
+    QString strScroll;
+    m_grid.ScrollTipText(nRow + 1, &strScroll);
+    EXPECT_EQ(strScroll, "211 151.300");
+}
+
+TEST_F(PriceEditingTest, ContextMenuRunsTheViewCommands) {
+    std::vector<int> listCommands;
+    m_grid.m_fnViewCommand = [&](int nCommand) { listCommands.push_back(nCommand); };
+    m_grid.m_nTextArt = 2;
+    ASSERT_EQ(m_grid.OnPopupMenu(3, 0, 1), 1);
+    std::vector<int> listIds;
+    for (QAction* pAction : m_grid.PopupMenu()->actions())
+        if (!pAction->isSeparator()) {
+            listIds.push_back(pAction->data().toInt());
+            EXPECT_EQ(pAction->isChecked(), pAction->data().toInt() == 4001 || pAction->data().toInt() == 4003 ||
+                                                pAction->data().toInt() == 4004 || pAction->data().toInt() == 4005)
+                << pAction->text().toStdString();
+        }
+    EXPECT_EQ(listIds, (std::vector<int>{4000, 4001, 4002, 4003, 4004, 4005, 4006, 4007}));
+    EXPECT_EQ(m_grid.PopupMenu()->actions().size(), 10);
+    m_grid.OnPopupCommand(3, 0, 1, 4003);
+    m_grid.OnPopupCommand(3, 0, 1, 4007);
+    EXPECT_EQ(listCommands, (std::vector<int>{32779, 32785}));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <QFont>
 
+#include <functional>
+
 namespace tessaro {
 
 class CSIA451_Grid : public CGridControl {
@@ -62,9 +64,31 @@ public:
     int m_bGreyInputColumn = 0;
     int m_nFontIndex = -1;
 
+    // What the view hands in: the first price change marks the document
+    // modified (title "*" and flag); the context menu runs the view's option
+    // commands by their ids.
+    std::function<void()> m_fnModified;
+    std::function<void(int nCommand)> m_fnViewCommand;
+
+    // A row shows a quantity whose price can be typed.
+    bool IsEditableRow(int nRow) const;
+
+    // The grid's notifications, public so that the view and tests can run them.
+    int OnGridKey(unsigned* pKey, bool bProcess) override;
+    int OnGridChar(unsigned* pChar, bool bProcess) override;
+    int CanStartEdit(int nColumn, int nRow) override;
+    int FilterEditChar(int nColumn, int nRow, unsigned* pChar) override;
+    int EndEdit(int nColumn, int nRow, const QString& strText, bool bCancelled) override;
+    int ContinueEdit(int nColumn, int nRow, int* pNextColumn, int* pNextRow) override;
+    int OnPopupMenu(int nColumn, int nRow, int nSection) override;
+    void OnPopupCommand(int nColumn, int nRow, int nSection, int nId) override;
+    int CellTipText(int nColumn, int nRow, int nSection, QString* pText) override;
+    int ScrollTipText(int nRow, QString* pText) override;
+
 protected:
     void OnGridSetup() override;
     void OnColumnResizing(int nColumn, int* pWidth) override;
+    void DrawFocusFrame(QPainter& painter, const QRect& rect) override;
 
 private:
     int TextWidth(const QString& strText) const;

@@ -1,0 +1,245 @@
+// Price editing, keys, tooltips, the context menu and the focus frame of the
+// position grid.
+
+#include "grid/csia451_grid.h"
+
+#include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <cmath>
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kIdChapterTip = 1062;
+constexpr int kIdKindFirst = 1014;
+constexpr char kKindLetters[] = "ABCJKLQRSW";
+
+QString Res(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
+std::string Std(const QString& str) { return str.toStdString(); }
+
+// The title of a chapter on one line: a hyphenated first line is closed up.
+QString OneLineTitle(const std::string& strTitle) {
+    const size_t nBreak = strTitle.find('\n');
+    if (nBreak == std::string::npos) return QString::fromStdString(strTitle);
+    std::string strFirst = strTitle.substr(0, nBreak);
+    while (!strFirst.empty() && strFirst.back() == ' ') strFirst.pop_back();
+    if (!strFirst.empty() && strFirst.back() == '-')
+        strFirst.pop_back();
+    else if (!strFirst.empty())
+        strFirst += ' ';
+    return QString::fromStdString(strFirst + strTitle.substr(nBreak + 1));
+}
+
+QString Lookup(const CSiaCatalogues::CStringMap& map, const std::string& strKey) {
+    auto it = map.find(strKey);
+    return it == map.end() ? QString() : QString::fromStdString(it->second);
+}
+
+QString WithoutColon(QString str) {
+    if (str.startsWith(':')) str.remove(0, 1);
+    return str;
+}
+
+} // namespace
+
+bool CSIA451_Grid::IsEditableRow(int nRow) const { return nRow >= 0 && !GetText(-3, nRow).isEmpty(); }
+
+int CSIA451_Grid::OnGridKey(unsigned* pKey, bool /*bProcess*/) {
+    if (CurrentColumn() != m_nColPrice || m_nColPrice < 0) return 0;
+    const int nRow = CurrentRow();
+    const int nRows = RowCount();
+    switch (*pKey) {
+    case Qt::Key_Up: {
+        if (!IsEditableRow(nRow)) return 0;
+        int r = nRow;
+        do r = r > 0 ? r - 1 : nRows - 1;
+        while (!IsEditableRow(r) && r != nRow);
+        MoveToRow(r);
+        return 1;
+    }
+    case Qt::Key_Down: {
+        if (!IsEditableRow(nRow)) return 0;
+        int r = nRow;
+        do r = r + 1 < nRows - 1 ? r + 1 : 0;
+        while (!IsEditableRow(r) && r != nRow);
+        MoveToRow(r);
+        return 1;
+    }
+    case Qt::Key_F2:
+        BeginEdit(13);
+        return 1;
+    case Qt::Key_Delete:
+        if (!IsEditableRow(nRow)) return 0;
+        PutText(m_nColPrice, nRow, QString());
+        EndEdit(m_nColPrice, nRow, "0.0", false);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int CSIA451_Grid::OnGridChar(unsigned* pChar, bool /*bProcess*/) {
+    const bool bFirstKey = (*pChar >= '0' && *pChar <= '9') || *pChar == '.';
+    BeginEdit(bFirstKey ? static_cast<int>(*pChar) : 0);
+    return 1;
+}
+
+int CSIA451_Grid::CanStartEdit(int nColumn, int nRow) {
+    return nColumn == m_nColPrice && IsEditableRow(nRow) ? 1 : 0;
+}
+
+int CSIA451_Grid::FilterEditChar(int /*nColumn*/, int /*nRow*/, unsigned* pChar) {
+    if (*pChar < 32) return 1;
+    if (*pChar < 128 && std::string_view("0123456789.-").find(static_cast<char>(*pChar)) != std::string_view::npos)
+        return 1;
+    QApplication::beep();
+    return 0;
+}
+
+int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, bool bCancelled) {
+    if (bCancelled) return 1;
+    // The price is kept in cents, as the tender file holds it: an amount
+    // shown before saving is the amount the saved offer gives.
+    const double dPrice = ParseFieldNumber(
+        FormatFixed(ReadNumberCellText(Std(strText), false, ""), 2));
+    const double dAmount = ReadNumberCell(m_nColQuantity, nRow) * dPrice;
+    PutNumberCell(m_nColAmount, nRow, dAmount);
+    RepaintCell(m_nColAmount, nRow);
+
+    int nColumn = m_nColPosition;
+    int nOrigin = nRow;
+    MergeOrigin(nColumn, nOrigin);
+    const std::string strKey = Std(GetText(m_nColPosition, nOrigin));
+    const QString strSelector = GetText(-2, nRow);
+    const int nSelector = strSelector.isEmpty() ? -1 : ParseFieldInteger(Std(strSelector));
+    if (CSiaPosition* pPosition = m_store.FindPosition(strKey))
+        for (auto& pLine : pPosition->m_listQuantities)
+            if (nSelector == -1 || pLine->m_nPriceOffset == nSelector) pLine->m_dPrice = dPrice;
+    if (m_fnModified) m_fnModified();
+    return 1;
+}
+
+int CSIA451_Grid::ContinueEdit(int /*nColumn*/, int nRow, int* /*pNextColumn*/, int* /*pNextRow*/) {
+    PutNumberCell(m_nColPrice, nRow, ReadNumberCell(m_nColPrice, nRow));
+    unsigned nKey = Qt::Key_Down;
+    OnGridKey(&nKey, true);
+    viewport()->update();
+    return 0;
+}
+
+int CSIA451_Grid::OnPopupMenu(int /*nColumn*/, int /*nRow*/, int nSection) {
+    if (nSection != 1) return 1;
+    viewport()->update();
+    ClearPopupMenu();
+    QMenu* pMenu = PopupMenu();
+    const struct {
+        int nId;
+        int nText;
+        bool bChecked;
+    } arrItems[] = {{4000, 1005, m_nTextArt == 1},       {4001, 1006, m_nTextArt == 2},
+                    {4002, 1007, m_nTextArt == 3},       {0, 0, false},
+                    {4003, 1008, m_bShowUnitColumn != 0}, {4004, 1009, m_bShowQuantityLines != 0},
+                    {4005, 1010, m_bShowHierarchy != 0},  {4006, 1030, m_b60CharText != 0},
+                    {0, 0, false},                        {4007, 1011, m_bGreyInputColumn != 0}};
+    for (const auto& item : arrItems) {
+        if (item.nId == 0) {
+            pMenu->addSeparator();
+            continue;
+        }
+        QAction* pAction = pMenu->addAction(Res(item.nText));
+        pAction->setData(item.nId);
+        pAction->setCheckable(true);
+        pAction->setChecked(item.bChecked);
+    }
+    return 1;
+}
+
+void CSIA451_Grid::OnPopupCommand(int /*nColumn*/, int /*nRow*/, int /*nSection*/, int nId) {
+    static const int arrCommands[] = {32774, 32775, 32776, 32779, 32778, 32780, 32782, 32785};
+    if (nId >= 4000 && nId <= 4007 && m_fnViewCommand) m_fnViewCommand(arrCommands[nId - 4000]);
+    viewport()->update();
+}
+
+int CSIA451_Grid::CellTipText(int nColumn, int nRow, int /*nSection*/, QString* pText) {
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    if (nColumn == m_nColPosition) {
+        int nOriginColumn = m_nColPosition;
+        int nOrigin = nRow;
+        MergeOrigin(nOriginColumn, nOrigin);
+        const std::string strKey = Std(GetText(m_nColPosition, nOrigin));
+        const size_t nBlank = strKey.find(' ');
+        if (nBlank == std::string::npos) return 0;
+        const std::string strChapter = strKey.substr(0, nBlank);
+        *pText = QString::fromStdString(FormatResource(
+            CResourceTable::Text(kIdChapterTip),
+            {strChapter, Std(Lookup(catalogues.m_mapChapterYears, strChapter)),
+             Std(Lookup(catalogues.m_mapChapterTexts, strChapter))}));
+        return 1;
+    }
+    const int nFirst = m_nColFirstHierarchy;
+    if (nColumn >= nFirst && nColumn < nFirst + catalogues.m_nHierarchyColumns) {
+        if (GetText(-2, nRow).isEmpty()) return 0;
+        const QString strLabel = WithoutColon(GetText(nColumn, -1));
+        const QString strCode = WithoutColon(GetText(nColumn, nRow));
+        if (strCode.isEmpty()) return 0;
+        const int nOffset = nColumn - nFirst;
+        const std::string strKey = Std(strCode);
+        const std::string strLeft = Std(WithoutColon(GetText(nColumn - 1, nRow)));
+        QString strTitle;
+        if (nOffset == catalogues.m_nColChapter) {
+            auto it = catalogues.m_mapChapterTitles.find(strKey);
+            if (it != catalogues.m_mapChapterTitles.end()) strTitle = OneLineTitle(it->second);
+        } else if (nOffset == catalogues.m_nColOgl) {
+            strTitle = Lookup(catalogues.m_mapOglPslTitles, strKey + "_");
+        } else if (nOffset == catalogues.m_nColPsl) {
+            strTitle = Lookup(catalogues.m_mapOglPslTitles, strLeft + "_" + strKey);
+        } else if (nOffset == catalogues.m_nColVarg) {
+            strTitle = Lookup(catalogues.m_mapVargVarTitles, strKey + "_");
+        } else if (nOffset == catalogues.m_nColVar) {
+            strTitle = Lookup(catalogues.m_mapVargVarTitles, strLeft + "_" + strKey);
+        } else if (nOffset == catalogues.m_nColEkg) {
+            strTitle = Lookup(catalogues.m_mapEkgTitles, strKey);
+        } else if (nOffset == catalogues.m_nColEt) {
+            strTitle = Lookup(catalogues.m_mapEtTitles, strKey);
+        }
+        if (strTitle.isEmpty()) return 0;
+        *pText = strLabel + " " + strCode + ": " + strTitle;
+        return 1;
+    }
+    if (nColumn == m_nColPrice || nColumn == m_nColAmount) {
+        const QString strKind = GetText(-3, nRow);
+        if (strKind.isEmpty()) return 0;
+        const char* pKind = std::strchr(kKindLetters, strKind.front().toLatin1());
+        *pText = pKind && *pKind ? Res(kIdKindFirst + static_cast<int>(pKind - kKindLetters)) : QString();
+        return 1;
+    }
+    return 0;
+}
+
+int CSIA451_Grid::ScrollTipText(int nRow, QString* pText) {
+    for (int r = nRow; r >= 0 && r >= nRow - 1; --r) {
+        int nColumn = m_nColPosition;
+        int nOrigin = r;
+        MergeOrigin(nColumn, nOrigin);
+        *pText = GetText(m_nColPosition, nOrigin);
+        if (!pText->isEmpty()) break;
+    }
+    return 1;
+}
+
+void CSIA451_Grid::DrawFocusFrame(QPainter& painter, const QRect& rect) {
+    painter.save();
+    painter.setPen(QPen(QColor(0, 0, 255), 1));
+    painter.setBrush(Qt::NoBrush);
+    // The frame's right and bottom lines lie on the cell's last pixels.
+    painter.drawRect(QRect(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1));
+    painter.restore();
+}
+
+} // namespace tessaro
