@@ -32,12 +32,21 @@ public:
         m_listAnswers.pop_front();
         return answer;
     }
+    EAnswer AskYesNoCancel(const std::string& strText) override {
+        m_listQuestions.push_back(strText);
+        if (m_listYesNoCancel.empty()) return EAnswer::Cancel;
+        EAnswer eAnswer = m_listYesNoCancel.front();
+        m_listYesNoCancel.pop_front();
+        return eAnswer;
+    }
     void BeginWaitCursor() override { ++m_nWaitDepth; ++m_nWaitCount; }
     void EndWaitCursor() override { --m_nWaitDepth; }
 
     std::vector<CMessage> m_listMessages;
     std::vector<CFileRequest> m_listRequests;
     std::deque<std::optional<std::string>> m_listAnswers;
+    std::vector<std::string> m_listQuestions;
+    std::deque<EAnswer> m_listYesNoCancel;
     int m_nWaitDepth = 0;
     int m_nWaitCount = 0;
 };

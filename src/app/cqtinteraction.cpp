@@ -18,6 +18,13 @@ void CQtInteraction::Message(const std::string& strText, bool bBeep) {
                              QString::fromStdString(strText), QMessageBox::Ok);
 }
 
+CUserInteraction::EAnswer CQtInteraction::AskYesNoCancel(const std::string& strText) {
+    const auto nButton = QMessageBox::question(
+        m_pParent, QString::fromStdString(CResourceTable::Text(kIdApplicationTitle)), QString::fromStdString(strText),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    return nButton == QMessageBox::Yes ? EAnswer::Yes : nButton == QMessageBox::No ? EAnswer::No : EAnswer::Cancel;
+}
+
 QStringList CQtInteraction::DialogFilters(const std::string& strFilter) {
     const QStringList listParts = QString::fromStdString(strFilter).split('\t');
     QStringList listFilters;

@@ -15,9 +15,11 @@ namespace tessaro {
 class CQtInteraction : public CUserInteraction {
 public:
     explicit CQtInteraction(QWidget* pParent = nullptr) : m_pParent(pParent) {}
+    void SetParent(QWidget* pParent) { m_pParent = pParent; }
 
     void Message(const std::string& strText, bool bBeep) override;
     std::optional<std::string> AskForFile(const CFileRequest& request) override;
+    EAnswer AskYesNoCancel(const std::string& strText) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 

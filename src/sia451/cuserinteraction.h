@@ -27,6 +27,10 @@ public:
     // A message box with an OK button; bBeep sounds the default beep first.
     virtual void Message(const std::string& strText, bool bBeep) = 0;
 
+    // A question with the buttons Yes, No and Cancel (the save prompt).
+    enum class EAnswer { Yes, No, Cancel };
+    virtual EAnswer AskYesNoCancel(const std::string& /*strText*/) { return EAnswer::Cancel; }
+
     // An Open dialog; the chosen path, or nothing when the user cancels.
     virtual std::optional<std::string> AskForFile(const CFileRequest& request) = 0;
 

@@ -1,0 +1,258 @@
+#include "app/cmainframe.h"
+
+#include "res/commandids.h"
+#include "res/cresourcetable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kIdApplicationTitle = 57344;
+constexpr int kIdReady = 57345;
+constexpr int kRecentFiles = 4;
+
+QString Res(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
+
+// Commands that have a handler in this build; the others stay disabled, as
+// undo, cut, copy and paste always do.
+bool HasHandler(int nCommand) {
+    switch (nCommand) {
+    case cmd::kFileOpen:
+    case cmd::kFileSave:
+    case cmd::kOpenHierarchyFile:
+    case cmd::kAppExit:
+    case cmd::kAppAbout:
+    case cmd::kViewToolbar:
+    case cmd::kViewStatusBar:
+    case cmd::kViewFullText:
+    case cmd::kViewShortText:
+    case cmd::kViewSearchTitle:
+    case cmd::kViewUnitColumn:
+    case cmd::kViewQuantityLines:
+    case cmd::kViewHierarchy:
+    case cmd::kView60CharText:
+    case cmd::kViewGreyInput:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsOptionCommand(int nCommand) {
+    return (nCommand >= cmd::kViewFullText && nCommand <= cmd::kViewHierarchy && nCommand != 32777) ||
+           nCommand == cmd::kView60CharText || nCommand == cmd::kViewGreyInput;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CUserInteraction& ui, QSettings& settings, QWidget* pParent)
+    : QMainWindow(pParent), m_ui(ui), m_settings(settings), m_view(m_doc, ui) {
+    setCentralWidget(&m_view);
+    BuildMenus();
+    BuildToolBar();
+    BuildStatusBar();
+    connect(&m_doc, &CTessaroDoc::TitleChanged, this, [this] {
+        UpdateCaption();
+        UpdateCommands();
+    });
+    connect(&m_view, &CSIA451_View::StateChanged, this, &CMainFrame::UpdateCommands);
+    connect(&m_view, &CSIA451_View::Loaded, this, &CMainFrame::AddRecentFile);
+    resize(1200, 800);
+    UpdateCaption();
+    UpdateCommands();
+}
+
+void CMainFrame::BuildMenus() {
+    const ELanguage eLanguage = CResourceTable::Language();
+    for (const CMenuPopup& popup : CResourceTable::Menu(eLanguage)) {
+        QMenu* pMenu = menuBar()->addMenu(QString::fromStdString(popup.strText));
+        for (const CMenuItem& item : popup.listItems) {
+            if (item.nId == 0) {
+                pMenu->addSeparator();
+                continue;
+            }
+            // The shortcut after the tab is shown by Qt from the action's keys.
+            QString strText = QString::fromStdString(item.strText).section('\t', 0, 0);
+            QAction* pAction = pMenu->addAction(strText);
+            pAction->setData(item.nId);
+            const QString strPrompt = Res(item.nId);
+            if (!strPrompt.isEmpty()) pAction->setStatusTip(strPrompt.section('\n', 0, 0));
+            if (item.nId == cmd::kFileMru) {
+                m_pFileMenu = pMenu;
+                m_pRecentPlaceholder = pAction;
+                pAction->setEnabled(false);
+                continue;
+            }
+            if (IsOptionCommand(item.nId) || item.nId == cmd::kViewToolbar || item.nId == cmd::kViewStatusBar)
+                pAction->setCheckable(true);
+            m_mapActions.insert(item.nId, pAction);
+            const int nCommand = item.nId;
+            connect(pAction, &QAction::triggered, this, [this, nCommand] { RunCommand(nCommand); });
+        }
+    }
+    // Accelerators: every key of a command's row in the table.
+    QMap<int, QList<QKeySequence>> mapKeys;
+    for (const CAccelerator& accelerator : CResourceTable::Accelerators(eLanguage))
+        mapKeys[accelerator.nCommand] << QKeySequence(QString::fromStdString(accelerator.strKeys));
+    for (auto it = mapKeys.begin(); it != mapKeys.end(); ++it)
+        if (QAction* pAction = m_mapActions.value(it.key(), nullptr)) pAction->setShortcuts(it.value());
+    FillRecentFiles();
+}
+
+void CMainFrame::BuildToolBar() {
+    m_pToolBar = addToolBar(QString());
+    m_pToolBar->setMovable(false);
+    m_pToolBar->setFloatable(false);
+    const struct {
+        int nCommand;
+        const char* pszIcon;
+    } arrButtons[] = {{cmd::kFileOpen, "document-open"}, {cmd::kFileSave, "document-save"},
+                      {cmd::kEditCut, "edit-cut"},       {0, nullptr},
+                      {cmd::kEditCopy, "edit-copy"},     {cmd::kEditPaste, "edit-paste"},
+                      {0, nullptr},                      {cmd::kFilePrint, "document-print"},
+                      {0, nullptr},                      {cmd::kAppAbout, "help-about"}};
+    for (const auto& button : arrButtons) {
+        if (button.nCommand == 0) {
+            m_pToolBar->addSeparator();
+            continue;
+        }
+        QAction* pAction = m_mapActions.value(button.nCommand, nullptr);
+        if (!pAction) continue;
+        if (pAction->icon().isNull()) pAction->setIcon(QIcon::fromTheme(button.pszIcon));
+        m_pToolBar->addAction(pAction);
+    }
+}
+
+void CMainFrame::BuildStatusBar() {
+    statusBar()->showMessage(Res(kIdReady));
+    for (int nId : {59137, 59138, 59139}) {
+        auto* pLabel = new QLabel(Res(nId), statusBar());
+        pLabel->setEnabled(false); // the lock state is not known on every platform
+        statusBar()->addPermanentWidget(pLabel);
+    }
+}
+
+void CMainFrame::RunCommand(int nCommand) {
+    QAction* pAction = m_mapActions.value(nCommand, nullptr);
+    if (pAction && !pAction->isEnabled()) return;
+    switch (nCommand) {
+    case cmd::kFileOpen:
+        m_view.OnFileOpen();
+        break;
+    case cmd::kFileSave:
+        m_view.SaveSiaFile();
+        break;
+    case cmd::kOpenHierarchyFile:
+        m_view.OnOpenHierarchyFile();
+        break;
+    case cmd::kAppExit:
+        close();
+        break;
+    case cmd::kAppAbout:
+        ShowAbout();
+        break;
+    case cmd::kViewToolbar:
+        m_pToolBar->setVisible(!m_pToolBar->isVisible());
+        break;
+    case cmd::kViewStatusBar:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        break;
+    default:
+        if (IsOptionCommand(nCommand)) m_view.OnViewOption(nCommand);
+        break;
+    }
+    UpdateCommands();
+}
+
+void CMainFrame::UpdateCommands() {
+    for (auto it = m_mapActions.begin(); it != m_mapActions.end(); ++it) {
+        const int nCommand = it.key();
+        QAction* pAction = it.value();
+        bool bEnabled = HasHandler(nCommand);
+        if (nCommand == cmd::kOpenHierarchyFile) bEnabled = m_view.CanOpenHierarchyFile();
+        pAction->setEnabled(bEnabled);
+        if (IsOptionCommand(nCommand)) pAction->setChecked(m_view.IsOptionChecked(nCommand));
+        if (nCommand == cmd::kViewToolbar) pAction->setChecked(!m_pToolBar || !m_pToolBar->isHidden());
+        if (nCommand == cmd::kViewStatusBar) pAction->setChecked(!statusBar()->isHidden());
+    }
+}
+
+void CMainFrame::UpdateCaption() { setWindowTitle(m_doc.Title() + " - " + Res(kIdApplicationTitle)); }
+
+QStringList CMainFrame::RecentFiles() const {
+    QStringList listFiles;
+    m_settings.beginGroup("Recent File List");
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString strFile = m_settings.value(QString("File%1").arg(i)).toString();
+        if (!strFile.isEmpty()) listFiles << strFile;
+    }
+    m_settings.endGroup();
+    return listFiles;
+}
+
+void CMainFrame::AddRecentFile(const QString& strPath) {
+    const QString strAbsolute = QFileInfo(strPath).absoluteFilePath();
+    QStringList listFiles = RecentFiles();
+    listFiles.removeAll(strAbsolute);
+    listFiles.prepend(strAbsolute);
+    while (listFiles.size() > kRecentFiles) listFiles.removeLast();
+    m_settings.beginGroup("Recent File List");
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        if (i <= listFiles.size())
+            m_settings.setValue(QString("File%1").arg(i), listFiles[i - 1]);
+        else
+            m_settings.remove(QString("File%1").arg(i));
+    }
+    m_settings.endGroup();
+    m_settings.sync();
+    FillRecentFiles();
+}
+
+void CMainFrame::FillRecentFiles() {
+    if (!m_pFileMenu || !m_pRecentPlaceholder) return;
+    for (QAction* pAction : m_listRecentActions) {
+        m_pFileMenu->removeAction(pAction);
+        pAction->deleteLater();
+    }
+    m_listRecentActions.clear();
+    const QStringList listFiles = RecentFiles();
+    m_pRecentPlaceholder->setVisible(listFiles.isEmpty());
+    for (int i = 0; i < listFiles.size(); ++i) {
+        auto* pAction = new QAction(QString("&%1 %2").arg(i + 1).arg(QFileInfo(listFiles[i]).fileName()), this);
+        const QString strFile = listFiles[i];
+        connect(pAction, &QAction::triggered, this, [this, strFile] { OpenRecentFile(strFile); });
+        m_pFileMenu->insertAction(m_pRecentPlaceholder, pAction);
+        m_listRecentActions << pAction;
+    }
+}
+
+void CMainFrame::OpenRecentFile(const QString& strPath) {
+    // The same road as File > Open: the save prompt first.
+    if (!m_doc.SaveModified(m_ui, [this] { m_view.SaveSiaFile(); })) return;
+    m_view.ReadFile(strPath);
+}
+
+void CMainFrame::ShowAbout() {
+    QMessageBox::about(this, Res(2000), Res(2001) + "\n" + Res(2002) + "\n\n" + Res(2003));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    if (m_doc.SaveModified(m_ui, [this] { m_view.SaveSiaFile(); }))
+        pEvent->accept();
+    else
+        pEvent->ignore();
+}
+
+} // namespace tessaro
