@@ -33,11 +33,15 @@ TEST(Screenshot, RendersTheExampleToAPng) {
     EXPECT_GT(setColours.size(), 3);
 }
 
-TEST(Screenshot, FailsOnATenderThatDoesNotLoad) {
-    test::CTempDir dir;
-    EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen TMPDIR='" + dir.Path("") + "' '" TESSARO_APP "' --screenshot '" +
-                  dir.Path("shot.png") + "' '" + dir.Path("missing.01S") + "'"),
+TEST(Screenshot, FailsOnATenderThatDoesNotLoadOrLiesInTheTemporaryFolder) {
+    test::CTempDir tmp;
+    test::CTempDir work;
+    const std::string strProgram = "QT_QPA_PLATFORM=offscreen TMPDIR='" + tmp.Path("") + "' '" TESSARO_APP "'";
+    EXPECT_EQ(RunCommand(strProgram + " --screenshot '" + work.Path("shot.png") + "' '" + work.Path("missing.01S") + "'"),
               2);
+    // A file named on the command line inside the temporary folder is refused.
+    const std::string strCopy = tmp.Write("Muster.01S", "A");
+    EXPECT_EQ(RunCommand(strProgram + " --screenshot '" + work.Path("shot.png") + "' '" + strCopy + "'"), 1);
     EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen '" TESSARO_APP "' --screenshot"), 1);
 }
 

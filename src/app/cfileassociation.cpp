@@ -96,8 +96,10 @@ QByteArray DesktopEntry(const QString& strExec) {
 }
 
 void RegisterDefaults(const QString& strConfigHome) {
-    const QString strPath = strConfigHome + "/mimeapps.list";
-    const QFileInfo info(strPath);
+    const QFileInfo info(strConfigHome + "/mimeapps.list");
+    // A list kept elsewhere and linked here (dot-file managers do this) is
+    // changed where it lives; the link stays a link.
+    const QString strPath = info.isSymLink() ? info.canonicalFilePath() : info.filePath();
     QByteArray baOld;
     if (info.exists()) {
         if (!info.isFile() || info.size() > kMaxMimeAppsSize) return;
