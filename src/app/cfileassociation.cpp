@@ -7,6 +7,12 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+// The files sit in a static library, so nothing would register them on its
+// own; Q_INIT_RESOURCE has to be used outside any namespace.
+static void InitAssociationResources() {
+    Q_INIT_RESOURCE(tessaro);
+}
+
 namespace tessaro {
 
 namespace {
@@ -23,6 +29,8 @@ constexpr qint64 kMaxMimeAppsSize = 1024 * 1024;
 enum class EWrite { Unchanged, Written, Failed };
 
 QByteArray ReadResource(const char* pszPath) {
+    static const bool bRegistered = (InitAssociationResources(), true);
+    (void)bRegistered;
     QFile file(QString::fromLatin1(pszPath));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -32,9 +40,11 @@ QByteArray ReadResource(const char* pszPath) {
 // HOME. Empty when neither gives an absolute path.
 QString BaseFolder(const char* pszVariable, const QString& strDefaultBelowHome) {
     const QString strValue = qEnvironmentVariable(pszVariable);
-    if (strValue.startsWith('/')) return strValue;
+    if (strValue.startsWith('/'))
+        return strValue;
     const QString strHome = qEnvironmentVariable("HOME");
-    if (!strHome.startsWith('/')) return {};
+    if (!strHome.startsWith('/'))
+        return {};
     return strHome + '/' + strDefaultBelowHome;
 }
 
@@ -45,9 +55,11 @@ EWrite WriteIfChanged(const QString& strPath, const QByteArray& baContent) {
         existing.readAll() == baContent)
         return EWrite::Unchanged;
     existing.close();
-    if (!QDir().mkpath(QFileInfo(strPath).absolutePath())) return EWrite::Failed;
+    if (!QDir().mkpath(QFileInfo(strPath).absolutePath()))
+        return EWrite::Failed;
     QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly)) return EWrite::Failed;
+    if (!file.open(QIODevice::WriteOnly))
+        return EWrite::Failed;
     if (file.write(baContent) != baContent.size()) {
         file.cancelWriting();
         return EWrite::Failed;
@@ -60,14 +72,16 @@ EWrite WriteIfChanged(const QString& strPath, const QByteArray& baContent) {
 // Its output is of no use to anyone here.
 void RunTool(const QString& strTool, const QString& strFolder, int nTimeoutMs) {
     const QString strProgram = QStandardPaths::findExecutable(strTool);
-    if (strProgram.isEmpty()) return;
+    if (strProgram.isEmpty())
+        return;
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     // The folder is absolute, so it cannot be taken for an option.
     process.start(strProgram, {strFolder});
-    if (!process.waitForStarted(nTimeoutMs)) return;
+    if (!process.waitForStarted(nTimeoutMs))
+        return;
     if (!process.waitForFinished(nTimeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
@@ -78,8 +92,10 @@ void RunTool(const QString& strTool, const QString& strFolder, int nTimeoutMs) {
 // first start, or a cache someone removed).
 void UpdateDatabase(EWrite eWrite, const QString& strTool, const QString& strFolder,
                     const QString& strCache, int nTimeoutMs) {
-    if (eWrite == EWrite::Failed) return;
-    if (eWrite == EWrite::Unchanged && QFileInfo::exists(strFolder + '/' + strCache)) return;
+    if (eWrite == EWrite::Failed)
+        return;
+    if (eWrite == EWrite::Unchanged && QFileInfo::exists(strFolder + '/' + strCache))
+        return;
     RunTool(strTool, strFolder, nTimeoutMs);
 }
 
@@ -102,17 +118,21 @@ void RegisterDefaults(const QString& strConfigHome) {
     const QString strPath = info.isSymLink() ? info.canonicalFilePath() : info.filePath();
     QByteArray baOld;
     if (info.exists()) {
-        if (!info.isFile() || info.size() > kMaxMimeAppsSize) return;
+        if (!info.isFile() || info.size() > kMaxMimeAppsSize)
+            return;
         QFile file(strPath);
-        if (!file.open(QIODevice::ReadOnly)) return;
+        if (!file.open(QIODevice::ReadOnly))
+            return;
         baOld = file.readAll();
-        if (file.error() != QFileDevice::NoError) return;
+        if (file.error() != QFileDevice::NoError)
+            return;
     } else if (info.isSymLink()) {
         return; // a link to nowhere: someone's setup we do not understand
     }
     const QByteArray baNew = CFileAssociation::WithDefaults(
         baOld, {CFileAssociation::kTenderType, CFileAssociation::kPackedType});
-    if (baNew != baOld) WriteIfChanged(strPath, baNew);
+    if (baNew != baOld)
+        WriteIfChanged(strPath, baNew);
 }
 
 bool IsGroupLine(const QByteArray& strTrimmed) {
@@ -121,7 +141,8 @@ bool IsGroupLine(const QByteArray& strTrimmed) {
 
 bool HasEntries(const QByteArray& strValue) {
     for (const QByteArray& strEntry : strValue.split(';'))
-        if (!strEntry.trimmed().isEmpty()) return true;
+        if (!strEntry.trimmed().isEmpty())
+            return true;
     return false;
 }
 
@@ -141,18 +162,22 @@ void CFileAssociation::Register(const QString& strProgramPath, int nToolTimeoutM
         }
 
         const QString strMime = strDataHome + "/mime";
-        const EWrite eMime = WriteIfChanged(strMime + "/packages/tessaro.xml", ReadResource(kMimeInfo));
+        const EWrite eMime =
+            WriteIfChanged(strMime + "/packages/tessaro.xml", ReadResource(kMimeInfo));
         UpdateDatabase(eMime, "update-mime-database", strMime, "mime.cache", nToolTimeoutMs);
 
-        WriteIfChanged(strDataHome + "/icons/hicolor/scalable/apps/tessaro.svg", ReadResource(kIcon));
+        WriteIfChanged(strDataHome + "/icons/hicolor/scalable/apps/tessaro.svg",
+                       ReadResource(kIcon));
     }
 
     const QString strConfigHome = BaseFolder("XDG_CONFIG_HOME", ".config");
-    if (!strConfigHome.isEmpty()) RegisterDefaults(strConfigHome);
+    if (!strConfigHome.isEmpty())
+        RegisterDefaults(strConfigHome);
 }
 
 QString CFileAssociation::ExecValue(const QString& strProgramPath) {
-    if (!strProgramPath.startsWith('/')) return {};
+    if (!strProgramPath.startsWith('/'))
+        return {};
     // The argument is quoted whole, whatever it holds: inside double quotes
     // only '"', '`', '$' and '\' need a backslash, and a launcher expands
     // field codes even there, so a literal '%' is doubled.
@@ -160,9 +185,12 @@ QString CFileAssociation::ExecValue(const QString& strProgramPath) {
     for (const QChar ch : strProgramPath) {
         const char16_t c = ch.unicode();
         // A desktop entry cannot hold other control characters at all.
-        if ((c < 0x20 && c != '\n' && c != '\t' && c != '\r') || c == 0x7f) return {};
-        if (c == '"' || c == '`' || c == '$' || c == '\\') strCommand += '\\';
-        if (c == '%') strCommand += '%';
+        if ((c < 0x20 && c != '\n' && c != '\t' && c != '\r') || c == 0x7f)
+            return {};
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            strCommand += '\\';
+        if (c == '%')
+            strCommand += '%';
         strCommand += ch;
     }
     strCommand += "\" %f";
@@ -172,24 +200,36 @@ QString CFileAssociation::ExecValue(const QString& strProgramPath) {
     QString strValue;
     for (const QChar ch : strCommand) {
         switch (ch.unicode()) {
-        case '\\': strValue += "\\\\"; break;
-        case '\n': strValue += "\\n"; break;
-        case '\t': strValue += "\\t"; break;
-        case '\r': strValue += "\\r"; break;
-        default: strValue += ch;
+        case '\\':
+            strValue += "\\\\";
+            break;
+        case '\n':
+            strValue += "\\n";
+            break;
+        case '\t':
+            strValue += "\\t";
+            break;
+        case '\r':
+            strValue += "\\r";
+            break;
+        default:
+            strValue += ch;
         }
     }
     return strValue;
 }
 
-QByteArray CFileAssociation::WithDefaults(const QByteArray& baMimeApps, const QStringList& listTypes) {
+QByteArray CFileAssociation::WithDefaults(const QByteArray& baMimeApps,
+                                          const QStringList& listTypes) {
     QList<QByteArray> listLines = baMimeApps.split('\n');
-    if (baMimeApps.isEmpty() || baMimeApps.endsWith('\n')) listLines.removeLast();
+    if (baMimeApps.isEmpty() || baMimeApps.endsWith('\n'))
+        listLines.removeLast();
     // New lines follow the file's own line ends.
     const QByteArray strEnd = !listLines.isEmpty() && listLines.front().endsWith('\r') ? "\r" : "";
 
     QList<QByteArray> listWanted;
-    for (const QString& strType : listTypes) listWanted.push_back(strType.toLower().toUtf8());
+    for (const QString& strType : listTypes)
+        listWanted.push_back(strType.toLower().toUtf8());
     QList<bool> listSet(listWanted.size(), false);
     QList<qsizetype> listEmptyAt(listWanted.size(), -1); // a line "type=" to fill in
 
@@ -202,26 +242,32 @@ QByteArray CFileAssociation::WithDefaults(const QByteArray& baMimeApps, const QS
         if (IsGroupLine(strTrimmed)) {
             bInDefaults = strTrimmed == "[Default Applications]";
             bInFirstDefaults = bInDefaults && !bSeenDefaults;
-            if (bInFirstDefaults) nInsertAt = i + 1;
+            if (bInFirstDefaults)
+                nInsertAt = i + 1;
             bSeenDefaults = bSeenDefaults || bInDefaults;
             continue;
         }
         const qsizetype nEquals = strTrimmed.indexOf('=');
-        if (!bInDefaults || strTrimmed.startsWith('#') || nEquals < 0) continue;
-        if (bInFirstDefaults) nInsertAt = i + 1;
+        if (!bInDefaults || strTrimmed.startsWith('#') || nEquals < 0)
+            continue;
+        if (bInFirstDefaults)
+            nInsertAt = i + 1;
         const qsizetype nType = listWanted.indexOf(strTrimmed.left(nEquals).trimmed().toLower());
-        if (nType < 0) continue;
+        if (nType < 0)
+            continue;
         if (HasEntries(strTrimmed.mid(nEquals + 1)))
             listSet[nType] = true;
         else if (listEmptyAt[nType] < 0)
             listEmptyAt[nType] = i;
     }
 
-    if (!listSet.contains(false)) return baMimeApps;
+    if (!listSet.contains(false))
+        return baMimeApps;
 
     QList<QByteArray> listNew;
     for (qsizetype n = 0; n < listWanted.size(); ++n) {
-        if (listSet[n]) continue;
+        if (listSet[n])
+            continue;
         const QByteArray strLine = listWanted[n] + '=' + kDesktopId + strEnd;
         if (listEmptyAt[n] >= 0)
             listLines[listEmptyAt[n]] = strLine;
@@ -229,11 +275,13 @@ QByteArray CFileAssociation::WithDefaults(const QByteArray& baMimeApps, const QS
             listNew.push_back(strLine);
     }
     if (nInsertAt < 0 && !listNew.isEmpty()) {
-        if (!listLines.isEmpty() && !listLines.back().trimmed().isEmpty()) listLines.push_back(strEnd);
+        if (!listLines.isEmpty() && !listLines.back().trimmed().isEmpty())
+            listLines.push_back(strEnd);
         listLines.push_back("[Default Applications]" + strEnd);
         nInsertAt = listLines.size();
     }
-    for (qsizetype n = 0; n < listNew.size(); ++n) listLines.insert(nInsertAt + n, listNew[n]);
+    for (qsizetype n = 0; n < listNew.size(); ++n)
+        listLines.insert(nInsertAt + n, listNew[n]);
     return listLines.join('\n') + '\n';
 }
 

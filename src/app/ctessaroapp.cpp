@@ -1,5 +1,6 @@
 #include "app/ctessaroapp.h"
 
+#include "app/cfileassociation.h"
 #include "res/cresourcetable.h"
 
 #include <QApplication>
@@ -41,6 +42,9 @@ int CTessaroApp::InitInstance(const QStringList& listArgs) {
     QApplication::setOrganizationName("Varnhold Informatik AG");
     QApplication::setApplicationName(strTitle);
     m_pSettings = std::make_unique<QSettings>("Varnhold Informatik AG", strTitle);
+    // The desktop learns at every start which program opens tenders; a
+    // failure changes nothing for the user.
+    CFileAssociation::Register(QCoreApplication::applicationFilePath());
 
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pUi, *m_pSettings);
     if (m_pQtUi) m_pQtUi->SetParent(m_pMainFrame.get());

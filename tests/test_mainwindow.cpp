@@ -1,0 +1,198 @@
+// The main window as a user drives it: open a tender, type a price, save,
+// and the save prompt when the window closes.
+
+#include "app/ctessaroapp.h"
+#include "ctestsupport.h"
+#include "res/commandids.h"
+#include "res/cresourcetable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+using test::CScriptedInteraction;
+
+// A copy of the example outside the temporary folder, which the program
+// refuses for files named on its command line.
+class CExampleCopy {
+public:
+    CExampleCopy() {
+        m_path = std::filesystem::path(std::getenv("HOME")) / ("tender-" + std::to_string(++s_nCount));
+        std::filesystem::create_directories(m_path);
+        for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"})
+            std::filesystem::copy_file(std::string(TESSARO_EXAMPLES) + "/" + pszName, m_path / pszName);
+    }
+    ~CExampleCopy() { std::filesystem::remove_all(m_path); }
+    QString Path(const char* pszName) const { return QString::fromStdString((m_path / pszName).string()); }
+    std::string Bytes(const char* pszName) const {
+        std::ifstream file(m_path / pszName, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::filesystem::path m_path;
+    static inline int s_nCount = 0;
+};
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        CResourceTable::SetLanguage(ELanguage::German);
+        ASSERT_EQ(m_app.InitInstance({}), 0);
+        m_pFrame = m_app.MainFrame();
+        ASSERT_TRUE(m_pFrame->View().ReadFile(m_example.Path("Muster.01S")));
+    }
+    CSIA451_Grid& Grid() { return m_pFrame->View().Grid(); }
+    void Key(int nKey, const QString& strText = QString()) {
+        QWidget* pTarget = Grid().EditorWidget() ? Grid().EditorWidget() : static_cast<QWidget*>(&Grid());
+        QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier, strText);
+        QApplication::sendEvent(pTarget, &press);
+    }
+    void TypePrice(const std::string& strKey, const QString& strPrice) {
+        const CSiaPosition* pPosition = m_pFrame->View().Store().FindPosition(strKey);
+        Grid().MoveTo(Grid().m_nColPrice, pPosition->m_nFirstQuantityRow);
+        for (QChar ch : strPrice) Key(0, QString(ch));
+        Key(Qt::Key_Return);
+    }
+
+    CExampleCopy m_example;
+    CScriptedInteraction m_ui;
+    CTessaroApp m_app{&m_ui};
+    CMainFrame* m_pFrame = nullptr;
+};
+
+TEST_F(MainWindowTest, TypeAPriceSaveAndReload) {
+    CTessaroDoc& doc = m_pFrame->Document();
+    EXPECT_EQ(doc.Title(), "ZFH Im Grütacker, 8610 Uster");
+    EXPECT_EQ(m_pFrame->windowTitle(), "ZFH Im Grütacker, 8610 Uster - Tessaro");
+    EXPECT_FALSE(doc.IsModified());
+
+    TypePrice("211 151.100", "12.5");
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.Title(), "ZFH Im Grütacker, 8610 Uster*");
+    TypePrice("211 151.200", "30");
+    EXPECT_EQ(doc.Title(), "ZFH Im Grütacker, 8610 Uster*"); // one "*" only
+
+    const std::string strBefore = m_example.Bytes("Muster.01S");
+    m_pFrame->RunCommand(cmd::kFileSave);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.Title(), "ZFH Im Grütacker, 8610 Uster");
+    EXPECT_EQ(m_ui.m_listMessages.back().strText, CResourceTable::Text(1033));
+    const std::string strAfter = m_example.Bytes("Muster.01S");
+    ASSERT_EQ(strAfter.size(), strBefore.size());
+    EXPECT_NE(strAfter, strBefore);
+    EXPECT_NE(strAfter.find("+000000001250"), std::string::npos);
+
+    ASSERT_TRUE(m_pFrame->View().ReadFile(m_example.Path("Muster.01S")));
+    EXPECT_EQ(m_pFrame->View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 12.5);
+    EXPECT_EQ(m_pFrame->View().Store().FindPosition("211 151.200")->m_listQuantities[0]->m_dPrice, 30.0);
+    EXPECT_EQ(m_pFrame->RecentFiles().front(), m_example.Path("Muster.01S"));
+}
+
+TEST_F(MainWindowTest, SavePromptWhenTheWindowCloses) {
+    const std::string strBefore = m_example.Bytes("Muster.01S");
+    TypePrice("211 151.100", "99");
+    struct {
+        CUserInteraction::EAnswer eAnswer;
+        bool bClosed;
+        bool bSaved;
+    } arrCases[] = {{CUserInteraction::EAnswer::Cancel, false, false},
+                    {CUserInteraction::EAnswer::No, true, false},
+                    {CUserInteraction::EAnswer::Yes, true, true}};
+    for (const auto& c : arrCases) {
+        m_ui.m_listQuestions.clear();
+        m_ui.m_listYesNoCancel.push_back(c.eAnswer);
+        QCloseEvent event;
+        QApplication::sendEvent(m_pFrame, &event);
+        EXPECT_EQ(event.isAccepted(), c.bClosed);
+        ASSERT_EQ(m_ui.m_listQuestions.size(), 1u);
+        EXPECT_EQ(m_ui.m_listQuestions[0], "Änderungen in ZFH Im Grütacker, 8610 Uster speichern?");
+        EXPECT_EQ(m_example.Bytes("Muster.01S") != strBefore, c.bSaved);
+    }
+    // Saved: closing asks no more.
+    m_ui.m_listQuestions.clear();
+    QCloseEvent event;
+    QApplication::sendEvent(m_pFrame, &event);
+    EXPECT_TRUE(event.isAccepted());
+    EXPECT_TRUE(m_ui.m_listQuestions.empty());
+}
+
+TEST_F(MainWindowTest, OpenAsksFirstAndCancelKeepsTheBill) {
+    TypePrice("211 151.100", "5");
+    m_ui.m_listYesNoCancel.push_back(CUserInteraction::EAnswer::Cancel);
+    m_pFrame->RunCommand(cmd::kFileOpen);
+    EXPECT_TRUE(m_ui.m_listRequests.empty()); // no file dialog after Cancel
+    m_ui.m_listYesNoCancel.push_back(CUserInteraction::EAnswer::No);
+    m_pFrame->RunCommand(cmd::kFileOpen); // the file dialog is cancelled
+    ASSERT_EQ(m_ui.m_listRequests.size(), 1u);
+    EXPECT_EQ(m_ui.m_listRequests[0].strFilter, CResourceTable::Text(1047));
+    EXPECT_TRUE(m_pFrame->Document().IsModified());
+    EXPECT_EQ(m_pFrame->View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 5.0);
+}
+
+TEST_F(MainWindowTest, CommandStates) {
+    for (int nCommand : {cmd::kEditUndo, cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste}) {
+        ASSERT_NE(m_pFrame->Action(nCommand), nullptr) << nCommand;
+        EXPECT_FALSE(m_pFrame->Action(nCommand)->isEnabled()) << nCommand;
+    }
+    EXPECT_TRUE(m_pFrame->Action(cmd::kFileOpen)->isEnabled());
+    // The example's hierarchy file was read: the command is off.
+    EXPECT_FALSE(m_pFrame->Action(cmd::kOpenHierarchyFile)->isEnabled());
+    EXPECT_TRUE(m_pFrame->Action(cmd::kViewFullText)->isChecked());
+    m_pFrame->RunCommand(cmd::kViewShortText);
+    EXPECT_TRUE(m_pFrame->Action(cmd::kViewShortText)->isChecked());
+    EXPECT_FALSE(m_pFrame->Action(cmd::kViewFullText)->isChecked());
+    EXPECT_EQ(Grid().m_nTextArt, 2);
+}
+
+TEST(MainWindowLanguages, OpenIsCtrlOExceptInItalian) {
+    const struct {
+        ELanguage eLanguage;
+        const char* pszOpen;
+        const char* pszFileMenu;
+    } arrCases[] = {{ELanguage::German, "Ctrl+O", "&Datei"},
+                    {ELanguage::French, "Ctrl+O", "&Fichier"},
+                    {ELanguage::Italian, "Ctrl+A", "&File"}};
+    for (const auto& c : arrCases) {
+        CResourceTable::SetLanguage(c.eLanguage);
+        CScriptedInteraction ui;
+        CTessaroApp app(&ui);
+        ASSERT_EQ(app.InitInstance({}), 0);
+        QAction* pOpen = app.MainFrame()->Action(cmd::kFileOpen);
+        ASSERT_NE(pOpen, nullptr);
+        EXPECT_TRUE(pOpen->shortcuts().contains(QKeySequence(c.pszOpen))) << c.pszOpen;
+        EXPECT_EQ(app.MainFrame()->menuBar()->actions().front()->text(), c.pszFileMenu);
+    }
+    CResourceTable::SetLanguage(ELanguage::German);
+}
+
+TEST(StartUp, RefusesAFileInTheTemporaryFolder) {
+    const struct {
+        const char* pszLine;
+        const char* pszTemp;
+        bool bRefused;
+    } arrCases[] = {{"/tmp/x.01S", "/tmp", true},           {"\"/TMP/x.01S\"", "/tmp", true},
+                    {"/tmp/sub/dir/x.01S", "/tmp/", true},  {"/tmpfiles/x.01S", "/tmp", false},
+                    {"/home/u/x.01S", "/tmp", false},       {"/tm", "/tmp", false}};
+    for (const auto& c : arrCases)
+        EXPECT_EQ(CTessaroApp::IsInTempFolder(c.pszLine, c.pszTemp), c.bRefused) << c.pszLine;
+
+    CScriptedInteraction ui;
+    CTessaroApp app(&ui);
+    const QString strFile = QDir::tempPath() + "/Muster.01S";
+    EXPECT_NE(app.InitInstance({strFile}), 0);
+    ASSERT_EQ(ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(ui.m_listMessages[0].strText, CResourceTable::Text(1064));
+    EXPECT_TRUE(ui.m_listMessages[0].bBeep);
+    EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+} // namespace
+} // namespace tessaro
