@@ -6,6 +6,8 @@
 #include "sia451/csiafiles.h"
 
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <unistd.h>
 
 namespace tessaro {
@@ -14,6 +16,39 @@ namespace {
 
 constexpr int kIdCannotOpen = 1036;
 constexpr int kIdDamaged = 1105;
+
+// Passes the decompressed bytes on to the copy up to a limit. A write that
+// would go past it is refused whole, which the decompression reports as a
+// failed write; Exceeded() tells that apart from a full disk.
+class CLimitedOutput : public std::streambuf {
+public:
+    CLimitedOutput(std::ostream& out, uint64_t nLimit) : m_out(out), m_nLeft(nLimit) {}
+    bool Exceeded() const { return m_bExceeded; }
+
+protected:
+    std::streamsize xsputn(const char* pData, std::streamsize nCount) override {
+        if (static_cast<uint64_t>(nCount) > m_nLeft) {
+            m_bExceeded = true;
+            return 0;
+        }
+        if (!m_out.write(pData, nCount))
+            return 0;
+        m_nLeft -= static_cast<uint64_t>(nCount);
+        return nCount;
+    }
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof()))
+            return traits_type::not_eof(ch);
+        const char c = traits_type::to_char_type(ch);
+        return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
+    }
+    int sync() override { return m_out.flush() ? 0 : -1; }
+
+private:
+    std::ostream& m_out;
+    uint64_t m_nLeft;
+    bool m_bExceeded = false;
+};
 
 // Copies the private temporary copy to the uncompressed copy next to the
 // hierarchy file; that file is replaced only when complete.
@@ -46,8 +81,8 @@ std::string UncompressedCopyPath(const std::string& strHierarchyPath) {
     return SiaBaseName(strHierarchyPath).value_or(strHierarchyPath) + ".01EE";
 }
 
-bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy,
-                             CUserInteraction& ui) {
+bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, CUserInteraction& ui,
+                             uint64_t nMaxSize) {
     auto show = [&](int nId, const std::string& strArg, bool bBeep) {
         ui.Message(FormatResource(CResourceTable::Text(nId), {strArg}), bBeep);
         return false;
@@ -63,7 +98,9 @@ bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy,
     CScratchFile temp;
     if (!temp.Create(strTemp, 0600))
         return show(kIdCannotOpen, strTemp, true);
-    std::vector<CUnpackTarget> targets{{strTemp, "", kRestOfStream, false, &temp.Stream()}};
+    CLimitedOutput limited(temp.Stream(), nMaxSize);
+    std::ostream out(&limited);
+    std::vector<CUnpackTarget> targets{{strTemp, "", kRestOfStream, false, &out}};
     EStreamResult eResult = EStreamResult::Ok;
     DecompressStream(*pIn, targets, &eResult);
     pIn.reset();
@@ -72,7 +109,8 @@ bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy,
         // An older copy belongs to another tender; it must not pass for this
         // one's hierarchy.
         ::unlink(strTemp.c_str());
-        if (eResult == EStreamResult::WriteFailed || eResult == EStreamResult::InitFailed)
+        if ((eResult == EStreamResult::WriteFailed && !limited.Exceeded()) ||
+            eResult == EStreamResult::InitFailed)
             return show(kIdCannotOpen, strTemp, true);
         return show(kIdDamaged, strPath, true);
     }

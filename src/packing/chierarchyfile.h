@@ -6,6 +6,7 @@
 
 #include "sia451/cuserinteraction.h"
 
+#include <cstdint>
 #include <string>
 
 namespace tessaro {
@@ -20,6 +21,11 @@ std::string HierarchyFileOf(const std::string& strTenderPath);
 // it has no ".").
 std::string UncompressedCopyPath(const std::string& strHierarchyPath);
 
+// The most a hierarchy file may decompress to. Real ones hold a few
+// megabytes of catalogue and hierarchy records; a file that expands to more
+// is damaged or made to fill the disk, and is not written out to its end.
+inline constexpr uint64_t kMaxHierarchySize = uint64_t{512} << 20;
+
 // Decompresses the hierarchy file strPath to the temporary copy. On success
 // strPath holds the copy's path and the result is true; with
 // bKeepUncompressedCopy the copy is also written to
@@ -27,10 +33,11 @@ std::string UncompressedCopyPath(const std::string& strHierarchyPath);
 //
 // False without a message when strPath cannot be opened (a tender without
 // hierarchy file). False with message 1105 when it is not a complete bzip2
-// stream; no temporary copy is left then, so the tender loads without
-// hierarchy. False with message 1039 or 1036 when the temporary folder or
-// copy cannot be written.
-bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy,
-                             CUserInteraction& ui);
+// stream or decompresses to more than nMaxSize bytes (of which no more than
+// nMaxSize are written); no temporary copy is left then, so the tender
+// loads without hierarchy. False with message 1039 or 1036 when the
+// temporary folder or copy cannot be written.
+bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, CUserInteraction& ui,
+                             uint64_t nMaxSize = kMaxHierarchySize);
 
 } // namespace tessaro

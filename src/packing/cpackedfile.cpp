@@ -1,6 +1,7 @@
 #include "packing/cpackedfile.h"
 
 #include "packing/cbzip2stream.h"
+#include "packing/chierarchyfile.h"
 #include "packing/ctempfolder.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
@@ -192,6 +193,10 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
     if (!ReadLengths(*pIn, header))
         return damaged();
     const bool bHierarchy = header.nCount == 3;
+    // A hierarchy part larger than any hierarchy file we read is refused
+    // before anything is written: it would only fill the disk.
+    if (bHierarchy && header.nLength2 > kMaxHierarchySize)
+        return damaged();
 
     // Skip the description, which must lie inside the file.
     struct stat info {};
@@ -209,6 +214,12 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
     // An existing tender file is never overwritten by unpacking.
     if (std::optional<std::string> strExisting = FindFileAnyCase(strSia))
         return show(kIdTargetExists, *strExisting, true);
+    // A hierarchy file of the name is replaced, but not a link: the user
+    // put it there, and where it points is none of the packed file's business.
+    struct stat infoHierarchy {};
+    if (bHierarchy && ::lstat(strCompressed.c_str(), &infoHierarchy) == 0 &&
+        S_ISLNK(infoHierarchy.st_mode))
+        return show(kIdTargetExists, strCompressed, true);
     std::optional<std::string> strTempFolder;
     if (bHierarchy && !(strTempFolder = PrivateTempFolder(ui)))
         return false;

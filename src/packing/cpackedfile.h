@@ -48,8 +48,10 @@ bool WritePackedFile(const std::string& strHierarchyPath, const std::string& str
 // the packed file is deleted only then. On success strPath holds the new
 // ".01S" file. On failure the disk is as before and a message has been
 // shown: none when the file is not packed at all, 1037 for another format
-// version, 1106 for a damaged or incomplete file, 1035 when the ".01S"
-// exists already, 1036 or 1039 when a file or folder cannot be written.
+// version, 1106 for a damaged or incomplete file (also for a hierarchy part
+// longer than kMaxHierarchySize), 1035 when the ".01S" exists already or
+// the ".01E" is a symbolic link, 1036 or 1039 when a file or folder cannot
+// be written.
 bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui);
 
 } // namespace tessaro

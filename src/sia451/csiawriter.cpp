@@ -42,14 +42,20 @@ bool IsWritable(const std::string& strPath) {
 bool ReadWholeFile(const std::string& strPath, std::string& strBytes) {
     std::ifstream file(strPath, std::ios::binary);
     if (!file) return false;
-    strBytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // In chunks, not character by character: a tender file has megabytes.
+    strBytes.clear();
+    std::vector<char> vecChunk(65536);
+    while (file.read(vecChunk.data(), static_cast<std::streamsize>(vecChunk.size())) || file.gcount() > 0)
+        strBytes.append(vecChunk.data(), static_cast<size_t>(file.gcount()));
     return !file.bad();
 }
 
-// Writes all bytes to an open descriptor.
-bool WriteAll(int nFd, const std::string& strBytes) {
+// Writes all bytes to an open descriptor; fnMayWrite is asked before each
+// write().
+bool WriteAll(int nFd, const std::string& strBytes, const std::function<bool()>& fnMayWrite) {
     size_t nDone = 0;
     while (nDone < strBytes.size()) {
+        if (!fnMayWrite()) return false;
         ssize_t nWritten = ::write(nFd, strBytes.data() + nDone, strBytes.size() - nDone);
         if (nWritten < 0 && errno == EINTR) continue;
         if (nWritten <= 0) return false;
@@ -185,16 +191,29 @@ bool CSiaWriter::WriteFile(const CSetFile& file, std::string& strBytes) {
         strBytes.replace(static_cast<size_t>(field.nOffset), kPriceFieldWidth, strField);
     }
 
+    const int nFile = file.nFile;
     std::string strTemp = strTarget + ".tessaro-XXXXXX";
-    int nFd = ::mkstemp(strTemp.data());
+    int nFd = MayRun(ESaveStep::CreateTemp, nFile) ? ::mkstemp(strTemp.data()) : -1;
     if (nFd < 0) return false;
-    bool bOk = WriteAll(nFd, strBytes) && ::fchmod(nFd, info.st_mode & 07777) == 0;
-    if (bOk && ::geteuid() == 0) bOk = ::fchown(nFd, info.st_uid, info.st_gid) == 0;
-    bOk = bOk && ::fsync(nFd) == 0;
-    bOk = (::close(nFd) == 0) && bOk;
-    if (bOk) bOk = ::rename(strTemp.c_str(), strTarget.c_str()) == 0;
+    bool bOk = WriteAll(nFd, strBytes, [&] { return MayRun(ESaveStep::Write, nFile); }) &&
+               MayRun(ESaveStep::Chmod, nFile) && ::fchmod(nFd, info.st_mode & 07777) == 0;
+    if (bOk && ::geteuid() == 0)
+        bOk = MayRun(ESaveStep::Chown, nFile) && ::fchown(nFd, info.st_uid, info.st_gid) == 0;
+    bOk = bOk && MayRun(ESaveStep::Sync, nFile) && ::fsync(nFd) == 0;
+    const bool bMayClose = MayRun(ESaveStep::Close, nFile);
+    bOk = (::close(nFd) == 0) && bMayClose && bOk;
+    if (bOk)
+        bOk = MayRun(ESaveStep::Rename, nFile) && ::rename(strTemp.c_str(), strTarget.c_str()) == 0;
     if (!bOk) ::unlink(strTemp.c_str());
     return bOk;
+}
+
+bool CSiaWriter::MayRun(ESaveStep eStep, int nFile) const {
+    if (!m_hooks.fnFailStep) return true;
+    const int nError = m_hooks.fnFailStep(eStep, nFile);
+    if (nError == 0) return true;
+    errno = nError;
+    return false;
 }
 
 } // namespace tessaro

@@ -20,12 +20,20 @@
 
 namespace tessaro {
 
+// The system calls that replace one file, in the order they are made.
+enum class ESaveStep { CreateTemp, Write, Chmod, Chown, Sync, Close, Rename };
+
 struct CSiaSaveHooks {
     // Lays out the columns only, which leaves the grid without rows (after a
     // cancelled file dialog has emptied the store).
     std::function<void()> fnLayoutColumns;
     // The save is complete: clean the title and clear the modified flag.
     std::function<void()> fnSaved;
+    // For fault tests: asked before each system call that replaces file
+    // nFile of the set (each write() of it, too). Zero lets the call go
+    // ahead; anything else is an errno value, and the call fails with it as
+    // if the system had refused (a failed close still closes).
+    std::function<int(ESaveStep eStep, int nFile)> fnFailStep;
 };
 
 class CSiaWriter {
@@ -50,6 +58,7 @@ private:
     bool CollectPrices(std::vector<CSetFile>& listFiles);
     bool CheckFile(const CSetFile& file, const std::string& strBytes);
     bool WriteFile(const CSetFile& file, std::string& strBytes);
+    bool MayRun(ESaveStep eStep, int nFile) const;
 
     CSiaStore& m_store;
     CUserInteraction& m_ui;
