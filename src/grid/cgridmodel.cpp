@@ -267,8 +267,14 @@ CGridModel::CStoredCell* CGridModel::CellForWrite(int nColumn, int nRow) {
         return nullptr;
     std::vector<CStoredCell>& listCells = nColumn >= 0 ? pRow->listCells : pRow->listHeadingCells;
     const size_t nAt = static_cast<size_t>(nColumn >= 0 ? nColumn : -nColumn - 1);
-    if (listCells.size() <= nAt)
+    if (listCells.size() <= nAt) {
+        // Rows are filled from left to right and mostly up to the last
+        // columns: room for the whole row at once, rather than moving its
+        // cells again for every column it grows by.
+        if (nColumn >= 0 && listCells.capacity() <= nAt)
+            listCells.reserve(std::max(nAt + 1, m_listColumns.size()));
         listCells.resize(nAt + 1);
+    }
     return &listCells[nAt];
 }
 

@@ -61,8 +61,6 @@ size_t SequenceLength(unsigned char ch) {
 } // namespace
 
 std::string Cp850ToUtf8(std::string_view strBytes) {
-    std::string strResult;
-    strResult.reserve(strBytes.size());
     bool bAscii = true;
     for (char ch : strBytes)
         if (static_cast<unsigned char>(ch) >= 0x80) {
@@ -70,6 +68,8 @@ std::string Cp850ToUtf8(std::string_view strBytes) {
             break;
         }
     if (bAscii) return std::string(strBytes);
+    std::string strResult;
+    strResult.reserve(strBytes.size() + strBytes.size() / 4);
     const CCp850Table& table = Table();
     for (char ch : strBytes)
         strResult += table.arrUtf8[static_cast<unsigned char>(ch)];

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 
 namespace tessaro {
 
@@ -88,7 +89,13 @@ double ParseFieldNumber(std::string_view strField) {
         strNumber += strField.substr(nStart + nIntegerDigits + 1, nFractionDigits);
     }
     double dValue = 0.0;
-    std::from_chars(strNumber.data(), strNumber.data() + strNumber.size(), dValue);
+    auto result = std::from_chars(strNumber.data(), strNumber.data() + strNumber.size(), dValue);
+    // from_chars leaves the value alone when it is out of range. Too small
+    // is as good as 0, but too large must not read as 0: a price typed with
+    // hundreds of digits would quietly become no price at all.
+    if (result.ec == std::errc::result_out_of_range &&
+        strNumber.find_first_not_of('0') < (nIntegerDigits ? nIntegerDigits : 1))
+        dValue = HUGE_VAL;
     return bNegative ? -dValue : dValue;
 }
 

@@ -25,7 +25,8 @@ int ParseFieldInteger(std::string_view strField);
 
 // A record field read as a decimal number in the same lenient way: leading
 // blanks, optional sign, digits, optional point and fraction. Nothing else
-// is accepted (no exponent, no "inf"); no digits give 0.0.
+// is accepted (no exponent, no "inf"); no digits give 0.0. A number beyond
+// the range of double gives infinity with its sign.
 double ParseFieldNumber(std::string_view strField);
 
 // Texts of the number cells of the position grid. strKind is the quantity

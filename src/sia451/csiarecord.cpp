@@ -22,9 +22,17 @@ std::string_view TrimRight(std::string_view strField) {
     return strField.substr(0, nEnd);
 }
 
-// A code or text field: trailing blanks removed, converted to UTF-8.
-std::string Code(std::string_view strLine, size_t nFirst, size_t nLast) {
-    return Cp850ToUtf8(TrimRight(Field(strLine, nFirst, nLast)));
+// A code or text field into strOut: trailing blanks removed, converted to
+// UTF-8. A field without upper characters is copied into the string's own
+// buffer, so that the record reuses its buffers from line to line.
+void Code(std::string& strOut, std::string_view strLine, size_t nFirst, size_t nLast) {
+    const std::string_view strField = TrimRight(Field(strLine, nFirst, nLast));
+    for (char ch : strField)
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            strOut = Cp850ToUtf8(strField);
+            return;
+        }
+    strOut.assign(strField);
 }
 
 } // namespace
@@ -43,11 +51,11 @@ void CSiaRecord::ParseRecord(std::string_view strLine) {
     m_nSubPosition = ParseFieldInteger(Field(strLine, 11, 13));
     m_nTextBlock = ParseFieldInteger(Field(strLine, 14, 15));
     m_nColumn16 = ParseFieldInteger(Field(strLine, 16, 17));
-    m_strOgl = Code(strLine, 18, 23);
-    m_strPsl = Code(strLine, 24, 29);
-    m_strVarg = Code(strLine, 30, 32);
-    m_strVar = Code(strLine, 33, 35);
-    m_strCatalogueKind = Code(strLine, 36, 41);
+    Code(m_strOgl, strLine, 18, 23);
+    Code(m_strPsl, strLine, 24, 29);
+    Code(m_strVarg, strLine, 30, 32);
+    Code(m_strVar, strLine, 33, 35);
+    Code(m_strCatalogueKind, strLine, 36, 41);
     m_nLineType = ParseFieldInteger(Field(strLine, 42, 42));
     if (strLine.size() > static_cast<size_t>(kKindOffset)) m_chKind = strLine[kKindOffset];
 
@@ -63,15 +71,15 @@ void CSiaRecord::ParseRecord(std::string_view strLine) {
     }
     m_bPriceFieldWhole = strLine.size() >= static_cast<size_t>(kPriceFieldOffset + kPriceFieldWidth);
 
-    m_strUnit = Code(strLine, 59, 60);
-    m_strLnr = Code(strLine, 75, 81);
-    m_strCatalogueNo = Code(strLine, 82, 86);
-    m_strEkg = Code(strLine, 87, 92);
-    m_strText = Code(strLine, 93, 122);
-    m_strEt = Code(strLine, 129, 134);
+    Code(m_strUnit, strLine, 59, 60);
+    Code(m_strLnr, strLine, 75, 81);
+    Code(m_strCatalogueNo, strLine, 82, 86);
+    Code(m_strEkg, strLine, 87, 92);
+    Code(m_strText, strLine, 93, 122);
+    Code(m_strEt, strLine, 129, 134);
     m_strVariant = Cp850ToUtf8(Field(strLine, 135, 135));
     m_strVariant += Cp850ToUtf8(Field(strLine, 136, 137));
-    m_strSecondText = Code(strLine, 138, 167);
+    Code(m_strSecondText, strLine, 138, 167);
 }
 
 } // namespace tessaro

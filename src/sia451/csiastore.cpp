@@ -83,6 +83,21 @@ void CSiaStore::JoinAllTexts() {
 }
 
 std::string FormatPositionKey(int nChapter, int nPosition, int nSubPosition) {
+    // The reader makes one key per G record: numbers of three digits, as
+    // every file has them, are put together without snprintf.
+    auto bThreeDigits = [](int n) { return n >= 0 && n <= 999; };
+    if (bThreeDigits(nChapter) && bThreeDigits(nPosition) && bThreeDigits(nSubPosition)) {
+        std::string strKey = "000 000.000";
+        auto put = [&strKey](size_t nAt, int n) {
+            strKey[nAt] = static_cast<char>('0' + n / 100);
+            strKey[nAt + 1] = static_cast<char>('0' + n / 10 % 10);
+            strKey[nAt + 2] = static_cast<char>('0' + n % 10);
+        };
+        put(0, nChapter);
+        put(4, nPosition);
+        put(8, nSubPosition);
+        return strKey;
+    }
     char szKey[48];
     std::snprintf(szKey, sizeof(szKey), "%03d %03d.%03d", nChapter, nPosition, nSubPosition);
     return szKey;
@@ -95,9 +110,14 @@ void SetPositionMarker(CSiaPosition& position) {
 
 std::string FormatChapterLabel(const std::string& strNumber, const std::string& strKind) {
     if (strKind == CResourceTable::Text(kIdKindNpk)) return strNumber;
-    if ((strKind == CResourceTable::Text(kIdKindBkp) || strKind == CResourceTable::Text(kIdKindSkp)) &&
-        strNumber.size() > 3)
-        return strNumber.substr(0, 3) + "." + strNumber.substr(3);
+    if (strKind == CResourceTable::Text(kIdKindBkp) || strKind == CResourceTable::Text(kIdKindSkp)) {
+        // The number is UTF-8 by now: the point goes before the fourth
+        // character, never into the bytes of one.
+        size_t nChars = 0;
+        for (size_t i = 0; i < strNumber.size(); ++i)
+            if ((static_cast<unsigned char>(strNumber[i]) & 0xC0) != 0x80 && nChars++ == 3)
+                return strNumber.substr(0, i) + "." + strNumber.substr(i);
+    }
     return strNumber;
 }
 

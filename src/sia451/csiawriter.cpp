@@ -42,8 +42,11 @@ bool IsWritable(const std::string& strPath) {
 bool ReadWholeFile(const std::string& strPath, std::string& strBytes) {
     std::ifstream file(strPath, std::ios::binary);
     if (!file) return false;
-    // In chunks, not character by character: a tender file has megabytes.
+    // In chunks into a string of the file's size, not character by
+    // character: a tender file has megabytes.
     strBytes.clear();
+    std::error_code ec;
+    if (const auto nSize = std::filesystem::file_size(strPath, ec); !ec) strBytes.reserve(static_cast<size_t>(nSize));
     std::vector<char> vecChunk(65536);
     while (file.read(vecChunk.data(), static_cast<std::streamsize>(vecChunk.size())) || file.gcount() > 0)
         strBytes.append(vecChunk.data(), static_cast<size_t>(file.gcount()));

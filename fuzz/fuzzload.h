@@ -1,0 +1,154 @@
+#pragma once
+// A load from memory as the reader does it from disk, for the two load
+// targets: the input is a set of tender files separated by form feeds
+// ("\f"); each part is read in turn as file 1, 2, … of the set, the last
+// part in hierarchy mode when asked. Then the texts are joined and the
+// totals computed, and the store is checked.
+//
+// A form feed never occurs in a tender file, so cutting there loses
+// nothing; an input without one is a single file.
+
+#include "fuzzsupport.h"
+#include "sia451/csiareader.h"
+#include "sia451/csiastore.h"
+#include "totals/ctotals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaro::fuzz {
+
+// More parts are read as the last one: a set of a handful of files shows
+// every way two files interact.
+constexpr size_t kMaxParts = 8;
+
+inline std::vector<std::string_view> SplitParts(std::string_view strInput) {
+    std::vector<std::string_view> listParts;
+    for (;;) {
+        const size_t nFeed = strInput.find('\f');
+        if (nFeed == std::string_view::npos || listParts.size() + 1 == kMaxParts) {
+            listParts.push_back(strInput);
+            return listParts;
+        }
+        listParts.push_back(strInput.substr(0, nFeed));
+        strInput.remove_prefix(nFeed + 1);
+    }
+}
+
+// Everything the store holds as text is shown, printed or written as JSON,
+// so it must be valid UTF-8 whatever bytes the file had.
+inline void CheckCatalogues(const CSiaCatalogues& catalogues) {
+    for (const CSiaCatalogues::CStringMap* pMap :
+         {&catalogues.m_mapChapterTitles, &catalogues.m_mapOglPslTitles, &catalogues.m_mapVargVarTitles,
+          &catalogues.m_mapEkgTitles, &catalogues.m_mapEtTitles, &catalogues.m_mapChapterYears,
+          &catalogues.m_mapChapterTexts, &catalogues.m_mapSelectedVariants})
+        for (const auto& [strKey, strValue] : *pMap)
+            FUZZ_CHECK(IsValidUtf8(strKey) && IsValidUtf8(strValue));
+    FUZZ_CHECK(IsValidUtf8(catalogues.m_strCatalogueLabel));
+}
+
+inline void CheckStore(const CSiaStore& store, const std::vector<std::string_view>& listTenderParts) {
+    CheckCatalogues(store.m_catalogues);
+    for (const std::string* pField : {&store.m_strProjectTitle, &store.m_strProjectId, &store.m_strProjectName,
+                                      &store.m_strDocumentId, &store.m_strSiaVersion})
+        FUZZ_CHECK(IsValidUtf8(*pField));
+
+    // Display order and map hold the same keys, each once.
+    FUZZ_CHECK(store.m_listPositionKeys.size() == store.m_mapPositions.size());
+    const std::set<std::string> setKeys(store.m_listPositionKeys.begin(), store.m_listPositionKeys.end());
+    FUZZ_CHECK(setKeys.size() == store.m_listPositionKeys.size());
+
+    double dSumOfCounted = 0.0, dMagnitude = 0.0;
+    for (const auto& [strKey, pPosition] : store.m_mapPositions) {
+        FUZZ_CHECK(pPosition && pPosition->m_strKey == strKey);
+        FUZZ_CHECK(setKeys.count(strKey) == 1);
+        FUZZ_CHECK(IsValidUtf8(pPosition->m_strText) && IsValidUtf8(pPosition->m_strTitle));
+        FUZZ_CHECK(IsValidUtf8(pPosition->m_strUnit) && IsValidUtf8(pPosition->m_strMarker));
+        FUZZ_CHECK(IsValidUtf8(pPosition->m_strJoinedText));
+        if (!pPosition->m_strText.empty()) {
+            FUZZ_CHECK(pPosition->m_nTextLines ==
+                       1 + std::count(pPosition->m_strText.begin(), pPosition->m_strText.end(), '\n'));
+            FUZZ_CHECK(pPosition->m_nJoinedLines ==
+                       1 + std::count(pPosition->m_strJoinedText.begin(),
+                                      pPosition->m_strJoinedText.end(), '\n'));
+            FUZZ_CHECK(pPosition->m_nJoinedLines <= pPosition->m_nTextLines);
+        }
+        for (const auto& pBlock : pPosition->m_listTextBlocks)
+            FUZZ_CHECK(pBlock->m_nNumber != 0 && IsValidUtf8(pBlock->m_strText));
+
+        for (const auto& pLine : pPosition->m_listQuantities) {
+            // Only tender files give quantity lines. The writer puts the
+            // price back at its offset: the field must be in that file and
+            // in the line the price was read from.
+            FUZZ_CHECK(pLine->m_nFileNo >= 1 && size_t(pLine->m_nFileNo) <= listTenderParts.size());
+            const std::string_view strFile = listTenderParts[size_t(pLine->m_nFileNo) - 1];
+            FUZZ_CHECK(pLine->m_nPriceOffset >= kPriceFieldOffset);
+            const size_t nLineStart = size_t(pLine->m_nPriceOffset - kPriceFieldOffset);
+            FUZZ_CHECK(nLineStart < strFile.size());
+            FUZZ_CHECK(nLineStart == 0 || strFile[nLineStart - 1] == '\n');
+            FUZZ_CHECK(strFile[nLineStart] == 'G');
+            if (pLine->m_bPriceFieldWhole) {
+                const size_t nField = size_t(pLine->m_nPriceOffset);
+                FUZZ_CHECK(nField + kPriceFieldWidth <= strFile.size());
+                const std::string_view strField = strFile.substr(nField, kPriceFieldWidth);
+                FUZZ_CHECK(strField.find_first_of("\n\x1A") == std::string_view::npos);
+            }
+            FUZZ_CHECK(std::isfinite(pLine->m_dPrice) && std::isfinite(pLine->m_dQuantity));
+            for (const std::string* pCode : {&pLine->m_strChapter, &pLine->m_strOgl, &pLine->m_strPsl,
+                                             &pLine->m_strVarg, &pLine->m_strVar, &pLine->m_strLnr,
+                                             &pLine->m_strEkg, &pLine->m_strEt})
+                FUZZ_CHECK(IsValidUtf8(*pCode));
+            if (CTotals::Counts(*pLine, store.m_catalogues)) {
+                dSumOfCounted += pLine->m_dPrice * pLine->m_dQuantity;
+                dMagnitude += std::abs(pLine->m_dPrice * pLine->m_dQuantity);
+            }
+        }
+    }
+
+    const std::vector<CTotalsEntry> listRows = CTotals::FillTotals(store);
+    double dSumOfRows = 0.0;
+    std::set<std::string> setLabels;
+    for (size_t i = 0; i < listRows.size(); ++i) {
+        FUZZ_CHECK(!listRows[i].m_strKey.empty());
+        FUZZ_CHECK(IsValidUtf8(listRows[i].m_strKey) && IsValidUtf8(listRows[i].m_strDesignation));
+        FUZZ_CHECK(setLabels.insert(listRows[i].m_strKey).second);
+        if (i > 0)
+            FUZZ_CHECK(CTotals::SortForm(listRows[i - 1].m_strKey) <= CTotals::SortForm(listRows[i].m_strKey));
+        dSumOfRows += listRows[i].m_dAmount;
+        FUZZ_CHECK(IsValidUtf8(CTotals::AmountText(listRows[i].m_dAmount)));
+    }
+    // The rows add up the same lines, only in another order.
+    FUZZ_CHECK(std::abs(dSumOfRows - dSumOfCounted) <= 1e-9 * dMagnitude);
+}
+
+inline void LoadAndCheck(const uint8_t* pData, size_t nSize, bool bLastPartIsHierarchy) {
+    const std::string_view strInput(reinterpret_cast<const char*>(pData), nSize);
+    const std::vector<std::string_view> listParts = SplitParts(strInput);
+    const size_t nTenderParts = bLastPartIsHierarchy ? listParts.size() - 1 : listParts.size();
+
+    CSiaStore store;
+    CSilentInteraction ui;
+    for (size_t i = 0; i < listParts.size(); ++i) {
+        std::istringstream stream{std::string(listParts[i])};
+        if (i < nTenderParts) {
+            CSiaReader reader(store, ui);
+            reader.ParseSiaStream(stream, static_cast<int>(i) + 1, false);
+        } else {
+            // As the hierarchy reader does it after a load.
+            store.m_bChapterTitlesRead = 1;
+            CSiaReader reader(store, ui);
+            reader.ParseSiaStream(stream, 1, true);
+        }
+        FUZZ_CHECK(ui.m_nWaitDepth == 0);
+        FUZZ_CHECK(ui.m_nQuestions == 0);
+    }
+    store.JoinAllTexts();
+    CheckStore(store, std::vector<std::string_view>(listParts.begin(), listParts.begin() + long(nTenderParts)));
+}
+
+} // namespace tessaro::fuzz
