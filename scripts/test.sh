@@ -11,6 +11,8 @@ cmake --build build-test
 
 # Tests never touch the real home folder or settings.
 scratch=$(mktemp -d)
+# Some fault tests act as an unprivileged user inside it.
+chmod 755 "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" TMPDIR="$scratch/tmp"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR"
