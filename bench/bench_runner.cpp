@@ -4,10 +4,10 @@
 //   tessaro-bench --build DIR [--work DIR] [--sizes N,N,...] [--runs R]
 //                 [--seed S] [--keep]
 //
-// Every figure is the median of R runs (default 5 up to 20,000 positions, 3
-// above) of a separate process, timed from its start to its end with the
-// peak resident memory from wait4(). Each command runs alternately with its
-// reference on the same files, so both see the same machine load:
+// Every figure is the median of R runs (default 5) of a separate process,
+// timed from its start to its end, with the peak resident memory from
+// wait4(). Each command runs alternately with its reference on the same
+// files, so both see the same machine load:
 //
 //   load     tessaro-cli info          vs  wc -l of the same files
 //   totals   tessaro-cli totals        vs  the load alone
@@ -60,7 +60,7 @@ struct COptions {
     std::string strBuild;
     std::string strWork;
     std::vector<long> listSizes{2000, 20000, 100000};
-    int nRuns = 0; // 0: 5 up to 20,000 positions, 3 above
+    int nRuns = 5;
     unsigned long nSeed = 451;
     bool bKeep = false;
 };
@@ -213,7 +213,7 @@ private:
         list.insert(list.end(), listArgs.begin(), listArgs.end());
         return Run(list, strStdout, m_listEnv);
     }
-    int Runs(long nPositions) const { return m_options.nRuns > 0 ? m_options.nRuns : nPositions > 20000 ? 3 : 5; }
+    int Runs() const { return std::max(1, m_options.nRuns); }
 
     const COptions& m_options;
     std::string m_strGen, m_strCli, m_strGrid, m_strTmp;
@@ -228,7 +228,7 @@ CSizeResult CBench::Measure(long nPositions) {
     for (const char* psz : {"", "/price", "/unpack", "/ref"}) fs::create_directories(strDir + psz);
     const std::string strSeed = std::to_string(m_options.nSeed);
     const std::string strN = std::to_string(nPositions);
-    const int nRuns = Runs(nPositions);
+    const int nRuns = Runs();
     std::cerr << "  " << nPositions << " positions: generating…\n";
 
     // The tender of three files with a hierarchy file, and a price list that
@@ -528,7 +528,7 @@ int main(int argc, char** argv) {
               << " cores, load average " << strLoadBefore << " before and " << loadavg() << " after, "
               << Fixed(dSeconds, 0, " s") << " measuring\n";
     std::cout << "Build: " << options.strBuild << "; seed " << options.nSeed << "; runs per figure: "
-              << (options.nRuns > 0 ? std::to_string(options.nRuns) : std::string("5 up to 20,000 positions, 3 above"))
+              << std::max(1, options.nRuns)
               << "\n\n";
     PrintTable(listResults);
     return 0;

@@ -9,10 +9,10 @@
 // optionally prices, a set of several files and a compressed hierarchy file
 // that brings further titles, texts and positions.
 //
-// The same options give the same bytes on every platform: the only source of
-// randomness is std::mt19937 (fully specified by the standard), and every
-// draw from it is turned into a number by plain integer arithmetic here, not
-// by the library's distributions, which differ between implementations.
+// The same options give the same bytes: the only source of randomness is
+// std::mt19937 (fully specified by the standard), and every draw from it is
+// turned into a number by plain integer arithmetic here, not by the
+// library's distributions, which differ between implementations.
 //
 // Needs no Qt; links the core only for the code page and the bzip2 stream.
 

@@ -8,7 +8,8 @@
 #
 # The arguments go to tessaro-bench (bench/bench_runner.cpp). The tenders are
 # written to build-bench/bench-work and removed afterwards (--keep leaves
-# them). About 5 minutes on 2 cores, plus the first build.
+# them). About 2.5 minutes on 2 cores, plus the first build. BENCHMARKS.md
+# holds the figures and what they say.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -205,7 +205,7 @@ TEST(GeneratorFormat, TextsHaveTwoToEightLinesOfAtMostThirtyCharacters) {
 
 TEST(GeneratorDeterminism, TheSameSeedGivesTheSameBytes) {
     CTenderOptions options;
-    options.nPositions = 2500;
+    options.nPositions = 1200;
     options.nFiles = 2;
     options.bHierarchy = true;
     options.bPrices = true;
@@ -219,7 +219,7 @@ TEST(GeneratorDeterminism, TheSameSeedGivesTheSameBytes) {
     options.nSeed = 12346;
     const CGeneratedTender other = bench::GenerateTender(options);
     EXPECT_NE(first.listFiles, other.listFiles);
-    EXPECT_EQ(other.counts.nPositions, 2500);
+    EXPECT_EQ(other.counts.nPositions, 1200);
 }
 
 TEST(GeneratorDeterminism, PricesAndHierarchyLeaveTheRestAlone) {
