@@ -176,6 +176,7 @@ for name, value, selector, field in [
     ("tiny", 5e-324, 6, b"0." + b"0" * 330 + b"5"),
     ("nan", float("nan"), 0, b"nan"),
     ("infinity", float("-inf"), 8, b"-2147483648"),
+    ("nines-round-up", 999999.5, 7, b"999999." + b"9" * 21 + b"3"),
 ]:
     write("fuzz_numberformat", name, struct.pack("<d", value) + bytes([selector]) + field)
 write("fuzz_numberformat", "field-only", b"12'345.6")
