@@ -9,6 +9,8 @@
 #include <fstream>
 #include <initializer_list>
 #include <random>
+#include <set>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +123,21 @@ inline std::string QuantityRecord(const std::string& strKey, char chKind, long l
     std::snprintf(szPrice, sizeof(szPrice), "%+013lld", nPrice);
     return Record({{1, "G"}, {2, strKey.substr(0, 3)}, {8, strKey.substr(4, 3)}, {11, strKey.substr(8, 3)},
                    {42, "6"}, {44, std::string(1, chKind)}, {45, szQuantity}, {62, szPrice}, {82, strCatalogueNo}});
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string ReadBytes(const std::string& strPath) {
+    std::ifstream file(strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder.
+inline std::set<std::string> Listing(const std::string& strFolder) {
+    std::set<std::string> setNames;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(strFolder, ec))
+        setNames.insert(entry.path().filename().string());
+    return setNames;
 }
 
 // Lines joined with the line end.

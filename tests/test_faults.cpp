@@ -42,19 +42,6 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kOtherUid = 65534; // "nobody"
 
-std::string ReadBytes(const std::string& strPath) {
-    std::ifstream file(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> Listing(const std::string& strFolder) {
-    std::set<std::string> setNames;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(strFolder, ec))
-        setNames.insert(entry.path().filename().string());
-    return setNames;
-}
-
 std::string Message(int nId, const std::string& strArg) {
     return FormatResource(CResourceTable::Text(nId), {strArg});
 }

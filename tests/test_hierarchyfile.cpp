@@ -21,19 +21,6 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const std::string& strPath) {
-    std::ifstream file(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> Listing(const std::string& strFolder) {
-    std::set<std::string> setNames;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(strFolder, ec))
-        setNames.insert(entry.path().filename().string());
-    return setNames;
-}
-
 mode_t ModeOf(const std::string& strPath) {
     struct stat info {};
     EXPECT_EQ(::lstat(strPath.c_str(), &info), 0) << strPath;

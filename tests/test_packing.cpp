@@ -23,11 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kRest = kRestOfStream;
 
-std::string ReadBytes(const std::string& strPath) {
-    std::ifstream file(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // Bytes that do not repeat in a short cycle, with stretches of text between
 // them, so that the compressed stream is not trivially small.
 std::string VariedBytes(size_t nSize, uint32_t nSeed = 1) {
@@ -50,14 +45,6 @@ std::string Compress(const std::string& strPlain) {
     std::ostringstream out;
     EXPECT_TRUE(CompressStream(in, out));
     return out.str();
-}
-
-std::set<std::string> Listing(const std::string& strFolder) {
-    std::set<std::string> setNames;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(strFolder, ec))
-        setNames.insert(entry.path().filename().string());
-    return setNames;
 }
 
 std::string U32(uint32_t nValue) {

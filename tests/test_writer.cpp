@@ -13,11 +13,6 @@ namespace {
 
 using namespace test;
 
-std::string ReadBytes(const std::string& strPath) {
-    std::ifstream file(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 TEST(PriceField, ThirteenCharactersWithSign) {
     const struct {
         double dPrice;

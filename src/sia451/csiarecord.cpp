@@ -37,7 +37,19 @@ void Code(std::string& strOut, std::string_view strLine, size_t nFirst, size_t n
 
 } // namespace
 
-void CSiaRecord::Clear() { *this = CSiaRecord(); }
+// Strings are emptied, not replaced, so that they keep their buffers from
+// line to line.
+void CSiaRecord::Clear() {
+    m_chRecordKind = 0;
+    m_nChapter = m_nCatalogueYear = m_nPosition = m_nSubPosition = m_nTextBlock = m_nColumn16 = m_nLineType = 0;
+    m_chKind = 'A';
+    m_dQuantity = m_dPrice = 0.0;
+    m_bPriceFieldWhole = false;
+    for (std::string* pField : {&m_strOgl, &m_strPsl, &m_strVarg, &m_strVar, &m_strCatalogueKind, &m_strUnit,
+                                &m_strLnr, &m_strCatalogueNo, &m_strEkg, &m_strText, &m_strEt, &m_strVariant,
+                                &m_strSecondText})
+        pField->clear();
+}
 
 void CSiaRecord::ParseRecord(std::string_view strLine) {
     Clear();
