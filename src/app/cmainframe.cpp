@@ -44,6 +44,12 @@ bool HasHandler(int nCommand) {
     case cmd::kViewHierarchy:
     case cmd::kView60CharText:
     case cmd::kViewGreyInput:
+    case cmd::kChangeFont:
+    case cmd::kShowTotals:
+    case cmd::kFilePrint:
+    case cmd::kFilePrintDirect:
+    case cmd::kFilePrintPreview:
+    case cmd::kFilePrintSetup:
         return true;
     default:
         return false;
@@ -60,6 +66,7 @@ bool IsOptionCommand(int nCommand) {
 CMainFrame::CMainFrame(CUserInteraction& ui, QSettings& settings, QWidget* pParent)
     : QMainWindow(pParent), m_ui(ui), m_settings(settings), m_view(m_doc, ui) {
     setCentralWidget(&m_view);
+    m_view.SetSettings(&m_settings);
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
@@ -157,6 +164,24 @@ void CMainFrame::RunCommand(int nCommand) {
     case cmd::kOpenHierarchyFile:
         m_view.OnOpenHierarchyFile();
         break;
+    case cmd::kChangeFont:
+        m_view.OnChangeFont();
+        break;
+    case cmd::kShowTotals:
+        m_view.OnShowTotals();
+        break;
+    case cmd::kFilePrint:
+        m_view.OnFilePrint();
+        break;
+    case cmd::kFilePrintDirect:
+        m_view.OnFilePrintDirect();
+        break;
+    case cmd::kFilePrintPreview:
+        m_view.OnFilePrintPreview();
+        break;
+    case cmd::kFilePrintSetup:
+        m_view.OnFilePrintSetup();
+        break;
     case cmd::kAppExit:
         close();
         break;
@@ -182,6 +207,7 @@ void CMainFrame::UpdateCommands() {
         QAction* pAction = it.value();
         bool bEnabled = HasHandler(nCommand);
         if (nCommand == cmd::kOpenHierarchyFile) bEnabled = m_view.CanOpenHierarchyFile();
+        if (nCommand == cmd::kShowTotals) bEnabled = m_view.CanShowTotals();
         pAction->setEnabled(bEnabled);
         if (IsOptionCommand(nCommand)) pAction->setChecked(m_view.IsOptionChecked(nCommand));
         if (nCommand == cmd::kViewToolbar) pAction->setChecked(!m_pToolBar || !m_pToolBar->isHidden());

@@ -3,6 +3,13 @@
 //   tessaro [FILE]                     the main window, with FILE loaded
 //   tessaro --screenshot OUT.png FILE  renders the main window with FILE to
 //                                      a PNG and exits (works offscreen)
+//   tessaro --print-pdf OUT.pdf FILE   prints the bill of FILE into a PDF
+//   tessaro --print-totals-pdf OUT.pdf FILE
+//                                      prints the totals list of FILE into a PDF
+//
+// The batch forms show no window or dialog; messages go to stderr. Exit 0
+// done, 1 usage or refused file, 2 FILE could not be read, 3 the output
+// could not be written.
 
 #include "app/ctessaroapp.h"
 #include "res/cresourcetable.h"
@@ -10,7 +17,9 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QPageSize>
 #include <QPixmap>
+#include <QPrinter>
 
 #include <iostream>
 
@@ -38,6 +47,23 @@ int main(int argc, char** argv) {
             return 1;
         }
         return 0;
+    }
+
+    if (!listArgs.isEmpty() && (listArgs.front() == "--print-pdf" || listArgs.front() == "--print-totals-pdf")) {
+        if (listArgs.size() != 3) {
+            std::cerr << "usage: tessaro " << listArgs.front().toStdString() << " OUT.pdf FILE\n";
+            return 1;
+        }
+        CConsoleInteraction ui;
+        CTessaroApp tessaro(&ui);
+        if (int nStatus = tessaro.InitInstance({listArgs[2]})) return nStatus;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(listArgs[1]);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        CSIA451_View& view = tessaro.MainFrame()->View();
+        const bool bPrinted = listArgs.front() == "--print-pdf" ? view.PrintBill(printer) : view.PrintTotals(printer);
+        return bPrinted ? 0 : 3;
     }
 
     CTessaroApp tessaro;

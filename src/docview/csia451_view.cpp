@@ -7,7 +7,14 @@
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
 
+#include "totals/ctotalsdlg.h"
+
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessaro {
 
@@ -23,6 +30,27 @@ CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pPar
     pLayout->addWidget(&m_grid);
     m_grid.m_fnModified = [this] { m_doc.MarkModified(); };
     m_grid.m_fnViewCommand = [this](int nCommand) { OnViewOption(nCommand); };
+    m_fnChooseFont = [this](const QFont& fontInitial) -> std::optional<QFont> {
+        bool bOk = false;
+        const QFont font = QFontDialog::getFont(&bOk, fontInitial, this, QString(),
+                                                QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
+        if (!bOk) return std::nullopt;
+        return font;
+    };
+    m_fnPrintDialog = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                          QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
+CSIA451_View::~CSIA451_View() = default;
+
+void CSIA451_View::SetSettings(QSettings* pSettings) {
+    m_grid.SetSettings(pSettings);
+    m_grid.LoadViewSettings();
+    emit StateChanged();
 }
 
 bool CSIA451_View::ReadSiaFile() {
@@ -72,31 +100,38 @@ void CSIA451_View::OnOpenHierarchyFile() {
 }
 
 void CSIA451_View::OnViewOption(int nCommand) {
+    auto invert = [](int& nFlag) { nFlag = nFlag ? 0 : 1; };
     switch (nCommand) {
     case cmd::kViewFullText:
     case cmd::kViewShortText:
     case cmd::kViewSearchTitle:
         m_grid.m_nTextArt = nCommand - cmd::kViewFullText + 1;
+        m_grid.SaveViewSettings();
         m_grid.RefreshRows();
         break;
     case cmd::kViewUnitColumn:
-        m_grid.m_bShowUnitColumn = m_grid.m_bShowUnitColumn ? 0 : 1;
+        invert(m_grid.m_bShowUnitColumn);
+        m_grid.SaveViewSettings();
         m_grid.ApplyUnitColumnWidth();
         break;
     case cmd::kViewQuantityLines:
-        m_grid.m_bShowQuantityLines = m_grid.m_bShowQuantityLines ? 0 : 1;
+        invert(m_grid.m_bShowQuantityLines);
+        m_grid.SaveViewSettings();
         m_grid.RefreshRows();
         break;
     case cmd::kViewHierarchy:
-        m_grid.m_bShowHierarchy = m_grid.m_bShowHierarchy ? 0 : 1;
+        invert(m_grid.m_bShowHierarchy);
+        m_grid.SaveViewSettings();
         m_grid.RefreshRows();
         break;
     case cmd::kView60CharText:
         m_grid.SetWideTextArea(!m_grid.m_b60CharText);
+        m_grid.SaveViewSettings();
         m_grid.RefreshRows();
         break;
     case cmd::kViewGreyInput:
-        m_grid.m_bGreyInputColumn = m_grid.m_bGreyInputColumn ? 0 : 1;
+        invert(m_grid.m_bGreyInputColumn);
+        m_grid.SaveViewSettings();
         m_grid.RefreshRows();
         break;
     default:
@@ -104,6 +139,61 @@ void CSIA451_View::OnViewOption(int nCommand) {
     }
     m_grid.RepaintAll();
     emit StateChanged();
+}
+
+void CSIA451_View::OnChangeFont() {
+    const int nDpi = m_grid.ScreenDpi();
+    // The dialog shows the size that was chosen: the stored height is one
+    // point less, in screen pixels.
+    QFont fontInitial;
+    const int nOldIndex = m_grid.m_nFontIndex;
+    if (nOldIndex != -1) {
+        CGridFont font = m_grid.FontDescriptionAt(nOldIndex);
+        const int nPoints = CSIA451_Grid::MulDiv(font.nHeight, 72, nDpi) + 1;
+        font.nHeight = CSIA451_Grid::MulDiv(nPoints, nDpi, 72);
+        fontInitial = QFont(font.strFace);
+        fontInitial.setPointSize(std::max(1, CSIA451_Grid::MulDiv(font.nHeight, 72, nDpi)));
+        fontInitial.setWeight(static_cast<QFont::Weight>(std::clamp(font.nWeight, 1, 1000)));
+        fontInitial.setItalic(font.bItalic);
+        fontInitial.setUnderline(font.bUnderline);
+        fontInitial.setStrikeOut(font.bStrikeOut);
+    }
+    const std::optional<QFont> chosen = m_fnChooseFont ? m_fnChooseFont(fontInitial) : std::nullopt;
+    if (!chosen) return;
+
+    int nPoints = chosen->pointSize();
+    if (nPoints <= 0) nPoints = qRound(chosen->pointSizeF());
+    if (nPoints <= 0 && chosen->pixelSize() > 0) nPoints = CSIA451_Grid::MulDiv(chosen->pixelSize(), 72, nDpi);
+    CGridFont font;
+    font.nHeight = CSIA451_Grid::MulDiv(nPoints - 1, nDpi, 72);
+    font.nWeight = chosen->weight();
+    font.bItalic = chosen->italic();
+    font.bUnderline = chosen->underline();
+    font.bStrikeOut = chosen->strikeOut();
+    font.strFace = chosen->family();
+    // A size the grid cannot show (a point size of 1) gets the default's.
+    const int nIndex = m_grid.RegisterFontEx(m_grid.UsableFont(font));
+    m_grid.m_nFontIndex = nIndex;
+    if (nIndex == nOldIndex) return;
+    m_grid.SaveViewSettings();
+    m_grid.SetDefaultFont(nIndex);
+    m_grid.RebuildGrid();
+    m_grid.RepaintAll();
+    emit StateChanged();
+}
+
+void CSIA451_View::OnShowTotals() {
+    if (!CanShowTotals()) return;
+    CTotalsDlg dialog(m_store, m_grid.UsableFont(m_grid.FontDescriptionAt(m_grid.m_nFontIndex)), m_ui, this);
+    if (m_fnRunTotals)
+        m_fnRunTotals(dialog);
+    else
+        dialog.exec();
+}
+
+bool CSIA451_View::PrintTotals(QPrinter& printer) {
+    CTotalsDlg dialog(m_store, m_grid.UsableFont(m_grid.FontDescriptionAt(m_grid.m_nFontIndex)), m_ui, this);
+    return dialog.PrintTotals(printer);
 }
 
 bool CSIA451_View::CanOpenHierarchyFile() const { return m_store.m_bLoaded && !m_store.m_bHierarchyLoaded; }

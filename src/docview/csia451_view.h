@@ -8,15 +8,33 @@
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
 
+#include <QFont>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+class QSettings;
+
 namespace tessaro {
+
+class CPrintPreviewDlg;
+class CTotalsDlg;
 
 class CSIA451_View : public QWidget {
     Q_OBJECT
 
 public:
     CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pParent = nullptr);
+    ~CSIA451_View() override;
+
+    // The settings that keep the view options; they are read at once, so
+    // that the menus show the stored options before a tender is read.
+    void SetSettings(QSettings* pSettings);
 
     // Loads store.m_strFilePath; true when the tender was loaded.
     bool ReadSiaFile();
@@ -29,6 +47,33 @@ public:
     void OnFileOpen();
     void OnOpenHierarchyFile();
     void OnViewOption(int nCommand);
+    void OnChangeFont();
+    void OnShowTotals();
+    // Prints the totals list as the totals dialog's print button does,
+    // without any dialog; false when the printer failed (the user was told).
+    bool PrintTotals(QPrinter& printer);
+
+    // Printing of the bill: with the print dialog, without it, the
+    // preview, and the printer setup.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+    void OnFilePrintSetup();
+    // Prints the bill on the printer (its page range when one is chosen)
+    // through the hooks below; false when the printer could not be started
+    // or refused a page (the user has been told).
+    bool PrintBill(QPrinter& printer);
+    // The print hooks. Begin lays out the whole grid on the device and
+    // returns the page count; Page draws the header line into rectDraw
+    // and the grid's page nPage below it.
+    int OnBeginPrinting(QPagedPaintDevice* pDevice);
+    void OnPrint(QPainter& painter, int nPage, const QRect& rectDraw);
+    void OnEndPrinting();
+    // The texts of the page header: "Angebot vom 15.12.2026" and "Seite : 3".
+    static QString PageHeaderLeft();
+    static QString PageHeaderRight(int nPage);
+    // The printer that print, preview and setup share.
+    QPrinter& Printer();
 
     // Enabling and check-mark rules.
     bool CanOpenHierarchyFile() const;
@@ -43,6 +88,17 @@ public:
     // The user's "EEFile" setting: keep an uncompressed copy of hierarchy files.
     bool m_bKeepUncompressedHierarchy = false;
 
+    int m_nPrintPage = 0;
+    bool m_bPrinting = false;
+
+    // Dialogs, replaced by tests so that none blocks: the font dialog (the
+    // chosen font, or nothing when cancelled), the print dialog (true:
+    // print), the totals dialog (runs it modally) and the preview.
+    std::function<std::optional<QFont>(const QFont& fontInitial)> m_fnChooseFont;
+    std::function<bool(QPrinter& printer)> m_fnPrintDialog;
+    std::function<void(CTotalsDlg& dialog)> m_fnRunTotals;
+    std::function<void(CPrintPreviewDlg& dialog)> m_fnRunPreview;
+
 signals:
     // A tender was loaded from this path (for the recent-file list).
     void Loaded(const QString& strPath);
@@ -53,6 +109,7 @@ private:
     CUserInteraction& m_ui;
     CSiaStore m_store;
     CSIA451_Grid m_grid;
+    std::unique_ptr<QPrinter> m_pPrinter;
 };
 
 } // namespace tessaro

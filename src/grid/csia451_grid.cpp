@@ -66,6 +66,13 @@ int CSIA451_Grid::TextWidth(const QString& strText) const {
 
 int CSIA451_Grid::LineHeight() const { return QFontMetrics(m_pFont).height(); }
 
+int CSIA451_Grid::ScreenDpi() const {
+    const QScreen* pScreen = screen() ? screen() : QApplication::primaryScreen();
+    return pScreen ? qRound(pScreen->logicalDotsPerInchY()) : 96;
+}
+
+int CSIA451_Grid::DefaultFontHeight() const { return MulDiv(11, ScreenDpi(), 72); }
+
 void CSIA451_Grid::LayoutColumns() {
     const CSiaCatalogues& catalogues = m_store.m_catalogues;
     const int nHierarchy = catalogues.m_nHierarchyColumns;
@@ -85,11 +92,10 @@ void CSIA451_Grid::LayoutColumns() {
     for (int nColumn = ColumnCount() - 1; nColumn >= 0; --nColumn) RemoveColumn(nColumn);
     SetPainting(true);
 
+    LoadViewSettings();
     int nHeight = 0;
     if (m_nFontIndex == -1) {
-        const QScreen* pScreen = screen() ? screen() : QApplication::primaryScreen();
-        const int nDpi = pScreen ? qRound(pScreen->logicalDotsPerInchY()) : 96;
-        nHeight = (11 * nDpi + 36) / 72; // MulDiv(11, dpi, 72), rounded
+        nHeight = DefaultFontHeight();
         m_nFontIndex = RegisterFont("Arial", nHeight, 400);
     } else {
         nHeight = FontDescriptionAt(m_nFontIndex).nHeight;

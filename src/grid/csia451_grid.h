@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class QSettings;
+
 namespace tessaro {
 
 class CSIA451_Grid : public CGridControl {
@@ -21,6 +23,29 @@ class CSIA451_Grid : public CGridControl {
 
 public:
     explicit CSIA451_Grid(CSiaStore& store, QWidget* pParent = nullptr);
+    // Writes the view options once more.
+    ~CSIA451_Grid() override;
+
+    // The settings that hold the view options ("View Settings"); without
+    // them the options live only as long as the grid.
+    void SetSettings(QSettings* pSettings) { m_pSettings = pSettings; }
+    void LoadViewSettings();
+    void SaveViewSettings();
+    // The "Font" value: "height,weight,italic,underline,strikeout,face".
+    static QString FormatFontSetting(const CGridFont& font);
+    // Reads a "Font" value as it was written; missing numbers are 0 and the
+    // face name is whatever is left after the fifth comma.
+    static CGridFont ParseFontSetting(const QString& strValue);
+    // A stored font that the grid can use: a height, weight or face name
+    // that would make the grid unreadable is replaced by the default's.
+    CGridFont UsableFont(CGridFont font) const;
+    // Multiply, then divide, rounded to the nearest integer (halves away
+    // from zero); -1 when nDenominator is 0.
+    static int MulDiv(int nNumber, int nNumerator, int nDenominator);
+    // Vertical pixels per inch of the grid's screen.
+    int ScreenDpi() const;
+    // The default font's height: Arial 11 points on this screen.
+    int DefaultFontHeight() const;
 
     // Removes all rows and columns and lays out the columns, headings,
     // hierarchy labels, font, row height and widths for the store's
@@ -98,6 +123,7 @@ private:
     void Merge(int nColumn1, int nRow1, int nColumn2, int nRow2);
 
     CSiaStore& m_store;
+    QSettings* m_pSettings = nullptr;
     bool m_bHasDefaultFont = false;
 };
 

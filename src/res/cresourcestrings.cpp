@@ -228,6 +228,14 @@ constexpr CStringRow kStrings[] = {
     {2010, "Totale", "Totaux", "Totale"},
     {2011, "Schliessen", "Fermer", "Chiudi"},
     {2012, "&Drucken", "&Imprimer", "&Stampa"},
+    // The print preview; %1 is the page shown, %2 the page count.
+    {2020, "&Drucken...", "&Imprimer...", "&Stampa..."},
+    {2021, "&Nächste Seite", "Page &suivante", "Pagina &successiva"},
+    {2022, "&Vorherige Seite", "Page &précédente", "Pagina &precedente"},
+    {2023, "Ver&grössern", "Zoom &avant", "&Ingrandisci"},
+    {2024, "Ver&kleinern", "Zoom a&rrière", "&Riduci"},
+    {2025, "&Schliessen", "&Fermer", "&Chiudi"},
+    {2026, "Seite %1 von %2", "Page %1 sur %2", "Pagina %1 di %2"},
 
     // Status-bar prompts of the commands: status text, line feed, tooltip.
     // The unit-column toggle (32779) has none.

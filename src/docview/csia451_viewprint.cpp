@@ -1,0 +1,121 @@
+// Printing of the bill of quantities: the print loop, the page header with
+// the date and the page number, the preview and the printer setup.
+
+#include "docview/cprintpreviewdlg.h"
+#include "docview/csia451_view.h"
+#include "res/cresourcetable.h"
+
+#include <QDate>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kIdPrinterNotStarted = 1024;
+constexpr int kIdPageNotStarted = 1025;
+constexpr int kIdOfferOf = 1045;
+constexpr int kIdPage = 1046;
+
+QString Res(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
+
+} // namespace
+
+QPrinter& CSIA451_View::Printer() {
+    if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_pPrinter;
+}
+
+QString CSIA451_View::PageHeaderLeft() {
+    return Res(kIdOfferOf) + " " + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString CSIA451_View::PageHeaderRight(int nPage) { return QStringLiteral("%1 : %2").arg(Res(kIdPage)).arg(nPage); }
+
+int CSIA451_View::OnBeginPrinting(QPagedPaintDevice* pDevice) {
+    const int nPages =
+        m_grid.PreparePrint(pDevice, 0, 0, m_grid.ColumnCount() - 1, m_grid.RowCount() - 1);
+    m_bPrinting = true;
+    return nPages;
+}
+
+void CSIA451_View::OnPrint(QPainter& painter, int nPage, const QRect& rectDraw) {
+    m_nPrintPage = nPage;
+    painter.save();
+    painter.setPen(Qt::black);
+    painter.drawText(rectDraw, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, PageHeaderLeft());
+    painter.drawText(rectDraw, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, PageHeaderRight(m_nPrintPage));
+    painter.restore();
+    m_grid.PrintOnePage(painter, m_nPrintPage);
+}
+
+void CSIA451_View::OnEndPrinting() { m_bPrinting = false; }
+
+bool CSIA451_View::PrintBill(QPrinter& printer) {
+    CWaitCursor wait(m_ui);
+    const int nPages = OnBeginPrinting(&printer);
+    int nFirst = 1;
+    int nLast = nPages;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        nFirst = printer.fromPage();
+        if (printer.toPage() > 0) nLast = std::min(nLast, printer.toPage());
+    }
+    if (nFirst > nLast) { // a range beyond the last page: nothing to print
+        OnEndPrinting();
+        return true;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        OnEndPrinting();
+        m_ui.Message(CResourceTable::Text(kIdPrinterNotStarted), false);
+        return false;
+    }
+    bool bPrinted = true;
+    const QRect rectDraw(0, 0, printer.width(), printer.height());
+    for (int nPage = nFirst; nPage <= nLast; ++nPage) {
+        if (nPage > nFirst && !printer.newPage()) {
+            m_ui.Message(CResourceTable::Text(kIdPageNotStarted), false);
+            printer.abort();
+            bPrinted = false;
+            break;
+        }
+        OnPrint(painter, nPage, rectDraw);
+    }
+    painter.end();
+    OnEndPrinting();
+    return bPrinted;
+}
+
+void CSIA451_View::OnFilePrint() {
+    QPrinter& printer = Printer();
+    if (!m_fnPrintDialog || !m_fnPrintDialog(printer)) return;
+    PrintBill(printer);
+}
+
+void CSIA451_View::OnFilePrintDirect() { PrintBill(Printer()); }
+
+void CSIA451_View::OnFilePrintPreview() {
+    bool bPrint = false;
+    {
+        CPrintPreviewDlg dialog(*this, Printer(), this);
+        if (m_fnRunPreview)
+            m_fnRunPreview(dialog);
+        else
+            dialog.exec();
+        bPrint = dialog.PrintRequested();
+    }
+    // Printing from the preview: the preview closes, the print dialog opens.
+    if (bPrint) OnFilePrint();
+}
+
+void CSIA451_View::OnFilePrintSetup() {
+    QPageSetupDialog dialog(&Printer(), this);
+    dialog.exec();
+}
+
+} // namespace tessaro

@@ -1,0 +1,178 @@
+#include "totals/ctotalsdlg.h"
+
+#include "res/cresourcetable.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kIdTitle = 2010;
+constexpr int kIdClose = 2011;
+constexpr int kIdPrint = 2012;
+constexpr int kIdDesignation = 1050;
+constexpr int kIdAmount = 1051;
+constexpr int kIdPrinterNotStarted = 1024;
+constexpr int kIdPageNotStarted = 1025;
+constexpr int kMinimumColumnWidth = 10;
+
+QString Res(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
+
+// Dialog units of the dialog's font: a quarter of the average character
+// width across, an eighth of the character height down.
+class CDialogUnits {
+public:
+    explicit CDialogUnits(const QFont& font) {
+        const QFontMetrics metrics(font);
+        m_nBaseX = (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+        m_nBaseY = metrics.height();
+    }
+    QRect Rect(int x, int y, int cx, int cy) const { return QRect(X(x), Y(y), X(cx), Y(cy)); }
+    int X(int n) const { return n * m_nBaseX / 4; }
+    int Y(int n) const { return n * m_nBaseY / 8; }
+
+private:
+    int m_nBaseX;
+    int m_nBaseY;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The grid
+
+void CTotalsGrid::OnGridSetup() {
+    SetPrintOption(1, 1);
+    for (int nOption = 3; nOption <= 6; ++nOption) SetPrintOption(nOption, 10);
+    AllowTextSpill(false);
+
+    const int nFont = RegisterFontEx(m_fontMeasure);
+    const int nHeight = m_fontMeasure.nHeight;
+    SetDefaultRowHeight(nHeight + 2);
+    SetDefaultFont(nFont);
+
+    SetColumnCount(3, true);
+    SetMultipleSelection(false);
+    AllowMerging(false);
+    SetHeadingWidth(0);
+    SetHeadingRowCount(1);
+    SetHeadingHeight(nHeight + 2);
+
+    auto heading = [this](int nColumn, const QString& strText, int nAlignment) {
+        GridCell cell;
+        ReadCell(nColumn, -1, cell);
+        cell.nAlignment = nAlignment;
+        cell.strText = strText;
+        WriteCell(nColumn, -1, cell);
+    };
+    heading(0, m_strHeading0, kAlignLeft);
+    heading(1, Res(kIdDesignation), kAlignLeft);
+    heading(2, Res(kIdAmount), kAlignRight);
+
+    // The three columns share the window's width in the proportions of
+    // their sample texts.
+    const QFontMetrics metrics(FontAt(nFont));
+    const double w0 = metrics.horizontalAdvance(QStringLiteral(":XXXXXXXX"));
+    const double w1 = metrics.horizontalAdvance(QString(35, 'X'));
+    const double w2 = metrics.horizontalAdvance(QStringLiteral("9'999'999.99xxx"));
+    const int nWidth = width();
+    const double f = nWidth / (w0 + w1 + w2);
+    const int c0 = static_cast<int>(w0 * f);
+    const int c1 = static_cast<int>(w1 * f);
+    int c2 = static_cast<int>(w2 * f);
+    if (c0 + c1 + c2 != nWidth) c2 = nWidth - c0 - c1;
+    c2 -= 2;
+    SetColumnWidth(0, c0);
+    SetColumnWidth(1, c1);
+    SetColumnWidth(2, c2);
+
+    for (int nColumn = 0; nColumn < 3; ++nColumn) {
+        GridCell cell;
+        ReadColumnDefault(nColumn, cell);
+        cell.nAlignment = nColumn == 2 ? kAlignRight : kAlignLeft;
+        WriteColumnDefault(nColumn, cell);
+    }
+}
+
+void CTotalsGrid::OnColumnResizing(int /*nColumn*/, int* pWidth) {
+    if (*pWidth < kMinimumColumnWidth) *pWidth = kMinimumColumnWidth;
+}
+
+void CTotalsGrid::AddTotalsRow(const CTotalsEntry& entry) {
+    const int nRow = AddRow();
+    PutText(0, nRow, QString::fromStdString(entry.m_strKey));
+    PutText(1, nRow, QString::fromStdString(entry.m_strDesignation));
+    PutText(2, nRow, QString::fromStdString(CTotals::AmountText(entry.m_dAmount)));
+}
+
+// ---------------------------------------------------------------------------
+// The dialog
+
+CTotalsDlg::CTotalsDlg(const CSiaStore& store, const CGridFont& font, CUserInteraction& ui, QWidget* pParent)
+    : QDialog(pParent), m_store(store), m_ui(ui), m_pPlaceholder(new QWidget(this)),
+      m_pClose(new QPushButton(Res(kIdClose), this)), m_pPrint(new QPushButton(Res(kIdPrint), this)) {
+    setWindowTitle(Res(kIdTitle));
+    setModal(true);
+    const CDialogUnits units(this->font());
+    setFixedSize(units.X(354), units.Y(225));
+    m_pClose->setGeometry(units.Rect(298, 6, 50, 14));
+    m_pPrint->setGeometry(units.Rect(298, 25, 50, 14));
+    m_pPlaceholder->setGeometry(units.Rect(5, 5, 285, 215));
+    m_pClose->setDefault(true);
+    connect(m_pClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_pPrint, &QPushButton::clicked, this, &CTotalsDlg::OnPrint);
+
+    m_grid.m_strHeading0 = QString::fromStdString(store.m_catalogues.m_strCatalogueLabel);
+    m_grid.m_fontMeasure = font;
+    m_grid.AttachToDialogItem(m_pPlaceholder);
+    FillTotals();
+
+    m_fnPrintDialog = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
+void CTotalsDlg::FillTotals() {
+    m_grid.SetPainting(false);
+    for (const CTotalsEntry& entry : CTotals::FillTotals(m_store)) m_grid.AddTotalsRow(entry);
+    m_grid.SetPainting(true);
+}
+
+void CTotalsDlg::OnPrint() {
+    CWaitCursor wait(m_ui);
+    QPrinter printer(QPrinter::HighResolution);
+    if (!m_fnPrintDialog || !m_fnPrintDialog(printer)) return;
+    PrintTotals(printer);
+}
+
+bool CTotalsDlg::PrintTotals(QPrinter& printer) {
+    const int nPages = m_grid.PreparePrint(&printer, 0, 0, m_grid.ColumnCount() - 1, m_grid.RowCount() - 1);
+    printer.setDocName(QStringLiteral("Doc1"));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        m_ui.Message(CResourceTable::Text(kIdPrinterNotStarted), false);
+        return false;
+    }
+    bool bPrinted = true;
+    for (int nPage = 1; nPage <= nPages; ++nPage) {
+        if (nPage > 1 && !printer.newPage()) {
+            m_ui.Message(CResourceTable::Text(kIdPageNotStarted), false);
+            printer.abort();
+            bPrinted = false;
+            break;
+        }
+        m_grid.PrintOnePage(painter, nPage);
+    }
+    painter.end();
+    return bPrinted;
+}
+
+} // namespace tessaro
