@@ -7,6 +7,21 @@
 
 #include <cstdlib>
 
+namespace {
+
+// Every test starts without the program's settings (view options, recent
+// files) that an earlier test in the same process left behind.
+class CFreshSettings : public testing::EmptyTestEventListener {
+public:
+    explicit CFreshSettings(QString strFolder) : m_strFolder(std::move(strFolder)) {}
+    void OnTestStart(const testing::TestInfo&) override { QDir(m_strFolder).removeRecursively(); }
+
+private:
+    QString m_strFolder;
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir scratch;
@@ -17,5 +32,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(
+        new CFreshSettings(scratch.path() + "/XDG_CONFIG_HOME/Varnhold Informatik AG"));
     return RUN_ALL_TESTS();
 }

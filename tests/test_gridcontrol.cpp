@@ -7,6 +7,7 @@
 #include "grid/cgridcontrol.h"
 #include "grid/cgridheader.h"
 #include "grid/cgridmodel.h"
+#include "cpdftext.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -1054,20 +1055,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Printing
 
-// The text of each page of a PDF file, as pdftotext reads it.
-std::vector<std::string> PdfPages(const QString& strPdf) {
-    QProcess process;
-    process.start("pdftotext", {strPdf, "-"});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    const QString strText = QString::fromUtf8(process.readAllStandardOutput());
-    std::vector<std::string> listPages;
-    for (const QString& strPage : strText.split(u'\f'))
-        listPages.push_back(strPage.toStdString());
-    if (!listPages.empty() && listPages.back().find_first_not_of(" \n") == std::string::npos)
-        listPages.pop_back();
-    return listPages;
-}
+using test::PdfPages;
 
 QString RowLabel(int nRow) {
     return QStringLiteral("Zeile-%1").arg(nRow, 4, 10, QLatin1Char('0'));

@@ -163,7 +163,7 @@ void CSIA451_Grid::LayoutColumns() {
     m_nUnitColumnWidth = nPadding + TextWidth(Res(kIdUnit));
     SetColumnWidth(m_nColPrice, nPadding + TextWidth("9'999'999.99"));
     SetColumnWidth(m_nColAmount, nPadding + TextWidth("9'999'999.99"));
-    SetWideTextArea(false);
+    ApplyTextAreaWidths(false);
 
     // Column defaults.
     auto columnDefault = [this](int nColumn, int nAlignment, int nValueType, int nTextStyle) {
@@ -189,6 +189,12 @@ void CSIA451_Grid::LayoutColumns() {
 
 void CSIA451_Grid::SetWideTextArea(bool bWide) {
     if (!m_bHasDefaultFont) return;
+    ApplyTextAreaWidths(bWide);
+    m_b60CharText = bWide ? 1 : 0;
+}
+
+
+void CSIA451_Grid::ApplyTextAreaWidths(bool bWide) {
     int nWidthA = TextWidth(QString(29, 'X'));
     if (bWide) nWidthA *= 2;
     int nWidthB = TextWidth(":XXXXXXXX");
@@ -197,7 +203,6 @@ void CSIA451_Grid::SetWideTextArea(bool bWide) {
         if (nHierarchy * nWidthB < nWidthA) nWidthB = nWidthA / nHierarchy;
         for (int i = 0; i < nHierarchy; ++i) SetColumnWidth(m_nColFirstHierarchy + i, nWidthB);
     }
-    m_b60CharText = bWide ? 1 : 0;
 }
 
 void CSIA451_Grid::ApplyUnitColumnWidth() {

@@ -116,6 +116,8 @@ protected:
     void DrawFocusFrame(QPainter& painter, const QRect& rect) override;
 
 private:
+    // The widths of the hierarchy columns for a normal or wide text area.
+    void ApplyTextAreaWidths(bool bWide);
     int TextWidth(const QString& strText) const;
     int LineHeight() const;
     bool IsExcludedVariant(int nRow) const;
