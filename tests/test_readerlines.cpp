@@ -557,7 +557,9 @@ protected:
         EXPECT_EQ(headers.store.m_strProjectTitle, full.store.m_strProjectTitle);
         EXPECT_EQ(headers.store.m_mapSetFiles, full.store.m_mapSetFiles);
         EXPECT_EQ(headers.store.m_bHierarchyLoaded, full.store.m_bHierarchyLoaded);
-        if (full.store.m_bHierarchyLoaded) EXPECT_EQ(headers.store.m_strHierarchyTemp, full.store.m_strHierarchyTemp);
+        if (full.store.m_bHierarchyLoaded) {
+            EXPECT_EQ(headers.store.m_strHierarchyTemp, full.store.m_strHierarchyTemp);
+        }
         EXPECT_TRUE(headers.store.m_mapPositions.empty());
         EXPECT_TRUE(headers.store.m_listPositionKeys.empty());
         EXPECT_TRUE(headers.store.m_catalogues.m_mapChapterTitles.empty());
@@ -627,7 +629,9 @@ TEST_F(HeadersOnlyTest, HierarchyHeaderCounts) {
     options.nPositions = 50;
     options.bHierarchy = true;
     CGeneratedTender tender = bench::GenerateTender(options);
-    tender.strHierarchy = HeaderRecord("Aus der Hierarchie") + "\r\n" + tender.strHierarchy;
+    // Its own header record in place of the one the generator writes.
+    ASSERT_EQ(tender.strHierarchy[0], 'A');
+    tender.strHierarchy.replace(0, tender.strHierarchy.find("\r\n"), HeaderRecord("Aus der Hierarchie"));
     std::string strError;
     ASSERT_TRUE(bench::WriteTender(tender, m_dir.Path("Hier"), strError)) << strError;
     CheckSameOutcome(m_dir.Path("Hier.01S"));
