@@ -277,7 +277,6 @@ CSizeResult CBench::Measure(long nPositions) {
         result["cp"].Add(Run({"cp", listSetFiles[0], listSetFiles[1], listSetFiles[2], strDir + "/ref/"}));
 
         // pack and unpack of the one-file tender
-        result["loadone"].Add(Cli({"info", strOne + ".01S"}));
         fs::remove(strDir + "/out.VSIA");
         result["pack"].Add(Cli({"pack", strOne + ".01S", strDir + "/out.VSIA"}));
         result["bzip2"].Add(Run({"bzip2", "-9", "-c", strDir + "/One.packbytes"}, strDir + "/ref/out.bz2"));
@@ -432,9 +431,6 @@ void PrintTable(const std::vector<CSizeResult>& listResults) {
     table.Row("pack: tessaro-cli pack", ms("pack"), wall("pack"), true);
     table.Row("  ref: bzip2 -9 -c, same bytes", ms("bzip2"), wall("bzip2"), true);
     table.Row("  pack / bzip2", ratio("pack", "bzip2"), none, false);
-    table.Row("  (pack - its load) / bzip2",
-              [](const CSizeResult& r) { return Fixed((r.Wall("pack") - r.Wall("loadone")) / r.Wall("bzip2"), 2, "x"); },
-              none, false);
     table.Row("unpack: tessaro-cli unpack", ms("unpack"), wall("unpack"), true);
     table.Row("  ref: bzip2 -d -c, same stream", ms("bunzip2"), wall("bunzip2"), true);
     table.Row("  unpack / bzip2 -d",

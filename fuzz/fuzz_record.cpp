@@ -5,7 +5,8 @@
 // numbers are finite and within what their columns can hold; parsing again
 // after another line gives the same record; cutting the line at column 167
 // or padding it with blanks changes nothing but the fields that are defined
-// to notice the line's length.
+// to notice the line's length; the cut of a text line gives the full cut's
+// head and text and nothing else.
 
 #include "fuzzsupport.h"
 #include "sia451/ccodepage.h"
@@ -23,6 +24,12 @@ using tessaro::fuzz::IsValidUtf8;
 namespace {
 
 constexpr size_t kLastColumn = 167;
+
+// A line with every field set.
+constexpr std::string_view kEveryField =
+    "G999 99999999999999999ABCDEFGHIJKLMNOPQRSTUVWX9 Z99999999999999MM999999999999"
+    "9ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZAB"
+    "CDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // The bytes of columns nFirst to nLast (1-based) the line holds.
 std::string_view Columns(std::string_view strLine, size_t nFirst, size_t nLast) {
@@ -117,11 +124,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
 
     // A buffer that held every field before must not leak any into the next line.
     CSiaRecord reused;
-    reused.ParseRecord("G999 99999999999999999ABCDEFGHIJKLMNOPQRSTUVWX9 Z99999999999999MM999999999999"
-                       "9ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZAB"
-                       "CDEFGHIJKLMNOPQRSTUVWXYZ");
+    reused.ParseRecord(kEveryField);
     reused.ParseRecord(strLine);
     FUZZ_CHECK(SameRecord(reused, record));
+
+    // The cut of a text line gives the full cut's head and text and leaves
+    // every other field as a cleared record has it, even in a buffer that
+    // held every field before.
+    CSiaRecord text;
+    text.ParseRecord(kEveryField);
+    text.ParseTextRecord(strLine);
+    CSiaRecord textExpected;
+    textExpected.m_chRecordKind = record.m_chRecordKind;
+    textExpected.m_nChapter = record.m_nChapter;
+    textExpected.m_nCatalogueYear = record.m_nCatalogueYear;
+    textExpected.m_nPosition = record.m_nPosition;
+    textExpected.m_nSubPosition = record.m_nSubPosition;
+    textExpected.m_nTextBlock = record.m_nTextBlock;
+    textExpected.m_nColumn16 = record.m_nColumn16;
+    textExpected.m_nLineType = record.m_nLineType;
+    textExpected.m_chKind = record.m_chKind;
+    textExpected.m_strText = record.m_strText;
+    FUZZ_CHECK(SameRecord(text, textExpected));
 
     // Only the first 167 columns count.
     if (strLine.size() > kLastColumn) {

@@ -418,7 +418,7 @@ TEST_F(ReaderTest, HooksRunInOrder) {
         listCalls.push_back("packed?");
         return false;
     };
-    m_hooks.fnReadHierarchyFile = [&](CSiaStore& store, CUserInteraction&) {
+    m_hooks.fnReadHierarchyFile = [&](CSiaStore& store, CUserInteraction&, bool) {
         // The texts are joined after the hierarchy file was merged.
         EXPECT_TRUE(store.FindPosition("211 112.300")->m_strJoinedText.empty());
         listCalls.push_back("hierarchy");

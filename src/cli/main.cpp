@@ -52,10 +52,13 @@ struct COptions {
 };
 
 // Loads the tender named on the command line; prints why not on failure.
-bool Load(CSiaStore& store, CConsoleInteraction& ui, const COptions& options, const std::string& strPath) {
+// bHeadersOnly for a command that needs only the header fields and the files
+// of the set (see CSiaReader::ReadSiaFile).
+bool Load(CSiaStore& store, CConsoleInteraction& ui, const COptions& options, const std::string& strPath,
+          bool bHeadersOnly) {
     store.m_strFilePath = strPath;
     CSiaReader reader(store, ui, MakeLoadHooks(options.bKeepUncompressedHierarchy));
-    if (reader.ReadSiaFile()) return true;
+    if (reader.ReadSiaFile(bHeadersOnly)) return true;
     if (!ui.MessageShown()) std::cerr << FormatResource(CResourceTable::Text(kIdLoadFailed), {strPath}) << '\n';
     return false;
 }
@@ -139,7 +142,12 @@ int main(int argc, char** argv) {
     if (!bKnown || (options.bPriceOptions && strCommand != "price")) return Usage();
 
     CConsoleInteraction ui;
-    CSiaStore store;
+    // The store of a large tender is some hundred thousand heap blocks;
+    // freeing them one by one at the end took a tenth of the time of a
+    // command, for memory the system takes back at once when the process
+    // ends. So the store is never destroyed.
+    static CSiaStore* const pStore = new CSiaStore;
+    CSiaStore& store = *pStore;
     if (strCommand == "unpack") {
         std::string strPath = options.listArgs[1];
         if (!IsPackedFile(strPath)) {
@@ -158,7 +166,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (!Load(store, ui, options, options.listArgs[1])) return kExitLoad;
+    // Packing needs the description and the files of the set, not the positions.
+    if (!Load(store, ui, options, options.listArgs[1], strCommand == "pack")) return kExitLoad;
     CCliPrinter printer(store);
     if (strCommand == "price") return RunPrice(store, ui, options);
     if (strCommand == "pack") return RunPack(store, ui, options.listArgs[2]);

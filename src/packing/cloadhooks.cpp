@@ -12,8 +12,9 @@ CSiaLoadHooks MakeLoadHooks(bool bKeepUncompressedHierarchy, std::function<void(
     hooks.fnUnpackPackedFile = [](CSiaStore& store, CUserInteraction& ui) {
         return UnpackPackedFile(store.m_strFilePath, ui);
     };
-    hooks.fnReadHierarchyFile = [bKeepUncompressedHierarchy](CSiaStore& store, CUserInteraction& ui) {
-        CHierarchyReader(store, ui, bKeepUncompressedHierarchy).ReadHierarchyFile(store.m_strFilePath);
+    hooks.fnReadHierarchyFile = [bKeepUncompressedHierarchy](CSiaStore& store, CUserInteraction& ui,
+                                                             bool bHeadersOnly) {
+        CHierarchyReader(store, ui, bKeepUncompressedHierarchy).ReadHierarchyFile(store.m_strFilePath, bHeadersOnly);
     };
     hooks.fnRebuildGrid = std::move(fnRebuildGrid);
     hooks.fnLayoutColumns = std::move(fnLayoutColumns);

@@ -61,19 +61,24 @@ size_t SequenceLength(unsigned char ch) {
 } // namespace
 
 std::string Cp850ToUtf8(std::string_view strBytes) {
-    bool bAscii = true;
-    for (char ch : strBytes)
-        if (static_cast<unsigned char>(ch) >= 0x80) {
-            bAscii = false;
-            break;
-        }
-    if (bAscii) return std::string(strBytes);
     std::string strResult;
-    strResult.reserve(strBytes.size() + strBytes.size() / 4);
-    const CCp850Table& table = Table();
-    for (char ch : strBytes)
-        strResult += table.arrUtf8[static_cast<unsigned char>(ch)];
+    Cp850ToUtf8(strBytes, strResult);
     return strResult;
+}
+
+void Cp850ToUtf8(std::string_view strBytes, std::string& strOut) {
+    size_t nAscii = 0;
+    while (nAscii < strBytes.size() && static_cast<unsigned char>(strBytes[nAscii]) < 0x80) ++nAscii;
+    strOut.assign(strBytes.substr(0, nAscii));
+    if (nAscii == strBytes.size()) return;
+    const CCp850Table& table = Table();
+    for (char ch : strBytes.substr(nAscii)) {
+        const unsigned char uch = static_cast<unsigned char>(ch);
+        if (uch < 0x80)
+            strOut += ch;
+        else
+            strOut += table.arrUtf8[uch];
+    }
 }
 
 std::string Utf8ToCp850(std::string_view strText) {

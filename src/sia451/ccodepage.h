@@ -11,6 +11,10 @@ namespace tessaro {
 // Converts bytes in code page 850 to UTF-8. Every byte has a character in
 // code page 850, so this never fails; bytes below 0x80 stay as they are.
 std::string Cp850ToUtf8(std::string_view strBytes);
+// The same into strOut, replacing what it held; its buffer is reused, so a
+// caller converting field after field allocates only when a field is longer
+// than any before. strBytes must not lie in strOut.
+void Cp850ToUtf8(std::string_view strBytes, std::string& strOut);
 
 // Converts UTF-8 to code page 850. Characters the code page lacks, and bytes
 // that are not valid UTF-8, become "?".

@@ -18,7 +18,7 @@ CHierarchyReader::CHierarchyReader(CSiaStore& store, CUserInteraction& ui, bool 
     : m_store(store), m_ui(ui), m_bKeepUncompressedCopy(bKeepUncompressedCopy),
       m_fnRebuildGrid(std::move(fnRebuildGrid)) {}
 
-void CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath) {
+void CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool bHeadersOnly) {
     const bool bFromMenu = strGivenPath.empty();
     std::string strPath = strGivenPath;
     if (bFromMenu) {
@@ -42,7 +42,7 @@ void CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath) {
     std::ifstream file(strPath, std::ios::binary);
     if (!file) return;
     m_store.m_bChapterTitlesRead = 1;
-    CSiaReader(m_store, m_ui).ParseSiaStream(file, 1, true);
+    CSiaReader(m_store, m_ui).ParseSiaStream(file, 1, true, bHeadersOnly);
     if (bFromMenu) {
         m_store.JoinAllTexts();
         if (m_fnRebuildGrid) m_fnRebuildGrid();

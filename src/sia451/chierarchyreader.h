@@ -21,8 +21,10 @@ public:
 
     // strPath is the tender's path after a load, or empty for the menu
     // command, which asks the user for the file and then joins the texts and
-    // rebuilds the grid itself. Sets m_bHierarchyLoaded.
-    void ReadHierarchyFile(const std::string& strPath);
+    // rebuilds the grid itself. Sets m_bHierarchyLoaded. With bHeadersOnly
+    // only the header and end records of the file are read (see
+    // CSiaReader::ReadSiaFile).
+    void ReadHierarchyFile(const std::string& strPath, bool bHeadersOnly = false);
 
 private:
     CSiaStore& m_store;

@@ -5,8 +5,11 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 namespace tessaro {
 
@@ -27,18 +30,75 @@ bool IsRegularFile(const std::string& strPath) {
     return std::filesystem::is_regular_file(strPath, ec);
 }
 
+// Hands out the lines of a stream one after the other, as std::getline
+// would, but reads the stream in large blocks and gives each line as a view
+// into its buffer. A view is valid until the next call.
+class CLineReader {
+public:
+    explicit CLineReader(std::istream& stream) : m_stream(stream), m_buffer(kBlockSize) {}
+
+    // The next line without its "\n"; bNewline tells whether a "\n" ended
+    // it (the last line of a stream may end without one). False when the
+    // stream has no more lines.
+    bool Next(std::string_view& strLine, bool& bNewline) {
+        for (;;) {
+            const char* pStart = m_buffer.data() + m_nStart;
+            const size_t nAvailable = m_nEnd - m_nStart;
+            if (const void* pNewline = std::memchr(pStart, '\n', nAvailable)) {
+                const size_t nLength = static_cast<size_t>(static_cast<const char*>(pNewline) - pStart);
+                strLine = std::string_view(pStart, nLength);
+                bNewline = true;
+                m_nStart += nLength + 1;
+                return true;
+            }
+            if (m_bEnd) {
+                if (nAvailable == 0) return false;
+                strLine = std::string_view(pStart, nAvailable);
+                bNewline = false;
+                m_nStart = m_nEnd;
+                return true;
+            }
+            Fill();
+        }
+    }
+
+private:
+    static constexpr size_t kBlockSize = 256 * 1024;
+
+    // Moves the unfinished line to the front, makes room for another block
+    // (a line longer than the buffer doubles it) and reads.
+    void Fill() {
+        const size_t nKept = m_nEnd - m_nStart;
+        if (m_nStart > 0 && nKept > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_nStart, nKept);
+        m_nStart = 0;
+        m_nEnd = nKept;
+        if (m_buffer.size() - m_nEnd < kBlockSize) m_buffer.resize(m_buffer.size() * 2);
+        m_stream.read(m_buffer.data() + m_nEnd, static_cast<std::streamsize>(m_buffer.size() - m_nEnd));
+        const std::streamsize nRead = m_stream.gcount();
+        if (nRead <= 0) m_bEnd = true;
+        m_nEnd += static_cast<size_t>(nRead > 0 ? nRead : 0);
+    }
+
+    std::istream& m_stream;
+    std::vector<char> m_buffer;
+    size_t m_nStart = 0; // first byte not handed out yet
+    size_t m_nEnd = 0;   // end of the bytes read
+    bool m_bEnd = false; // the stream has nothing more
+};
+
 } // namespace
 
 CSiaReader::CSiaReader(CSiaStore& store, CUserInteraction& ui, CSiaLoadHooks hooks)
     : m_store(store), m_ui(ui), m_hooks(std::move(hooks)) {}
 
 void CSiaReader::ClearStore() {
+    ForgetLastPosition();
     m_store.FreePositions();
     m_store.m_listPositionKeys.clear();
     m_store.m_mapSetFiles.clear();
 }
 
-bool CSiaReader::ReadSiaFile() {
+bool CSiaReader::ReadSiaFile(bool bHeadersOnly) {
     ClearStore();
     m_store.m_catalogues.ResetCatalogues();
     m_store.m_strProjectTitle.clear();
@@ -79,12 +139,12 @@ bool CSiaReader::ReadSiaFile() {
         if (!IsRegularFile(strName)) return false;
         std::ifstream file(strName, std::ios::binary);
         if (!file) return false;
-        int nContinuation = ParseSiaStream(file, nFile, false);
+        int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly);
         if (nContinuation == 0) return false;
         if (nContinuation < 0) break;
     }
 
-    if (m_hooks.fnReadHierarchyFile) m_hooks.fnReadHierarchyFile(m_store, m_ui);
+    if (m_hooks.fnReadHierarchyFile) m_hooks.fnReadHierarchyFile(m_store, m_ui, bHeadersOnly);
     m_store.JoinAllTexts();
     if (m_hooks.fnRebuildGrid) m_hooks.fnRebuildGrid();
     if (m_store.m_strFilePath.find_first_of("/\\") != std::string::npos)
@@ -92,24 +152,27 @@ bool CSiaReader::ReadSiaFile() {
     return true;
 }
 
-int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode) {
+int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode, bool bHeadersOnly) {
     CWaitCursor wait(m_ui);
     m_strCatalogueKind.clear();
+    ForgetLastPosition();
     int nContinuation = 0;
     long long nOffset = 0;
-    std::string strLine;
+    CLineReader lines(stream);
+    std::string_view strLine;
+    bool bNewline = false;
     bool bEnd = false;
-    while (!bEnd && nOffset <= kLastLineOffset && std::getline(stream, strLine)) {
+    while (!bEnd && nOffset <= kLastLineOffset && lines.Next(strLine, bNewline)) {
         const long long nLineOffset = nOffset;
-        nOffset += static_cast<long long>(strLine.size()) + (stream.eof() ? 0 : 1);
+        nOffset += static_cast<long long>(strLine.size()) + (bNewline ? 1 : 0);
         // A Ctrl-Z ends the file, as it does for text files on DOS and Windows.
         size_t nCtrlZ = strLine.find(kCtrlZ);
-        if (nCtrlZ != std::string::npos) {
-            strLine.erase(nCtrlZ);
+        if (nCtrlZ != std::string_view::npos) {
+            strLine = strLine.substr(0, nCtrlZ);
             bEnd = true;
             if (strLine.empty()) break;
         }
-        if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+        if (!strLine.empty() && strLine.back() == '\r') strLine.remove_suffix(1);
         if (strLine.empty()) continue;
 
         switch (strLine[0]) {
@@ -122,6 +185,7 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
             }
             break;
         case 'B':
+            if (bHeadersOnly) break;
             m_record.ParseRecord(strLine);
             HandleCatalogue();
             break;
@@ -135,7 +199,12 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
                                                                : static_cast<int>(m_record.m_dPrice);
             break;
         case 'G':
-            m_record.ParseRecord(strLine);
+            if (bHeadersOnly) break;
+            // A text line (line type 3 in column 42) needs only its text.
+            if (strLine.size() >= 42 && strLine[41] == '3')
+                m_record.ParseTextRecord(strLine);
+            else
+                m_record.ParseRecord(strLine);
             HandlePosition(nFile, bHierarchyMode, nLineOffset);
             break;
         default:
@@ -205,9 +274,24 @@ std::string CSiaReader::ChapterLabelOfRecord() const {
 void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineOffset) {
     const int nLineType = m_record.m_nLineType;
     if (bHierarchyMode && nLineType > 3) return;
-    const std::string strKey = FormatPositionKey(m_record.m_nChapter, m_record.m_nPosition, m_record.m_nSubPosition);
+    const bool bLastPosition = m_pLastPosition && m_record.m_nChapter == m_nLastChapter &&
+                               m_record.m_nPosition == m_nLastPosition &&
+                               m_record.m_nSubPosition == m_nLastSubPosition;
+    CSiaPosition* pPosition = bLastPosition ? m_pLastPosition : nullptr;
+    std::string strKey;
+    if (!pPosition) {
+        strKey = FormatPositionKey(m_record.m_nChapter, m_record.m_nPosition, m_record.m_nSubPosition);
+        pPosition = m_store.FindPosition(strKey);
+    }
+    auto remember = [this](CSiaPosition* pFound) {
+        m_pLastPosition = pFound;
+        m_nLastChapter = m_record.m_nChapter;
+        m_nLastPosition = m_record.m_nPosition;
+        m_nLastSubPosition = m_record.m_nSubPosition;
+    };
 
-    if (CSiaPosition* pPosition = m_store.FindPosition(strKey)) {
+    if (pPosition) {
+        remember(pPosition);
         // A repeated position header changes nothing.
         if (nLineType == 3)
             AddTextLine(*pPosition, bHierarchyMode);
@@ -230,10 +314,11 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
         catalogues.SetChapterYear(m_record.m_nChapter, nYear);
         catalogues.SetChapterText(m_record.m_nChapter, m_record.m_strText);
     } else if (nLineType == 2) {
-        CSiaPosition* pPosition = bHierarchyMode ? m_store.CreatePosition(strKey) : m_store.AddPosition(strKey, false);
+        pPosition = bHierarchyMode ? m_store.CreatePosition(strKey) : m_store.AddPosition(strKey, false);
         if (bHierarchyMode) m_listNewKeys.push_back(strKey);
         pPosition->m_strTitle = m_record.m_strText;
         SetPositionMarker(*pPosition);
+        remember(pPosition);
     }
     // Lines of a position whose header has not been read are lost.
 }

@@ -25,8 +25,9 @@ struct CSiaLoadHooks {
     // Unpacks store.m_strFilePath next to itself and sets m_strFilePath to
     // the unpacked ".01S" file; false after a failure it has reported.
     std::function<bool(CSiaStore& store, CUserInteraction& ui)> fnUnpackPackedFile;
-    // Merges the hierarchy file of the tender (sets m_bHierarchyLoaded).
-    std::function<void(CSiaStore& store, CUserInteraction& ui)> fnReadHierarchyFile;
+    // Merges the hierarchy file of the tender (sets m_bHierarchyLoaded);
+    // with bHeadersOnly only its header and end records, as the load does.
+    std::function<void(CSiaStore& store, CUserInteraction& ui, bool bHeadersOnly)> fnReadHierarchyFile;
     // Lays out the columns and builds the rows of every position.
     std::function<void()> fnRebuildGrid;
     // Lays out the columns only, which leaves the grid without rows.
@@ -40,12 +41,20 @@ public:
     CSiaReader(CSiaStore& store, CUserInteraction& ui, CSiaLoadHooks hooks = {});
 
     // Loads the tender named by store.m_strFilePath. True when it was loaded.
-    bool ReadSiaFile();
+    //
+    // With bHeadersOnly only the header (A) and end (Z) records of every
+    // file are read: the store gets the header fields, the files of the set
+    // and the hierarchy file's state, but no position and no catalogue. The
+    // files are found, read to their end and checked as in a full load, so
+    // such a load fails exactly when a full one would. For commands that
+    // need no more than that, such as packing.
+    bool ReadSiaFile(bool bHeadersOnly = false);
 
     // Reads one file of a set to its end into the store. nFile is its number
     // in the set (1 for ".01S"). Returns the continuation number of its last
-    // Z record (0 when there was none), or 0 after a wrong file kind.
-    int ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode);
+    // Z record (0 when there was none), or 0 after a wrong file kind. With
+    // bHeadersOnly, catalogue (B) and position (G) records are skipped.
+    int ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode, bool bHeadersOnly = false);
 
 private:
     void ClearStore();
@@ -55,6 +64,7 @@ private:
     void AddTextLine(CSiaPosition& position, bool bHierarchyMode);
     void AddQuantityLine(CSiaPosition& position, int nFile, long long nLineOffset);
     std::string ChapterLabelOfRecord() const;
+    void ForgetLastPosition() { m_pLastPosition = nullptr; }
 
     CSiaStore& m_store;
     CUserInteraction& m_ui;
@@ -63,6 +73,14 @@ private:
     std::string m_strCatalogueKind; // of the file being read
     // Keys of positions a hierarchy file adds, listed at the end of the file.
     std::vector<std::string> m_listNewKeys;
+    // The position of the last G record that had one, with the chapter,
+    // position and sub-position numbers it was found under. The records of
+    // a position follow each other, so most records need no look-up. Only
+    // valid while one stream is read: the store may change in between.
+    CSiaPosition* m_pLastPosition = nullptr;
+    int m_nLastChapter = 0;
+    int m_nLastPosition = 0;
+    int m_nLastSubPosition = 0;
 };
 
 } // namespace tessaro

@@ -23,16 +23,10 @@ std::string_view TrimRight(std::string_view strField) {
 }
 
 // A code or text field into strOut: trailing blanks removed, converted to
-// UTF-8. A field without upper characters is copied into the string's own
-// buffer, so that the record reuses its buffers from line to line.
+// UTF-8. The result goes into the string's own buffer, so that the record
+// reuses its buffers from line to line.
 void Code(std::string& strOut, std::string_view strLine, size_t nFirst, size_t nLast) {
-    const std::string_view strField = TrimRight(Field(strLine, nFirst, nLast));
-    for (char ch : strField)
-        if (static_cast<unsigned char>(ch) >= 0x80) {
-            strOut = Cp850ToUtf8(strField);
-            return;
-        }
-    strOut.assign(strField);
+    Cp850ToUtf8(TrimRight(Field(strLine, nFirst, nLast)), strOut);
 }
 
 } // namespace
@@ -51,10 +45,10 @@ void CSiaRecord::Clear() {
         pField->clear();
 }
 
-void CSiaRecord::ParseRecord(std::string_view strLine) {
+bool CSiaRecord::ParseHead(std::string_view& strLine) {
     Clear();
     if (strLine.size() > kLastColumn) strLine = strLine.substr(0, kLastColumn);
-    if (strLine.empty()) return;
+    if (strLine.empty()) return false;
 
     m_chRecordKind = strLine[0];
     m_nChapter = ParseFieldInteger(Field(strLine, 2, 4));
@@ -63,13 +57,24 @@ void CSiaRecord::ParseRecord(std::string_view strLine) {
     m_nSubPosition = ParseFieldInteger(Field(strLine, 11, 13));
     m_nTextBlock = ParseFieldInteger(Field(strLine, 14, 15));
     m_nColumn16 = ParseFieldInteger(Field(strLine, 16, 17));
+    m_nLineType = ParseFieldInteger(Field(strLine, 42, 42));
+    if (strLine.size() > static_cast<size_t>(kKindOffset)) m_chKind = strLine[kKindOffset];
+    return true;
+}
+
+void CSiaRecord::ParseTextRecord(std::string_view strLine) {
+    if (!ParseHead(strLine)) return;
+    Code(m_strText, strLine, 93, 122);
+}
+
+void CSiaRecord::ParseRecord(std::string_view strLine) {
+    if (!ParseHead(strLine)) return;
+
     Code(m_strOgl, strLine, 18, 23);
     Code(m_strPsl, strLine, 24, 29);
     Code(m_strVarg, strLine, 30, 32);
     Code(m_strVar, strLine, 33, 35);
     Code(m_strCatalogueKind, strLine, 36, 41);
-    m_nLineType = ParseFieldInteger(Field(strLine, 42, 42));
-    if (strLine.size() > static_cast<size_t>(kKindOffset)) m_chKind = strLine[kKindOffset];
 
     // Scaled by division rather than by multiplying with 0.001 / 0.01: the
     // quotient is the double nearest to the decimal in the file, so 45.50
@@ -89,8 +94,9 @@ void CSiaRecord::ParseRecord(std::string_view strLine) {
     Code(m_strEkg, strLine, 87, 92);
     Code(m_strText, strLine, 93, 122);
     Code(m_strEt, strLine, 129, 134);
-    m_strVariant = Cp850ToUtf8(Field(strLine, 135, 135));
-    m_strVariant += Cp850ToUtf8(Field(strLine, 136, 137));
+    // Column 135 and columns 136-137 together, blanks kept; the conversion
+    // goes byte by byte, so one cut converts as the two fields would.
+    Cp850ToUtf8(Field(strLine, 135, 137), m_strVariant);
     Code(m_strSecondText, strLine, 138, 167);
 }
 

@@ -19,6 +19,12 @@ public:
     // price are scaled (0.001, 0.01) except in a Z record.
     void ParseRecord(std::string_view strLine);
 
+    // As ParseRecord, but of the fields from column 18 on only the kind
+    // (column 44) and the text (columns 93-122) are cut; every other field is
+    // left as Clear() leaves it. For the text lines of a position, which use
+    // nothing else and make up half the lines of a tender.
+    void ParseTextRecord(std::string_view strLine);
+
     // Back to the state before any line: integers 0, numbers 0.0, strings
     // empty, letter "A".
     void Clear();
@@ -49,6 +55,11 @@ public:
     std::string m_strEt;             // columns 129-134
     std::string m_strVariant;        // column 135 then 136-137, blanks kept
     std::string m_strSecondText;     // columns 138-167
+
+private:
+    // Clears the buffer and cuts the numbers of columns 1-17, the line type
+    // and the kind. False for an empty line.
+    bool ParseHead(std::string_view& strLine);
 };
 
 // First byte of the price field within its line (column 62).

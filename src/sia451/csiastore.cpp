@@ -75,7 +75,7 @@ void CSiaStore::JoinAllTexts() {
     for (auto& [strKey, pPosition] : m_mapPositions) {
         if (pPosition->m_strText.empty()) continue;
         CTextJoiner joiner(pPosition->m_strText, kDashCount);
-        pPosition->m_strJoinedText = joiner.Result();
+        pPosition->m_strJoinedText = joiner.TakeResult();
         pPosition->m_nJoinedLines =
             1 + static_cast<int>(std::count(pPosition->m_strJoinedText.begin(),
                                             pPosition->m_strJoinedText.end(), '\n'));

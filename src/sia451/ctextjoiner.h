@@ -21,6 +21,8 @@ public:
     // The joined text; the source unchanged when any of its lines is longer
     // than 30 characters.
     const std::string& Result() const { return m_strResult; }
+    // The joined text, moved out; the joiner holds nothing afterwards.
+    std::string TakeResult() { return std::move(m_strResult); }
 
 private:
     void Join(std::string_view strSource);
