@@ -1,5 +1,6 @@
 #include "docview/csia451_view.h"
 
+#include "mail/cmailcommand.h"
 #include "packing/cloadhooks.h"
 #include "res/commandids.h"
 #include "res/cresourcetable.h"
@@ -70,6 +71,8 @@ void CSIA451_View::OnOpenHierarchyFile() {
     m_grid.RepaintAll();
     emit StateChanged();
 }
+
+void CSIA451_View::OnSendMail() { CMailCommand(m_store, m_ui, m_mailTransport).Run(m_doc.IsModified()); }
 
 void CSIA451_View::OnViewOption(int nCommand) {
     switch (nCommand) {

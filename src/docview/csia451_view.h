@@ -5,6 +5,7 @@
 
 #include "docview/ctessarodoc.h"
 #include "grid/csia451_grid.h"
+#include "mail/cxdgemailtransport.h"
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
 
@@ -28,6 +29,7 @@ public:
     // Commands.
     void OnFileOpen();
     void OnOpenHierarchyFile();
+    void OnSendMail();
     void OnViewOption(int nCommand);
 
     // Enabling and check-mark rules.
@@ -53,6 +55,7 @@ private:
     CUserInteraction& m_ui;
     CSiaStore m_store;
     CSIA451_Grid m_grid;
+    CXdgEmailTransport m_mailTransport;
 };
 
 } // namespace tessaro
