@@ -53,7 +53,8 @@ public:
 private:
     void Save(const std::string& strName) {
         const char* pszOld = std::getenv(strName.c_str());
-        m_listSaved.emplace_back(strName, pszOld ? std::optional<std::string>(pszOld) : std::nullopt);
+        m_listSaved.emplace_back(strName,
+                                 pszOld ? std::optional<std::string>(pszOld) : std::nullopt);
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> m_listSaved;
 };
@@ -107,13 +108,25 @@ protected:
     }
     void ForgetRecord() { fs::remove(m_dir.Path("args")); }
 
-    std::string PrivateFolder() const { return m_dir.Path("tmp/tessaro-" + std::to_string(::geteuid())); }
+    std::string PrivateFolder() const {
+        return m_dir.Path("tmp/tessaro-" + std::to_string(::geteuid()));
+    }
     std::string MailFolder() const { return PrivateFolder() + "/SIAEMail"; }
-    std::string InMailFolder(const std::string& strName) const { return MailFolder() + "/" + strName; }
+    std::string InMailFolder(const std::string& strName) const {
+        return MailFolder() + "/" + strName;
+    }
 
-    std::vector<std::string> ExpectedArgs(const std::string& strTitle, const std::string& strName) const {
-        return {"--utf8", "--subject", strTitle, "--body", kBody,
-                "--attach", InMailFolder(strName + ".01S"), "--attach", InMailFolder(strName + ".VSIA")};
+    std::vector<std::string> ExpectedArgs(const std::string& strTitle,
+                                          const std::string& strName) const {
+        return {"--utf8",
+                "--subject",
+                strTitle,
+                "--body",
+                kBody,
+                "--attach",
+                InMailFolder(strName + ".01S"),
+                "--attach",
+                InMailFolder(strName + ".VSIA")};
     }
 
     // A packed file taken apart again: unpacked from a copy in a folder of
@@ -131,7 +144,8 @@ protected:
             return unpacked;
         }
         for (int i = 0; i < 4; ++i)
-            unpacked.nCount |= static_cast<uint32_t>(static_cast<unsigned char>(strBytes[10 + i])) << (8 * i);
+            unpacked.nCount |= static_cast<uint32_t>(static_cast<unsigned char>(strBytes[10 + i]))
+                               << (8 * i);
         fs::remove_all(m_dir.Path("unpack"));
         fs::create_directory(m_dir.Path("unpack"));
         std::string strPath = m_dir.Write("unpack/t.VSIA", strBytes);
@@ -206,12 +220,14 @@ TEST_F(MailCommandTest, AttachmentsNamesAndPackedContents) {
         EXPECT_TRUE(m_ui.m_listMessages.empty());
         EXPECT_EQ(Recorded(), ExpectedArgs(kTitle, c.pszName));
         const std::string strName = c.pszName;
-        EXPECT_EQ(Listing(MailFolder()), (std::set<std::string>{strName + ".01S", strName + ".VSIA"}));
+        EXPECT_EQ(Listing(MailFolder()),
+                  (std::set<std::string>{strName + ".01S", strName + ".VSIA"}));
         EXPECT_TRUE(ReadBytes(InMailFolder(strName + ".01S")) == m_strTender);
         const CUnpacked unpacked = Unpack(InMailFolder(strName + ".VSIA"));
         EXPECT_EQ(unpacked.nCount, c.nCount);
         EXPECT_TRUE(unpacked.strSia == m_strTender);
-        EXPECT_TRUE(unpacked.strHierarchy == (c.nCount == 3 ? std::optional(m_strHierarchy) : std::nullopt));
+        EXPECT_TRUE(unpacked.strHierarchy ==
+                    (c.nCount == 3 ? std::optional(m_strHierarchy) : std::nullopt));
     }
     // Only the owner can look into the folders the attachments lie in.
     struct stat info {};
@@ -223,7 +239,8 @@ TEST_F(MailCommandTest, UnsavedChangesAreRefusedBeforeAnythingIsWritten) {
     Tender("OFFER.01S");
     EXPECT_FALSE(Send(true));
     ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
-    EXPECT_EQ(m_ui.m_listMessages[0].strText, "Die Datei ist nicht gespeichert.\nBitte Speichern Sie zuerst.");
+    EXPECT_EQ(m_ui.m_listMessages[0].strText,
+              "Die Datei ist nicht gespeichert.\nBitte Speichern Sie zuerst.");
     EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
     EXPECT_FALSE(fs::exists(PrivateFolder()));
     EXPECT_FALSE(Recorded());
@@ -233,8 +250,10 @@ TEST_F(MailCommandTest, LeftoversOfAnEarlierSendAreReplacedNotFollowed) {
     Tender("OFFER.01S");
     fs::create_directories(MailFolder());
     const std::string strVictim = m_dir.Write("victim", "not to be touched");
-    m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/SIAEMail/OFFER.VSIA", "an older packed file");
-    m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/SIAEMail/OTHER.VSIA", "another tender's");
+    m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/SIAEMail/OFFER.VSIA",
+                "an older packed file");
+    m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/SIAEMail/OTHER.VSIA",
+                "another tender's");
     fs::create_symlink(strVictim, InMailFolder("OFFER.01S"));
     fs::create_symlink(strVictim, InMailFolder("OFFER.PACK"));
 
@@ -245,7 +264,8 @@ TEST_F(MailCommandTest, LeftoversOfAnEarlierSendAreReplacedNotFollowed) {
     EXPECT_TRUE(ReadBytes(InMailFolder("OFFER.01S")) == m_strTender);
     EXPECT_TRUE(Unpack(InMailFolder("OFFER.VSIA")).strSia == m_strTender);
     EXPECT_EQ(ReadBytes(InMailFolder("OTHER.VSIA")), "another tender's");
-    EXPECT_EQ(Listing(MailFolder()), (std::set<std::string>{"OFFER.01S", "OFFER.VSIA", "OTHER.VSIA"}));
+    EXPECT_EQ(Listing(MailFolder()),
+              (std::set<std::string>{"OFFER.01S", "OFFER.VSIA", "OTHER.VSIA"}));
 }
 
 TEST_F(MailCommandTest, NoMailProgram) {
@@ -271,8 +291,9 @@ TEST_F(MailCommandTest, NoMailProgram) {
         Tender("OFFER.01S");
         EXPECT_FALSE(Send());
         ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
-        EXPECT_EQ(m_ui.m_listMessages[0].strText, "Es wurde kein MAPI-Fähiges Mailprogramm gefunden.\n"
-                                                  "Es kann keine E-Mail-Nachricht erzeugt werden.");
+        EXPECT_EQ(m_ui.m_listMessages[0].strText,
+                  "Es wurde kein MAPI-Fähiges Mailprogramm gefunden.\n"
+                  "Es kann keine E-Mail-Nachricht erzeugt werden.");
         EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
         EXPECT_EQ(Recorded().has_value(), c.pszStandIn != nullptr);
         EXPECT_TRUE(fs::is_directory(MailFolder()));
@@ -287,8 +308,8 @@ TEST_F(MailCommandTest, FoldersThatCannotBeMade) {
         std::function<void()> fnSpoil;
         std::string strFolder;
     } arrCases[] = {
-        {"a file in place of the private folder", [&] { m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()), ""); },
-         PrivateFolder()},
+        {"a file in place of the private folder",
+         [&] { m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()), ""); }, PrivateFolder()},
         {"a file in place of the mail folder",
          [&] {
              fs::create_directories(PrivateFolder());
@@ -325,14 +346,17 @@ TEST_F(MailCommandTest, NoMailWhenTheAttachmentsCannotBeMade) {
         std::string strMessage;
         std::set<std::string> setLeft;
     } arrCases[] = {
-        {"the tender file is gone", [&] { fs::remove(m_store.m_strFilePath); },
-         Message(1036, m_dir.Path("tenders/OFFER.01S")), {}},
+        {"the tender file is gone",
+         [&] { fs::remove(m_store.m_strFilePath); },
+         Message(1036, m_dir.Path("tenders/OFFER.01S")),
+         {}},
         {"the hierarchy copy is gone",
          [&] {
              m_store.m_bHierarchyLoaded = 1;
              m_store.m_strHierarchyTemp = m_dir.Path("gone.01E");
          },
-         Message(1036, m_dir.Path("gone.01E")), {"OFFER.01S"}},
+         Message(1036, m_dir.Path("gone.01E")),
+         {"OFFER.01S"}},
     };
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszName);
@@ -351,7 +375,8 @@ TEST_F(MailCommandTest, NoMailWhenTheAttachmentsCannotBeMade) {
 TEST_F(MailCommandTest, ATenderInTheMailFolderItselfIsKept) {
     // Opened from the mail folder, where an earlier send left it.
     fs::create_directories(MailFolder());
-    m_store.m_strFilePath = m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/SIAEMail/OFFER.01S", m_strTender);
+    m_store.m_strFilePath = m_dir.Write(
+        "tmp/tessaro-" + std::to_string(::geteuid()) + "/SIAEMail/OFFER.01S", m_strTender);
     m_store.m_strFileName = "OFFER.01S";
     m_store.m_strProjectTitle = kTitle;
     m_store.m_bLoaded = 1;
@@ -378,8 +403,8 @@ TEST_F(XdgEmailTransportTest, ExitStatusOfXdgEmail) {
         const char* pszStandIn;
         ESendResult eResult;
     } arrCases[] = {
-        {"exit 0", ESendResult::HandedOver},   {"exit 1", ESendResult::Failed},
-        {"exit 2", ESendResult::Failed},       {"exit 3", ESendResult::NoMailProgram},
+        {"exit 0", ESendResult::HandedOver},    {"exit 1", ESendResult::Failed},
+        {"exit 2", ESendResult::Failed},        {"exit 3", ESendResult::NoMailProgram},
         {"exit 4", ESendResult::NoMailProgram}, {"exit 5", ESendResult::Failed},
         {"kill -9 $$", ESendResult::Failed},
     };
@@ -407,11 +432,13 @@ TEST_F(XdgEmailTransportTest, OnlyAnExecutableXdgEmailOnPathCounts) {
 // The real xdg-email, with MAILER pointing at a recorder in place of a mail
 // program: it must accept our arguments, under the C locale too.
 TEST_F(XdgEmailTransportTest, TheRealXdgEmailTakesTheArguments) {
-    ASSERT_TRUE(fs::exists("/usr/bin/xdg-email")) << "xdg-utils is installed by scripts/install-deps.sh";
+    ASSERT_TRUE(fs::exists("/usr/bin/xdg-email"))
+        << "xdg-utils is installed by scripts/install-deps.sh";
     fs::remove(m_dir.Path("bin/xdg-email"));
     m_env.Set("PATH", "/usr/bin:/bin");
     m_env.Set("LC_ALL", "C");
-    const std::string strMailer = m_dir.Write("mailer", "#!/bin/sh\nprintf '%s' \"$1\" > '" + m_dir.Path("uri") + "'\n");
+    const std::string strMailer =
+        m_dir.Write("mailer", "#!/bin/sh\nprintf '%s' \"$1\" > '" + m_dir.Path("uri") + "'\n");
     fs::permissions(strMailer, fs::perms::owner_all);
     m_env.Set("MAILER", strMailer);
     // xdg-email names the attachments by their resolved path, encoded.
@@ -434,10 +461,13 @@ TEST_F(XdgEmailTransportTest, TheRealXdgEmailTakesTheArguments) {
         const std::string strUri = ReadBytes(m_dir.Path("uri"));
         EXPECT_EQ(strUri.find("subject=") != std::string::npos, !strSubject.empty()) << strUri;
         if (!strSubject.empty()) {
-            EXPECT_NE(strUri.find("subject=Garage%20Gr%C3%BCtacker%2C%208610%20Uster&"), std::string::npos) << strUri;
+            EXPECT_NE(strUri.find("subject=Garage%20Gr%C3%BCtacker%2C%208610%20Uster&"),
+                      std::string::npos)
+                << strUri;
         }
         EXPECT_NE(strUri.find("body=%0D%0A%20%20%20%20%20%20%20"), std::string::npos) << strUri;
-        EXPECT_NE(strUri.find("attach=" + strEncodedFolder + "a%20b.01S&attach=" + strEncodedFolder + "a%20b.VSIA"),
+        EXPECT_NE(strUri.find("attach=" + strEncodedFolder +
+                              "a%20b.01S&attach=" + strEncodedFolder + "a%20b.VSIA"),
                   std::string::npos)
             << strUri;
     }
@@ -449,16 +479,19 @@ TEST_F(XdgEmailTransportTest, TheRealXdgEmailTakesTheArguments) {
 TEST_F(XdgEmailTransportTest, AMailProgramThatKeepsRunningIsLeftRunning) {
     // Like Thunderbird started by xdg-email: it ends only when the user is
     // done with the compose window.
-    StandIn("while [ ! -e '" + m_dir.Path("release") + "' ]; do /bin/sleep 0.05; done\n: > '" + m_dir.Path("done") +
-            "'");
+    StandIn("while [ ! -e '" + m_dir.Path("release") + "' ]; do /bin/sleep 0.05; done\n: > '" +
+            m_dir.Path("done") + "'");
     CXdgEmailTransport transport(100);
     EXPECT_EQ(transport.Send(Mail("Betreff")), ESendResult::HandedOver);
     EXPECT_EQ(transport.RunningCount(), 1);
     m_dir.Write("release", "");
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(m_dir.Path("done")); })) << "the stand-in was killed";
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(m_dir.Path("done")); }))
+        << "the stand-in was killed";
     EXPECT_TRUE(WaitFor([&] { return transport.RunningCount() == 0; }));
-    EXPECT_EQ(Recorded(), (std::vector<std::string>{"--utf8", "--subject", "Betreff", "--body", kBody, "--attach",
-                                                    m_dir.Path("a b.01S"), "--attach", m_dir.Path("a b.VSIA")}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"--utf8", "--subject", "Betreff", "--body",
+                                                    kBody, "--attach", m_dir.Path("a b.01S"),
+                                                    "--attach", m_dir.Path("a b.VSIA")}));
 }
 
 // ---------------------------------------------------------------------------
@@ -470,9 +503,11 @@ protected:
         MailTest::SetUp();
         fs::create_directory(m_dir.Path("plain"));
         for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"}) {
-            fs::copy_file(std::string(TESSARO_EXAMPLES) + "/" + pszName, m_dir.Path(std::string("tenders/") + pszName));
+            fs::copy_file(std::string(TESSARO_EXAMPLES) + "/" + pszName,
+                          m_dir.Path(std::string("tenders/") + pszName));
             if (std::string(pszName) != "Muster.01E")
-                fs::copy_file(std::string(TESSARO_EXAMPLES) + "/" + pszName, m_dir.Path(std::string("plain/") + pszName));
+                fs::copy_file(std::string(TESSARO_EXAMPLES) + "/" + pszName,
+                              m_dir.Path(std::string("plain/") + pszName));
         }
         ASSERT_EQ(m_app.InitInstance({}), 0);
         m_pFrame = m_app.MainFrame();
@@ -484,13 +519,16 @@ protected:
     }
     void TypePrice(const std::string& strKey, const QString& strPrice) {
         CSIA451_Grid& grid = m_pFrame->View().Grid();
-        grid.MoveTo(grid.m_nColPrice, m_pFrame->View().Store().FindPosition(strKey)->m_nFirstQuantityRow);
+        grid.MoveTo(grid.m_nColPrice,
+                    m_pFrame->View().Store().FindPosition(strKey)->m_nFirstQuantityRow);
         for (QChar ch : strPrice) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(grid.EditorWidget() ? grid.EditorWidget() : static_cast<QWidget*>(&grid), &press);
+            QApplication::sendEvent(
+                grid.EditorWidget() ? grid.EditorWidget() : static_cast<QWidget*>(&grid), &press);
         }
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(grid.EditorWidget() ? grid.EditorWidget() : static_cast<QWidget*>(&grid), &enter);
+        QApplication::sendEvent(
+            grid.EditorWidget() ? grid.EditorWidget() : static_cast<QWidget*>(&grid), &enter);
     }
     const std::string& Title() const { return m_pFrame->View().Store().m_strProjectTitle; }
 

@@ -32,7 +32,8 @@ bool IsOwnFolder(const std::string& strPath) {
     if (nFd < 0)
         return false;
     struct stat info {};
-    const bool bOk = ::fstat(nFd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    const bool bOk =
+        ::fstat(nFd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
     ::close(nFd);
     return bOk;
 }
@@ -112,8 +113,10 @@ std::string CMailCommand::MailFolder() {
         return "";
     const std::string strFolder = *strPrivate + "/" + kMailFolderName;
     // An existing folder is used as it is, but only a real one of ours.
-    if ((::mkdir(strFolder.c_str(), kFolderMode) != 0 && errno != EEXIST) || !IsOwnFolder(strFolder)) {
-        m_ui.Message(FormatResource(CResourceTable::Text(kIdFolderNotCreated), {strFolder + "/"}), true);
+    if ((::mkdir(strFolder.c_str(), kFolderMode) != 0 && errno != EEXIST) ||
+        !IsOwnFolder(strFolder)) {
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdFolderNotCreated), {strFolder + "/"}),
+                     true);
         return "";
     }
     return strFolder;

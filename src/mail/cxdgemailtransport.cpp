@@ -11,7 +11,9 @@ constexpr char kProgram[] = "xdg-email";
 constexpr int kExitNoTool = 3;
 constexpr int kExitToolFailed = 4;
 
-QString Local(const std::string& strText) { return QString::fromStdString(strText); }
+QString Local(const std::string& strText) {
+    return QString::fromStdString(strText);
+}
 
 } // namespace
 
@@ -23,7 +25,9 @@ CXdgEmailTransport::~CXdgEmailTransport() {
     // Their connections to this object end with it.
 }
 
-bool CXdgEmailTransport::IsAvailable() { return !QStandardPaths::findExecutable(kProgram).isEmpty(); }
+bool CXdgEmailTransport::IsAvailable() {
+    return !QStandardPaths::findExecutable(kProgram).isEmpty();
+}
 
 QStringList CXdgEmailTransport::Arguments(const CMailMessage& message) {
     // Our texts are UTF-8 whatever the locale says; without --utf8 the
@@ -31,8 +35,10 @@ QStringList CXdgEmailTransport::Arguments(const CMailMessage& message) {
     // under the C locale.
     QStringList listArgs{"--utf8"};
     // xdg-email refuses an empty text after --subject or --body.
-    if (!message.strSubject.empty()) listArgs << "--subject" << Local(message.strSubject);
-    if (!message.strNoteText.empty()) listArgs << "--body" << Local(message.strNoteText);
+    if (!message.strSubject.empty())
+        listArgs << "--subject" << Local(message.strSubject);
+    if (!message.strNoteText.empty())
+        listArgs << "--body" << Local(message.strNoteText);
     for (const CMailAttachment& attachment : message.listAttachments)
         listArgs << "--attach" << Local(attachment.strPath);
     return listArgs;
@@ -53,7 +59,8 @@ CMailTransport::ESendResult CXdgEmailTransport::ResultOfExitCode(int nExitCode) 
 CMailTransport::ESendResult CXdgEmailTransport::Send(const CMailMessage& message) {
     // Resolved here, so that what runs is what IsAvailable found on PATH.
     const QString strProgram = QStandardPaths::findExecutable(kProgram);
-    if (strProgram.isEmpty()) return ESendResult::NoMailProgram;
+    if (strProgram.isEmpty())
+        return ESendResult::NoMailProgram;
 
     auto* pProcess = new QProcess;
     pProcess->setProgram(strProgram);
