@@ -32,6 +32,7 @@ bool HasHandler(int nCommand) {
     case cmd::kFileOpen:
     case cmd::kFileSave:
     case cmd::kOpenHierarchyFile:
+    case cmd::kSendMail:
     case cmd::kAppExit:
     case cmd::kAppAbout:
     case cmd::kViewToolbar:
@@ -182,6 +183,9 @@ void CMainFrame::RunCommand(int nCommand) {
     case cmd::kFilePrintSetup:
         m_view.OnFilePrintSetup();
         break;
+    case cmd::kSendMail:
+        m_view.OnSendMail();
+        break;
     case cmd::kAppExit:
         close();
         break;
@@ -208,6 +212,7 @@ void CMainFrame::UpdateCommands() {
         bool bEnabled = HasHandler(nCommand);
         if (nCommand == cmd::kOpenHierarchyFile) bEnabled = m_view.CanOpenHierarchyFile();
         if (nCommand == cmd::kShowTotals) bEnabled = m_view.CanShowTotals();
+        if (nCommand == cmd::kSendMail) bEnabled = m_view.CanSendMail();
         pAction->setEnabled(bEnabled);
         if (IsOptionCommand(nCommand)) pAction->setChecked(m_view.IsOptionChecked(nCommand));
         if (nCommand == cmd::kViewToolbar) pAction->setChecked(!m_pToolBar || !m_pToolBar->isHidden());

@@ -1,5 +1,6 @@
 #include "docview/csia451_view.h"
 
+#include "mail/cmailcommand.h"
 #include "packing/cloadhooks.h"
 #include "res/commandids.h"
 #include "res/cresourcetable.h"
@@ -98,6 +99,8 @@ void CSIA451_View::OnOpenHierarchyFile() {
     m_grid.RepaintAll();
     emit StateChanged();
 }
+
+void CSIA451_View::OnSendMail() { CMailCommand(m_store, m_ui, m_mailTransport).Run(m_doc.IsModified()); }
 
 void CSIA451_View::OnViewOption(int nCommand) {
     auto invert = [](int& nFlag) { nFlag = nFlag ? 0 : 1; };

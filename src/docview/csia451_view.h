@@ -5,6 +5,7 @@
 
 #include "docview/ctessarodoc.h"
 #include "grid/csia451_grid.h"
+#include "mail/cxdgemailtransport.h"
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
 
@@ -46,6 +47,7 @@ public:
     // Commands.
     void OnFileOpen();
     void OnOpenHierarchyFile();
+    void OnSendMail();
     void OnViewOption(int nCommand);
     void OnChangeFont();
     void OnShowTotals();
@@ -110,6 +112,7 @@ private:
     CSiaStore m_store;
     CSIA451_Grid m_grid;
     std::unique_ptr<QPrinter> m_pPrinter;
+    CXdgEmailTransport m_mailTransport;
 };
 
 } // namespace tessaro
