@@ -19,6 +19,7 @@
 // Safe to use from several threads.
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -61,6 +62,39 @@ private:
     char* m_pUnused = nullptr;    // first never handed out cell of the newest slab
     char* m_pUnusedEnd = nullptr; // end of the cells of the newest slab
     size_t m_nLive = 0;
+};
+
+// An allocator for node-based containers: single objects (the nodes) come
+// from one pool per type, arrays (a hash map's buckets) from the heap.
+template <class T>
+struct CSlabAllocator {
+    using value_type = T;
+
+    CSlabAllocator() noexcept = default;
+    template <class U>
+    CSlabAllocator(const CSlabAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n == 1) return static_cast<T*>(Pool().Allocate());
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n == 1)
+            Pool().Free(p);
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+
+    static CSlabPool& Pool() {
+        // never destroyed: a container may outlive static destruction
+        static CSlabPool* pPool = new CSlabPool(sizeof(T));
+        return *pPool;
+    }
+
+    template <class U>
+    bool operator==(const CSlabAllocator<U>&) const noexcept {
+        return true;
+    }
 };
 
 // Class operator new and delete of a record type T, backed by one pool per
