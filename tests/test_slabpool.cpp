@@ -200,5 +200,34 @@ TEST(SlabPool, ReusedCellsStartAsNewRecords) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSARO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARO_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef TESSARO_TEST_ASAN
+// Pooled records stay under AddressSanitizer's eye: a record used after its
+// delete is reported, whether other records of its pool are alive or not.
+TEST(SlabPoolDeathTest, UseAfterDeleteIsReported) {
+    for (bool bOthersAlive : {true, false}) {
+        SCOPED_TRACE(bOthersAlive ? "others alive" : "last one");
+        EXPECT_DEATH(
+            {
+                auto pOther = bOthersAlive ? std::make_unique<CSiaQuantityLine>() : nullptr;
+                auto* pLine = new CSiaQuantityLine;
+                pLine->m_dPrice = 2.5;
+                CSiaQuantityLine* pStale = pLine;
+                delete pLine;
+                volatile double dPrice = pStale->m_dPrice;
+                (void)dPrice;
+            },
+            "use-after-poison");
+    }
+}
+#endif
+
 } // namespace
 } // namespace tessaro
