@@ -3,7 +3,6 @@
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -87,19 +86,6 @@ private:
     bool m_bEnd = false; // the stream has nothing more
 };
 
-// About how many positions a tender file of this size holds: a position
-// takes a header record, its quantity lines and mostly several text lines,
-// well over 512 bytes. Too high an estimate costs 8 bytes of the position map
-// per position guessed, too low one a rehash or two.
-size_t EstimatedPositions(const std::string& strPath) {
-    constexpr uintmax_t kBytesPerPosition = 512;
-    constexpr uintmax_t kMostPositions = 2'000'000;
-    std::error_code ec;
-    const uintmax_t nBytes = std::filesystem::file_size(strPath, ec);
-    if (ec) return 0;
-    return static_cast<size_t>(std::min(nBytes / kBytesPerPosition, kMostPositions));
-}
-
 } // namespace
 
 CSiaReader::CSiaReader(CSiaStore& store, CUserInteraction& ui, CSiaLoadHooks hooks)
@@ -153,7 +139,6 @@ bool CSiaReader::ReadSiaFile(bool bHeadersOnly) {
         if (!IsRegularFile(strName)) return false;
         std::ifstream file(strName, std::ios::binary);
         if (!file) return false;
-        if (!bHeadersOnly) m_store.ReservePositions(EstimatedPositions(strName));
         int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly);
         if (nContinuation == 0) return false;
         if (nContinuation < 0) break;

@@ -39,15 +39,6 @@ CSiaPosition* CSiaStore::AddPosition(const std::string& strKey, bool bInKeyOrder
     return pPosition;
 }
 
-void CSiaStore::ReservePositions(size_t nMore) {
-    const size_t nWanted = m_mapPositions.size() + nMore;
-    // reserve could also shrink the bucket array; only ever grow it.
-    if (static_cast<float>(nWanted) > static_cast<float>(m_mapPositions.bucket_count()) * m_mapPositions.max_load_factor())
-        m_mapPositions.reserve(nWanted);
-    if (m_listPositionKeys.size() + nMore > m_listPositionKeys.capacity())
-        m_listPositionKeys.reserve(m_listPositionKeys.size() + nMore);
-}
-
 // Inserting one key after the other before the first greater key gives the
 // same order as this merge. The running maximum of the old keys is sorted,
 // so the first old key that is greater than a new key is found by binary

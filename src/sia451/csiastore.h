@@ -61,9 +61,6 @@ public:
     // Adds a new position to m_mapPositions only; the caller lists its key
     // with InsertKeysInKeyOrder before anyone reads the display order.
     CSiaPosition* CreatePosition(const std::string& strKey);
-    // Makes room for nMore positions beyond those held, so that the map and
-    // the key list do not grow step by step during a load. Only a hint.
-    void ReservePositions(size_t nMore);
     // Inserts new keys into the display order one after the other, each
     // before the first key that compares greater at that moment (at the end
     // when none does). Done as one merge, so that a hierarchy file adding
