@@ -45,8 +45,9 @@ void Unpoison(void* p, size_t nSize) {
 }
 
 // kSlabSize bytes aligned to kSlabSize: map twice the size and give back
-// the parts before and after.
-char* MapSlab() {
+// the parts before and after. With bHugePages the slab is marked for
+// transparent huge pages.
+char* MapSlab(bool bHugePages) {
     const size_t nSize = CSlabPool::kSlabSize;
     void* pMapped = mmap(nullptr, 2 * nSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pMapped == MAP_FAILED) throw std::bad_alloc();
@@ -56,7 +57,9 @@ char* MapSlab() {
     char* pEnd = pStart + 2 * nSize;
     if (pEnd > pSlab + nSize) munmap(pSlab + nSize, static_cast<size_t>(pEnd - (pSlab + nSize)));
 #ifdef MADV_HUGEPAGE
-    madvise(pSlab, nSize, MADV_HUGEPAGE); // a hint; without it the slab has small pages
+    if (bHugePages) madvise(pSlab, nSize, MADV_HUGEPAGE); // a hint; without it the slab has small pages
+#else
+    (void)bHugePages;
 #endif
 #ifdef TESSARO_ASAN
     __lsan_register_root_region(pSlab, nSize);
@@ -80,7 +83,10 @@ CSlabPool::~CSlabPool() { ReleaseSlabs(); }
 
 void CSlabPool::AddSlab() {
     m_listSlabs.reserve(m_listSlabs.size() + 1);
-    char* pSlab = MapSlab();
+    // The first slab has small pages: a small tender then takes only the
+    // pages it touches, not 2 MB for each kind of record. Later slabs fill
+    // up, and a huge page saves the faults of 512 small ones.
+    char* pSlab = MapSlab(!m_listSlabs.empty());
     m_listSlabs.push_back(pSlab);
     m_pUnused = pSlab;
     m_pUnusedEnd = pSlab + kSlabSize / m_nCellSize * m_nCellSize;

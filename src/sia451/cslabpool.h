@@ -6,8 +6,9 @@
 // A tender of 100,000 positions is some 270,000 records. Taken from malloc
 // one by one they cost a heap block each and a page fault for every 4 KB of
 // the growing heap. The pool cuts them out of slabs of 2 MB, aligned to 2 MB
-// and marked for transparent huge pages, so that one fault maps a whole slab;
-// freed cells go onto a free list and are handed out again. When the last
+// and, from the second slab on, marked for transparent huge pages, so that
+// one fault maps a whole slab; freed cells go onto a free list and are
+// handed out again. When the last
 // cell of a pool is freed (the store emptied before the next load), all
 // slabs but the first go back to the system.
 //
