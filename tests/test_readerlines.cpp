@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -638,6 +639,156 @@ TEST_F(HeadersOnlyTest, HierarchyHeaderCounts) {
     CLoad headers;
     Load(headers, m_dir.Path("Hier.01S"), true);
     EXPECT_EQ(headers.store.m_strProjectName, "Aus der Hierarchie");
+}
+
+// ---------------------------------------------------------------------------
+// Full-text lines are collected for the position of the last record and
+// appended to its text in one go: when another position comes, at the end
+// of the stream, before a wrong header ends the read, and across streams.
+
+TEST(ReaderLines, FullTextLinesReachTheirPositionWhereverTheStreamEnds) {
+    const std::string strA = "211 112.300", strB = "211 112.400";
+    struct CCase {
+        const char* pszName;
+        std::vector<std::vector<std::string>> listStreams; // records of each stream
+        std::string strTextA;
+        int nLinesA;
+        std::string strTextB;
+        int nLinesB;
+    };
+    const CCase arrCases[] = {
+        {"one position",
+         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"), TextRecord(strA, 0, "a2"),
+           EndRecord(-1)}},
+         "a1\na2", 2, "", 0},
+        {"empty first lines count once each as the first",
+         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, ""), TextRecord(strA, 0, ""),
+           TextRecord(strA, 0, "a"), TextRecord(strA, 0, ""), TextRecord(strA, 0, "b"), EndRecord(-1)}},
+         "a\n\nb", 3, "", 0},
+        {"positions taking turns",
+         {{HeaderRecord(), PositionRecord(strA, "A"), PositionRecord(strB, "B"), TextRecord(strA, 0, "a1"),
+           TextRecord(strB, 0, "b1"), TextRecord(strB, 0, "b2"), TextRecord(strA, 0, "a2"), TextRecord(strB, 0, "b3"),
+           EndRecord(-1)}},
+         "a1\na2", 2, "b1\nb2\nb3", 3},
+        {"other records between the lines",
+         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"), QuantityRecord(strA, 'A', 1000, 5),
+           TextRecord(strA, 1, "block"), TextRecord(strA, 0, "a2"), PositionRecord(strA, "again"),
+           TextRecord(strA, 0, "a3"), EndRecord(-1)}},
+         "a1\na2\na3", 3, "", 0},
+        {"stream without an end record",
+         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"), TextRecord(strA, 0, "a2")}},
+         "a1\na2", 2, "", 0},
+        {"stream ended by Ctrl-Z",
+         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"), "\x1A", TextRecord(strA, 0, "no")}},
+         "a1", 1, "", 0},
+        {"a wrong header ends the read",
+         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"), HeaderRecord("x", 'X'),
+           TextRecord(strA, 0, "never")}},
+         "a1", 1, "", 0},
+        {"a second stream adds to the text",
+         {{HeaderRecord(), PositionRecord(strA, "A"), PositionRecord(strB, "B"), TextRecord(strA, 0, "a1"),
+           EndRecord(2)},
+          {HeaderRecord(), TextRecord(strA, 0, "a2"), TextRecord(strB, 0, "b1"), EndRecord(-1)}},
+         "a1\na2", 2, "b1", 1},
+    };
+    for (const CCase& test : arrCases) {
+        SCOPED_TRACE(test.pszName);
+        CSiaStore store;
+        CScriptedInteraction ui;
+        CSiaReader reader(store, ui);
+        for (size_t i = 0; i < test.listStreams.size(); ++i) {
+            std::istringstream stream(Lines(test.listStreams[i]));
+            reader.ParseSiaStream(stream, static_cast<int>(i) + 1, false);
+        }
+        const CSiaPosition* pA = store.FindPosition(strA);
+        ASSERT_NE(pA, nullptr);
+        EXPECT_EQ(pA->m_strText, test.strTextA);
+        EXPECT_EQ(pA->m_nTextLines, test.nLinesA);
+        const CSiaPosition* pB = store.FindPosition(strB);
+        EXPECT_EQ(pB ? pB->m_strText : "", test.strTextB);
+        EXPECT_EQ(pB ? pB->m_nTextLines : 0, test.nLinesB);
+    }
+}
+
+// The records of a store come from pools whose cells are handed out again
+// after the store was emptied; loads into an emptied store, into a store that
+// was moved away and with positions taken out of the map give the same store.
+// The part of a dump from the first position on.
+std::string PositionsOf(const std::string& strDump) {
+    const size_t nAt = strDump.find("\nposition ");
+    return nAt == std::string::npos ? std::string() : strDump.substr(nAt);
+}
+
+TEST(ReaderLines, ReloadsIntoEmptiedAndMovedStoresGiveTheSameStore) {
+    CResourceTable::SetLanguage(ELanguage::German);
+    const CGeneratedTender tender = Generated(1500, 1, false, 8);
+    const std::string& strBytes = tender.listFiles[0];
+    auto live = [] {
+        return std::array<size_t, 3>{CSiaPosition::SlabPool().LiveCells(), CSiaQuantityLine::SlabPool().LiveCells(),
+                                     CSiaTextBlock::SlabPool().LiveCells()};
+    };
+    const std::array<size_t, 3> arrBefore = live();
+    const std::array<size_t, 3> arrLoaded = {arrBefore[0] + static_cast<size_t>(tender.counts.nPositions),
+                                             arrBefore[1] + static_cast<size_t>(tender.counts.nQuantityLines),
+                                             arrBefore[2] + static_cast<size_t>(tender.counts.nTextBlocks)};
+    std::string strFirst;
+    {
+        CParsed first;
+        Parse(first, strBytes);
+        strFirst = Dump(first.store);
+        ASSERT_NE(PositionsOf(strFirst).find("  line "), std::string::npos);
+        EXPECT_EQ(live(), arrLoaded);
+        // Every record lies in its pool.
+        for (const auto& [strKey, pPosition] : first.store.m_mapPositions) {
+            ASSERT_TRUE(CSiaPosition::SlabPool().Owns(pPosition.get())) << strKey;
+            for (const auto& pLine : pPosition->m_listQuantities)
+                ASSERT_TRUE(CSiaQuantityLine::SlabPool().Owns(pLine.get())) << strKey;
+            for (const auto& pBlock : pPosition->m_listTextBlocks)
+                ASSERT_TRUE(CSiaTextBlock::SlabPool().Owns(pBlock.get())) << strKey;
+        }
+    }
+    EXPECT_EQ(live(), arrBefore);
+
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        SCOPED_TRACE("round " + std::to_string(nRound));
+        CSiaStore store;
+        CScriptedInteraction ui;
+        CSiaReader reader(store, ui);
+        // A different tender first, then emptied, so that the cells are
+        // used again by records of other sizes of strings and vectors.
+        std::istringstream other(Generated(700 + 300 * nRound, 1, false, 99 + nRound).listFiles[0]);
+        reader.ParseSiaStream(other, 1, false);
+        ASSERT_GT(live()[0], arrBefore[0]);
+        // Emptied as a load empties it.
+        store.FreePositions();
+        store.m_listPositionKeys.clear();
+        store.m_catalogues.ResetCatalogues();
+        store.m_bChapterTitlesRead = 0;
+        EXPECT_EQ(live(), arrBefore);
+
+        std::istringstream stream(strBytes);
+        reader.ParseSiaStream(stream, 1, false);
+        store.JoinAllTexts();
+        EXPECT_EQ(live(), arrLoaded);
+
+        // Moved away: the records stay where they are and keep their data.
+        CSiaStore moved(std::move(store));
+        // The catalogues keep some of what the other tender said; the
+        // positions must be the same.
+        EXPECT_EQ(PositionsOf(Dump(moved)), PositionsOf(strFirst));
+        EXPECT_EQ(live(), arrLoaded);
+
+        // A position taken out of the map outlives the map's records.
+        const std::string strKey = moved.m_listPositionKeys.at(moved.m_listPositionKeys.size() / 2);
+        std::unique_ptr<CSiaPosition> pTaken = std::move(moved.m_mapPositions.at(strKey));
+        const size_t nLines = pTaken->m_listQuantities.size();
+        moved.FreePositions();
+        EXPECT_EQ(live()[0], arrBefore[0] + 1);
+        EXPECT_EQ(live()[1], arrBefore[1] + nLines);
+        EXPECT_EQ(pTaken->m_strKey, strKey);
+        pTaken.reset();
+        EXPECT_EQ(live(), arrBefore);
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #pragma once
 // The records of the bill of quantities: a position with its quantity lines
 // and numbered text blocks. Only the reader creates them; the store owns the
-// positions and each position owns its lines and blocks.
+// positions and each position owns its lines and blocks. Each of the three
+// types takes its objects from its own slab pool (cslabpool.h).
+
+#include "sia451/cslabpool.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +28,8 @@ struct CSiaQuantityLine {
     std::string m_strLnr;
     std::string m_strEkg;
     std::string m_strEt;
+
+    TESSARO_SLAB_POOLED(CSiaQuantityLine)
 };
 
 // One numbered additional text of a position (text block number above 0).
@@ -32,6 +37,8 @@ struct CSiaTextBlock {
     int m_nNumber = -1;
     std::string m_strText; // lines separated by "\n"
     int m_nLines = 1;
+
+    TESSARO_SLAB_POOLED(CSiaTextBlock)
 };
 
 struct CSiaPosition {
@@ -49,6 +56,8 @@ struct CSiaPosition {
     int m_nLastRow = 0;
     std::vector<std::unique_ptr<CSiaQuantityLine>> m_listQuantities; // file order
     std::vector<std::unique_ptr<CSiaTextBlock>> m_listTextBlocks;    // order of first appearance
+
+    TESSARO_SLAB_POOLED(CSiaPosition)
 };
 
 } // namespace tessaro

@@ -179,6 +179,8 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
         case 'A':
             m_record.ParseRecord(strLine);
             if (!HandleHeader()) {
+                FlushPendingText();
+                ForgetLastPosition();
                 m_store.InsertKeysInKeyOrder(m_listNewKeys);
                 m_listNewKeys.clear();
                 return 0;
@@ -211,6 +213,8 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
             break;
         }
     }
+    FlushPendingText();
+    ForgetLastPosition();
     m_store.InsertKeysInKeyOrder(m_listNewKeys);
     m_listNewKeys.clear();
     m_store.m_catalogues.ComputeHierarchyColumns();
@@ -284,6 +288,7 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
         pPosition = m_store.FindPosition(strKey);
     }
     auto remember = [this](CSiaPosition* pFound) {
+        if (pFound != m_pLastPosition) FlushPendingText();
         m_pLastPosition = pFound;
         m_nLastChapter = m_record.m_nChapter;
         m_nLastPosition = m_record.m_nPosition;
@@ -326,13 +331,14 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
 void CSiaReader::AddTextLine(CSiaPosition& position, bool bHierarchyMode) {
     const std::string& strText = m_record.m_strText;
     if (m_record.m_nTextBlock == 0) {
-        if (position.m_strText.empty()) {
+        // position is m_pLastPosition: its new lines wait in m_strPendingText.
+        if (position.m_strText.empty() && m_strPendingText.empty()) {
             position.m_nTextLines = 1;
         } else {
-            position.m_strText += '\n';
+            m_strPendingText += '\n';
             ++position.m_nTextLines;
         }
-        position.m_strText += strText;
+        m_strPendingText += strText;
         return;
     }
     CSiaTextBlock* pBlock = nullptr;
@@ -353,6 +359,11 @@ void CSiaReader::AddTextLine(CSiaPosition& position, bool bHierarchyMode) {
         pBlock->m_strText += strText;
         ++pBlock->m_nLines;
     }
+}
+
+void CSiaReader::FlushPendingText() {
+    if (m_pLastPosition && !m_strPendingText.empty()) m_pLastPosition->m_strText += m_strPendingText;
+    m_strPendingText.clear();
 }
 
 void CSiaReader::AddQuantityLine(CSiaPosition& position, int nFile, long long nLineOffset) {

@@ -64,7 +64,11 @@ private:
     void AddTextLine(CSiaPosition& position, bool bHierarchyMode);
     void AddQuantityLine(CSiaPosition& position, int nFile, long long nLineOffset);
     std::string ChapterLabelOfRecord() const;
-    void ForgetLastPosition() { m_pLastPosition = nullptr; }
+    void ForgetLastPosition() {
+        m_pLastPosition = nullptr;
+        m_strPendingText.clear();
+    }
+    void FlushPendingText();
 
     CSiaStore& m_store;
     CUserInteraction& m_ui;
@@ -81,6 +85,11 @@ private:
     int m_nLastChapter = 0;
     int m_nLastPosition = 0;
     int m_nLastSubPosition = 0;
+    // Full-text lines of m_pLastPosition, each but the first after a "\n",
+    // not yet appended to its m_strText. Appended in one go when another
+    // position comes or the stream ends, so that a text is allocated once
+    // at its size instead of growing line by line.
+    std::string m_strPendingText;
 };
 
 } // namespace tessaro

@@ -9,6 +9,7 @@
 
 #include "sia451/csiacatalogues.h"
 #include "sia451/csiaposition.h"
+#include "sia451/cslabpool.h"
 
 #include <map>
 #include <memory>
@@ -21,7 +22,10 @@ namespace tessaro {
 class CSiaStore {
 public:
     // key -> position; owns the positions. Looked up by key, never scanned.
-    std::unordered_map<std::string, std::unique_ptr<CSiaPosition>> m_mapPositions;
+    // Its nodes come from a slab pool, as the positions do.
+    std::unordered_map<std::string, std::unique_ptr<CSiaPosition>, std::hash<std::string>, std::equal_to<std::string>,
+                       CSlabAllocator<std::pair<const std::string, std::unique_ptr<CSiaPosition>>>>
+        m_mapPositions;
     // The keys of all positions in display order. Every key is in
     // m_mapPositions and occurs once in each.
     std::vector<std::string> m_listPositionKeys;
