@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 
 namespace tessaro {
 namespace {
@@ -83,6 +84,9 @@ struct COptionCase {
     int nAfter; // the member after the command, from the defaults
     bool bChecked;
 };
+
+// Named by the command id in test listings.
+void PrintTo(const COptionCase& option, std::ostream* pStream) { *pStream << option.nCommand; }
 
 class ViewOptionCommandTest : public ViewOptionsTest, public testing::WithParamInterface<COptionCase> {};
 
@@ -210,6 +214,8 @@ struct CStoredFontCase {
     bool bItalic;
     const char* pszFace;
 };
+
+void PrintTo(const CStoredFontCase& font, std::ostream* pStream) { *pStream << font.pszStored; }
 
 class StoredFontTest : public ViewOptionsTest, public testing::WithParamInterface<CStoredFontCase> {};
 
