@@ -7,7 +7,7 @@
 #include "grid/cgridcontrol.h"
 #include "grid/cgridheader.h"
 #include "grid/cgridmodel.h"
-#include "cpdftext.h"
+#include "cprinttest.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -3,7 +3,7 @@
 // the print commands, the preview, and the batch forms of the program.
 
 #include "app/cmainframe.h"
-#include "cpdftext.h"
+#include "cprinttest.h"
 #include "ctestsupport.h"
 #include "docview/cprintpreviewdlg.h"
 #include "res/commandids.h"
@@ -25,6 +25,7 @@ namespace {
 
 using test::CScriptedInteraction;
 using test::CTempDir;
+using test::CRefusingPrinter;
 using test::PdfPages;
 
 bool Contains(const std::string& strText, const std::string& strPart) {
@@ -128,6 +129,32 @@ TEST_F(BillPrintingTest, APrinterThatCannotStartIsReported) {
     EXPECT_FALSE(View().PrintBill(printer));
     ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
     EXPECT_EQ(m_ui.m_listMessages[0].strText, "Konnte Printer nicht Initialisieren.");
+    EXPECT_FALSE(View().m_bPrinting);
+}
+
+TEST_F(BillPrintingTest, ARefusedPageOrACancelEndsTheRun) {
+    {
+        CRefusingPrinter printer(2);
+        ToPdf(printer, Pdf("refused.pdf"));
+        EXPECT_FALSE(View().PrintBill(printer));
+        ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+        EXPECT_EQ(m_ui.m_listMessages[0].strText, "Konnte keine neue Seite Starten.");
+        EXPECT_FALSE(View().m_bPrinting);
+    }
+    // The progress is told of every page of the range before it is
+    // printed; a cancel stops the run without a message.
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, Pdf("cancelled.pdf"));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    std::vector<std::vector<int>> listCalls;
+    EXPECT_FALSE(View().PrintBill(printer, [&](int nPage, int nFirst, int nLast) {
+        listCalls.push_back({nPage, nFirst, nLast});
+        return nPage < 3;
+    }));
+    EXPECT_EQ(listCalls, (std::vector<std::vector<int>>{{2, 2, 3}, {3, 2, 3}}));
+    EXPECT_EQ(View().m_nPrintPage, 2);
+    EXPECT_EQ(m_ui.m_listMessages.size(), 1u);
     EXPECT_FALSE(View().m_bPrinting);
 }
 

@@ -2,7 +2,7 @@
 // editing, printing the list, and the command in the main window.
 
 #include "app/cmainframe.h"
-#include "cpdftext.h"
+#include "cprinttest.h"
 #include "ctestsupport.h"
 #include "res/commandids.h"
 #include "res/cresourcetable.h"
@@ -21,17 +21,8 @@ namespace {
 
 using test::CScriptedInteraction;
 using test::CTempDir;
+using test::CRefusingPrinter;
 using test::PdfPages;
-
-// A printer that refuses to start the page after nPagesAccepted.
-class CRefusingPrinter : public QPrinter {
-public:
-    explicit CRefusingPrinter(int nPagesAccepted) : QPrinter(QPrinter::HighResolution), m_nLeft(nPagesAccepted) {}
-    bool newPage() override { return --m_nLeft > 0 && QPrinter::newPage(); }
-
-private:
-    int m_nLeft;
-};
 
 void ToPdf(QPrinter& printer, const std::string& strPath) {
     printer.setOutputFormat(QPrinter::PdfFormat);

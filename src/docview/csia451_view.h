@@ -63,8 +63,14 @@ public:
     void OnFilePrintSetup();
     // Prints the bill on the printer (its page range when one is chosen)
     // through the hooks below; false when the printer could not be started
-    // or refused a page (the user has been told).
-    bool PrintBill(QPrinter& printer);
+    // or refused a page (the user has been told), or the run was cancelled.
+    // fnProgress is told before each page (nPage from nFirst to nLast);
+    // false from it cancels the run.
+    using PrintProgress = std::function<bool(int nPage, int nFirst, int nLast)>;
+    bool PrintBill(QPrinter& printer, const PrintProgress& fnProgress = {});
+    // PrintBill with a progress window that has a cancel button; it shows
+    // only when the run takes more than a moment.
+    bool PrintBillWithProgress(QPrinter& printer);
     // The print hooks. Begin lays out the whole grid on the device and
     // returns the page count; Page draws the header line into rectDraw
     // and the grid's page nPage below it.

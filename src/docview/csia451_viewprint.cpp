@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 
 #include <algorithm>
 
@@ -21,6 +22,10 @@ constexpr int kIdPrinterNotStarted = 1024;
 constexpr int kIdPageNotStarted = 1025;
 constexpr int kIdOfferOf = 1045;
 constexpr int kIdPage = 1046;
+constexpr int kIdPrintingPage = 2027;
+constexpr int kIdCancel = 2028;
+// Short runs finish before a progress window would appear.
+constexpr int kProgressDelayMs = 1500;
 
 QString Res(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
 
@@ -56,7 +61,7 @@ void CSIA451_View::OnPrint(QPainter& painter, int nPage, const QRect& rectDraw) 
 
 void CSIA451_View::OnEndPrinting() { m_bPrinting = false; }
 
-bool CSIA451_View::PrintBill(QPrinter& printer) {
+bool CSIA451_View::PrintBill(QPrinter& printer, const PrintProgress& fnProgress) {
     CWaitCursor wait(m_ui);
     const int nPages = OnBeginPrinting(&printer);
     int nFirst = 1;
@@ -78,6 +83,12 @@ bool CSIA451_View::PrintBill(QPrinter& printer) {
     bool bPrinted = true;
     const QRect rectDraw(0, 0, printer.width(), printer.height());
     for (int nPage = nFirst; nPage <= nLast; ++nPage) {
+        if (fnProgress && !fnProgress(nPage, nFirst, nLast)) {
+            // Cancelled by the user: what was not printed yet is dropped.
+            printer.abort();
+            bPrinted = false;
+            break;
+        }
         if (nPage > nFirst && !printer.newPage()) {
             m_ui.Message(CResourceTable::Text(kIdPageNotStarted), false);
             printer.abort();
@@ -91,13 +102,27 @@ bool CSIA451_View::PrintBill(QPrinter& printer) {
     return bPrinted;
 }
 
+bool CSIA451_View::PrintBillWithProgress(QPrinter& printer) {
+    QProgressDialog progress(this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setCancelButtonText(Res(kIdCancel));
+    progress.setMinimumDuration(kProgressDelayMs);
+    progress.setAutoReset(false);
+    return PrintBill(printer, [&progress](int nPage, int nFirst, int nLast) {
+        progress.setRange(nFirst, nLast + 1);
+        progress.setLabelText(Res(kIdPrintingPage).arg(nPage).arg(nLast));
+        progress.setValue(nPage);
+        return !progress.wasCanceled();
+    });
+}
+
 void CSIA451_View::OnFilePrint() {
     QPrinter& printer = Printer();
     if (!m_fnPrintDialog || !m_fnPrintDialog(printer)) return;
-    PrintBill(printer);
+    PrintBillWithProgress(printer);
 }
 
-void CSIA451_View::OnFilePrintDirect() { PrintBill(Printer()); }
+void CSIA451_View::OnFilePrintDirect() { PrintBillWithProgress(Printer()); }
 
 void CSIA451_View::OnFilePrintPreview() {
     bool bPrint = false;

@@ -236,6 +236,9 @@ constexpr CStringRow kStrings[] = {
     {2024, "Ver&kleinern", "Zoom a&rrière", "&Riduci"},
     {2025, "&Schliessen", "&Fermer", "&Chiudi"},
     {2026, "Seite %1 von %2", "Page %1 sur %2", "Pagina %1 di %2"},
+    // The progress window of a print run; %1 the page printed, %2 the last.
+    {2027, "Drucken: Seite %1 von %2", "Impression : page %1 sur %2", "Stampa: pagina %1 di %2"},
+    {2028, "Abbrechen", "Annuler", "Annulla"},
 
     // Status-bar prompts of the commands: status text, line feed, tooltip.
     // The unit-column toggle (32779) has none.

@@ -1,6 +1,7 @@
 #pragma once
-// Printing tests read their PDF output back as text.
+// Printing tests: PDF output read back as text, and a printer that fails.
 
+#include <QPrinter>
 #include <QProcess>
 #include <QString>
 
@@ -24,5 +25,15 @@ inline std::vector<std::string> PdfPages(const QString& strPdf, bool bLayout = f
     if (!listPages.empty() && listPages.back().find_first_not_of(" \n") == std::string::npos) listPages.pop_back();
     return listPages;
 }
+
+// A PDF printer that refuses to start the page after nPagesAccepted.
+class CRefusingPrinter : public QPrinter {
+public:
+    explicit CRefusingPrinter(int nPagesAccepted) : QPrinter(QPrinter::HighResolution), m_nLeft(nPagesAccepted) {}
+    bool newPage() override { return --m_nLeft > 0 && QPrinter::newPage(); }
+
+private:
+    int m_nLeft;
+};
 
 } // namespace tessaro::test
