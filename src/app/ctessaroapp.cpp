@@ -33,7 +33,7 @@ bool CTessaroApp::IsInTempFolder(const QString& strCommandLine, const QString& s
     return strLine.size() >= strTemp.size() && strLine.startsWith(strTemp, Qt::CaseInsensitive);
 }
 
-int CTessaroApp::InitInstance(const QStringList& listArgs) {
+int CTessaroApp::InitInstance(const QStringList& listArgs, bool bShowWindow) {
     const QString strTitle = QString::fromStdString(CResourceTable::Text(kIdApplicationTitle));
     if (IsInTempFolder(listArgs.join(' '), QDir::tempPath())) {
         m_pUi->Message(CResourceTable::Text(kIdTempFolderRefused), true);
@@ -48,7 +48,7 @@ int CTessaroApp::InitInstance(const QStringList& listArgs) {
 
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pUi, *m_pSettings);
     if (m_pQtUi) m_pQtUi->SetParent(m_pMainFrame.get());
-    m_pMainFrame->show();
+    if (bShowWindow) m_pMainFrame->show();
     if (!listArgs.isEmpty() && !m_pMainFrame->View().ReadFile(listArgs.join(' '))) return kExitReadFailed;
     return 0;
 }

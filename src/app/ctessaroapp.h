@@ -22,7 +22,8 @@ public:
 
     // Runs the start with the command-line arguments (without the program
     // name). Returns 0 when the program should run on, or the exit status.
-    int InitInstance(const QStringList& listArgs);
+    // bShowWindow false keeps the main window hidden (batch printing).
+    int InitInstance(const QStringList& listArgs, bool bShowWindow = true);
 
     CMainFrame* MainFrame() { return m_pMainFrame.get(); }
 

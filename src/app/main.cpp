@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         }
         CConsoleInteraction ui;
         CTessaroApp tessaro(&ui);
-        if (int nStatus = tessaro.InitInstance({listArgs[2]})) return nStatus;
+        if (int nStatus = tessaro.InitInstance({listArgs[2]}, false)) return nStatus;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(listArgs[1]);

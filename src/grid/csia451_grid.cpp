@@ -193,7 +193,6 @@ void CSIA451_Grid::SetWideTextArea(bool bWide) {
     m_b60CharText = bWide ? 1 : 0;
 }
 
-
 void CSIA451_Grid::ApplyTextAreaWidths(bool bWide) {
     int nWidthA = TextWidth(QString(29, 'X'));
     if (bWide) nWidthA *= 2;
