@@ -1,9 +1,15 @@
 #pragma once
-// Helpers shared by the core tests: a scripted user interaction, a private
-// temporary folder, and a builder for fixed-column record lines.
+// Helpers shared by the tests: a scripted user interaction, a private
+// temporary folder, environment variables set for one test, the example
+// tender, a builder for fixed-column record lines, and bzip2 bytes.
 
+#include "packing/cbzip2stream.h"
 #include "sia451/cuserinteraction.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +17,8 @@
 #include <random>
 #include <set>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +152,65 @@ inline std::set<std::string> Listing(const std::string& strFolder) {
 inline std::string Lines(const std::vector<std::string>& listLines, const std::string& strEnd = "\r\n") {
     std::string strBytes;
     for (const std::string& strLine : listLines) strBytes += strLine + strEnd;
+    return strBytes;
+}
+
+// Environment variables set for the lifetime of the object, then restored
+// (or removed again when they were not set before).
+class CScopedEnvironment {
+public:
+    CScopedEnvironment() = default;
+    CScopedEnvironment(const CScopedEnvironment&) = delete;
+    CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
+    ~CScopedEnvironment() {
+        for (auto it = m_listSaved.rbegin(); it != m_listSaved.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+    void Set(const std::string& strName, const std::string& strValue) {
+        Remember(strName);
+        ::setenv(strName.c_str(), strValue.c_str(), 1);
+    }
+    void Unset(const std::string& strName) {
+        Remember(strName);
+        ::unsetenv(strName.c_str());
+    }
+
+private:
+    void Remember(const std::string& strName) {
+        for (const auto& saved : m_listSaved)
+            if (saved.first == strName) return;
+        const char* pszValue = std::getenv(strName.c_str());
+        m_listSaved.emplace_back(strName, pszValue ? std::optional<std::string>(pszValue) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_listSaved;
+};
+
+#ifdef TESSARO_EXAMPLES
+// Copies the example tender (Muster.01S, Muster.02S and its Muster.01E)
+// into the folder.
+inline void CopyExample(const std::string& strFolder) {
+    for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"})
+        std::filesystem::copy_file(std::string(TESSARO_EXAMPLES) + "/" + pszName,
+                                   std::filesystem::path(strFolder) / pszName);
+}
+#endif
+
+// The bytes as one bzip2 stream.
+inline std::string Compress(const std::string& strPlain) {
+    std::istringstream in(strPlain);
+    std::ostringstream out;
+    EXPECT_TRUE(CompressStream(in, out));
+    return out.str();
+}
+
+// A 32-bit number as four bytes, least significant first.
+inline std::string U32(uint32_t nValue) {
+    std::string strBytes;
+    for (int i = 0; i < 4; ++i) strBytes += static_cast<char>((nValue >> (8 * i)) & 0xFF);
     return strBytes;
 }
 

@@ -50,20 +50,6 @@ std::string LastMessage(const CScriptedInteraction& ui) {
     return ui.m_listMessages.empty() ? "" : ui.m_listMessages.back().strText;
 }
 
-std::string Compress(const std::string& strPlain) {
-    std::istringstream in(strPlain);
-    std::ostringstream out;
-    EXPECT_TRUE(CompressStream(in, out));
-    return out.str();
-}
-
-std::string U32(uint32_t nValue) {
-    std::string strBytes;
-    for (int i = 0; i < 4; ++i)
-        strBytes += static_cast<char>((nValue >> (8 * i)) & 0xFF);
-    return strBytes;
-}
-
 // Bytes that bzip2 cannot make smaller.
 std::string RandomBytes(size_t nSize, uint32_t nSeed) {
     std::mt19937 generator(nSeed);
@@ -88,27 +74,6 @@ std::string PackedBytes(uint32_t nCount, uint32_t nLength1, uint32_t nLength2,
 
 // ---------------------------------------------------------------------------
 // Conditions a test sets up and takes down again
-
-// Points TMPDIR at a folder of the test; the old value comes back.
-class CTmpDirOverride {
-public:
-    explicit CTmpDirOverride(const std::string& strFolder) {
-        if (const char* pszTmp = std::getenv("TMPDIR"))
-            m_strOld = pszTmp;
-        ::setenv("TMPDIR", strFolder.c_str(), 1);
-    }
-    ~CTmpDirOverride() {
-        if (m_strOld)
-            ::setenv("TMPDIR", m_strOld->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    CTmpDirOverride(const CTmpDirOverride&) = delete;
-    CTmpDirOverride& operator=(const CTmpDirOverride&) = delete;
-
-private:
-    std::optional<std::string> m_strOld;
-};
 
 // A file system that is full after nBytes, per file: the kernel lets a
 // write() go up to the limit (a short write) and refuses the next one, as a
@@ -733,9 +698,8 @@ protected:
         fs::create_directory(m_dir.Path("tmp"));
         fs::create_directory(m_dir.Path("work"));
         fs::create_directory(m_dir.Path("outside"));
-        m_pTmp = std::make_unique<CTmpDirOverride>(m_dir.Path("tmp"));
+        m_env.Set("TMPDIR", m_dir.Path("tmp"));
     }
-    void TearDown() override { m_pTmp.reset(); }
 
     std::string PrivateFolder(uid_t nUid = ::geteuid()) const {
         return m_dir.Path("tmp/tessaro-" + std::to_string(nUid));
@@ -747,7 +711,7 @@ protected:
     }
 
     CTempDir m_dir;
-    std::unique_ptr<CTmpDirOverride> m_pTmp;
+    CScopedEnvironment m_env;
     const std::string m_strSia = Lines({HeaderRecord(), EndRecord(-1)}) + RandomBytes(3000, 1);
     const std::string m_strHierarchy = RandomBytes(100000, 2);
     const std::string m_strValid =

@@ -34,40 +34,7 @@ static void PrintTo(const QByteArray& ba, std::ostream* pOut) {
 namespace tessaro {
 namespace {
 
-// Sets environment variables for one test and restores them afterwards.
-class CScopedEnvironment {
-public:
-    CScopedEnvironment() = default;
-    CScopedEnvironment(const CScopedEnvironment&) = delete;
-    CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
-    ~CScopedEnvironment() {
-        for (auto it = m_listSaved.rbegin(); it != m_listSaved.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-    void Set(const std::string& strName, const std::string& strValue) {
-        Remember(strName);
-        ::setenv(strName.c_str(), strValue.c_str(), 1);
-    }
-    void Unset(const std::string& strName) {
-        Remember(strName);
-        ::unsetenv(strName.c_str());
-    }
-
-private:
-    void Remember(const std::string& strName) {
-        for (const auto& saved : m_listSaved)
-            if (saved.first == strName)
-                return;
-        const char* pszValue = std::getenv(strName.c_str());
-        m_listSaved.emplace_back(strName,
-                                 pszValue ? std::optional<std::string>(pszValue) : std::nullopt);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_listSaved;
-};
+using test::CScopedEnvironment;
 
 std::optional<QByteArray> ReadFile(const QString& strPath) {
     QFile file(strPath);

@@ -43,15 +43,8 @@ protected:
     void SetUp() override {
         CResourceTable::SetLanguage(ELanguage::German);
         // The hierarchy file is decompressed into the test's folder.
-        if (const char* pszTmp = std::getenv("TMPDIR")) m_strOldTmp = pszTmp;
         std::filesystem::create_directory(m_dir.Path("tmp"));
-        ::setenv("TMPDIR", m_dir.Path("tmp").c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_strOldTmp)
-            ::setenv("TMPDIR", m_strOldTmp->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
+        m_env.Set("TMPDIR", m_dir.Path("tmp"));
     }
 
     // Writes the tender and loads it as the program does.
@@ -71,7 +64,7 @@ protected:
     CTempDir m_dir;
     CScriptedInteraction m_ui;
     CSiaStore m_store;
-    std::optional<std::string> m_strOldTmp;
+    CScopedEnvironment m_env;
 };
 
 TEST_F(GeneratorTest, ASetWithHierarchyLoadsWithTheCountsItReports) {

@@ -27,13 +27,6 @@ mode_t ModeOf(const std::string& strPath) {
     return info.st_mode & 07777;
 }
 
-std::string Compress(const std::string& strPlain) {
-    std::istringstream in(strPlain);
-    std::ostringstream out;
-    EXPECT_TRUE(CompressStream(in, out));
-    return out.str();
-}
-
 std::string Message(int nId, const std::string& strArg) {
     return FormatResource(CResourceTable::Text(nId), {strArg});
 }
@@ -44,16 +37,8 @@ class TempFolderTest : public testing::Test {
 protected:
     void SetUp() override {
         CResourceTable::SetLanguage(ELanguage::German);
-        if (const char* pszTmp = std::getenv("TMPDIR"))
-            m_strOldTmp = pszTmp;
         fs::create_directory(m_dir.Path("tmp"));
-        ::setenv("TMPDIR", m_dir.Path("tmp").c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_strOldTmp)
-            ::setenv("TMPDIR", m_strOldTmp->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
+        m_env.Set("TMPDIR", m_dir.Path("tmp"));
     }
 
     std::string PrivateFolder() const {
@@ -62,7 +47,7 @@ protected:
 
     CTempDir m_dir;
     CScriptedInteraction m_ui;
-    std::optional<std::string> m_strOldTmp;
+    CScopedEnvironment m_env;
 };
 
 TEST_F(TempFolderTest, CreatedForTheUserAlone) {

@@ -26,10 +26,7 @@ protected:
     void SetUp() override {
         CResourceTable::SetLanguage(ELanguage::German);
         // The private temporary folder goes below a folder of this test.
-        const char* pszOld = std::getenv("TMPDIR");
-        m_strOldTmp = pszOld ? pszOld : "";
-        m_bHadTmp = pszOld != nullptr;
-        ::setenv("TMPDIR", m_tmp.Path("").c_str(), 1);
+        m_env.Set("TMPDIR", m_tmp.Path(""));
 
         m_strTender = m_dir.Write(
             "t.01S", Lines({HeaderRecord("Tender"), Record({{1, "G"}, {2, "111"}, {6, "98"}, {42, "1"}, {93, "Kapitel"}}),
@@ -38,13 +35,6 @@ protected:
                             QuantityRecord("111 100.000", 'A', 1000, 100, "11100"),
                             PositionRecord("111 300.000", "Drei"), EndRecord(-1)}));
     }
-    void TearDown() override {
-        if (m_bHadTmp)
-            ::setenv("TMPDIR", m_strOldTmp.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-
     std::string HierarchyText(char chKind = 'A') {
         return Lines({HeaderRecord("Hierarchie", chKind), Record({{1, "B"}, {2, "001"}, {36, "BKP"}, {42, "0"}}),
                       Record({{1, "B"}, {42, "1"}, {82, "11100"}, {93, "Kapiteltitel"}}),
@@ -65,8 +55,7 @@ protected:
 
     CTempDir m_dir;
     CTempDir m_tmp;
-    std::string m_strOldTmp;
-    bool m_bHadTmp = false;
+    CScopedEnvironment m_env;
     std::string m_strTender;
     CSiaStore m_store;
     CScriptedInteraction m_ui;

@@ -34,31 +34,6 @@ using ESendResult = CMailTransport::ESendResult;
 const std::string kBody = "\n       \n";
 const std::string kTitle = "Garage Grütacker, 8610 Uster";
 
-// Environment variables set for the lifetime of the object, then restored.
-class CEnvironment {
-public:
-    ~CEnvironment() {
-        for (auto it = m_listSaved.rbegin(); it != m_listSaved.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-    void Set(const std::string& strName, const std::string& strValue) {
-        Save(strName);
-        ::setenv(strName.c_str(), strValue.c_str(), 1);
-    }
-
-private:
-    void Save(const std::string& strName) {
-        const char* pszOld = std::getenv(strName.c_str());
-        m_listSaved.emplace_back(strName,
-                                 pszOld ? std::optional<std::string>(pszOld) : std::nullopt);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_listSaved;
-};
-
 // Runs the event loop until the condition holds; false when it still does
 // not after half a minute (a watchdog, so that a fault fails instead of hanging).
 bool WaitFor(const std::function<bool()>& fnDone) {
@@ -158,7 +133,7 @@ protected:
     }
 
     CTempDir m_dir;
-    CEnvironment m_env;
+    test::CScopedEnvironment m_env;
     std::string m_strPath; // with the stand-in's folder first
     CScriptedInteraction m_ui;
 };

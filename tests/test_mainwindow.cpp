@@ -26,8 +26,7 @@ public:
     CExampleCopy() {
         m_path = std::filesystem::path(std::getenv("HOME")) / ("tender-" + std::to_string(++s_nCount));
         std::filesystem::create_directories(m_path);
-        for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"})
-            std::filesystem::copy_file(std::string(TESSARO_EXAMPLES) + "/" + pszName, m_path / pszName);
+        test::CopyExample(m_path.string());
     }
     ~CExampleCopy() { std::filesystem::remove_all(m_path); }
     QString Path(const char* pszName) const { return QString::fromStdString((m_path / pszName).string()); }

@@ -40,20 +40,6 @@ std::string VariedBytes(size_t nSize, uint32_t nSeed = 1) {
     return strBytes;
 }
 
-std::string Compress(const std::string& strPlain) {
-    std::istringstream in(strPlain);
-    std::ostringstream out;
-    EXPECT_TRUE(CompressStream(in, out));
-    return out.str();
-}
-
-std::string U32(uint32_t nValue) {
-    std::string strBytes;
-    for (int i = 0; i < 4; ++i)
-        strBytes += static_cast<char>((nValue >> (8 * i)) & 0xFF);
-    return strBytes;
-}
-
 bool Bzip2Accepts(const std::string& strPath) {
     return std::system(("bzip2 -t '" + strPath + "' 2>/dev/null").c_str()) == 0;
 }
@@ -266,11 +252,9 @@ class PackedFileTest : public testing::Test {
 protected:
     void SetUp() override {
         CResourceTable::SetLanguage(ELanguage::German);
-        if (const char* pszTmp = std::getenv("TMPDIR"))
-            m_strOldTmp = pszTmp;
         fs::create_directory(m_dir.Path("tmp"));
         fs::create_directory(m_dir.Path("work"));
-        ::setenv("TMPDIR", m_dir.Path("tmp").c_str(), 1);
+        m_env.Set("TMPDIR", m_dir.Path("tmp"));
         m_store.m_strProjectId = "24031";
         m_store.m_strProjectName = "ZFH Im Grütacker";
         m_store.m_strDocumentId = "000001";
@@ -278,10 +262,6 @@ protected:
     }
     void TearDown() override {
         CResourceTable::SetLanguage(ELanguage::German);
-        if (m_strOldTmp)
-            ::setenv("TMPDIR", m_strOldTmp->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
     }
 
     std::string PrivateFolder() const {
@@ -304,7 +284,7 @@ protected:
     CTempDir m_dir;
     CSiaStore m_store;
     CScriptedInteraction m_ui;
-    std::optional<std::string> m_strOldTmp;
+    CScopedEnvironment m_env;
 };
 
 const std::string kDescription = "Prj-ID:\t24031\nPrj-Bezeichnung:\tZFH Im Grütacker\n"

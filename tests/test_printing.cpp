@@ -36,8 +36,7 @@ class BillPrintingTest : public testing::Test {
 protected:
     void SetUp() override {
         CResourceTable::SetLanguage(ELanguage::German);
-        for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"})
-            std::filesystem::copy_file(std::string(TESSARO_EXAMPLES) + "/" + pszName, m_dir.Path(pszName));
+        test::CopyExample(m_dir.Path(""));
         m_pSettings = std::make_unique<QSettings>(QString::fromStdString(m_dir.Path("settings.ini")),
                                                   QSettings::IniFormat);
         m_pFrame = std::make_unique<CMainFrame>(m_ui, *m_pSettings);
@@ -244,8 +243,7 @@ TEST(BatchPrinting, BillAndTotalsToPdf) {
     CResourceTable::SetLanguage(ELanguage::German);
     CTempDir tmp;
     CTempDir work;
-    for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"})
-        std::filesystem::copy_file(std::string(TESSARO_EXAMPLES) + "/" + pszName, work.Path(pszName));
+    test::CopyExample(work.Path(""));
     const std::string strTender = "'" + work.Path("Muster.01S") + "'";
 
     ASSERT_EQ(RunProgram(tmp.Path(""), "--print-pdf '" + work.Path("bill.pdf") + "' " + strTender), 0);

@@ -516,15 +516,8 @@ class HeadersOnlyTest : public testing::Test {
 protected:
     void SetUp() override {
         CResourceTable::SetLanguage(ELanguage::German);
-        if (const char* pszTmp = std::getenv("TMPDIR")) m_strOldTmp = pszTmp;
         std::filesystem::create_directory(m_dir.Path("tmp"));
-        ::setenv("TMPDIR", m_dir.Path("tmp").c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_strOldTmp)
-            ::setenv("TMPDIR", m_strOldTmp->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
+        m_env.Set("TMPDIR", m_dir.Path("tmp"));
     }
 
     struct CLoad {
@@ -570,7 +563,7 @@ protected:
     }
 
     CTempDir m_dir;
-    std::optional<std::string> m_strOldTmp;
+    CScopedEnvironment m_env;
 };
 
 TEST_F(HeadersOnlyTest, GeneratedTenders) {

@@ -189,8 +189,7 @@ TEST_F(TotalsDialogTest, PrintButtonAsksFirst) {
 TEST(TotalsCommandTest, EnabledWithRowsAndShowsTheExampleTotals) {
     CResourceTable::SetLanguage(ELanguage::German);
     CTempDir dir;
-    for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"})
-        std::filesystem::copy_file(std::string(TESSARO_EXAMPLES) + "/" + pszName, dir.Path(pszName));
+    test::CopyExample(dir.Path(""));
     QSettings settings(QString::fromStdString(dir.Path("settings.ini")), QSettings::IniFormat);
     CScriptedInteraction ui;
     CMainFrame frame(ui, settings);

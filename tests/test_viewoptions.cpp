@@ -35,8 +35,7 @@ class ViewOptionsTest : public testing::Test {
 protected:
     void SetUp() override {
         CResourceTable::SetLanguage(ELanguage::German);
-        for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"})
-            std::filesystem::copy_file(std::string(TESSARO_EXAMPLES) + "/" + pszName, m_dir.Path(pszName));
+        test::CopyExample(m_dir.Path(""));
         m_strSettings = QString::fromStdString(m_dir.Path("settings.ini"));
     }
     void TearDown() override { CloseFrame(); }

@@ -1,5 +1,6 @@
 #include "app/cmainframe.h"
 
+#include "grid/cresourcetext.h"
 #include "res/commandids.h"
 #include "res/cresourcetable.h"
 
@@ -22,8 +23,6 @@ namespace {
 constexpr int kIdApplicationTitle = 57344;
 constexpr int kIdReady = 57345;
 constexpr int kRecentFiles = 4;
-
-QString Res(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
 
 // Commands that have a handler in this build; the others stay disabled, as
 // undo, cut, copy and paste always do.
@@ -95,7 +94,7 @@ void CMainFrame::BuildMenus() {
             QString strText = QString::fromStdString(item.strText).section('\t', 0, 0);
             QAction* pAction = pMenu->addAction(strText);
             pAction->setData(item.nId);
-            const QString strPrompt = Res(item.nId);
+            const QString strPrompt = ResourceText(item.nId);
             if (!strPrompt.isEmpty()) pAction->setStatusTip(strPrompt.section('\n', 0, 0));
             if (item.nId == cmd::kFileMru) {
                 m_pFileMenu = pMenu;
@@ -144,9 +143,9 @@ void CMainFrame::BuildToolBar() {
 }
 
 void CMainFrame::BuildStatusBar() {
-    statusBar()->showMessage(Res(kIdReady));
+    statusBar()->showMessage(ResourceText(kIdReady));
     for (int nId : {59137, 59138, 59139}) {
-        auto* pLabel = new QLabel(Res(nId), statusBar());
+        auto* pLabel = new QLabel(ResourceText(nId), statusBar());
         pLabel->setEnabled(false); // the lock state is not known on every platform
         statusBar()->addPermanentWidget(pLabel);
     }
@@ -220,7 +219,7 @@ void CMainFrame::UpdateCommands() {
     }
 }
 
-void CMainFrame::UpdateCaption() { setWindowTitle(m_doc.Title() + " - " + Res(kIdApplicationTitle)); }
+void CMainFrame::UpdateCaption() { setWindowTitle(m_doc.Title() + " - " + ResourceText(kIdApplicationTitle)); }
 
 QStringList CMainFrame::RecentFiles() const {
     QStringList listFiles;
@@ -276,7 +275,7 @@ void CMainFrame::OpenRecentFile(const QString& strPath) {
 }
 
 void CMainFrame::ShowAbout() {
-    QMessageBox::about(this, Res(2000), Res(2001) + "\n" + Res(2002) + "\n\n" + Res(2003));
+    QMessageBox::about(this, ResourceText(2000), ResourceText(2001) + "\n" + ResourceText(2002) + "\n\n" + ResourceText(2003));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {

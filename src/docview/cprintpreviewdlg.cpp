@@ -1,6 +1,7 @@
 #include "docview/cprintpreviewdlg.h"
 
 #include "docview/csia451_view.h"
+#include "grid/cresourcetext.h"
 #include "res/cresourcetable.h"
 
 #include <QHBoxLayout>
@@ -27,21 +28,19 @@ constexpr double kZoomStep = 1.25;
 constexpr double kMinimumZoom = 0.25;
 constexpr double kMaximumZoom = 4.0;
 
-QString Res(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
-
 } // namespace
 
 CPrintPreviewDlg::CPrintPreviewDlg(CSIA451_View& view, const QPrinter& printer, QWidget* pParent)
     : QDialog(pParent), m_view(view), m_printer(QPrinter::ScreenResolution) {
     m_printer.setPageLayout(printer.pageLayout());
-    setWindowTitle(Res(57609).section('\n', 1, 1));
+    setWindowTitle(ResourceText(57609).section('\n', 1, 1));
 
-    auto* pPrint = new QPushButton(Res(kIdPrint), this);
-    m_pNext = new QPushButton(Res(kIdNextPage), this);
-    m_pPrevious = new QPushButton(Res(kIdPreviousPage), this);
-    m_pZoomIn = new QPushButton(Res(kIdZoomIn), this);
-    m_pZoomOut = new QPushButton(Res(kIdZoomOut), this);
-    auto* pClose = new QPushButton(Res(kIdClose), this);
+    auto* pPrint = new QPushButton(ResourceText(kIdPrint), this);
+    m_pNext = new QPushButton(ResourceText(kIdNextPage), this);
+    m_pPrevious = new QPushButton(ResourceText(kIdPreviousPage), this);
+    m_pZoomIn = new QPushButton(ResourceText(kIdZoomIn), this);
+    m_pZoomOut = new QPushButton(ResourceText(kIdZoomOut), this);
+    auto* pClose = new QPushButton(ResourceText(kIdClose), this);
     m_pPageLabel = new QLabel(this);
     auto* pButtons = new QHBoxLayout;
     for (QWidget* pWidget : {static_cast<QWidget*>(pPrint), static_cast<QWidget*>(m_pNext),
@@ -78,7 +77,7 @@ CPrintPreviewDlg::CPrintPreviewDlg(CSIA451_View& view, const QPrinter& printer, 
 
 CPrintPreviewDlg::~CPrintPreviewDlg() { m_view.OnEndPrinting(); }
 
-QString CPrintPreviewDlg::PageText() const { return Res(kIdPageOf).arg(m_nPage).arg(m_nPages); }
+QString CPrintPreviewDlg::PageText() const { return ResourceText(kIdPageOf).arg(m_nPage).arg(m_nPages); }
 
 void CPrintPreviewDlg::ShowPage(int nPage) {
     m_nPage = std::clamp(nPage, 1, std::max(1, m_nPages));

@@ -3,6 +3,7 @@
 
 #include "docview/cprintpreviewdlg.h"
 #include "docview/csia451_view.h"
+#include "grid/cresourcetext.h"
 #include "res/cresourcetable.h"
 
 #include <QDate>
@@ -27,8 +28,6 @@ constexpr int kIdCancel = 2028;
 // Short runs finish before a progress window would appear.
 constexpr int kProgressDelayMs = 1500;
 
-QString Res(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
-
 } // namespace
 
 QPrinter& CSIA451_View::Printer() {
@@ -37,10 +36,10 @@ QPrinter& CSIA451_View::Printer() {
 }
 
 QString CSIA451_View::PageHeaderLeft() {
-    return Res(kIdOfferOf) + " " + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return ResourceText(kIdOfferOf) + " " + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString CSIA451_View::PageHeaderRight(int nPage) { return QStringLiteral("%1 : %2").arg(Res(kIdPage)).arg(nPage); }
+QString CSIA451_View::PageHeaderRight(int nPage) { return QStringLiteral("%1 : %2").arg(ResourceText(kIdPage)).arg(nPage); }
 
 int CSIA451_View::OnBeginPrinting(QPagedPaintDevice* pDevice) {
     const int nPages =
@@ -105,12 +104,12 @@ bool CSIA451_View::PrintBill(QPrinter& printer, const PrintProgress& fnProgress)
 bool CSIA451_View::PrintBillWithProgress(QPrinter& printer) {
     QProgressDialog progress(this);
     progress.setWindowModality(Qt::WindowModal);
-    progress.setCancelButtonText(Res(kIdCancel));
+    progress.setCancelButtonText(ResourceText(kIdCancel));
     progress.setMinimumDuration(kProgressDelayMs);
     progress.setAutoReset(false);
     return PrintBill(printer, [&progress](int nPage, int nFirst, int nLast) {
         progress.setRange(nFirst, nLast + 1);
-        progress.setLabelText(Res(kIdPrintingPage).arg(nPage).arg(nLast));
+        progress.setLabelText(ResourceText(kIdPrintingPage).arg(nPage).arg(nLast));
         progress.setValue(nPage);
         return !progress.wasCanceled();
     });

@@ -1,5 +1,6 @@
 #include "grid/csia451_grid.h"
 
+#include "grid/cresourcetext.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "sia451/cpositionvalues.h"
@@ -30,7 +31,6 @@ constexpr int kMinimumColumnWidth = 10;
 const QColor kGreyInput(200, 200, 200);
 const QColor kWhite(255, 255, 255);
 
-QString Res(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
 QString Q(const std::string& str) { return QString::fromStdString(str); }
 
 // Shows the wait cursor for the lifetime of the object.
@@ -125,16 +125,16 @@ void CSIA451_Grid::LayoutColumns() {
         WriteCell(nColumn, -2, cell);
     };
     heading(m_nColMarker, QString(), kAlignRight);
-    heading(m_nColPosition, Res(kIdPosition), kAlignRight);
+    heading(m_nColPosition, ResourceText(kIdPosition), kAlignRight);
     heading(m_nColBlockNo, "V", kAlignRight);
     if (nHierarchy > 0) {
-        heading(m_nColFirstHierarchy, Res(kIdDescription), kAlignLeft);
+        heading(m_nColFirstHierarchy, ResourceText(kIdDescription), kAlignLeft);
         Merge(m_nColFirstHierarchy, -2, m_nColFirstHierarchy + nHierarchy - 1, -2);
     }
-    heading(m_nColQuantity, Res(kIdQuantity), kAlignRight);
-    heading(m_nColUnit, Res(kIdUnit), kAlignLeft);
-    heading(m_nColPrice, Res(kIdPrice), kAlignRight);
-    heading(m_nColAmount, Res(kIdAmount), kAlignRight);
+    heading(m_nColQuantity, ResourceText(kIdQuantity), kAlignRight);
+    heading(m_nColUnit, ResourceText(kIdUnit), kAlignLeft);
+    heading(m_nColPrice, ResourceText(kIdPrice), kAlignRight);
+    heading(m_nColAmount, ResourceText(kIdAmount), kAlignRight);
 
     // Hierarchy labels of row -1.
     auto label = [this](int nOffset, const QString& strText) {
@@ -146,13 +146,13 @@ void CSIA451_Grid::LayoutColumns() {
         WriteCell(m_nColFirstHierarchy + nOffset, -1, cell);
     };
     label(catalogues.m_nColChapter, Q(catalogues.m_strCatalogueLabel));
-    label(catalogues.m_nColOgl, Res(kIdLabelOgl));
-    label(catalogues.m_nColPsl, Res(kIdLabelPsl));
-    label(catalogues.m_nColVarg, Res(kIdLabelVarg));
-    label(catalogues.m_nColVar, Res(kIdLabelVar));
-    if (catalogues.m_bShowLnr) label(catalogues.m_nColLnr, Res(kIdLabelLnr));
-    label(catalogues.m_nColEkg, Res(kIdLabelEkg));
-    label(catalogues.m_nColEt, Res(kIdLabelEt));
+    label(catalogues.m_nColOgl, ResourceText(kIdLabelOgl));
+    label(catalogues.m_nColPsl, ResourceText(kIdLabelPsl));
+    label(catalogues.m_nColVarg, ResourceText(kIdLabelVarg));
+    label(catalogues.m_nColVar, ResourceText(kIdLabelVar));
+    if (catalogues.m_bShowLnr) label(catalogues.m_nColLnr, ResourceText(kIdLabelLnr));
+    label(catalogues.m_nColEkg, ResourceText(kIdLabelEkg));
+    label(catalogues.m_nColEt, ResourceText(kIdLabelEt));
 
     // Widths, measured in the grid font.
     const int nPadding = TextWidth("xx");
@@ -160,7 +160,7 @@ void CSIA451_Grid::LayoutColumns() {
     SetColumnWidth(m_nColPosition, nPadding + TextWidth("x999 999.999x"));
     SetColumnWidth(m_nColBlockNo, nPadding + TextWidth("99"));
     SetColumnWidth(m_nColQuantity, nPadding + TextWidth("x999'999.999x"));
-    m_nUnitColumnWidth = nPadding + TextWidth(Res(kIdUnit));
+    m_nUnitColumnWidth = nPadding + TextWidth(ResourceText(kIdUnit));
     SetColumnWidth(m_nColPrice, nPadding + TextWidth("9'999'999.99"));
     SetColumnWidth(m_nColAmount, nPadding + TextWidth("9'999'999.99"));
     ApplyTextAreaWidths(false);

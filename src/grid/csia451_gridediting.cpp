@@ -3,6 +3,7 @@
 
 #include "grid/csia451_grid.h"
 
+#include "grid/cresourcetext.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 
@@ -20,7 +21,6 @@ constexpr int kIdChapterTip = 1062;
 constexpr int kIdKindFirst = 1014;
 constexpr char kKindLetters[] = "ABCJKLQRSW";
 
-QString Res(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
 std::string Std(const QString& str) { return str.toStdString(); }
 
 // The title of a chapter on one line: a hyphenated first line is closed up.
@@ -152,7 +152,7 @@ int CSIA451_Grid::OnPopupMenu(int /*nColumn*/, int /*nRow*/, int nSection) {
             pMenu->addSeparator();
             continue;
         }
-        QAction* pAction = pMenu->addAction(Res(item.nText));
+        QAction* pAction = pMenu->addAction(ResourceText(item.nText));
         pAction->setData(item.nId);
         pAction->setCheckable(true);
         pAction->setChecked(item.bChecked);
@@ -216,7 +216,7 @@ int CSIA451_Grid::CellTipText(int nColumn, int nRow, int /*nSection*/, QString* 
         const QString strKind = GetText(-3, nRow);
         if (strKind.isEmpty()) return 0;
         const char* pKind = std::strchr(kKindLetters, strKind.front().toLatin1());
-        *pText = pKind && *pKind ? Res(kIdKindFirst + static_cast<int>(pKind - kKindLetters)) : QString();
+        *pText = pKind && *pKind ? ResourceText(kIdKindFirst + static_cast<int>(pKind - kKindLetters)) : QString();
         return 1;
     }
     return 0;

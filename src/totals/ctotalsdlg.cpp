@@ -1,5 +1,6 @@
 #include "totals/ctotalsdlg.h"
 
+#include "grid/cresourcetext.h"
 #include "res/cresourcetable.h"
 
 #include <QApplication>
@@ -21,8 +22,6 @@ constexpr int kIdAmount = 1051;
 constexpr int kIdPrinterNotStarted = 1024;
 constexpr int kIdPageNotStarted = 1025;
 constexpr int kMinimumColumnWidth = 10;
-
-QString Res(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
 
 // Dialog units of the dialog's font: a quarter of the average character
 // width across, an eighth of the character height down.
@@ -72,8 +71,8 @@ void CTotalsGrid::OnGridSetup() {
         WriteCell(nColumn, -1, cell);
     };
     heading(0, m_strHeading0, kAlignLeft);
-    heading(1, Res(kIdDesignation), kAlignLeft);
-    heading(2, Res(kIdAmount), kAlignRight);
+    heading(1, ResourceText(kIdDesignation), kAlignLeft);
+    heading(2, ResourceText(kIdAmount), kAlignRight);
 
     // The three columns share the window's width in the proportions of
     // their sample texts.
@@ -116,8 +115,8 @@ void CTotalsGrid::AddTotalsRow(const CTotalsEntry& entry) {
 
 CTotalsDlg::CTotalsDlg(const CSiaStore& store, const CGridFont& font, CUserInteraction& ui, QWidget* pParent)
     : QDialog(pParent), m_store(store), m_ui(ui), m_pPlaceholder(new QWidget(this)),
-      m_pClose(new QPushButton(Res(kIdClose), this)), m_pPrint(new QPushButton(Res(kIdPrint), this)) {
-    setWindowTitle(Res(kIdTitle));
+      m_pClose(new QPushButton(ResourceText(kIdClose), this)), m_pPrint(new QPushButton(ResourceText(kIdPrint), this)) {
+    setWindowTitle(ResourceText(kIdTitle));
     setModal(true);
     const CDialogUnits units(this->font());
     setFixedSize(units.X(354), units.Y(225));
