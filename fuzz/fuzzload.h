@@ -99,7 +99,7 @@ inline void CheckStore(const CSiaStore& store, const std::vector<std::string_vie
                 FUZZ_CHECK(strField.find_first_of("\n\x1A") == std::string_view::npos);
             }
             FUZZ_CHECK(std::isfinite(pLine->m_dPrice) && std::isfinite(pLine->m_dQuantity));
-            for (const std::string* pCode : {&pLine->m_strChapter, &pLine->m_strOgl, &pLine->m_strPsl,
+            for (const CSiaCode* pCode : {&pLine->m_strChapter, &pLine->m_strOgl, &pLine->m_strPsl,
                                              &pLine->m_strVarg, &pLine->m_strVar, &pLine->m_strLnr,
                                              &pLine->m_strEkg, &pLine->m_strEt})
                 FUZZ_CHECK(IsValidUtf8(*pCode));

@@ -58,7 +58,7 @@ TEST_F(ExampleTest, LoadsBothFiles) {
         for (const auto& pLine : pPosition->m_listQuantities) {
             setFiles.insert(pLine->m_nFileNo);
             setKinds.insert(pLine->m_chKind);
-            setChapters.insert(pLine->m_strChapter);
+            setChapters.insert(pLine->m_strChapter.Str());
         }
     EXPECT_EQ(setFiles, (std::set<int>{1, 2}));
     EXPECT_EQ(setKinds.size(), 10u);

@@ -107,14 +107,14 @@ nlohmann::json CCliPrinter::PositionJson(const CSiaPosition& position) const {
                                       {"amount", pLine->m_dPrice * pLine->m_dQuantity},
                                       {"fileNo", pLine->m_nFileNo},
                                       {"priceOffset", pLine->m_nPriceOffset},
-                                      {"chapter", pLine->m_strChapter},
-                                      {"ogl", pLine->m_strOgl},
-                                      {"psl", pLine->m_strPsl},
-                                      {"varg", pLine->m_strVarg},
-                                      {"var", pLine->m_strVar},
-                                      {"lnr", pLine->m_strLnr},
-                                      {"ekg", pLine->m_strEkg},
-                                      {"et", pLine->m_strEt}});
+                                      {"chapter", pLine->m_strChapter.Str()},
+                                      {"ogl", pLine->m_strOgl.Str()},
+                                      {"psl", pLine->m_strPsl.Str()},
+                                      {"varg", pLine->m_strVarg.Str()},
+                                      {"var", pLine->m_strVar.Str()},
+                                      {"lnr", pLine->m_strLnr.Str()},
+                                      {"ekg", pLine->m_strEkg.Str()},
+                                      {"et", pLine->m_strEt.Str()}});
     return json;
 }
 
@@ -184,7 +184,7 @@ void CCliPrinter::PrintPosition(std::ostream& out, const CSiaPosition& position)
             << FormatPriceCell(pLine->m_dPrice) << std::setw(16)
             << FormatAmountCell(pLine->m_dPrice * pLine->m_dQuantity, strKind, IsExcludedVariant(*pLine)) << "  "
             << pLine->m_strChapter;
-        const std::pair<const char*, const std::string*> arrCodes[] = {
+        const std::pair<const char*, const CSiaCode*> arrCodes[] = {
             {"OGL", &pLine->m_strOgl}, {"PSL", &pLine->m_strPsl}, {"VARG", &pLine->m_strVarg},
             {"VAR", &pLine->m_strVar}, {"LNR", &pLine->m_strLnr}, {"EKG", &pLine->m_strEkg},
             {"ET", &pLine->m_strEt}};

@@ -31,7 +31,7 @@ constexpr int kMinimumColumnWidth = 10;
 const QColor kGreyInput(200, 200, 200);
 const QColor kWhite(255, 255, 255);
 
-QString Q(const std::string& str) { return QString::fromStdString(str); }
+QString Q(std::string_view str) { return QString::fromUtf8(str.data(), static_cast<qsizetype>(str.size())); }
 
 // Shows the wait cursor for the lifetime of the object.
 class CWaitCursorGuard {
@@ -331,7 +331,7 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
     // Quantity rows.
     struct CLevel {
         int nOffset;
-        const std::string CSiaQuantityLine::*pCode;
+        const CSiaCode CSiaQuantityLine::*pCode;
     };
     const CLevel arrLevels[] = {
         {catalogues.m_nColChapter, &CSiaQuantityLine::m_strChapter}, {catalogues.m_nColOgl, &CSiaQuantityLine::m_strOgl},
@@ -346,7 +346,7 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
             PutText(-3, nRow, QString(QChar(line.m_chKind)));
             SetRowHeight(nRow, nRowHeight);
             for (const CLevel& level : arrLevels) {
-                const std::string& strCode = line.*(level.pCode);
+                const CSiaCode& strCode = line.*(level.pCode);
                 if (level.nOffset != -1 && !strCode.empty()) PutText(nText + level.nOffset, nRow, ":" + Q(strCode));
             }
             PutNumberCell(m_nColQuantity, nRow, line.m_dQuantity);

@@ -73,9 +73,9 @@ void CSiaCatalogues::SetSelectedVariant(const std::string& strVarg, const std::s
     m_mapSelectedVariants[strVarg] = strVariant;
 }
 
-bool CSiaCatalogues::IsSelectedVariant(const std::string& strVarg, const std::string& strVar) const {
+bool CSiaCatalogues::IsSelectedVariant(std::string_view strVarg, std::string_view strVar) const {
     auto it = m_mapSelectedVariants.find(strVarg);
-    return strVar == (it == m_mapSelectedVariants.end() ? std::string() : it->second);
+    return strVar == (it == m_mapSelectedVariants.end() ? std::string_view() : std::string_view(it->second));
 }
 
 void CSiaCatalogues::ComputeHierarchyColumns() {

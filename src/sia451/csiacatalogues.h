@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace tessaro {
 
@@ -24,7 +25,7 @@ struct CHierarchyColumns {
 class CSiaCatalogues : public CHierarchyColumns {
 public:
     // Ordered maps so that every listing of a catalogue is stable.
-    using CStringMap = std::map<std::string, std::string>;
+    using CStringMap = std::map<std::string, std::string, std::less<>>;
 
     CStringMap m_mapChapterTitles;    // chapter label -> title (second text after "\n")
     CStringMap m_mapOglPslTitles;     // OGL + "_" + PSL -> text
@@ -61,7 +62,7 @@ public:
 
     // True when the VAR code is the variant that counts for the VARG code; a
     // VARG code without entry counts only an empty VAR code.
-    bool IsSelectedVariant(const std::string& strVarg, const std::string& strVar) const;
+    bool IsSelectedVariant(std::string_view strVarg, std::string_view strVar) const;
 
     // Gives each hierarchy column that has titles its offset, in the order
     // catalogue, OGL, PSL, VARG, VAR, LNR, EKG, ET. Columns without titles

@@ -4,6 +4,7 @@
 // positions and each position owns its lines and blocks. Each of the three
 // types takes its objects from its own slab pool (cslabpool.h).
 
+#include "sia451/csiacode.h"
 #include "sia451/cslabpool.h"
 
 #include <memory>
@@ -16,18 +17,19 @@ namespace tessaro {
 struct CSiaQuantityLine {
     double m_dQuantity = 0.0; // quantity
     double m_dPrice = 0.0;    // unit price; the only value written back
-    char m_chKind = 'A';      // quantity kind letter
     int m_nPriceOffset = 0;   // byte offset of the price field in its file
     int m_nFileNo = 0;        // file of the set (1 for ".01S"); 0 is never written
+    char m_chKind = 'A';      // quantity kind letter
     bool m_bPriceFieldWhole = false; // the file line holds the whole price field
-    std::string m_strChapter; // level 1: the chapter label
-    std::string m_strOgl;
-    std::string m_strPsl;
-    std::string m_strVarg;
-    std::string m_strVar;
-    std::string m_strLnr;
-    std::string m_strEkg;
-    std::string m_strEt;
+    // The hierarchy codes, level 1 to 8.
+    CSiaCode m_strChapter; // level 1: the chapter label
+    CSiaCode m_strOgl;
+    CSiaCode m_strPsl;
+    CSiaCode m_strVarg;
+    CSiaCode m_strVar;
+    CSiaCode m_strLnr;
+    CSiaCode m_strEkg;
+    CSiaCode m_strEt;
 
     TESSARO_SLAB_POOLED(CSiaQuantityLine)
 };

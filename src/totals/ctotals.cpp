@@ -43,9 +43,9 @@ std::vector<CTotalsEntry> CTotals::FillTotals(const CSiaStore& store) {
     for (const auto& [strKey, pPosition] : store.m_mapPositions)
         for (const auto& pLine : pPosition->m_listQuantities) {
             if (!Counts(*pLine, catalogues)) continue;
-            auto [it, bNew] = mapEntries.try_emplace(pLine->m_strChapter);
+            auto [it, bNew] = mapEntries.try_emplace(pLine->m_strChapter.Str());
             if (bNew) {
-                it->second.m_strKey = pLine->m_strChapter;
+                it->second.m_strKey = it->first;
                 auto itTitle = catalogues.m_mapChapterTitles.find(pLine->m_strChapter);
                 if (itTitle != catalogues.m_mapChapterTitles.end()) it->second.m_strDesignation = itTitle->second;
             }
