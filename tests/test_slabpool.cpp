@@ -8,7 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <memory>
 #include <set>
 #include <thread>
@@ -228,6 +233,53 @@ TEST(SlabPoolDeathTest, UseAfterDeleteIsReported) {
     }
 }
 #endif
+
+// Whether any mapping of this process that lies within [pFrom, pTo) is
+// marked for huge pages ("hg" among its flags in /proc/self/smaps).
+bool HasHugePageMarkIn(const void* pFrom, const void* pTo) {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string strLine;
+    uintptr_t nStart = 0, nEnd = 0;
+    while (std::getline(smaps, strLine)) {
+        unsigned long long nA = 0, nB = 0;
+        if (std::sscanf(strLine.c_str(), "%llx-%llx ", &nA, &nB) == 2 && strLine.find(':') > strLine.find(' ')) {
+            nStart = static_cast<uintptr_t>(nA);
+            nEnd = static_cast<uintptr_t>(nB);
+        } else if (strLine.rfind("VmFlags:", 0) == 0 && (" " + strLine + " ").find(" hg ") != std::string::npos &&
+                   nStart < reinterpret_cast<uintptr_t>(pTo) && nEnd > reinterpret_cast<uintptr_t>(pFrom)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// After the heap is prepared for a load, the small blocks of a load are
+// served as before and hold what was written to them; where the C library
+// and the system take the hint, the heap they come from is marked for huge
+// pages.
+TEST(HeapForLoad, BlocksStayUsableAndTheHeapIsMarked) {
+    constexpr size_t kBytes = size_t{24} << 20;
+    PrepareHeapForLoad(kBytes);
+    std::vector<std::string> listTexts;
+    for (size_t nTotal = 0, i = 0; nTotal < kBytes; ++i) {
+        listTexts.push_back(std::string(40 + i % 200, static_cast<char>('a' + i % 26)));
+        nTotal += listTexts.back().size();
+    }
+    for (size_t i = 0; i < listTexts.size(); ++i)
+        ASSERT_EQ(listTexts[i], std::string(40 + i % 200, static_cast<char>('a' + i % 26))) << i;
+
+#if defined(__GLIBC__) && defined(__linux__) && !defined(TESSARO_TEST_ASAN)
+    std::ifstream thp("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string strMode;
+    std::getline(thp, strMode);
+    if (strMode.find("[never]") != std::string::npos || strMode.empty())
+        GTEST_SKIP() << "transparent huge pages are off on this system";
+    auto [pLow, pHigh] = std::minmax_element(listTexts.begin(), listTexts.end(), [](const auto& a, const auto& b) {
+        return std::less<const char*>()(a.data(), b.data());
+    });
+    EXPECT_TRUE(HasHugePageMarkIn(pLow->data(), pHigh->data() + pHigh->size()));
+#endif
+}
 
 } // namespace
 } // namespace tessaro

@@ -1,6 +1,8 @@
 #include "sia451/cslabpool.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -14,6 +16,11 @@
 #ifdef TESSARO_ASAN
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
+#endif
+
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(TESSARO_ASAN)
+#define TESSARO_HEAP_HUGE_PAGES 1
+#include <malloc.h>
 #endif
 
 namespace tessaro {
@@ -165,6 +172,50 @@ bool CSlabPool::Owns(const void* p) const {
         if (pc >= pSlab && pc < pSlab + kSlabSize / m_nCellSize * m_nCellSize)
             return static_cast<size_t>(pc - pSlab) % m_nCellSize == 0;
     return false;
+}
+
+void PrepareHeapForLoad(size_t nBytes) noexcept {
+#ifdef TESSARO_HEAP_HUGE_PAGES
+    // glibc takes blocks below its mmap threshold from the heap's end;
+    // blocks above it get a mapping of their own, which would be no use
+    // here. 32 MB is the largest threshold it accepts, and the one it moves
+    // to by itself once a large block has been freed.
+    constexpr size_t kMmapThreshold = size_t{32} << 20;
+    constexpr size_t kChunk = size_t{16} << 20;
+    constexpr size_t kKeepAtEnd = size_t{64} << 20;
+    constexpr size_t kHugePage = CSlabPool::kSlabSize;
+    static const bool bReady = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold)) == 1 &&
+                               mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeepAtEnd)) == 1;
+    if (!bReady || nBytes == 0) return;
+    nBytes = std::min(nBytes, kKeepAtEnd);
+
+    // Take the space in chunks, so that the heap grows by it, mark the whole
+    // 2 MB pages inside, and give it back: the chunks join the free end of
+    // the heap, where the next small blocks are cut from.
+    char* arrChunks[kKeepAtEnd / kChunk] = {};
+    size_t nChunks = 0;
+    for (size_t nTaken = 0; nTaken < nBytes && nChunks < std::size(arrChunks); nTaken += kChunk) {
+        char* pChunk = static_cast<char*>(std::malloc(kChunk));
+        if (!pChunk) break;
+        arrChunks[nChunks++] = pChunk;
+    }
+    std::sort(arrChunks, arrChunks + nChunks);
+    // Chunks that follow each other (apart from the allocator's few bytes
+    // between them) are marked as one range, so no huge page is lost at
+    // their borders.
+    for (size_t i = 0; i < nChunks;) {
+        const uintptr_t nStart = reinterpret_cast<uintptr_t>(arrChunks[i]);
+        uintptr_t nEnd = nStart + kChunk;
+        for (++i; i < nChunks && reinterpret_cast<uintptr_t>(arrChunks[i]) - nEnd <= 64; ++i)
+            nEnd = reinterpret_cast<uintptr_t>(arrChunks[i]) + kChunk;
+        const uintptr_t nFirst = (nStart + kHugePage - 1) / kHugePage * kHugePage;
+        const uintptr_t nLast = nEnd / kHugePage * kHugePage;
+        if (nLast > nFirst) madvise(reinterpret_cast<void*>(nFirst), nLast - nFirst, MADV_HUGEPAGE);
+    }
+    for (size_t i = 0; i < nChunks; ++i) std::free(arrChunks[i]);
+#else
+    (void)nBytes;
+#endif
 }
 
 } // namespace tessaro

@@ -116,4 +116,14 @@ struct CSlabAllocator {
             ::operator delete(p);                                                                                     \
     }
 
+// Prepares the heap for a load that is about to allocate some nBytes in
+// small blocks (the texts of the positions, which stay std::string): the
+// next nBytes of the main heap are marked for transparent huge pages, so
+// that one fault maps 2 MB instead of 4 KB. Only a hint; where the system
+// or the allocator cannot take it (another C library or operating system,
+// AddressSanitizer), nothing happens. The first call also lets the heap keep
+// up to 64 MB of freed memory at its end instead of returning it at once,
+// so that the marking is not lost to the next free.
+void PrepareHeapForLoad(size_t nBytes) noexcept;
+
 } // namespace tessaro
