@@ -339,6 +339,39 @@ TEST(ReaderLines, LineLongerThanABlock) {
     }
 }
 
+// A Ctrl-Z ends the file wherever it falls: in the last byte of a block of
+// the reader, the first of the next, or inside a line longer than a block
+// (whose bytes are moved to the front of the buffer before the next read).
+TEST(ReaderLines, CtrlZAtBlockBorders) {
+    const std::string strKey = "211 112.300";
+    const std::string strHead = HeaderRecord() + "\r\n" + PositionRecord(strKey, "Aushub") + "\r\n";
+    const std::string strCut = TextRecord(strKey, 0, "Abge\x1Aschnitten");
+    const size_t nCtrlZInLine = strCut.find('\x1A');
+    const std::string strAfter = "\r\n" + QuantityRecord(strKey, 'B', 2000, 123) + "\r\n" + EndRecord(-1);
+    constexpr size_t kBlock = 262'144;
+    for (size_t nCtrlZAt : {kBlock - 1, kBlock, kBlock + 1, 2 * kBlock + 7}) {
+        // One filler line brings the Ctrl-Z to its place.
+        const size_t nFiller = nCtrlZAt - strHead.size() - nCtrlZInLine - 3;
+        const std::string strBytes = strHead + "X" + std::string(nFiller, 'x') + "\r\n" + strCut + strAfter;
+        ASSERT_EQ(strBytes.find('\x1A'), nCtrlZAt);
+        // And the same Ctrl-Z at the end of a line longer than a block.
+        const std::string strLong = strHead + "X" + std::string(nCtrlZAt - strHead.size() - 1, 'x') + "\x1A" +
+                                    "\r\n" + strCut + strAfter;
+        ASSERT_EQ(strLong.find('\x1A'), nCtrlZAt);
+        for (const auto& [pszCase, strCase, strText] :
+             {std::tuple{"in a text line", strBytes, "Abge"}, std::tuple{"in a long line", strLong, ""}}) {
+            SCOPED_TRACE(std::string(pszCase) + " at " + std::to_string(nCtrlZAt));
+            CParsed parsed;
+            Parse(parsed, strCase);
+            EXPECT_EQ(parsed.nContinuation, 0);
+            const CSiaPosition* pPosition = parsed.store.FindPosition(strKey);
+            ASSERT_NE(pPosition, nullptr);
+            EXPECT_EQ(pPosition->m_strText, strText);
+            EXPECT_TRUE(pPosition->m_listQuantities.empty());
+        }
+    }
+}
+
 // Lines that end inside their fields, and texts with the upper characters
 // of code page 850, through the cut of text lines and the full cut.
 TEST(ReaderLines, ShortLinesAndUpperCharacters) {

@@ -1,6 +1,7 @@
 #include "ctestsupport.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiastore.h"
+#include "sia451/ctextjoiner.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -192,6 +193,36 @@ TEST(Store, JoinAllTextsLeavesEmptyTextsAlone) {
     EXPECT_EQ(pWithText->m_nJoinedLines, 2);
     EXPECT_EQ(pEmpty->m_strJoinedText, "");
     EXPECT_EQ(pEmpty->m_nJoinedLines, 0);
+}
+
+// A large store is joined in parts on several threads: every position with
+// text is joined exactly once, with its own text, whatever part it fell in.
+TEST(Store, JoinAllTextsOfALargeStoreJoinsEveryText) {
+    CSiaStore store;
+    const char* arrTexts[] = {"Aushub von Hand in\nleichtem Boden", "Beton-\nschalung", "Zeile eins.\nZeile zwei",
+                              "a\nb\nc", "---\nRegel"};
+    constexpr int kPositions = 20'011;
+    for (int i = 0; i < kPositions; ++i) {
+        CSiaPosition* pPosition = store.AddPosition(FormatPositionKey(i / 1000, i % 1000, 0), false);
+        // Every seventh position has no text; the others carry their number.
+        if (i % 7 != 0) pPosition->m_strText = std::string(arrTexts[i % 5]) + "\n" + std::to_string(i);
+    }
+    store.JoinAllTexts();
+    int nJoined = 0;
+    for (int i = 0; i < kPositions; ++i) {
+        const CSiaPosition& position = *store.FindPosition(FormatPositionKey(i / 1000, i % 1000, 0));
+        if (position.m_strText.empty()) {
+            ASSERT_EQ(position.m_strJoinedText, "") << i;
+            continue;
+        }
+        CTextJoiner joiner(position.m_strText, 50);
+        ASSERT_EQ(position.m_strJoinedText, joiner.TakeResult()) << i;
+        ASSERT_EQ(position.m_nJoinedLines,
+                  1 + std::count(position.m_strJoinedText.begin(), position.m_strJoinedText.end(), '\n'))
+            << i;
+        ++nJoined;
+    }
+    EXPECT_EQ(nJoined, kPositions - (kPositions + 6) / 7);
 }
 
 } // namespace

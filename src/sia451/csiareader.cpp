@@ -42,6 +42,7 @@ public:
     // it (the last line of a stream may end without one). False when the
     // stream has no more lines.
     bool Next(std::string_view& strLine, bool& bNewline) {
+        if (m_nCtrlZ != std::string_view::npos && m_nCtrlZ < m_nStart) m_nCtrlZ = FindCtrlZ(m_nStart);
         for (;;) {
             const char* pStart = m_buffer.data() + m_nStart;
             const size_t nAvailable = m_nEnd - m_nStart;
@@ -63,6 +64,13 @@ public:
         }
     }
 
+    // Where the first Ctrl-Z lies in the line Next handed out last, or npos.
+    size_t FindCtrlZIn(std::string_view strLine) const {
+        if (m_nCtrlZ == std::string_view::npos) return std::string_view::npos;
+        const size_t nAt = static_cast<size_t>(strLine.data() - m_buffer.data());
+        return m_nCtrlZ >= nAt && m_nCtrlZ < nAt + strLine.size() ? m_nCtrlZ - nAt : std::string_view::npos;
+    }
+
 private:
     static constexpr size_t kBlockSize = 256 * 1024;
 
@@ -71,13 +79,23 @@ private:
     void Fill() {
         const size_t nKept = m_nEnd - m_nStart;
         if (m_nStart > 0 && nKept > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_nStart, nKept);
+        // Fill runs only when no "\n" follows m_nStart, so a Ctrl-Z found
+        // there lies in the kept bytes and moves with them.
+        if (m_nCtrlZ != std::string_view::npos) m_nCtrlZ -= m_nStart;
         m_nStart = 0;
         m_nEnd = nKept;
         if (m_buffer.size() - m_nEnd < kBlockSize) m_buffer.resize(m_buffer.size() * 2);
         m_stream.read(m_buffer.data() + m_nEnd, static_cast<std::streamsize>(m_buffer.size() - m_nEnd));
         const std::streamsize nRead = m_stream.gcount();
         if (nRead <= 0) m_bEnd = true;
+        const size_t nOldEnd = m_nEnd;
         m_nEnd += static_cast<size_t>(nRead > 0 ? nRead : 0);
+        if (m_nCtrlZ == std::string_view::npos) m_nCtrlZ = FindCtrlZ(nOldEnd);
+    }
+
+    size_t FindCtrlZ(size_t nFrom) const {
+        const void* p = std::memchr(m_buffer.data() + nFrom, kCtrlZ, m_nEnd - nFrom);
+        return p ? static_cast<size_t>(static_cast<const char*>(p) - m_buffer.data()) : std::string_view::npos;
     }
 
     std::istream& m_stream;
@@ -85,6 +103,9 @@ private:
     size_t m_nStart = 0; // first byte not handed out yet
     size_t m_nEnd = 0;   // end of the bytes read
     bool m_bEnd = false; // the stream has nothing more
+    // The first Ctrl-Z in the buffer from m_nStart on, or npos; each byte
+    // read is searched once, not once more per line.
+    size_t m_nCtrlZ = std::string_view::npos;
 };
 
 } // namespace
@@ -173,7 +194,7 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
         const long long nLineOffset = nOffset;
         nOffset += static_cast<long long>(strLine.size()) + (bNewline ? 1 : 0);
         // A Ctrl-Z ends the file, as it does for text files on DOS and Windows.
-        size_t nCtrlZ = strLine.find(kCtrlZ);
+        size_t nCtrlZ = lines.FindCtrlZIn(strLine);
         if (nCtrlZ != std::string_view::npos) {
             strLine = strLine.substr(0, nCtrlZ);
             bEnd = true;

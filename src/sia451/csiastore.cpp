@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <future>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace tessaro {
 
@@ -13,6 +18,9 @@ constexpr int kIdKindNpk = 1000;
 constexpr int kIdKindBkp = 1001;
 constexpr int kIdKindSkp = 1002;
 constexpr int kDashCount = 50;
+// Below this many texts per part the threads cost more than they save.
+constexpr size_t kMinTextsPerThread = 4000;
+constexpr size_t kMaxJoinThreads = 4;
 } // namespace
 
 void CSiaStore::FreePositions() { m_mapPositions.clear(); }
@@ -72,14 +80,52 @@ void CSiaStore::InsertKeysInKeyOrder(const std::vector<std::string>& listNewKeys
 }
 
 void CSiaStore::JoinAllTexts() {
-    for (auto& [strKey, pPosition] : m_mapPositions) {
-        if (pPosition->m_strText.empty()) continue;
-        CTextJoiner joiner(pPosition->m_strText, kDashCount);
-        pPosition->m_strJoinedText = joiner.TakeResult();
-        pPosition->m_nJoinedLines =
-            1 + static_cast<int>(std::count(pPosition->m_strJoinedText.begin(),
-                                            pPosition->m_strJoinedText.end(), '\n'));
+    std::vector<CSiaPosition*> listWithText;
+    for (auto& [strKey, pPosition] : m_mapPositions)
+        if (!pPosition->m_strText.empty()) listWithText.push_back(pPosition.get());
+    auto join = [&listWithText](size_t nFrom, size_t nTo) {
+        for (size_t i = nFrom; i < nTo; ++i) {
+            CSiaPosition& position = *listWithText[i];
+            CTextJoiner joiner(position.m_strText, kDashCount);
+            position.m_strJoinedText = joiner.TakeResult();
+            position.m_nJoinedLines = 1 + static_cast<int>(std::count(position.m_strJoinedText.begin(),
+                                                                      position.m_strJoinedText.end(), '\n'));
+        }
+    };
+
+    // Each position's text is joined on its own, so a large tender is split
+    // among the processor's cores; every part writes only its own positions.
+    const size_t nCount = listWithText.size();
+    const size_t nParts =
+        std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), kMaxJoinThreads), 1,
+                           std::max<size_t>(nCount / kMinTextsPerThread, 1));
+    std::vector<std::future<void>> listOthers;
+    size_t nFrom = 0;
+    for (size_t nPart = 1; nPart < nParts; ++nPart) {
+        const size_t nTo = nCount * nPart / nParts;
+        try {
+            listOthers.push_back(std::async(std::launch::async, join, nFrom, nTo));
+        } catch (const std::system_error&) {
+            break; // no thread to be had: this thread joins the rest
+        }
+        nFrom = nTo;
     }
+    std::exception_ptr pError;
+    try {
+        join(nFrom, nCount);
+    } catch (...) {
+        pError = std::current_exception();
+    }
+    // Every part finishes before anyone may look at the store again, also
+    // when one of them failed.
+    for (auto& future : listOthers) {
+        try {
+            future.get();
+        } catch (...) {
+            if (!pError) pError = std::current_exception();
+        }
+    }
+    if (pError) std::rethrow_exception(pError);
 }
 
 std::string FormatPositionKey(int nChapter, int nPosition, int nSubPosition) {
