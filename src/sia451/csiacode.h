@@ -5,7 +5,7 @@
 // a caller puts there) goes to the heap, so nothing is ever cut.
 //
 // A tender of 100,000 positions holds some 150,000 quantity lines of eight
-// codes each; as std::string they took 40 MB, most of the store.
+// codes each; as std::string they took 39 MB, a third of the store.
 
 #include <compare>
 #include <cstdint>
