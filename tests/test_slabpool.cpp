@@ -259,7 +259,7 @@ bool HasHugePageMarkIn(const void* pFrom, const void* pTo) {
 // pages.
 TEST(HeapForLoad, BlocksStayUsableAndTheHeapIsMarked) {
     constexpr size_t kBytes = size_t{24} << 20;
-    PrepareHeapForLoad(kBytes);
+    CHeapForLoad heap(kBytes);
     std::vector<std::string> listTexts;
     for (size_t nTotal = 0, i = 0; nTotal < kBytes; ++i) {
         listTexts.push_back(std::string(40 + i % 200, static_cast<char>('a' + i % 26)));

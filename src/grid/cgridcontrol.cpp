@@ -126,6 +126,10 @@ int CGridControl::AddRow() {
     return m_pModel->AppendRow();
 }
 
+void CGridControl::ReserveRows(int nRows) {
+    m_pModel->ReserveRows(nRows);
+}
+
 void CGridControl::RemoveRow(int nRow) {
     if (nRow < 0 || nRow >= RowCount())
         return;

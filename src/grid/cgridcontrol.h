@@ -94,6 +94,9 @@ public:
     int ColumnCount() const;
     int RowCount() const;
     int AddRow(); // returns the new row
+    // Room for nRows more rows, so that adding them one by one does not move
+    // the rows already there again and again. Changes nothing visible.
+    void ReserveRows(int nRows);
     void RemoveRow(int nRow);
     void RemoveColumn(int nColumn);
     void SetHeadingRowCount(int nRows);       // 1-64

@@ -122,6 +122,10 @@ int CGridModel::AppendRow() {
     return nRow;
 }
 
+void CGridModel::ReserveRows(int nRows) {
+    if (nRows > 0) m_listRows.reserve(m_listRows.size() + static_cast<size_t>(nRows));
+}
+
 bool CGridModel::RemoveRow(int nRow) {
     if (nRow < 0 || nRow >= Rows())
         return false;

@@ -56,6 +56,7 @@ public:
     // value: true when a merge was removed, shrunk or moved.
     bool SetColumns(int nColumns);
     int AppendRow();
+    void ReserveRows(int nRows);
     bool RemoveRow(int nRow);
     bool RemoveColumn(int nColumn);
     void SetHeadingRows(int nRows);

@@ -4,10 +4,14 @@
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "sia451/cpositionvalues.h"
+#include "sia451/cslabpool.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QScreen>
+
+#include <algorithm>
+#include <climits>
 
 namespace tessaro {
 
@@ -28,6 +32,7 @@ constexpr int kIdLabelEkg = 1060;
 constexpr int kIdLabelEt = 1061;
 
 constexpr int kMinimumColumnWidth = 10;
+constexpr size_t kGridBytesPerPosition = 4608;
 const QColor kGreyInput(200, 200, 200);
 const QColor kWhite(255, 255, 255);
 
@@ -211,8 +216,15 @@ void CSIA451_Grid::ApplyUnitColumnWidth() {
 
 void CSIA451_Grid::RebuildGrid() {
     CWaitCursorGuard wait;
+    // The rows of a position take some 4.5 KB on the heap.
+    CHeapForLoad heap(m_store.m_listPositionKeys.size() * kGridBytesPerPosition);
     LayoutColumns();
     SetPainting(false);
+    size_t nRows = 0;
+    for (const std::string& strKey : m_store.m_listPositionKeys)
+        if (const CSiaPosition* pPosition = m_store.FindPosition(strKey))
+            nRows += pPosition->m_listTextBlocks.size() + pPosition->m_listQuantities.size() + 2;
+    ReserveRows(static_cast<int>(std::min<size_t>(nRows, INT_MAX)));
     for (const std::string& strKey : m_store.m_listPositionKeys) {
         CSiaPosition* pPosition = m_store.FindPosition(strKey);
         if (!pPosition) continue;

@@ -161,12 +161,10 @@ bool CSiaReader::ReadSiaFile(bool bHeadersOnly) {
         if (!IsRegularFile(strName)) return false;
         std::ifstream file(strName, std::ios::binary);
         if (!file) return false;
-        if (!bHeadersOnly) {
-            // The texts of a tender take about half its size on the heap.
-            std::error_code ec;
-            const auto nSize = std::filesystem::file_size(strName, ec);
-            if (!ec) PrepareHeapForLoad(static_cast<size_t>(nSize / 2));
-        }
+        // The texts of a tender take about half its size on the heap.
+        std::error_code ec;
+        const auto nSize = std::filesystem::file_size(strName, ec);
+        CHeapForLoad heap(bHeadersOnly || ec ? 0 : static_cast<size_t>(nSize / 2));
         int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly);
         if (nContinuation == 0) return false;
         if (nContinuation < 0) break;

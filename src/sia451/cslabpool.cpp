@@ -1,6 +1,9 @@
 #include "sia451/cslabpool.h"
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
+#include <vector>
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -174,47 +177,77 @@ bool CSlabPool::Owns(const void* p) const {
     return false;
 }
 
-void PrepareHeapForLoad(size_t nBytes) noexcept {
 #ifdef TESSARO_HEAP_HUGE_PAGES
-    // glibc takes blocks below its mmap threshold from the heap's end;
-    // blocks above it get a mapping of their own, which would be no use
-    // here. 32 MB is the largest threshold it accepts, and the one it moves
-    // to by itself once a large block has been freed.
-    constexpr size_t kMmapThreshold = size_t{32} << 20;
-    constexpr size_t kChunk = size_t{16} << 20;
-    constexpr size_t kKeepAtEnd = size_t{64} << 20;
-    constexpr size_t kHugePage = CSlabPool::kSlabSize;
+namespace {
+
+// glibc takes blocks below its mmap threshold from the heap's end; blocks
+// above it get a mapping of their own, which would be no use here. 32 MB is
+// the largest threshold it accepts, and the one it moves to by itself once a
+// large block has been freed.
+constexpr size_t kMmapThreshold = size_t{32} << 20;
+constexpr size_t kChunk = size_t{16} << 20;
+constexpr size_t kKeepAtEnd = size_t{64} << 20;
+
+std::mutex g_heapMutex;
+int g_nHeapDepth = 0;
+
+bool HeapReady() {
     static const bool bReady = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold)) == 1 &&
                                mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeepAtEnd)) == 1;
-    if (!bReady || nBytes == 0) return;
-    nBytes = std::min(nBytes, kKeepAtEnd);
+    return bReady;
+}
+
+} // namespace
+#endif
+
+CHeapForLoad::CHeapForLoad(size_t nBytes) noexcept {
+#ifdef TESSARO_HEAP_HUGE_PAGES
+    std::lock_guard<std::mutex> lock(g_heapMutex);
+    ++g_nHeapDepth;
+    if (!HeapReady() || nBytes == 0) return;
+    nBytes = std::min(nBytes, kMaxBytes);
+    // Keep the space at the heap's end while the load runs: with a lower
+    // threshold the first free after this one would give it back.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kMaxBytes + kKeepAtEnd));
 
     // Take the space in chunks, so that the heap grows by it, mark the whole
     // 2 MB pages inside, and give it back: the chunks join the free end of
     // the heap, where the next small blocks are cut from.
-    char* arrChunks[kKeepAtEnd / kChunk] = {};
-    size_t nChunks = 0;
-    for (size_t nTaken = 0; nTaken < nBytes && nChunks < std::size(arrChunks); nTaken += kChunk) {
+    constexpr size_t kHugePage = CSlabPool::kSlabSize;
+    std::vector<char*> listChunks;
+    try {
+        listChunks.reserve(nBytes / kChunk + 1);
+    } catch (...) {
+        return;
+    }
+    for (size_t nTaken = 0; nTaken < nBytes; nTaken += kChunk) {
         char* pChunk = static_cast<char*>(std::malloc(kChunk));
         if (!pChunk) break;
-        arrChunks[nChunks++] = pChunk;
+        listChunks.push_back(pChunk);
     }
-    std::sort(arrChunks, arrChunks + nChunks);
+    std::sort(listChunks.begin(), listChunks.end(), std::less<char*>());
     // Chunks that follow each other (apart from the allocator's few bytes
     // between them) are marked as one range, so no huge page is lost at
     // their borders.
-    for (size_t i = 0; i < nChunks;) {
-        const uintptr_t nStart = reinterpret_cast<uintptr_t>(arrChunks[i]);
+    for (size_t i = 0; i < listChunks.size();) {
+        const uintptr_t nStart = reinterpret_cast<uintptr_t>(listChunks[i]);
         uintptr_t nEnd = nStart + kChunk;
-        for (++i; i < nChunks && reinterpret_cast<uintptr_t>(arrChunks[i]) - nEnd <= 64; ++i)
-            nEnd = reinterpret_cast<uintptr_t>(arrChunks[i]) + kChunk;
+        for (++i; i < listChunks.size() && reinterpret_cast<uintptr_t>(listChunks[i]) - nEnd <= 64; ++i)
+            nEnd = reinterpret_cast<uintptr_t>(listChunks[i]) + kChunk;
         const uintptr_t nFirst = (nStart + kHugePage - 1) / kHugePage * kHugePage;
         const uintptr_t nLast = nEnd / kHugePage * kHugePage;
         if (nLast > nFirst) madvise(reinterpret_cast<void*>(nFirst), nLast - nFirst, MADV_HUGEPAGE);
     }
-    for (size_t i = 0; i < nChunks; ++i) std::free(arrChunks[i]);
+    for (char* pChunk : listChunks) std::free(pChunk);
 #else
     (void)nBytes;
+#endif
+}
+
+CHeapForLoad::~CHeapForLoad() {
+#ifdef TESSARO_HEAP_HUGE_PAGES
+    std::lock_guard<std::mutex> lock(g_heapMutex);
+    if (--g_nHeapDepth == 0 && HeapReady()) mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeepAtEnd));
 #endif
 }
 

@@ -116,14 +116,30 @@ struct CSlabAllocator {
             ::operator delete(p);                                                                                     \
     }
 
-// Prepares the heap for a load that is about to allocate some nBytes in
-// small blocks (the texts of the positions, which stay std::string): the
-// next nBytes of the main heap are marked for transparent huge pages, so
-// that one fault maps 2 MB instead of 4 KB. Only a hint; where the system
-// or the allocator cannot take it (another C library or operating system,
-// AddressSanitizer), nothing happens. The first call also lets the heap keep
-// up to 64 MB of freed memory at its end instead of returning it at once,
-// so that the marking is not lost to the next free.
-void PrepareHeapForLoad(size_t nBytes) noexcept;
+// For its lifetime, the heap is ready for a load that is about to allocate
+// some nBytes in small blocks (the texts of the positions, which stay
+// std::string; the cells of the grid): the next nBytes of the main heap are
+// marked for transparent huge pages, so that one page fault maps 2 MB
+// instead of 4 KB. On this kind of machine the faults of 4 KB pages made a
+// large load several times slower than its work, and its cost grew faster
+// than the tender.
+//
+// Only a hint: where the system or the C library cannot take it (another C
+// library or operating system, AddressSanitizer), nothing happens. While any
+// such object lives, the heap keeps the space at its end instead of handing
+// it back to the system at the next free; afterwards it keeps at most 64 MB
+// there, as glibc does by itself once large blocks have been freed. The
+// space is only reserved: memory that is never used is never touched.
+// For the thread that loads; objects may nest.
+class CHeapForLoad {
+public:
+    explicit CHeapForLoad(size_t nBytes) noexcept;
+    ~CHeapForLoad();
+    CHeapForLoad(const CHeapForLoad&) = delete;
+    CHeapForLoad& operator=(const CHeapForLoad&) = delete;
+
+    // The most one object prepares.
+    static constexpr size_t kMaxBytes = size_t{1} << 30;
+};
 
 } // namespace tessaro
