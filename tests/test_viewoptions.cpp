@@ -182,8 +182,12 @@ TEST_F(ViewOptionsTest, StoredValuesOutsideTheChoicesAreUsedAsTheyAre) {
     ASSERT_EQ(Grid().OnPopupMenu(3, 0, 1), 1);
     for (QAction* pAction : Grid().PopupMenu()->actions()) {
         const int nId = pAction->data().toInt();
-        if (nId >= 4000 && nId <= 4002) EXPECT_FALSE(pAction->isChecked()) << nId;
-        if (nId == 4005) EXPECT_TRUE(pAction->isChecked());
+        if (nId >= 4000 && nId <= 4002) {
+            EXPECT_FALSE(pAction->isChecked()) << nId;
+        }
+        if (nId == 4005) {
+            EXPECT_TRUE(pAction->isChecked());
+        }
     }
     // Inverting 2 gives 0, and the context menu writes like the menu does.
     Grid().OnPopupCommand(3, 0, 1, 4005);
