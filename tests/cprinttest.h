@@ -1,6 +1,7 @@
 #pragma once
 // Printing tests: PDF output read back as text, and a printer that fails.
 
+#include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QString>
@@ -9,6 +10,13 @@
 #include <vector>
 
 namespace tessaro::test {
+
+// Sends what the printer prints to an A4 PDF file.
+inline void ToPdf(QPrinter& printer, const QString& strPath) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(strPath);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+}
 
 // The text of each page of a PDF file, as pdftotext reads it; empty when
 // the file cannot be read.

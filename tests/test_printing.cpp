@@ -27,6 +27,7 @@ using test::CScriptedInteraction;
 using test::CTempDir;
 using test::CRefusingPrinter;
 using test::PdfPages;
+using test::ToPdf;
 
 bool Contains(const std::string& strText, const std::string& strPart) {
     return strText.find(strPart) != std::string::npos;
@@ -48,11 +49,6 @@ protected:
     }
     CSIA451_View& View() { return m_pFrame->View(); }
     QString Pdf(const char* pszName) const { return QString::fromStdString(m_dir.Path(pszName)); }
-    void ToPdf(QPrinter& printer, const QString& strPath) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(strPath);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-    }
     std::vector<std::string> PrintToPdf(const char* pszName) {
         QPrinter printer(QPrinter::HighResolution);
         ToPdf(printer, Pdf(pszName));

@@ -24,10 +24,7 @@ using test::CTempDir;
 using test::CRefusingPrinter;
 using test::PdfPages;
 
-void ToPdf(QPrinter& printer, const std::string& strPath) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(strPath));
-}
+void ToPdf(QPrinter& printer, const std::string& strPath) { test::ToPdf(printer, QString::fromStdString(strPath)); }
 
 class TotalsDialogTest : public testing::Test {
 protected:

@@ -220,10 +220,11 @@ void CSIA451_Grid::RebuildGrid() {
     CHeapForLoad heap(m_store.m_listPositionKeys.size() * kGridBytesPerPosition);
     LayoutColumns();
     SetPainting(false);
+    // Every listed position is in the map once; counted there, without a
+    // look-up per key.
     size_t nRows = 0;
-    for (const std::string& strKey : m_store.m_listPositionKeys)
-        if (const CSiaPosition* pPosition = m_store.FindPosition(strKey))
-            nRows += pPosition->m_listTextBlocks.size() + pPosition->m_listQuantities.size() + 2;
+    for (const auto& [strKey, pPosition] : m_store.m_mapPositions)
+        if (pPosition) nRows += pPosition->m_listTextBlocks.size() + pPosition->m_listQuantities.size() + 2;
     ReserveRows(static_cast<int>(std::min<size_t>(nRows, INT_MAX)));
     for (const std::string& strKey : m_store.m_listPositionKeys) {
         CSiaPosition* pPosition = m_store.FindPosition(strKey);

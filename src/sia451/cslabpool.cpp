@@ -1,11 +1,12 @@
 #include "sia451/cslabpool.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <vector>
-#include <cstdint>
-#include <cstdlib>
+
 #include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
