@@ -135,13 +135,15 @@ inline void LoadAndCheck(const uint8_t* pData, size_t nSize, bool bLastPartIsHie
     CSilentInteraction ui;
     for (size_t i = 0; i < listParts.size(); ++i) {
         std::istringstream stream{std::string(listParts[i])};
+        CSiaReader reader(store, ui);
+        // Batches of 1 to 4 lines, so that even a short input is cut on the
+        // reader's second thread, with batches ending anywhere.
+        reader.SetLinesPerBatch(1 + (nSize + i) % 4);
         if (i < nTenderParts) {
-            CSiaReader reader(store, ui);
             reader.ParseSiaStream(stream, static_cast<int>(i) + 1, false);
         } else {
             // As the hierarchy reader does it after a load.
             store.m_bChapterTitlesRead = 1;
-            CSiaReader reader(store, ui);
             reader.ParseSiaStream(stream, 1, true);
         }
         FUZZ_CHECK(ui.m_nWaitDepth == 0);

@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <streambuf>
 
 namespace tessaro {
@@ -102,16 +103,18 @@ struct CParsed {
     int nContinuation = 0;
 };
 
-void Parse(CParsed& parsed, std::streambuf& buffer, bool bHeadersOnly = false) {
+// nLinesPerBatch 0 keeps the reader's own batch size.
+void Parse(CParsed& parsed, std::streambuf& buffer, bool bHeadersOnly = false, size_t nLinesPerBatch = 0) {
     std::istream stream(&buffer);
     CSiaReader reader(parsed.store, parsed.ui);
+    if (nLinesPerBatch) reader.SetLinesPerBatch(nLinesPerBatch);
     parsed.nContinuation = reader.ParseSiaStream(stream, 1, false, bHeadersOnly);
     parsed.store.JoinAllTexts();
 }
 
-void Parse(CParsed& parsed, const std::string& strBytes, bool bHeadersOnly = false) {
+void Parse(CParsed& parsed, const std::string& strBytes, bool bHeadersOnly = false, size_t nLinesPerBatch = 0) {
     std::stringbuf buffer(strBytes);
-    Parse(parsed, buffer, bHeadersOnly);
+    Parse(parsed, buffer, bHeadersOnly, nLinesPerBatch);
 }
 
 std::string_view Columns(std::string_view strLine, size_t nFirst, size_t nLast) {
@@ -369,6 +372,106 @@ TEST(ReaderLines, CtrlZAtBlockBorders) {
             EXPECT_EQ(pPosition->m_strText, strText);
             EXPECT_TRUE(pPosition->m_listQuantities.empty());
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The lines are cut into records in batches, those after the first on a
+// thread of their own. Whatever the size of a batch, and so whether a
+// stream is cut on one thread or two and where its batches end, the store
+// gets the same records in the same order.
+
+TEST(ReaderBatches, EveryBatchSizeGivesTheSameStore) {
+    CResourceTable::SetLanguage(ELanguage::German);
+    const CGeneratedTender tender = Generated(400, 1, false, 23);
+    std::vector<std::pair<std::string, std::string>> listInputs = {{"generated", tender.listFiles[0]}};
+    for (const CEndCase& test : EndCases()) listInputs.emplace_back(test.pszName, test.strBytes);
+    // A wrong file kind in the middle ends the read there.
+    const std::string& strGenerated = tender.listFiles[0];
+    const size_t nMiddle = strGenerated.find("\r\nG", strGenerated.size() / 2) + 2;
+    listInputs.emplace_back("wrong header in the middle",
+                            strGenerated.substr(0, nMiddle) + HeaderRecord("x", 'X') + "\r\n" +
+                                strGenerated.substr(nMiddle));
+
+    for (const auto& [strName, strBytes] : listInputs) {
+        SCOPED_TRACE(strName);
+        for (bool bHeadersOnly : {false, true}) {
+            CParsed whole;
+            Parse(whole, strBytes, bHeadersOnly, size_t{1} << 30);
+            const std::string strDump = Dump(whole.store);
+            for (size_t nBatch : {size_t{1}, size_t{2}, size_t{3}, size_t{64}, CSiaReader::kDefaultLinesPerBatch}) {
+                SCOPED_TRACE("lines per batch " + std::to_string(nBatch) + (bHeadersOnly ? ", headers only" : ""));
+                CParsed batched;
+                Parse(batched, strBytes, bHeadersOnly, nBatch);
+                EXPECT_EQ(batched.nContinuation, whole.nContinuation);
+                EXPECT_EQ(Dump(batched.store), strDump);
+            }
+        }
+    }
+    // The cases show what they are meant to: the tender has positions, the
+    // wrong header ends the read with 0 and fewer positions.
+    CParsed full, cut;
+    Parse(full, listInputs.front().second, false, 3);
+    Parse(cut, listInputs.back().second, false, 3);
+    EXPECT_EQ(full.nContinuation, -1);
+    EXPECT_EQ(cut.nContinuation, 0);
+    EXPECT_GT(cut.store.m_mapPositions.size(), 0u);
+    EXPECT_LT(cut.store.m_mapPositions.size(), full.store.m_mapPositions.size());
+}
+
+// A stream that fails while the second thread reads it: the failure reaches
+// the caller of the read, after the lines before it were stored, and the
+// thread is gone by then (the stream dies right after).
+class CFailingBuffer : public std::streambuf {
+public:
+    CFailingBuffer(const std::string& strBytes, size_t nFailAt) : m_strBytes(strBytes.substr(0, nFailAt)) {}
+
+protected:
+    // 4 KB at a time; past nFailAt the disk is gone.
+    int_type underflow() override {
+        if (m_nNext >= m_strBytes.size()) throw std::runtime_error("disk gone");
+        char* pStart = m_strBytes.data() + m_nNext;
+        const size_t nCount = std::min<size_t>(4096, m_strBytes.size() - m_nNext);
+        m_nNext += nCount;
+        setg(pStart, pStart, pStart + nCount);
+        return traits_type::to_int_type(*pStart);
+    }
+
+private:
+    std::string m_strBytes;
+    size_t m_nNext = 0;
+};
+
+TEST(ReaderBatches, AStreamFailingOnTheCuttingThreadThrowsToTheCaller) {
+    CResourceTable::SetLanguage(ELanguage::German);
+    const std::string strBytes = Generated(1000, 1, false, 5).listFiles[0];
+    // The reader's first read takes 256 KB; a later one fails.
+    const size_t nFailAt = 600'000;
+    ASSERT_GT(strBytes.size(), nFailAt);
+    // Positions whose header line lies whole in the first read, and before
+    // the failure.
+    auto headersBefore = [&strBytes](size_t nLimit) {
+        size_t nCount = 0;
+        for (size_t nStart = 0, nEnd; (nEnd = strBytes.find('\n', nStart)) < nLimit; nStart = nEnd + 1)
+            if (strBytes[nStart] == 'G' && nEnd - nStart > 42 && strBytes[nStart + 41] == '2') ++nCount;
+        return nCount;
+    };
+    const size_t nFirstRead = headersBefore(262'144), nBeforeFailure = headersBefore(nFailAt);
+    ASSERT_GT(nFirstRead, 100u);
+    // The records of the batch that was being cut are lost with it; with a
+    // batch larger than the stream, read on one thread, nothing is stored.
+    for (size_t nBatch : {size_t{1}, size_t{16}, size_t{1} << 30}) {
+        SCOPED_TRACE("lines per batch " + std::to_string(nBatch));
+        CSiaStore store;
+        CScriptedInteraction ui;
+        CSiaReader reader(store, ui);
+        reader.SetLinesPerBatch(nBatch);
+        CFailingBuffer buffer(strBytes, nFailAt);
+        std::istream stream(&buffer);
+        stream.exceptions(std::ios::badbit);
+        EXPECT_THROW(reader.ParseSiaStream(stream, 1, false), std::runtime_error);
+        EXPECT_LE(store.m_mapPositions.size(), nBeforeFailure);
+        EXPECT_GE(store.m_mapPositions.size(), nFirstRead - std::min(nBatch - 1, nFirstRead));
     }
 }
 

@@ -4,12 +4,21 @@
 #include "sia451/csiafiles.h"
 #include "sia451/cslabpool.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <span>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tessaro {
@@ -108,6 +117,183 @@ private:
     size_t m_nCtrlZ = std::string_view::npos;
 };
 
+
+// A record line of a stream, cut, with the byte offset at which its line
+// starts in the stream.
+struct CCutLine {
+    CSiaRecord record;
+    long long nOffset = 0;
+};
+
+// Reads the lines of a stream and cuts those the reader stores (A, B, Z and
+// G records; with bHeadersOnly only A and Z) into records, in batches of a
+// fixed number of lines. Once a stream has more than one batch, the batches
+// after the first are cut on a thread of their own while the reader stores
+// the ones before, so that cutting and storing share the processor's cores;
+// the reader gets the batches in file order either way. Records are cut into
+// the same few batches again and again, so their strings keep their buffers.
+class CRecordSource {
+public:
+    CRecordSource(std::istream& stream, bool bHeadersOnly, size_t nLinesPerBatch)
+        : m_lines(stream), m_bHeadersOnly(bHeadersOnly), m_nLinesPerBatch(std::max<size_t>(nLinesPerBatch, 1)) {}
+    CRecordSource(const CRecordSource&) = delete;
+    CRecordSource& operator=(const CRecordSource&) = delete;
+
+    // The thread is stopped and waited for, also when the reader leaves
+    // early (a wrong file kind) or by an exception.
+    ~CRecordSource() {
+        if (!m_thread.joinable()) return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_cvFree.notify_all();
+        m_thread.join();
+    }
+
+    // The next batch of records in file order; empty at the end of the
+    // stream. Valid until the next call. An exception the cutting thread
+    // met (no memory, a failing stream) is thrown here, after the batches
+    // cut before it.
+    std::span<const CCutLine> Next() {
+        if (!m_bThreaded) {
+            if (m_bEnd) return {};
+            CBatch& batch = m_batches[0];
+            if (Fill(batch)) StartThread(batch);
+            return View(batch);
+        }
+        std::unique_lock lock(m_mutex);
+        if (m_pCurrent) {
+            m_listFree.push_back(m_pCurrent);
+            m_pCurrent = nullptr;
+            m_cvFree.notify_one();
+        }
+        m_cvFilled.wait(lock, [this] { return !m_listFilled.empty() || m_bDone; });
+        if (m_listFilled.empty()) {
+            if (m_pError) std::rethrow_exception(std::exchange(m_pError, nullptr));
+            return {};
+        }
+        m_pCurrent = m_listFilled.front();
+        m_listFilled.pop_front();
+        return View(*m_pCurrent);
+    }
+
+private:
+    static constexpr size_t kBatches = 4;
+
+    struct CBatch {
+        std::vector<CCutLine> listLines; // grows to the batch size; never shrinks
+        size_t nCount = 0;               // of them cut in this round
+    };
+
+    static std::span<const CCutLine> View(const CBatch& batch) { return {batch.listLines.data(), batch.nCount}; }
+
+    // Cuts lines into the batch until it is full or the stream ends. True
+    // when it is full, so that more may follow.
+    bool Fill(CBatch& batch) {
+        batch.nCount = 0;
+        std::string_view strLine;
+        bool bNewline = false;
+        while (batch.nCount < m_nLinesPerBatch) {
+            if (m_bEnd || m_nOffset > kLastLineOffset || !m_lines.Next(strLine, bNewline)) {
+                m_bEnd = true;
+                return false;
+            }
+            const long long nLineOffset = m_nOffset;
+            m_nOffset += static_cast<long long>(strLine.size()) + (bNewline ? 1 : 0);
+            // A Ctrl-Z ends the file, as it does for text files on DOS and Windows.
+            const size_t nCtrlZ = m_lines.FindCtrlZIn(strLine);
+            if (nCtrlZ != std::string_view::npos) {
+                strLine = strLine.substr(0, nCtrlZ);
+                m_bEnd = true;
+            }
+            if (!strLine.empty() && strLine.back() == '\r') strLine.remove_suffix(1);
+            if (strLine.empty()) continue;
+
+            const char chKind = strLine[0];
+            if (chKind != 'A' && chKind != 'B' && chKind != 'Z' && chKind != 'G') continue;
+            if (m_bHeadersOnly && (chKind == 'B' || chKind == 'G')) continue;
+            if (batch.nCount == batch.listLines.size()) batch.listLines.emplace_back();
+            CCutLine& line = batch.listLines[batch.nCount++];
+            line.nOffset = nLineOffset;
+            // A text line (line type 3 in column 42) needs only its text.
+            if (chKind == 'G' && strLine.size() >= 42 && strLine[41] == '3')
+                line.record.ParseTextRecord(strLine);
+            else
+                line.record.ParseRecord(strLine);
+        }
+        return !m_bEnd;
+    }
+
+    // Hands the batches after the first to a thread of their own. Without
+    // a thread to be had, they are cut here, one after the other.
+    void StartThread(CBatch& first) {
+        m_pCurrent = &first;
+        for (CBatch& batch : m_batches)
+            if (&batch != &first) m_listFree.push_back(&batch);
+        try {
+            m_thread = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            m_pCurrent = nullptr;
+            m_listFree.clear();
+            return;
+        }
+        m_bThreaded = true;
+    }
+
+    void Run() {
+        try {
+            for (;;) {
+                CBatch* pBatch = nullptr;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_cvFree.wait(lock, [this] { return !m_listFree.empty() || m_bStop; });
+                    if (m_bStop) return;
+                    pBatch = m_listFree.back();
+                    m_listFree.pop_back();
+                }
+                const bool bMore = Fill(*pBatch);
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_listFilled.push_back(pBatch);
+                    m_bDone = !bMore;
+                }
+                m_cvFilled.notify_one();
+                if (!bMore) return;
+            }
+        } catch (...) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_pError = std::current_exception();
+                m_bDone = true;
+            }
+            m_cvFilled.notify_one();
+        }
+    }
+
+    // Only the thread that cuts touches these (the reader's until the
+    // cutting thread starts, that thread's afterwards).
+    CLineReader m_lines;
+    const bool m_bHeadersOnly;
+    const size_t m_nLinesPerBatch;
+    long long m_nOffset = 0; // of the next line in the stream
+    bool m_bEnd = false;     // nothing more to cut
+
+    CBatch m_batches[kBatches];
+    bool m_bThreaded = false; // the reader's; set once the thread runs
+    std::thread m_thread;
+    // Shared between the reader and the cutting thread.
+    std::mutex m_mutex;
+    std::condition_variable m_cvFree;   // a batch was given back, or stop
+    std::condition_variable m_cvFilled; // a batch was cut, or the end or an error
+    std::vector<CBatch*> m_listFree;
+    std::deque<CBatch*> m_listFilled;   // in file order
+    CBatch* m_pCurrent = nullptr;       // the batch the reader holds
+    bool m_bDone = false;               // the last batch is in m_listFilled
+    bool m_bStop = false;               // the reader wants no more
+    std::exception_ptr m_pError;
+};
+
 } // namespace
 
 CSiaReader::CSiaReader(CSiaStore& store, CUserInteraction& ui, CSiaLoadHooks hooks)
@@ -183,62 +369,41 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
     m_strCatalogueKind.clear();
     ForgetLastPosition();
     int nContinuation = 0;
-    long long nOffset = 0;
-    CLineReader lines(stream);
-    std::string_view strLine;
-    bool bNewline = false;
-    bool bEnd = false;
-    while (!bEnd && nOffset <= kLastLineOffset && lines.Next(strLine, bNewline)) {
-        const long long nLineOffset = nOffset;
-        nOffset += static_cast<long long>(strLine.size()) + (bNewline ? 1 : 0);
-        // A Ctrl-Z ends the file, as it does for text files on DOS and Windows.
-        size_t nCtrlZ = lines.FindCtrlZIn(strLine);
-        if (nCtrlZ != std::string_view::npos) {
-            strLine = strLine.substr(0, nCtrlZ);
-            bEnd = true;
-            if (strLine.empty()) break;
-        }
-        if (!strLine.empty() && strLine.back() == '\r') strLine.remove_suffix(1);
-        if (strLine.empty()) continue;
-
-        switch (strLine[0]) {
-        case 'A':
-            m_record.ParseRecord(strLine);
-            if (!HandleHeader()) {
-                FlushPendingText();
-                ForgetLastPosition();
-                m_store.InsertKeysInKeyOrder(m_listNewKeys);
-                m_listNewKeys.clear();
-                return 0;
+    CRecordSource source(stream, bHeadersOnly, m_nLinesPerBatch);
+    for (auto listLines = source.Next(); !listLines.empty(); listLines = source.Next()) {
+        for (const CCutLine& line : listLines) {
+            m_pRecord = &line.record;
+            switch (line.record.m_chRecordKind) {
+            case 'A':
+                if (!HandleHeader()) {
+                    FlushPendingText();
+                    ForgetLastPosition();
+                    m_store.InsertKeysInKeyOrder(m_listNewKeys);
+                    m_listNewKeys.clear();
+                    m_pRecord = nullptr;
+                    return 0;
+                }
+                break;
+            case 'B':
+                HandleCatalogue();
+                break;
+            case 'Z':
+                // Cut toward zero; a value beyond the int range means "more
+                // follow" or "last" by its sign alone.
+                if (std::isfinite(m_pRecord->m_dPrice))
+                    nContinuation = m_pRecord->m_dPrice >= INT_MAX   ? INT_MAX
+                                    : m_pRecord->m_dPrice <= INT_MIN ? INT_MIN
+                                                                     : static_cast<int>(m_pRecord->m_dPrice);
+                break;
+            case 'G':
+                HandlePosition(nFile, bHierarchyMode, line.nOffset);
+                break;
+            default:
+                break;
             }
-            break;
-        case 'B':
-            if (bHeadersOnly) break;
-            m_record.ParseRecord(strLine);
-            HandleCatalogue();
-            break;
-        case 'Z':
-            m_record.ParseRecord(strLine);
-            // Cut toward zero; a value beyond the int range means "more
-            // follow" or "last" by its sign alone.
-            if (std::isfinite(m_record.m_dPrice))
-                nContinuation = m_record.m_dPrice >= INT_MAX   ? INT_MAX
-                                : m_record.m_dPrice <= INT_MIN ? INT_MIN
-                                                               : static_cast<int>(m_record.m_dPrice);
-            break;
-        case 'G':
-            if (bHeadersOnly) break;
-            // A text line (line type 3 in column 42) needs only its text.
-            if (strLine.size() >= 42 && strLine[41] == '3')
-                m_record.ParseTextRecord(strLine);
-            else
-                m_record.ParseRecord(strLine);
-            HandlePosition(nFile, bHierarchyMode, nLineOffset);
-            break;
-        default:
-            break;
         }
     }
+    m_pRecord = nullptr;
     FlushPendingText();
     ForgetLastPosition();
     m_store.InsertKeysInKeyOrder(m_listNewKeys);
@@ -249,47 +414,47 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
 }
 
 bool CSiaReader::HandleHeader() {
-    if (m_record.m_chKind < 'A' || m_record.m_chKind > 'L') {
+    if (m_pRecord->m_chKind < 'A' || m_pRecord->m_chKind > 'L') {
         m_ui.Message(CResourceTable::Text(kIdWrongFileKind), true);
         return false;
     }
-    m_store.m_strProjectId = m_record.m_strCatalogueNo;
-    m_store.m_strProjectName = m_record.m_strText;
+    m_store.m_strProjectId = m_pRecord->m_strCatalogueNo;
+    m_store.m_strProjectName = m_pRecord->m_strText;
     m_store.m_strDocumentId = "000001";
-    m_store.m_strSiaVersion = std::to_string(m_record.m_nPosition) + std::to_string(m_record.m_nSubPosition);
-    m_store.m_strProjectTitle = m_record.m_strText;
+    m_store.m_strSiaVersion = std::to_string(m_pRecord->m_nPosition) + std::to_string(m_pRecord->m_nSubPosition);
+    m_store.m_strProjectTitle = m_pRecord->m_strText;
     return true;
 }
 
 void CSiaReader::HandleCatalogue() {
     CSiaCatalogues& catalogues = m_store.m_catalogues;
-    switch (m_record.m_nLineType) {
+    switch (m_pRecord->m_nLineType) {
     case 0:
-        if (m_record.m_nChapter == 1) {
-            m_strCatalogueKind = m_record.m_strCatalogueKind;
+        if (m_pRecord->m_nChapter == 1) {
+            m_strCatalogueKind = m_pRecord->m_strCatalogueKind;
             catalogues.m_strCatalogueLabel = ":" + m_strCatalogueKind;
         }
         break;
     case 1:
-        catalogues.AddChapterTitle(FormatChapterLabel(m_record.m_strCatalogueNo, m_strCatalogueKind),
-                                   m_record.m_strText, m_record.m_strSecondText);
+        catalogues.AddChapterTitle(FormatChapterLabel(m_pRecord->m_strCatalogueNo, m_strCatalogueKind),
+                                   m_pRecord->m_strText, m_pRecord->m_strSecondText);
         m_store.m_bChapterTitlesRead = 1;
         break;
     case 2:
-        catalogues.AddOglPslTitle(m_record.m_strOgl, m_record.m_strPsl, m_record.m_strText);
+        catalogues.AddOglPslTitle(m_pRecord->m_strOgl, m_pRecord->m_strPsl, m_pRecord->m_strText);
         break;
     case 3:
-        catalogues.AddEkgTitle(m_record.m_strEkg, m_record.m_strText);
+        catalogues.AddEkgTitle(m_pRecord->m_strEkg, m_pRecord->m_strText);
         break;
     case 4:
-        catalogues.AddEtTitle(m_record.m_strEt, m_record.m_strText);
+        catalogues.AddEtTitle(m_pRecord->m_strEt, m_pRecord->m_strText);
         break;
     case 5:
-        catalogues.SetSelectedVariant(m_record.m_strVarg, m_record.m_strVariant);
-        catalogues.AddVargVarTitle(m_record.m_strVarg, m_record.m_strVar, m_record.m_strText);
+        catalogues.SetSelectedVariant(m_pRecord->m_strVarg, m_pRecord->m_strVariant);
+        catalogues.AddVargVarTitle(m_pRecord->m_strVarg, m_pRecord->m_strVar, m_pRecord->m_strText);
         break;
     case 6:
-        catalogues.AddVargVarTitle(m_record.m_strVarg, m_record.m_strVar, m_record.m_strText);
+        catalogues.AddVargVarTitle(m_pRecord->m_strVarg, m_pRecord->m_strVar, m_pRecord->m_strText);
         break;
     default:
         break;
@@ -297,28 +462,28 @@ void CSiaReader::HandleCatalogue() {
 }
 
 std::string CSiaReader::ChapterLabelOfRecord() const {
-    if (m_store.m_bChapterTitlesRead) return FormatChapterLabel(m_record.m_strCatalogueNo, m_strCatalogueKind);
-    return FormatChapterNumber(m_record.m_nChapter);
+    if (m_store.m_bChapterTitlesRead) return FormatChapterLabel(m_pRecord->m_strCatalogueNo, m_strCatalogueKind);
+    return FormatChapterNumber(m_pRecord->m_nChapter);
 }
 
 void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineOffset) {
-    const int nLineType = m_record.m_nLineType;
+    const int nLineType = m_pRecord->m_nLineType;
     if (bHierarchyMode && nLineType > 3) return;
-    const bool bLastPosition = m_pLastPosition && m_record.m_nChapter == m_nLastChapter &&
-                               m_record.m_nPosition == m_nLastPosition &&
-                               m_record.m_nSubPosition == m_nLastSubPosition;
+    const bool bLastPosition = m_pLastPosition && m_pRecord->m_nChapter == m_nLastChapter &&
+                               m_pRecord->m_nPosition == m_nLastPosition &&
+                               m_pRecord->m_nSubPosition == m_nLastSubPosition;
     CSiaPosition* pPosition = bLastPosition ? m_pLastPosition : nullptr;
     std::string strKey;
     if (!pPosition) {
-        strKey = FormatPositionKey(m_record.m_nChapter, m_record.m_nPosition, m_record.m_nSubPosition);
+        strKey = FormatPositionKey(m_pRecord->m_nChapter, m_pRecord->m_nPosition, m_pRecord->m_nSubPosition);
         pPosition = m_store.FindPosition(strKey);
     }
     auto remember = [this](CSiaPosition* pFound) {
         if (pFound != m_pLastPosition) FlushPendingText();
         m_pLastPosition = pFound;
-        m_nLastChapter = m_record.m_nChapter;
-        m_nLastPosition = m_record.m_nPosition;
-        m_nLastSubPosition = m_record.m_nSubPosition;
+        m_nLastChapter = m_pRecord->m_nChapter;
+        m_nLastPosition = m_pRecord->m_nPosition;
+        m_nLastSubPosition = m_pRecord->m_nSubPosition;
     };
 
     if (pPosition) {
@@ -327,7 +492,7 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
         if (nLineType == 3)
             AddTextLine(*pPosition, bHierarchyMode);
         else if (nLineType == 5)
-            pPosition->m_strUnit = m_record.m_strUnit;
+            pPosition->m_strUnit = m_pRecord->m_strUnit;
         else if (nLineType == 6)
             AddQuantityLine(*pPosition, nFile, nLineOffset);
         return;
@@ -335,19 +500,19 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
 
     CSiaCatalogues& catalogues = m_store.m_catalogues;
     if (nLineType == 1) {
-        const int nYear = m_record.m_nCatalogueYear >= 70 ? 1900 + m_record.m_nCatalogueYear
-                                                          : 2000 + m_record.m_nCatalogueYear;
+        const int nYear = m_pRecord->m_nCatalogueYear >= 70 ? 1900 + m_pRecord->m_nCatalogueYear
+                                                          : 2000 + m_pRecord->m_nCatalogueYear;
         if (!m_store.m_bChapterTitlesRead) {
-            catalogues.AddChapterTitle(FormatChapterNumber(m_record.m_nChapter), m_record.m_strText,
-                                       m_record.m_strSecondText);
+            catalogues.AddChapterTitle(FormatChapterNumber(m_pRecord->m_nChapter), m_pRecord->m_strText,
+                                       m_pRecord->m_strSecondText);
             catalogues.m_strCatalogueLabel = CResourceTable::Text(kIdNpk);
         }
-        catalogues.SetChapterYear(m_record.m_nChapter, nYear);
-        catalogues.SetChapterText(m_record.m_nChapter, m_record.m_strText);
+        catalogues.SetChapterYear(m_pRecord->m_nChapter, nYear);
+        catalogues.SetChapterText(m_pRecord->m_nChapter, m_pRecord->m_strText);
     } else if (nLineType == 2) {
         pPosition = bHierarchyMode ? m_store.CreatePosition(strKey) : m_store.AddPosition(strKey, false);
         if (bHierarchyMode) m_listNewKeys.push_back(strKey);
-        pPosition->m_strTitle = m_record.m_strText;
+        pPosition->m_strTitle = m_pRecord->m_strText;
         SetPositionMarker(*pPosition);
         remember(pPosition);
     }
@@ -355,8 +520,8 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
 }
 
 void CSiaReader::AddTextLine(CSiaPosition& position, bool bHierarchyMode) {
-    const std::string& strText = m_record.m_strText;
-    if (m_record.m_nTextBlock == 0) {
+    const std::string& strText = m_pRecord->m_strText;
+    if (m_pRecord->m_nTextBlock == 0) {
         // position is m_pLastPosition: its new lines wait in m_strPendingText.
         if (position.m_strText.empty() && m_strPendingText.empty()) {
             position.m_nTextLines = 1;
@@ -369,14 +534,14 @@ void CSiaReader::AddTextLine(CSiaPosition& position, bool bHierarchyMode) {
     }
     CSiaTextBlock* pBlock = nullptr;
     for (auto& pCandidate : position.m_listTextBlocks)
-        if (pCandidate->m_nNumber == m_record.m_nTextBlock) {
+        if (pCandidate->m_nNumber == m_pRecord->m_nTextBlock) {
             pBlock = pCandidate.get();
             break;
         }
     if (!pBlock) {
         position.m_listTextBlocks.push_back(std::make_unique<CSiaTextBlock>());
         pBlock = position.m_listTextBlocks.back().get();
-        pBlock->m_nNumber = m_record.m_nTextBlock;
+        pBlock->m_nNumber = m_pRecord->m_nTextBlock;
     }
     if (pBlock->m_strText.empty()) {
         pBlock->m_strText = strText;
@@ -394,20 +559,20 @@ void CSiaReader::FlushPendingText() {
 
 void CSiaReader::AddQuantityLine(CSiaPosition& position, int nFile, long long nLineOffset) {
     auto pLine = std::make_unique<CSiaQuantityLine>();
-    pLine->m_dQuantity = m_record.m_dQuantity;
-    pLine->m_dPrice = m_record.m_dPrice;
-    pLine->m_chKind = m_record.m_chKind;
+    pLine->m_dQuantity = m_pRecord->m_dQuantity;
+    pLine->m_dPrice = m_pRecord->m_dPrice;
+    pLine->m_chKind = m_pRecord->m_chKind;
     pLine->m_nPriceOffset = static_cast<int>(nLineOffset + kPriceFieldOffset);
     pLine->m_nFileNo = nFile;
-    pLine->m_bPriceFieldWhole = m_record.m_bPriceFieldWhole;
+    pLine->m_bPriceFieldWhole = m_pRecord->m_bPriceFieldWhole;
     pLine->m_strChapter = ChapterLabelOfRecord();
-    pLine->m_strOgl = m_record.m_strOgl;
-    pLine->m_strPsl = m_record.m_strPsl;
-    pLine->m_strVarg = m_record.m_strVarg;
-    pLine->m_strVar = m_record.m_strVar;
-    pLine->m_strLnr = m_record.m_strLnr;
-    pLine->m_strEkg = m_record.m_strEkg;
-    pLine->m_strEt = m_record.m_strEt;
+    pLine->m_strOgl = m_pRecord->m_strOgl;
+    pLine->m_strPsl = m_pRecord->m_strPsl;
+    pLine->m_strVarg = m_pRecord->m_strVarg;
+    pLine->m_strVar = m_pRecord->m_strVar;
+    pLine->m_strLnr = m_pRecord->m_strLnr;
+    pLine->m_strEkg = m_pRecord->m_strEkg;
+    pLine->m_strEt = m_pRecord->m_strEt;
     position.m_listQuantities.push_back(std::move(pLine));
 }
 

@@ -10,6 +10,7 @@
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
 
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <string>
@@ -56,6 +57,13 @@ public:
     // bHeadersOnly, catalogue (B) and position (G) records are skipped.
     int ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode, bool bHeadersOnly = false);
 
+    // Lines are cut into records in batches of this many; a stream of more
+    // than one batch is cut on a second thread while the records before are
+    // stored. Tests and fuzzing make it small, so that short inputs take
+    // the same path as large tenders.
+    static constexpr size_t kDefaultLinesPerBatch = 1024;
+    void SetLinesPerBatch(size_t nLines) { m_nLinesPerBatch = nLines; }
+
 private:
     void ClearStore();
     bool HandleHeader();
@@ -73,7 +81,9 @@ private:
     CSiaStore& m_store;
     CUserInteraction& m_ui;
     CSiaLoadHooks m_hooks;
-    CSiaRecord m_record;
+    // The record being stored; one of the batches the records are cut into.
+    const CSiaRecord* m_pRecord = nullptr;
+    size_t m_nLinesPerBatch = kDefaultLinesPerBatch;
     std::string m_strCatalogueKind; // of the file being read
     // Keys of positions a hierarchy file adds, listed at the end of the file.
     std::vector<std::string> m_listNewKeys;
