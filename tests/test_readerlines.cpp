@@ -600,6 +600,7 @@ TEST(ReaderLines, InterleavedRecordsFindTheirPositions) {
         Record({{1, "G"}, {2, "211"}, {8, "  5"}, {11, "400"}, {42, "3"}, {93, "b2"}}),
         PositionRecord(strC, "C"),
         TextRecord(strC, 0, "c1"),
+        PositionRecord(strB, "a header of an earlier position changes nothing either"),
         TextRecord(strB, 3, "block"),
         EndRecord(-1),
     });
@@ -613,6 +614,7 @@ TEST(ReaderLines, InterleavedRecordsFindTheirPositions) {
     EXPECT_EQ(a.m_strText, "a1\na2");
     ASSERT_EQ(a.m_listQuantities.size(), 1u);
     EXPECT_EQ(a.m_listQuantities[0]->m_chKind, 'B');
+    EXPECT_EQ(b.m_strTitle, "B");
     EXPECT_EQ(b.m_strText, "b1\nb2");
     ASSERT_EQ(b.m_listQuantities.size(), 1u);
     EXPECT_EQ(b.m_listQuantities[0]->m_chKind, 'A');

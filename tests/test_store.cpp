@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numeric>
 #include <random>
+#include <utility>
 
 namespace tessaro {
 namespace {
@@ -181,6 +183,29 @@ TEST(Store, PositionsInFileOrderOrInKeyOrder) {
 
     store.FreePositions();
     EXPECT_TRUE(store.m_mapPositions.empty());
+}
+
+// A position made elsewhere goes in once; a second one under the same key
+// leaves the stored one, and itself, as they were.
+TEST(Store, InsertPositionKeepsTheFirstOfAKey) {
+    CSiaStore store;
+    auto pFirst = std::make_unique<CSiaPosition>();
+    pFirst->m_strKey = "211 100.000";
+    pFirst->m_strTitle = "first";
+    CSiaPosition* pExpected = pFirst.get();
+    EXPECT_EQ(store.InsertPosition(pFirst), std::make_pair(pExpected, true));
+    EXPECT_EQ(pFirst, nullptr);
+
+    auto pSecond = std::make_unique<CSiaPosition>();
+    pSecond->m_strKey = "211 100.000";
+    pSecond->m_strTitle = "second";
+    EXPECT_EQ(store.InsertPosition(pSecond), std::make_pair(pExpected, false));
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pSecond->m_strTitle, "second");
+    EXPECT_EQ(store.FindPosition("211 100.000")->m_strTitle, "first");
+    EXPECT_EQ(store.m_mapPositions.size(), 1u);
+    // Only the map: the caller lists the key.
+    EXPECT_TRUE(store.m_listPositionKeys.empty());
 }
 
 TEST(Store, JoinAllTextsLeavesEmptyTextsAlone) {

@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string_view>
@@ -118,20 +119,52 @@ private:
 };
 
 
-// A record line of a stream, cut, with the byte offset at which its line
-// starts in the stream.
-struct CCutLine {
-    CSiaRecord record;
-    long long nOffset = 0;
+} // namespace
+
+// The text and code fields of a record other than its text, as views into
+// the bytes of its batch (see CCutRecord).
+struct CCutCodes {
+    std::string_view m_strOgl, m_strPsl, m_strVarg, m_strVar, m_strCatalogueKind, m_strUnit, m_strLnr,
+        m_strCatalogueNo, m_strEkg, m_strEt, m_strVariant, m_strSecondText;
 };
+
+// A record line as the reader stores it: the fields of CSiaRecord that the
+// reader uses, under the same names, the text fields as views into the bytes
+// of the batch the record came in, and the byte offset at which its line
+// starts in the stream. A text line of a position (half the lines of a
+// tender) needs nothing beyond its text: its code fields are the empty ones
+// of kNoCodes, so that such a record is one cache line and the thread that
+// stores it reads no more than that from the thread that cut it.
+struct CCutRecord {
+    char m_chRecordKind = 0;
+    char m_chKind = 'A';
+    bool m_bPriceFieldWhole = false;
+    int m_nChapter = 0;
+    int m_nCatalogueYear = 0;
+    int m_nPosition = 0;
+    int m_nSubPosition = 0;
+    int m_nTextBlock = 0;
+    int m_nLineType = 0;
+    double m_dQuantity = 0.0;
+    double m_dPrice = 0.0;
+    long long nOffset = 0;
+    std::string_view m_strText;
+    const CCutCodes* m_pCodes = nullptr;
+};
+
+namespace {
+
+const CCutCodes kNoCodes;
 
 // Reads the lines of a stream and cuts those the reader stores (A, B, Z and
 // G records; with bHeadersOnly only A and Z) into records, in batches of a
 // fixed number of lines. Once a stream has more than one batch, the batches
 // after the first are cut on a thread of their own while the reader stores
 // the ones before, so that cutting and storing share the processor's cores;
-// the reader gets the batches in file order either way. Records are cut into
-// the same few batches again and again, so their strings keep their buffers.
+// the reader gets the batches in file order either way. Each line is cut by
+// CSiaRecord; its fields are then copied into the batch, compactly, so that
+// little memory passes from one thread to the other. The same few batches
+// are used again and again.
 class CRecordSource {
 public:
     CRecordSource(std::istream& stream, bool bHeadersOnly, size_t nLinesPerBatch)
@@ -155,7 +188,7 @@ public:
     // stream. Valid until the next call. An exception the cutting thread
     // met (no memory, a failing stream) is thrown here, after the batches
     // cut before it.
-    std::span<const CCutLine> Next() {
+    std::span<const CCutRecord> Next() {
         if (!m_bThreaded) {
             if (m_bEnd) return {};
             CBatch& batch = m_batches[0];
@@ -181,17 +214,97 @@ public:
 private:
     static constexpr size_t kBatches = 4;
 
-    struct CBatch {
-        std::vector<CCutLine> listLines; // grows to the batch size; never shrinks
-        size_t nCount = 0;               // of them cut in this round
+    // Holds the text fields of a batch's records; blocks are kept from one
+    // round to the next, and bytes never move while the batch is in use.
+    class CBytes {
+    public:
+        void Clear() {
+            m_nBlock = 0;
+            m_nUsed = 0;
+        }
+        std::string_view Keep(std::string_view str) {
+            if (str.empty()) return {};
+            while (m_nBlock < m_listBlocks.size() && m_nUsed + str.size() > m_listBlocks[m_nBlock].nSize) {
+                ++m_nBlock;
+                m_nUsed = 0;
+            }
+            if (m_nBlock == m_listBlocks.size()) {
+                const size_t nSize = std::max(kBlockBytes, str.size());
+                m_listBlocks.push_back({std::make_unique_for_overwrite<char[]>(nSize), nSize});
+            }
+            char* pAt = m_listBlocks[m_nBlock].pBytes.get() + m_nUsed;
+            std::memcpy(pAt, str.data(), str.size());
+            m_nUsed += str.size();
+            return {pAt, str.size()};
+        }
+
+    private:
+        static constexpr size_t kBlockBytes = 64 * 1024;
+        struct CBlock {
+            std::unique_ptr<char[]> pBytes;
+            size_t nSize;
+        };
+        std::vector<CBlock> m_listBlocks;
+        size_t m_nBlock = 0; // the block being filled
+        size_t m_nUsed = 0;  // of its bytes
     };
 
-    static std::span<const CCutLine> View(const CBatch& batch) { return {batch.listLines.data(), batch.nCount}; }
+    struct CBatch {
+        std::vector<CCutRecord> listRecords; // grows to the batch size; never shrinks
+        size_t nCount = 0;                   // of them cut in this round
+        std::deque<CCutCodes> listCodes;     // a deque, so that records may point into it
+        size_t nCodes = 0;
+        CBytes bytes;
+    };
+
+    static std::span<const CCutRecord> View(const CBatch& batch) { return {batch.listRecords.data(), batch.nCount}; }
+
+    // Copies the fields of m_record into the next record of the batch.
+    void Keep(CBatch& batch, long long nOffset, bool bTextLine) {
+        if (batch.nCount == batch.listRecords.size()) batch.listRecords.emplace_back();
+        CCutRecord& cut = batch.listRecords[batch.nCount++];
+        const CSiaRecord& record = m_record;
+        cut.m_chRecordKind = record.m_chRecordKind;
+        cut.m_chKind = record.m_chKind;
+        cut.m_bPriceFieldWhole = record.m_bPriceFieldWhole;
+        cut.m_nChapter = record.m_nChapter;
+        cut.m_nCatalogueYear = record.m_nCatalogueYear;
+        cut.m_nPosition = record.m_nPosition;
+        cut.m_nSubPosition = record.m_nSubPosition;
+        cut.m_nTextBlock = record.m_nTextBlock;
+        cut.m_nLineType = record.m_nLineType;
+        cut.m_dQuantity = record.m_dQuantity;
+        cut.m_dPrice = record.m_dPrice;
+        cut.nOffset = nOffset;
+        CBytes& bytes = batch.bytes;
+        cut.m_strText = bytes.Keep(record.m_strText);
+        if (bTextLine) {
+            cut.m_pCodes = &kNoCodes;
+            return;
+        }
+        if (batch.nCodes == batch.listCodes.size()) batch.listCodes.emplace_back();
+        CCutCodes& codes = batch.listCodes[batch.nCodes++];
+        codes.m_strOgl = bytes.Keep(record.m_strOgl);
+        codes.m_strPsl = bytes.Keep(record.m_strPsl);
+        codes.m_strVarg = bytes.Keep(record.m_strVarg);
+        codes.m_strVar = bytes.Keep(record.m_strVar);
+        codes.m_strCatalogueKind = bytes.Keep(record.m_strCatalogueKind);
+        codes.m_strUnit = bytes.Keep(record.m_strUnit);
+        codes.m_strLnr = bytes.Keep(record.m_strLnr);
+        codes.m_strCatalogueNo = bytes.Keep(record.m_strCatalogueNo);
+        codes.m_strEkg = bytes.Keep(record.m_strEkg);
+        codes.m_strEt = bytes.Keep(record.m_strEt);
+        codes.m_strVariant = bytes.Keep(record.m_strVariant);
+        codes.m_strSecondText = bytes.Keep(record.m_strSecondText);
+        cut.m_pCodes = &codes;
+    }
 
     // Cuts lines into the batch until it is full or the stream ends. True
     // when it is full, so that more may follow.
     bool Fill(CBatch& batch) {
         batch.nCount = 0;
+        batch.nCodes = 0;
+        batch.bytes.Clear();
         std::string_view strLine;
         bool bNewline = false;
         while (batch.nCount < m_nLinesPerBatch) {
@@ -213,14 +326,13 @@ private:
             const char chKind = strLine[0];
             if (chKind != 'A' && chKind != 'B' && chKind != 'Z' && chKind != 'G') continue;
             if (m_bHeadersOnly && (chKind == 'B' || chKind == 'G')) continue;
-            if (batch.nCount == batch.listLines.size()) batch.listLines.emplace_back();
-            CCutLine& line = batch.listLines[batch.nCount++];
-            line.nOffset = nLineOffset;
             // A text line (line type 3 in column 42) needs only its text.
-            if (chKind == 'G' && strLine.size() >= 42 && strLine[41] == '3')
-                line.record.ParseTextRecord(strLine);
+            const bool bTextLine = chKind == 'G' && strLine.size() >= 42 && strLine[41] == '3';
+            if (bTextLine)
+                m_record.ParseTextRecord(strLine);
             else
-                line.record.ParseRecord(strLine);
+                m_record.ParseRecord(strLine);
+            Keep(batch, nLineOffset, bTextLine);
         }
         return !m_bEnd;
     }
@@ -274,6 +386,7 @@ private:
     // Only the thread that cuts touches these (the reader's until the
     // cutting thread starts, that thread's afterwards).
     CLineReader m_lines;
+    CSiaRecord m_record; // each line is cut here first
     const bool m_bHeadersOnly;
     const size_t m_nLinesPerBatch;
     long long m_nOffset = 0; // of the next line in the stream
@@ -371,9 +484,9 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
     int nContinuation = 0;
     CRecordSource source(stream, bHeadersOnly, m_nLinesPerBatch);
     for (auto listLines = source.Next(); !listLines.empty(); listLines = source.Next()) {
-        for (const CCutLine& line : listLines) {
-            m_pRecord = &line.record;
-            switch (line.record.m_chRecordKind) {
+        for (const CCutRecord& record : listLines) {
+            m_pRecord = &record;
+            switch (record.m_chRecordKind) {
             case 'A':
                 if (!HandleHeader()) {
                     FlushPendingText();
@@ -396,7 +509,7 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
                                                                      : static_cast<int>(m_pRecord->m_dPrice);
                 break;
             case 'G':
-                HandlePosition(nFile, bHierarchyMode, line.nOffset);
+                HandlePosition(nFile, bHierarchyMode, record.nOffset);
                 break;
             default:
                 break;
@@ -418,7 +531,7 @@ bool CSiaReader::HandleHeader() {
         m_ui.Message(CResourceTable::Text(kIdWrongFileKind), true);
         return false;
     }
-    m_store.m_strProjectId = m_pRecord->m_strCatalogueNo;
+    m_store.m_strProjectId = m_pRecord->m_pCodes->m_strCatalogueNo;
     m_store.m_strProjectName = m_pRecord->m_strText;
     m_store.m_strDocumentId = "000001";
     m_store.m_strSiaVersion = std::to_string(m_pRecord->m_nPosition) + std::to_string(m_pRecord->m_nSubPosition);
@@ -431,30 +544,30 @@ void CSiaReader::HandleCatalogue() {
     switch (m_pRecord->m_nLineType) {
     case 0:
         if (m_pRecord->m_nChapter == 1) {
-            m_strCatalogueKind = m_pRecord->m_strCatalogueKind;
+            m_strCatalogueKind = m_pRecord->m_pCodes->m_strCatalogueKind;
             catalogues.m_strCatalogueLabel = ":" + m_strCatalogueKind;
         }
         break;
     case 1:
-        catalogues.AddChapterTitle(FormatChapterLabel(m_pRecord->m_strCatalogueNo, m_strCatalogueKind),
-                                   m_pRecord->m_strText, m_pRecord->m_strSecondText);
+        catalogues.AddChapterTitle(FormatChapterLabel(m_pRecord->m_pCodes->m_strCatalogueNo, m_strCatalogueKind),
+                                   std::string(m_pRecord->m_strText), std::string(m_pRecord->m_pCodes->m_strSecondText));
         m_store.m_bChapterTitlesRead = 1;
         break;
     case 2:
-        catalogues.AddOglPslTitle(m_pRecord->m_strOgl, m_pRecord->m_strPsl, m_pRecord->m_strText);
+        catalogues.AddOglPslTitle(std::string(m_pRecord->m_pCodes->m_strOgl), std::string(m_pRecord->m_pCodes->m_strPsl), std::string(m_pRecord->m_strText));
         break;
     case 3:
-        catalogues.AddEkgTitle(m_pRecord->m_strEkg, m_pRecord->m_strText);
+        catalogues.AddEkgTitle(std::string(m_pRecord->m_pCodes->m_strEkg), std::string(m_pRecord->m_strText));
         break;
     case 4:
-        catalogues.AddEtTitle(m_pRecord->m_strEt, m_pRecord->m_strText);
+        catalogues.AddEtTitle(std::string(m_pRecord->m_pCodes->m_strEt), std::string(m_pRecord->m_strText));
         break;
     case 5:
-        catalogues.SetSelectedVariant(m_pRecord->m_strVarg, m_pRecord->m_strVariant);
-        catalogues.AddVargVarTitle(m_pRecord->m_strVarg, m_pRecord->m_strVar, m_pRecord->m_strText);
+        catalogues.SetSelectedVariant(std::string(m_pRecord->m_pCodes->m_strVarg), std::string(m_pRecord->m_pCodes->m_strVariant));
+        catalogues.AddVargVarTitle(std::string(m_pRecord->m_pCodes->m_strVarg), std::string(m_pRecord->m_pCodes->m_strVar), std::string(m_pRecord->m_strText));
         break;
     case 6:
-        catalogues.AddVargVarTitle(m_pRecord->m_strVarg, m_pRecord->m_strVar, m_pRecord->m_strText);
+        catalogues.AddVargVarTitle(std::string(m_pRecord->m_pCodes->m_strVarg), std::string(m_pRecord->m_pCodes->m_strVar), std::string(m_pRecord->m_strText));
         break;
     default:
         break;
@@ -462,7 +575,7 @@ void CSiaReader::HandleCatalogue() {
 }
 
 std::string CSiaReader::ChapterLabelOfRecord() const {
-    if (m_store.m_bChapterTitlesRead) return FormatChapterLabel(m_pRecord->m_strCatalogueNo, m_strCatalogueKind);
+    if (m_store.m_bChapterTitlesRead) return FormatChapterLabel(m_pRecord->m_pCodes->m_strCatalogueNo, m_strCatalogueKind);
     return FormatChapterNumber(m_pRecord->m_nChapter);
 }
 
@@ -472,12 +585,6 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
     const bool bLastPosition = m_pLastPosition && m_pRecord->m_nChapter == m_nLastChapter &&
                                m_pRecord->m_nPosition == m_nLastPosition &&
                                m_pRecord->m_nSubPosition == m_nLastSubPosition;
-    CSiaPosition* pPosition = bLastPosition ? m_pLastPosition : nullptr;
-    std::string strKey;
-    if (!pPosition) {
-        strKey = FormatPositionKey(m_pRecord->m_nChapter, m_pRecord->m_nPosition, m_pRecord->m_nSubPosition);
-        pPosition = m_store.FindPosition(strKey);
-    }
     auto remember = [this](CSiaPosition* pFound) {
         if (pFound != m_pLastPosition) FlushPendingText();
         m_pLastPosition = pFound;
@@ -485,6 +592,28 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
         m_nLastPosition = m_pRecord->m_nPosition;
         m_nLastSubPosition = m_pRecord->m_nSubPosition;
     };
+    CSiaPosition* pPosition = bLastPosition ? m_pLastPosition : nullptr;
+    if (!pPosition && nLineType == 2) {
+        // A position header stores its position, unless the key is known,
+        // in one look-up.
+        auto pNew = std::make_unique<CSiaPosition>();
+        pNew->m_strKey = FormatPositionKey(m_pRecord->m_nChapter, m_pRecord->m_nPosition, m_pRecord->m_nSubPosition);
+        auto [pStored, bNew] = m_store.InsertPosition(pNew);
+        if (bNew) {
+            if (bHierarchyMode)
+                m_listNewKeys.push_back(pStored->m_strKey);
+            else
+                m_store.m_listPositionKeys.push_back(pStored->m_strKey);
+            pStored->m_strTitle = m_pRecord->m_strText;
+            SetPositionMarker(*pStored);
+            remember(pStored);
+            return;
+        }
+        pPosition = pStored;
+    } else if (!pPosition) {
+        pPosition = m_store.FindPosition(
+            FormatPositionKey(m_pRecord->m_nChapter, m_pRecord->m_nPosition, m_pRecord->m_nSubPosition));
+    }
 
     if (pPosition) {
         remember(pPosition);
@@ -492,35 +621,29 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
         if (nLineType == 3)
             AddTextLine(*pPosition, bHierarchyMode);
         else if (nLineType == 5)
-            pPosition->m_strUnit = m_pRecord->m_strUnit;
+            pPosition->m_strUnit = m_pRecord->m_pCodes->m_strUnit;
         else if (nLineType == 6)
             AddQuantityLine(*pPosition, nFile, nLineOffset);
         return;
     }
 
-    CSiaCatalogues& catalogues = m_store.m_catalogues;
     if (nLineType == 1) {
+        CSiaCatalogues& catalogues = m_store.m_catalogues;
         const int nYear = m_pRecord->m_nCatalogueYear >= 70 ? 1900 + m_pRecord->m_nCatalogueYear
                                                           : 2000 + m_pRecord->m_nCatalogueYear;
         if (!m_store.m_bChapterTitlesRead) {
-            catalogues.AddChapterTitle(FormatChapterNumber(m_pRecord->m_nChapter), m_pRecord->m_strText,
-                                       m_pRecord->m_strSecondText);
+            catalogues.AddChapterTitle(FormatChapterNumber(m_pRecord->m_nChapter), std::string(m_pRecord->m_strText),
+                                       std::string(m_pRecord->m_pCodes->m_strSecondText));
             catalogues.m_strCatalogueLabel = CResourceTable::Text(kIdNpk);
         }
         catalogues.SetChapterYear(m_pRecord->m_nChapter, nYear);
-        catalogues.SetChapterText(m_pRecord->m_nChapter, m_pRecord->m_strText);
-    } else if (nLineType == 2) {
-        pPosition = bHierarchyMode ? m_store.CreatePosition(strKey) : m_store.AddPosition(strKey, false);
-        if (bHierarchyMode) m_listNewKeys.push_back(strKey);
-        pPosition->m_strTitle = m_pRecord->m_strText;
-        SetPositionMarker(*pPosition);
-        remember(pPosition);
+        catalogues.SetChapterText(m_pRecord->m_nChapter, std::string(m_pRecord->m_strText));
     }
     // Lines of a position whose header has not been read are lost.
 }
 
 void CSiaReader::AddTextLine(CSiaPosition& position, bool bHierarchyMode) {
-    const std::string& strText = m_pRecord->m_strText;
+    const std::string_view strText = m_pRecord->m_strText;
     if (m_pRecord->m_nTextBlock == 0) {
         // position is m_pLastPosition: its new lines wait in m_strPendingText.
         if (position.m_strText.empty() && m_strPendingText.empty()) {
@@ -566,13 +689,13 @@ void CSiaReader::AddQuantityLine(CSiaPosition& position, int nFile, long long nL
     pLine->m_nFileNo = nFile;
     pLine->m_bPriceFieldWhole = m_pRecord->m_bPriceFieldWhole;
     pLine->m_strChapter = ChapterLabelOfRecord();
-    pLine->m_strOgl = m_pRecord->m_strOgl;
-    pLine->m_strPsl = m_pRecord->m_strPsl;
-    pLine->m_strVarg = m_pRecord->m_strVarg;
-    pLine->m_strVar = m_pRecord->m_strVar;
-    pLine->m_strLnr = m_pRecord->m_strLnr;
-    pLine->m_strEkg = m_pRecord->m_strEkg;
-    pLine->m_strEt = m_pRecord->m_strEt;
+    pLine->m_strOgl = m_pRecord->m_pCodes->m_strOgl;
+    pLine->m_strPsl = m_pRecord->m_pCodes->m_strPsl;
+    pLine->m_strVarg = m_pRecord->m_pCodes->m_strVarg;
+    pLine->m_strVar = m_pRecord->m_pCodes->m_strVar;
+    pLine->m_strLnr = m_pRecord->m_pCodes->m_strLnr;
+    pLine->m_strEkg = m_pRecord->m_pCodes->m_strEkg;
+    pLine->m_strEt = m_pRecord->m_pCodes->m_strEt;
     position.m_listQuantities.push_back(std::move(pLine));
 }
 

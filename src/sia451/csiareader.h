@@ -37,6 +37,9 @@ struct CSiaLoadHooks {
     std::function<void()> fnClearModified;
 };
 
+// A line of a file cut into the fields the reader stores (csiareader.cpp).
+struct CCutRecord;
+
 class CSiaReader {
 public:
     CSiaReader(CSiaStore& store, CUserInteraction& ui, CSiaLoadHooks hooks = {});
@@ -81,8 +84,8 @@ private:
     CSiaStore& m_store;
     CUserInteraction& m_ui;
     CSiaLoadHooks m_hooks;
-    // The record being stored; one of the batches the records are cut into.
-    const CSiaRecord* m_pRecord = nullptr;
+    // The record being stored; one of a batch of cut records.
+    const CCutRecord* m_pRecord = nullptr;
     size_t m_nLinesPerBatch = kDefaultLinesPerBatch;
     std::string m_strCatalogueKind; // of the file being read
     // Keys of positions a hierarchy file adds, listed at the end of the file.

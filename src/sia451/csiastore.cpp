@@ -33,9 +33,13 @@ CSiaPosition* CSiaStore::FindPosition(const std::string& strKey) const {
 CSiaPosition* CSiaStore::CreatePosition(const std::string& strKey) {
     auto pPosition = std::make_unique<CSiaPosition>();
     pPosition->m_strKey = strKey;
-    CSiaPosition* pResult = pPosition.get();
-    m_mapPositions.emplace(strKey, std::move(pPosition));
-    return pResult;
+    return InsertPosition(pPosition).first;
+}
+
+std::pair<CSiaPosition*, bool> CSiaStore::InsertPosition(std::unique_ptr<CSiaPosition>& pPosition) {
+    auto [it, bNew] = m_mapPositions.try_emplace(pPosition->m_strKey);
+    if (bNew) it->second = std::move(pPosition);
+    return {it->second.get(), bNew};
 }
 
 CSiaPosition* CSiaStore::AddPosition(const std::string& strKey, bool bInKeyOrder) {
@@ -154,17 +158,17 @@ void SetPositionMarker(CSiaPosition& position) {
     if (position.m_strKey.find('9') != std::string::npos) position.m_strMarker = "R";
 }
 
-std::string FormatChapterLabel(const std::string& strNumber, const std::string& strKind) {
-    if (strKind == CResourceTable::Text(kIdKindNpk)) return strNumber;
+std::string FormatChapterLabel(std::string_view strNumber, std::string_view strKind) {
+    if (strKind == CResourceTable::Text(kIdKindNpk)) return std::string(strNumber);
     if (strKind == CResourceTable::Text(kIdKindBkp) || strKind == CResourceTable::Text(kIdKindSkp)) {
         // The number is UTF-8 by now: the point goes before the fourth
         // character, never into the bytes of one.
         size_t nChars = 0;
         for (size_t i = 0; i < strNumber.size(); ++i)
             if ((static_cast<unsigned char>(strNumber[i]) & 0xC0) != 0x80 && nChars++ == 3)
-                return strNumber.substr(0, i) + "." + strNumber.substr(i);
+                return std::string(strNumber.substr(0, i)) + "." + std::string(strNumber.substr(i));
     }
-    return strNumber;
+    return std::string(strNumber);
 }
 
 } // namespace tessaro

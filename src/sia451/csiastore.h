@@ -14,7 +14,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tessaro {
@@ -61,6 +63,11 @@ public:
     // Adds a new position to m_mapPositions only; the caller lists its key
     // with InsertKeysInKeyOrder before anyone reads the display order.
     CSiaPosition* CreatePosition(const std::string& strKey);
+    // Stores a position made by the caller (with its m_strKey) in
+    // m_mapPositions only, as CreatePosition does, and returns it with true.
+    // When its key is stored already, returns the stored position with false
+    // and leaves pPosition as it was.
+    std::pair<CSiaPosition*, bool> InsertPosition(std::unique_ptr<CSiaPosition>& pPosition);
     // Inserts new keys into the display order one after the other, each
     // before the first key that compares greater at that moment (at the end
     // when none does). Done as one merge, so that a hierarchy file adding
@@ -83,6 +90,6 @@ void SetPositionMarker(CSiaPosition& position);
 // The chapter label of a catalogue number under the catalogue kind of the
 // file: with kind string 1001 or 1002 (BKP, SKP) a number longer than three
 // characters gets a "." after its third; otherwise it stays as it is.
-std::string FormatChapterLabel(const std::string& strNumber, const std::string& strKind);
+std::string FormatChapterLabel(std::string_view strNumber, std::string_view strKind);
 
 } // namespace tessaro
