@@ -19,6 +19,23 @@ constexpr std::string_view kTokenSeparators = "<>+*%/()?!$=#.:,; \r\n";
 // following lines numeric, and a blank at the start keeps them numeric.
 constexpr std::string_view kNumericStarts = "-.0123456789";
 
+// Membership of a byte in one of the sets above, by table: the joiner asks
+// for every byte of a text, and a search of the set each time cost more than
+// the rest of the joining.
+class CByteSet {
+public:
+    constexpr explicit CByteSet(std::string_view strMembers) {
+        for (char ch : strMembers) m_arrMember[static_cast<unsigned char>(ch)] = true;
+    }
+    constexpr bool Has(char ch) const { return m_arrMember[static_cast<unsigned char>(ch)]; }
+
+private:
+    bool m_arrMember[256] = {};
+};
+
+constexpr CByteSet kSeparatorSet(kTokenSeparators);
+constexpr CByteSet kNumericStartSet(kNumericStarts);
+
 // Words after which a trailing hyphen is an elision ("Wand- und Deckenschalung")
 // and must stay, not a broken word.
 constexpr std::string_view kElisionWords[] = {"und", "resp", "bzw", "oder"};
@@ -57,13 +74,16 @@ public:
         if (!m_bSearched || nFrom < m_nSearchedFrom || nFrom > m_nTokenStart) {
             m_bSearched = true;
             m_nSearchedFrom = nFrom;
-            m_nTokenStart = m_strText.find_first_not_of(kTokenSeparators, nFrom);
-            if (m_nTokenStart == std::string_view::npos) {
-                m_nTokenEnd = std::string_view::npos;
+            std::size_t i = nFrom;
+            while (i < m_strText.size() && kSeparatorSet.Has(m_strText[i]))
+                ++i;
+            if (i >= m_strText.size()) {
+                m_nTokenStart = m_nTokenEnd = std::string_view::npos;
             } else {
-                m_nTokenEnd = m_strText.find_first_of(kTokenSeparators, m_nTokenStart);
-                if (m_nTokenEnd == std::string_view::npos)
-                    m_nTokenEnd = m_strText.size();
+                m_nTokenStart = i;
+                while (i < m_strText.size() && !kSeparatorSet.Has(m_strText[i]))
+                    ++i;
+                m_nTokenEnd = i;
             }
         }
         if (m_nTokenStart == std::string_view::npos)
@@ -137,8 +157,7 @@ void CTextJoiner::Join(std::string_view strSource) {
         std::size_t nNext = nNewline + 1;
         const char chNext = strSource[nNext];
         const std::string_view strToken = tokenFinder.From(nNext);
-        bNumeric =
-            kNumericStarts.find(chNext) != std::string_view::npos || (bNumeric && chNext == ' ');
+        bNumeric = kNumericStartSet.Has(chNext) || (bNumeric && chNext == ' ');
 
         if (!bPairOpen) {
             // After a joined pair the line break is always kept.
