@@ -32,16 +32,20 @@ void PrintIndented(std::ostream& out, const std::string& strText, const std::str
     }
 }
 
-size_t CountQuantityLines(const CSiaStore& store) {
-    size_t nCount = 0;
-    for (const auto& [strKey, pPosition] : store.m_mapPositions) nCount += pPosition->m_listQuantities.size();
-    return nCount;
-}
+struct CRecordCounts {
+    size_t nQuantityLines = 0;
+    size_t nTextBlocks = 0;
+};
 
-size_t CountTextBlocks(const CSiaStore& store) {
-    size_t nCount = 0;
-    for (const auto& [strKey, pPosition] : store.m_mapPositions) nCount += pPosition->m_listTextBlocks.size();
-    return nCount;
+// One pass over the positions: on a large tender each pass is a walk
+// through memory that is no longer in the caches.
+CRecordCounts CountRecords(const CSiaStore& store) {
+    CRecordCounts counts;
+    for (const auto& [strKey, pPosition] : store.m_mapPositions) {
+        counts.nQuantityLines += pPosition->m_listQuantities.size();
+        counts.nTextBlocks += pPosition->m_listTextBlocks.size();
+    }
+    return counts;
 }
 
 } // namespace
@@ -80,9 +84,10 @@ nlohmann::json CCliPrinter::InfoJson() const {
                           {"chapterYears", MapJson(catalogues.m_mapChapterYears)},
                           {"chapterTexts", MapJson(catalogues.m_mapChapterTexts)},
                           {"selectedVariants", MapJson(catalogues.m_mapSelectedVariants)}};
+    const CRecordCounts counts = CountRecords(m_store);
     json["counts"] = {{"positions", m_store.m_mapPositions.size()},
-                      {"quantityLines", CountQuantityLines(m_store)},
-                      {"textBlocks", CountTextBlocks(m_store)}};
+                      {"quantityLines", counts.nQuantityLines},
+                      {"textBlocks", counts.nTextBlocks}};
     return json;
 }
 
@@ -142,8 +147,9 @@ void CCliPrinter::PrintInfo(std::ostream& out) const {
     row(CResourceTable::Text(kIdSiaVersion), m_store.m_strSiaVersion);
     for (const auto& [strNumber, strBase] : m_store.m_mapSetFiles) row("File " + strNumber + ":", strBase);
     row("Positions:", std::to_string(m_store.m_mapPositions.size()));
-    row("Quantity lines:", std::to_string(CountQuantityLines(m_store)));
-    row("Text blocks:", std::to_string(CountTextBlocks(m_store)));
+    const CRecordCounts counts = CountRecords(m_store);
+    row("Quantity lines:", std::to_string(counts.nQuantityLines));
+    row("Text blocks:", std::to_string(counts.nTextBlocks));
     row("Chapter titles:", std::to_string(catalogues.m_mapChapterTitles.size()));
     row("OGL/PSL titles:", std::to_string(catalogues.m_mapOglPslTitles.size()));
     row("VARG/VAR titles:", std::to_string(catalogues.m_mapVargVarTitles.size()));

@@ -118,7 +118,6 @@ private:
     size_t m_nCtrlZ = std::string_view::npos;
 };
 
-
 } // namespace
 
 // The text and code fields of a record other than its text, as views into
@@ -133,8 +132,8 @@ struct CCutCodes {
 // of the batch the record came in, and the byte offset at which its line
 // starts in the stream. A text line of a position (half the lines of a
 // tender) needs nothing beyond its text: its code fields are the empty ones
-// of kNoCodes, so that such a record is one cache line and the thread that
-// stores it reads no more than that from the thread that cut it.
+// of kNoCodes, so that the thread that stores such a record reads some 80
+// bytes and its text from the thread that cut it, not a whole CSiaRecord.
 struct CCutRecord {
     char m_chRecordKind = 0;
     char m_chKind = 'A';
