@@ -623,6 +623,45 @@ TEST(ReaderLines, InterleavedRecordsFindTheirPositions) {
     EXPECT_EQ(c.m_strText, "c1");
 }
 
+// The chapter label of a quantity line follows whatever it depends on, from
+// line to line: the chapter, the catalogue number, whether chapter titles
+// were read, the catalogue kind, and the stream (each starts without kind).
+TEST(ReaderLines, ChapterLabelsFollowChapterNumberTitlesAndKind) {
+    CResourceTable::SetLanguage(ELanguage::German);
+    const std::string strA = "211 100.100", strB = "214 100.100";
+    const std::string strFirst = Lines({
+        HeaderRecord(),
+        PositionRecord(strA, "A"),
+        PositionRecord(strB, "B"),
+        QuantityRecord(strA, 'A', 1000, 100, "21100"),               // no titles: the chapter number
+        QuantityRecord(strB, 'A', 1000, 100, "21400"),
+        Record({{1, "B"}, {42, "1"}, {82, "21100"}, {93, "Titel"}}), // titles read, no kind
+        QuantityRecord(strB, 'A', 1000, 100, "21100"),               //   the catalogue number
+        QuantityRecord(strB, 'A', 1000, 100, "21400"),
+        Record({{1, "B"}, {2, "001"}, {36, "BKP"}, {42, "0"}}),       // kind BKP
+        QuantityRecord(strB, 'A', 1000, 100, "21400"),               //   with a point
+        QuantityRecord(strA, 'A', 1000, 100, "21100"),
+        QuantityRecord(strA, 'A', 1000, 100, "21100"),
+        EndRecord(1),
+    });
+    // The next file names no kind.
+    const std::string strSecond = Lines({HeaderRecord(), QuantityRecord(strA, 'A', 1000, 100, "21100"), EndRecord(-1)});
+    CSiaStore store;
+    CScriptedInteraction ui;
+    CSiaReader reader(store, ui);
+    std::istringstream first(strFirst), second(strSecond);
+    reader.ParseSiaStream(first, 1, false);
+    reader.ParseSiaStream(second, 2, false);
+    auto labels = [&store](const std::string& strKey) {
+        std::vector<std::string> listLabels;
+        if (const CSiaPosition* pPosition = store.FindPosition(strKey))
+            for (const auto& pLine : pPosition->m_listQuantities) listLabels.push_back(pLine->m_strChapter.Str());
+        return listLabels;
+    };
+    EXPECT_EQ(labels(strA), (std::vector<std::string>{"211", "211.00", "211.00", "21100"}));
+    EXPECT_EQ(labels(strB), (std::vector<std::string>{"214", "21100", "21400", "214.00"}));
+}
+
 // A reader used for a second stream after the store lost its positions must
 // not hand a record to a position of the first stream.
 TEST(ReaderLines, ASecondStreamStartsWithoutTheLastPosition) {

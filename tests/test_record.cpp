@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace tessaro {
 namespace {
 
@@ -117,6 +120,54 @@ TEST(Record, ClearResetsEveryField) {
     EXPECT_EQ(record.m_nChapter, 0);
     EXPECT_EQ(record.m_chKind, 'A');
     EXPECT_EQ(record.m_strText, "");
+}
+
+// Integer fields of digits only are read on the spot; blanks, signs and
+// other bytes go the general way. Both give what the general way gives.
+TEST(Record, IntegerFieldsWithAndWithoutBlanksAndSigns) {
+    const std::pair<const char*, int> arrCases[] = {
+        {"211", 211}, {"007", 7},   {"000", 0},  {" 21", 21}, {"21 ", 21}, {"  5", 5}, {"+05", 5},
+        {"-07", -7},  {"   ", 0},   {"x12", 0},  {"1x2", 1},  {"\t12", 12}, {"- 1", 0},
+    };
+    CSiaRecord record;
+    for (const auto& [pszField, nExpected] : arrCases) {
+        SCOPED_TRACE(std::string("\"") + pszField + "\"");
+        record.ParseRecord(Record({{1, "G"}, {2, pszField}, {8, pszField}, {42, "6"}}));
+        EXPECT_EQ(record.m_nChapter, nExpected);
+        EXPECT_EQ(record.m_nPosition, nExpected);
+        EXPECT_EQ(record.m_nLineType, 6);
+        record.ParseTextRecord(Record({{1, "G"}, {11, pszField}, {42, "3"}}));
+        EXPECT_EQ(record.m_nSubPosition, nExpected);
+        EXPECT_EQ(record.m_nChapter, 0);
+    }
+    // A line that ends inside a field reads what is there.
+    record.ParseRecord("G21");
+    EXPECT_EQ(record.m_nChapter, 21);
+    EXPECT_EQ(record.m_nPosition, 0);
+}
+
+// The text cut of a line after a full cut of another leaves nothing of the
+// other behind: every number and string but its own text is reset.
+TEST(Record, ATextLineAfterAFullLineKeepsNothingOfIt) {
+    CSiaRecord record;
+    record.ParseRecord(Record({{1, "G"}, {2, "211"}, {14, "03"}, {18, "OGL001"}, {24, "PSL01"}, {30, "V01"},
+                               {33, "B"}, {36, "BKP"}, {42, "6"}, {44, "C"}, {45, "00000000125500"}, {59, "m2"},
+                               {62, "+000000004550"}, {75, "LNR0001"}, {82, "21100"}, {87, "EKG001"},
+                               {93, "Alter Text"}, {129, "ET0001"}, {135, "Ab"}, {138, "Zweiter Text"}}));
+    record.ParseTextRecord(Record({{1, "G"}, {2, "311"}, {42, "3"}, {93, "Neuer Text"}}));
+    EXPECT_EQ(record.m_nChapter, 311);
+    EXPECT_EQ(record.m_nTextBlock, 0);
+    EXPECT_EQ(record.m_nLineType, 3);
+    EXPECT_EQ(record.m_chKind, ' '); // column 44 of the text line
+    EXPECT_EQ(record.m_dQuantity, 0.0);
+    EXPECT_EQ(record.m_dPrice, 0.0);
+    EXPECT_FALSE(record.m_bPriceFieldWhole);
+    EXPECT_EQ(record.m_strText, "Neuer Text");
+    for (const std::string* pField :
+         {&record.m_strOgl, &record.m_strPsl, &record.m_strVarg, &record.m_strVar, &record.m_strCatalogueKind,
+          &record.m_strUnit, &record.m_strLnr, &record.m_strCatalogueNo, &record.m_strEkg, &record.m_strEt,
+          &record.m_strVariant, &record.m_strSecondText})
+        EXPECT_EQ(*pField, "");
 }
 
 size_t CountCharacters(const std::string& strUtf8) {

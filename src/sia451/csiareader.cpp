@@ -146,7 +146,7 @@ struct CCutRecord {
     int m_nLineType = 0;
     double m_dQuantity = 0.0;
     double m_dPrice = 0.0;
-    long long nOffset = 0;
+    long long m_nLineOffset = 0;
     std::string_view m_strText;
     const CCutCodes* m_pCodes = nullptr;
 };
@@ -259,7 +259,7 @@ private:
     static std::span<const CCutRecord> View(const CBatch& batch) { return {batch.listRecords.data(), batch.nCount}; }
 
     // Copies the fields of m_record into the next record of the batch.
-    void Keep(CBatch& batch, long long nOffset, bool bTextLine) {
+    void Keep(CBatch& batch, long long nLineOffset, bool bTextLine) {
         if (batch.nCount == batch.listRecords.size()) batch.listRecords.emplace_back();
         CCutRecord& cut = batch.listRecords[batch.nCount++];
         const CSiaRecord& record = m_record;
@@ -274,7 +274,7 @@ private:
         cut.m_nLineType = record.m_nLineType;
         cut.m_dQuantity = record.m_dQuantity;
         cut.m_dPrice = record.m_dPrice;
-        cut.nOffset = nOffset;
+        cut.m_nLineOffset = nLineOffset;
         CBytes& bytes = batch.bytes;
         cut.m_strText = bytes.Keep(record.m_strText);
         if (bTextLine) {
@@ -483,6 +483,7 @@ bool CSiaReader::ReadSiaFile(bool bHeadersOnly) {
 int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode, bool bHeadersOnly) {
     CWaitCursor wait(m_ui);
     m_strCatalogueKind.clear();
+    m_lastLabel.bValid = false;
     ForgetLastPosition();
     int nContinuation = 0;
     CRecordSource source(stream, bHeadersOnly, m_nLinesPerBatch);
@@ -512,7 +513,7 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
                                                                      : static_cast<int>(m_pRecord->m_dPrice);
                 break;
             case 'G':
-                HandlePosition(nFile, bHierarchyMode, record.nOffset);
+                HandlePosition(nFile, bHierarchyMode, record.m_nLineOffset);
                 break;
             default:
                 break;
@@ -548,6 +549,7 @@ void CSiaReader::HandleCatalogue() {
     case 0:
         if (m_pRecord->m_nChapter == 1) {
             m_strCatalogueKind = m_pRecord->m_pCodes->m_strCatalogueKind;
+            m_lastLabel.bValid = false;
             catalogues.m_strCatalogueLabel = ":" + m_strCatalogueKind;
         }
         break;
@@ -577,9 +579,20 @@ void CSiaReader::HandleCatalogue() {
     }
 }
 
-std::string CSiaReader::ChapterLabelOfRecord() const {
-    if (m_store.m_bChapterTitlesRead) return FormatChapterLabel(m_pRecord->m_pCodes->m_strCatalogueNo, m_strCatalogueKind);
-    return FormatChapterNumber(m_pRecord->m_nChapter);
+const std::string& CSiaReader::ChapterLabelOfRecord() {
+    const bool bTitles = m_store.m_bChapterTitlesRead != 0;
+    const std::string_view strNumber = m_pRecord->m_pCodes->m_strCatalogueNo;
+    CLastLabel& last = m_lastLabel;
+    if (!last.bValid || last.bTitles != bTitles ||
+        (bTitles ? last.strNumber != strNumber : last.nChapter != m_pRecord->m_nChapter)) {
+        last.strLabel =
+            bTitles ? FormatChapterLabel(strNumber, m_strCatalogueKind) : FormatChapterNumber(m_pRecord->m_nChapter);
+        last.bValid = true;
+        last.bTitles = bTitles;
+        last.strNumber = strNumber;
+        last.nChapter = m_pRecord->m_nChapter;
+    }
+    return last.strLabel;
 }
 
 void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineOffset) {

@@ -74,7 +74,8 @@ private:
     void HandlePosition(int nFile, bool bHierarchyMode, long long nLineOffset);
     void AddTextLine(CSiaPosition& position, bool bHierarchyMode);
     void AddQuantityLine(CSiaPosition& position, int nFile, long long nLineOffset);
-    std::string ChapterLabelOfRecord() const;
+    // The chapter label of the record's quantity line.
+    const std::string& ChapterLabelOfRecord();
     void ForgetLastPosition() {
         m_pLastPosition = nullptr;
         m_strPendingText.clear();
@@ -88,6 +89,15 @@ private:
     const CCutRecord* m_pRecord = nullptr;
     size_t m_nLinesPerBatch = kDefaultLinesPerBatch;
     std::string m_strCatalogueKind; // of the file being read
+    // The last chapter label made and what it was made from: the quantity
+    // lines of a chapter follow each other, so most take it from here.
+    struct CLastLabel {
+        bool bValid = false;
+        bool bTitles = false; // made from the catalogue number (chapter titles read)
+        int nChapter = 0;
+        std::string strNumber;
+        std::string strLabel;
+    } m_lastLabel;
     // Keys of positions a hierarchy file adds, listed at the end of the file.
     std::vector<std::string> m_listNewKeys;
     // The position of the last G record that had one, with the chapter,

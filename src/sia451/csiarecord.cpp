@@ -26,47 +26,86 @@ std::string_view TrimRight(std::string_view strField) {
 // UTF-8. The result goes into the string's own buffer, so that the record
 // reuses its buffers from line to line.
 void Code(std::string& strOut, std::string_view strLine, size_t nFirst, size_t nLast) {
-    Cp850ToUtf8(TrimRight(Field(strLine, nFirst, nLast)), strOut);
+    const std::string_view strField = TrimRight(Field(strLine, nFirst, nLast));
+    if (strField.empty())
+        strOut.clear(); // most code fields of a line are blank
+    else
+        Cp850ToUtf8(strField, strOut);
+}
+
+// An integer field (at most three columns here). A field of digits only, as
+// files write them, is read on the spot; anything else (blanks, a sign) as
+// ParseFieldInteger reads it.
+int FieldInteger(std::string_view strLine, size_t nFirst, size_t nLast) {
+    const std::string_view strField = Field(strLine, nFirst, nLast);
+    int nValue = 0;
+    for (char ch : strField) {
+        if (ch < '0' || ch > '9') return ParseFieldInteger(strField);
+        nValue = nValue * 10 + (ch - '0');
+    }
+    return nValue;
 }
 
 } // namespace
 
-// Strings are emptied, not replaced, so that they keep their buffers from
-// line to line.
 void CSiaRecord::Clear() {
+    ClearNumbers();
+    ClearStrings();
+    m_strText.clear();
+}
+
+void CSiaRecord::ClearNumbers() {
     m_chRecordKind = 0;
     m_nChapter = m_nCatalogueYear = m_nPosition = m_nSubPosition = m_nTextBlock = m_nColumn16 = m_nLineType = 0;
     m_chKind = 'A';
     m_dQuantity = m_dPrice = 0.0;
     m_bPriceFieldWhole = false;
-    for (std::string* pField : {&m_strOgl, &m_strPsl, &m_strVarg, &m_strVar, &m_strCatalogueKind, &m_strUnit,
-                                &m_strLnr, &m_strCatalogueNo, &m_strEkg, &m_strText, &m_strEt, &m_strVariant,
-                                &m_strSecondText})
-        pField->clear();
+}
+
+// Strings are emptied, not replaced, so that they keep their buffers from
+// line to line.
+void CSiaRecord::ClearStrings() {
+    m_strOgl.clear();
+    m_strPsl.clear();
+    m_strVarg.clear();
+    m_strVar.clear();
+    m_strCatalogueKind.clear();
+    m_strUnit.clear();
+    m_strLnr.clear();
+    m_strCatalogueNo.clear();
+    m_strEkg.clear();
+    m_strEt.clear();
+    m_strVariant.clear();
+    m_strSecondText.clear();
 }
 
 bool CSiaRecord::ParseHead(std::string_view& strLine) {
-    Clear();
+    ClearNumbers();
     if (strLine.size() > kLastColumn) strLine = strLine.substr(0, kLastColumn);
-    if (strLine.empty()) return false;
+    if (strLine.empty()) {
+        Clear();
+        return false;
+    }
 
     m_chRecordKind = strLine[0];
-    m_nChapter = ParseFieldInteger(Field(strLine, 2, 4));
-    m_nCatalogueYear = ParseFieldInteger(Field(strLine, 6, 7));
-    m_nPosition = ParseFieldInteger(Field(strLine, 8, 10));
-    m_nSubPosition = ParseFieldInteger(Field(strLine, 11, 13));
-    m_nTextBlock = ParseFieldInteger(Field(strLine, 14, 15));
-    m_nColumn16 = ParseFieldInteger(Field(strLine, 16, 17));
-    m_nLineType = ParseFieldInteger(Field(strLine, 42, 42));
+    m_nChapter = FieldInteger(strLine, 2, 4);
+    m_nCatalogueYear = FieldInteger(strLine, 6, 7);
+    m_nPosition = FieldInteger(strLine, 8, 10);
+    m_nSubPosition = FieldInteger(strLine, 11, 13);
+    m_nTextBlock = FieldInteger(strLine, 14, 15);
+    m_nColumn16 = FieldInteger(strLine, 16, 17);
+    m_nLineType = FieldInteger(strLine, 42, 42);
     if (strLine.size() > static_cast<size_t>(kKindOffset)) m_chKind = strLine[kKindOffset];
     return true;
 }
 
 void CSiaRecord::ParseTextRecord(std::string_view strLine) {
     if (!ParseHead(strLine)) return;
+    ClearStrings();
     Code(m_strText, strLine, 93, 122);
 }
 
+// Every string field is assigned below, so none needs emptying first.
 void CSiaRecord::ParseRecord(std::string_view strLine) {
     if (!ParseHead(strLine)) return;
 

@@ -57,9 +57,13 @@ public:
     std::string m_strSecondText;     // columns 138-167
 
 private:
-    // Clears the buffer and cuts the numbers of columns 1-17, the line type
-    // and the kind. False for an empty line.
+    // Cuts the numbers of columns 1-17, the line type and the kind, after
+    // setting every number back as Clear() does; the strings are left to
+    // the caller. False for an empty line, which is then cleared whole.
     bool ParseHead(std::string_view& strLine);
+    void ClearNumbers();
+    // Every string but the text.
+    void ClearStrings();
 };
 
 // First byte of the price field within its line (column 62).

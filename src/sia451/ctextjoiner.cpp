@@ -131,11 +131,13 @@ void CTextJoiner::Join(std::string_view strSource) {
         // Copy the line. While the pair is open its carriage return is left
         // out: either the line is joined, or the break below writes it back.
         const std::size_t nCopyStart = strOut.size();
-        for (std::size_t i = nPos; i < nLineEnd; ++i) {
-            const char ch = strSource[i];
-            if (ch == '\r' && bPairOpen)
-                continue;
-            strOut.push_back(ch);
+        const std::string_view strLine = strSource.substr(nPos, nLineEnd - nPos);
+        if (!bPairOpen || strLine.find('\r') == std::string_view::npos) {
+            strOut.append(strLine);
+        } else {
+            for (const char ch : strLine)
+                if (ch != '\r')
+                    strOut.push_back(ch);
         }
         std::size_t nCopyEnd = strOut.size();
         while (nCopyEnd > nCopyStart && strOut[nCopyEnd - 1] == ' ')
