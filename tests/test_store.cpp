@@ -185,6 +185,29 @@ TEST(Store, PositionsInFileOrderOrInKeyOrder) {
     EXPECT_TRUE(store.m_mapPositions.empty());
 }
 
+// The totals add up the amounts in the order the map yields the positions,
+// so that order must depend on the tender alone, not on the tender that was
+// in the store before.
+TEST(Store, AfterFreePositionsTheMapYieldsKeysAsAFreshStoreDoes) {
+    auto keysInMapOrder = [](const CSiaStore& store) {
+        std::vector<std::string> listKeys;
+        for (const auto& [strKey, pPosition] : store.m_mapPositions) listKeys.push_back(strKey);
+        return listKeys;
+    };
+    const std::vector<std::string> listSmall = {"211 100.000", "211 100.100", "211 200.000", "214 100.000",
+                                                "214 110.000", "221 100.000", "221 300.000", "311 100.000"};
+    CSiaStore fresh;
+    for (const std::string& strKey : listSmall) fresh.AddPosition(strKey, false);
+
+    CSiaStore used;
+    for (int i = 0; i < 5000; ++i) used.AddPosition(FormatPositionKey(1 + i / 1000, i % 1000, 0), false);
+    used.FreePositions();
+    used.m_listPositionKeys.clear();
+    for (const std::string& strKey : listSmall) used.AddPosition(strKey, false);
+    EXPECT_EQ(keysInMapOrder(used), keysInMapOrder(fresh));
+    EXPECT_EQ(used.m_mapPositions.bucket_count(), fresh.m_mapPositions.bucket_count());
+}
+
 // A position made elsewhere goes in once; a second one under the same key
 // leaves the stored one, and itself, as they were.
 TEST(Store, InsertPositionKeepsTheFirstOfAKey) {

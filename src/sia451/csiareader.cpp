@@ -463,10 +463,6 @@ bool CSiaReader::ReadSiaFile(bool bHeadersOnly) {
         std::error_code ec;
         const auto nSize = std::filesystem::file_size(strName, ec);
         CHeapForLoad heap(bHeadersOnly || ec ? 0 : static_cast<size_t>(nSize / 2));
-        // A position takes several hundred bytes of a file; room for one in
-        // every 512 bytes spares the map most of its rehashes while it grows.
-        if (!bHeadersOnly && !ec)
-            m_store.m_mapPositions.reserve(m_store.m_mapPositions.size() + static_cast<size_t>(nSize / 512));
         int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly);
         if (nContinuation == 0) return false;
         if (nContinuation < 0) break;

@@ -23,7 +23,11 @@ constexpr size_t kMinTextsPerThread = 4000;
 constexpr size_t kMaxJoinThreads = 4;
 } // namespace
 
-void CSiaStore::FreePositions() { m_mapPositions.clear(); }
+// The map is replaced, not only emptied: clear() would keep its buckets, and
+// the order in which the map yields the next tender's positions (the order
+// the totals add up their amounts in) would then depend on the tender that
+// was open before.
+void CSiaStore::FreePositions() { m_mapPositions = decltype(m_mapPositions)(); }
 
 CSiaPosition* CSiaStore::FindPosition(const std::string& strKey) const {
     auto it = m_mapPositions.find(strKey);

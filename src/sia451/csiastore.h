@@ -51,8 +51,9 @@ public:
 
     CSiaCatalogues m_catalogues;
 
-    // Deletes every position with its lines and blocks. The key list is left
-    // alone; callers empty it right afterwards.
+    // Deletes every position with its lines and blocks; the map is then as
+    // a new one. The key list is left alone; callers empty it right
+    // afterwards.
     void FreePositions();
     // The position stored under the key, or nullptr.
     CSiaPosition* FindPosition(const std::string& strKey) const;
