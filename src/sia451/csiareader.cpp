@@ -642,7 +642,7 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
     if (nLineType == 1) {
         CSiaCatalogues& catalogues = m_store.m_catalogues;
         const int nYear = m_pRecord->m_nCatalogueYear >= 70 ? 1900 + m_pRecord->m_nCatalogueYear
-                                                          : 2000 + m_pRecord->m_nCatalogueYear;
+                                                             : 2000 + m_pRecord->m_nCatalogueYear;
         if (!m_store.m_bChapterTitlesRead) {
             catalogues.AddChapterTitle(FormatChapterNumber(m_pRecord->m_nChapter), std::string(m_pRecord->m_strText),
                                        std::string(m_pRecord->m_pCodes->m_strSecondText));
