@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -91,6 +92,10 @@ void CSiaStore::JoinAllTexts() {
     std::vector<CSiaPosition*> listWithText;
     for (auto& [strKey, pPosition] : m_mapPositions)
         if (!pPosition->m_strText.empty()) listWithText.push_back(pPosition.get());
+    // In the order of their addresses, which is the order they were read in:
+    // the map yields them in no order at all, and a large tender's texts are
+    // then fetched from memory one by one instead of in a stream.
+    std::sort(listWithText.begin(), listWithText.end(), std::less<CSiaPosition*>());
     auto join = [&listWithText](size_t nFrom, size_t nTo) {
         for (size_t i = nFrom; i < nTo; ++i) {
             CSiaPosition& position = *listWithText[i];
