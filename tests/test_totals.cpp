@@ -36,8 +36,7 @@ TEST_P(TotalsTest, RowsSortedWithAmounts) {
     store.m_catalogues.AddChapterTitle("211", "Baumeisterarbeiten", "");
     store.m_catalogues.AddChapterTitle("214.00", "Montagebau", "in Holz");
     store.m_catalogues.SetSelectedVariant("V01", "001");
-    // Each line on a position of its own, except that lines of the same
-    // chapter share one, as a position with several lines does.
+    // Each line on a position of its own.
     int nPosition = 0;
     for (const CLine& line : GetParam().listLines) {
         CSiaPosition* pPosition = store.AddPosition(FormatPositionKey(1, ++nPosition, 0), false);
@@ -91,6 +90,39 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"211", "Baumeisterarbeiten", "101'001.00"}}},
         CTotalsCase{"EmptyLabelNotCounted", {{"", 'A', 1, 1}}, {}}),
     [](const testing::TestParamInfo<CTotalsCase>& info) { return std::string(info.param.pszName); });
+
+// The amounts are summed in double precision; 64.169 × 70.25, 96.12 × 29.38
+// and 3.607 × 62.45 add up to 7,557.135 in decimal, and their double sum
+// rounds to .13 or .14 depending on the order of the additions. The order is
+// by bucket (hash h = 33 × h + byte of the key, modulo 17), in a bucket the
+// position stored last first: "001 010.000" is alone in bucket 0,
+// "001 001.000" and "001 012.000" share bucket 2. So the lines are added as
+// C, A, B, which gives .14; the order of storing (C, B, A), its reverse, key
+// order and oldest first in a bucket all give .13. The container holding the
+// positions must not matter: the same result for any number of buckets.
+TEST(TotalsOrder, HalfCentSumFollowsKeysAndStoringOrderNotTheContainer) {
+    CSiaStore store;
+    auto add = [&store](int nPosition, double dQuantity, double dPrice) {
+        CSiaPosition* pPosition = store.AddPosition(FormatPositionKey(1, nPosition, 0), false);
+        auto pLine = std::make_unique<CSiaQuantityLine>();
+        pLine->m_strChapter = "211";
+        pLine->m_dQuantity = dQuantity;
+        pLine->m_dPrice = dPrice;
+        pPosition->m_listQuantities.push_back(std::move(pLine));
+    };
+    add(10, 3.607, 62.45);  // C
+    add(1, 96.12, 29.38);   // B
+    add(12, 64.169, 70.25); // A
+    EXPECT_EQ(CSiaStore::SummingBucket("001 010.000"), 0u);
+    EXPECT_EQ(CSiaStore::SummingBucket("001 001.000"), 2u);
+    EXPECT_EQ(CSiaStore::SummingBucket("001 012.000"), 2u);
+    for (size_t nBuckets : {0, 1, 2, 3, 5, 7, 64, 1000}) {
+        store.m_mapPositions.rehash(nBuckets);
+        const std::vector<CTotalsEntry> listRows = CTotals::FillTotals(store);
+        ASSERT_EQ(listRows.size(), 1u);
+        EXPECT_EQ(CTotals::AmountText(listRows[0].m_dAmount), "7'557.14") << nBuckets << " buckets";
+    }
+}
 
 TEST(TotalsSortForm, PointsRemovedAndPaddedToSix) {
     EXPECT_EQ(CTotals::SortForm("211"), "211000");

@@ -7,6 +7,7 @@
 #include "sia451/csiacode.h"
 #include "sia451/cslabpool.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ struct CSiaPosition {
     std::string m_strTitle;      // text of the position header record
     std::string m_strText;       // full text, lines separated by "\n"
     int m_nTextLines = 0;
+    // How many positions the store held before this one was stored: the
+    // order of insertion, which the totals add up in (see
+    // CSiaStore::PositionsInSummingOrder).
+    std::uint32_t m_nStoredAs = 0;
     std::string m_strJoinedText; // the text joined into lines of about 60 characters
     int m_nJoinedLines = 0;
     // Grid bookkeeping, set by the position grid while it builds rows.

@@ -4,6 +4,7 @@
 #include "sia451/ctextjoiner.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -19,6 +20,7 @@ constexpr int kIdKindNpk = 1000;
 constexpr int kIdKindBkp = 1001;
 constexpr int kIdKindSkp = 1002;
 constexpr int kDashCount = 50;
+constexpr unsigned kSummingBuckets = 17;
 // Below this many texts per part the threads cost more than they save.
 constexpr size_t kMinTextsPerThread = 4000;
 constexpr size_t kMaxJoinThreads = 4;
@@ -43,8 +45,39 @@ CSiaPosition* CSiaStore::CreatePosition(const std::string& strKey) {
 
 std::pair<CSiaPosition*, bool> CSiaStore::InsertPosition(std::unique_ptr<CSiaPosition>& pPosition) {
     auto [it, bNew] = m_mapPositions.try_emplace(pPosition->m_strKey);
-    if (bNew) it->second = std::move(pPosition);
+    if (bNew) {
+        // Positions are never removed one by one, so the count before this
+        // one is its place in the order of insertion.
+        pPosition->m_nStoredAs = static_cast<std::uint32_t>(m_mapPositions.size() - 1);
+        it->second = std::move(pPosition);
+    }
     return {it->second.get(), bNew};
+}
+
+unsigned CSiaStore::SummingBucket(std::string_view strKey) {
+    std::uint32_t nHash = 0;
+    for (unsigned char ch : strKey) nHash = (nHash << 5) + nHash + ch;
+    return nHash % kSummingBuckets;
+}
+
+std::vector<const CSiaPosition*> CSiaStore::PositionsInSummingOrder() const {
+    struct CPlace {
+        unsigned nBucket;
+        std::uint32_t nStoredAs;
+        const CSiaPosition* pPosition;
+    };
+    std::vector<CPlace> listPlaces;
+    listPlaces.reserve(m_mapPositions.size());
+    for (const auto& [strKey, pPosition] : m_mapPositions)
+        listPlaces.push_back({SummingBucket(strKey), pPosition->m_nStoredAs, pPosition.get()});
+    // By bucket, the last stored first.
+    std::sort(listPlaces.begin(), listPlaces.end(), [](const CPlace& a, const CPlace& b) {
+        return a.nBucket != b.nBucket ? a.nBucket < b.nBucket : a.nStoredAs > b.nStoredAs;
+    });
+    std::vector<const CSiaPosition*> listOrdered;
+    listOrdered.reserve(listPlaces.size());
+    for (const CPlace& place : listPlaces) listOrdered.push_back(place.pPosition);
+    return listOrdered;
 }
 
 CSiaPosition* CSiaStore::AddPosition(const std::string& strKey, bool bInKeyOrder) {

@@ -40,7 +40,7 @@ std::vector<CTotalsEntry> CTotals::FillTotals(const CSiaStore& store) {
     // Ordered by label, so that labels of equal sort form always come out in
     // the same order.
     std::map<std::string, CTotalsEntry> mapEntries;
-    for (const auto& [strKey, pPosition] : store.m_mapPositions)
+    for (const CSiaPosition* pPosition : store.PositionsInSummingOrder())
         for (const auto& pLine : pPosition->m_listQuantities) {
             if (!Counts(*pLine, catalogues)) continue;
             auto [it, bNew] = mapEntries.try_emplace(pLine->m_strChapter.Str());
