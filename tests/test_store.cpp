@@ -185,10 +185,9 @@ TEST(Store, PositionsInFileOrderOrInKeyOrder) {
     EXPECT_TRUE(store.m_mapPositions.empty());
 }
 
-// The totals add up the amounts in the order the map yields the positions,
-// so that order must depend on the tender alone, not on the tender that was
-// in the store before.
-TEST(Store, AfterFreePositionsTheMapYieldsKeysAsAFreshStoreDoes) {
+// After a large tender the map gives its buckets back: the next tender finds
+// it as a fresh store does, and the memory of the old one is not kept.
+TEST(Store, AfterFreePositionsTheMapIsAsAFreshOne) {
     auto keysInMapOrder = [](const CSiaStore& store) {
         std::vector<std::string> listKeys;
         for (const auto& [strKey, pPosition] : store.m_mapPositions) listKeys.push_back(strKey);
@@ -206,6 +205,26 @@ TEST(Store, AfterFreePositionsTheMapYieldsKeysAsAFreshStoreDoes) {
     for (const std::string& strKey : listSmall) used.AddPosition(strKey, false);
     EXPECT_EQ(keysInMapOrder(used), keysInMapOrder(fresh));
     EXPECT_EQ(used.m_mapPositions.bucket_count(), fresh.m_mapPositions.bucket_count());
+}
+
+// Keys of the usual form hash by their digits, anything else by the string;
+// either way each key finds its own position and no other, and each position
+// knows its place in the order of storing.
+TEST(Store, KeysOfEveryFormFindTheirOwnPosition) {
+    const std::vector<std::string> listKeys = {
+        "211 100.000", "000 000.000", "999 999.999", "211 100.001", "211 100.00a", "21a 100.000", "211:100/000",
+        "-01 100.000", "2111 100.000", "211 100.0000", "", " ", "211100000", "\xff\xfe\xfd 100.000"};
+    CSiaStore store;
+    for (const std::string& strKey : listKeys) store.AddPosition(strKey, false)->m_strTitle = "title " + strKey;
+    ASSERT_EQ(store.m_mapPositions.size(), listKeys.size());
+    for (size_t i = 0; i < listKeys.size(); ++i) {
+        const CSiaPosition* pPosition = store.FindPosition(listKeys[i]);
+        ASSERT_NE(pPosition, nullptr) << listKeys[i];
+        EXPECT_EQ(pPosition->m_strTitle, "title " + listKeys[i]);
+        EXPECT_EQ(pPosition->m_nStoredAs, i) << listKeys[i];
+    }
+    for (const char* pszAbsent : {"211 100.002", "211 100.00b", "211 100 000", "211 100.00", "001 000.000"})
+        EXPECT_EQ(store.FindPosition(pszAbsent), nullptr) << pszAbsent;
 }
 
 // A position made elsewhere goes in once; a second one under the same key

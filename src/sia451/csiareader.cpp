@@ -463,6 +463,7 @@ bool CSiaReader::ReadSiaFile(bool bHeadersOnly) {
         std::error_code ec;
         const auto nSize = std::filesystem::file_size(strName, ec);
         CHeapForLoad heap(bHeadersOnly || ec ? 0 : static_cast<size_t>(nSize / 2));
+        if (!bHeadersOnly && !ec) m_store.ReserveForFile(nSize);
         int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly);
         if (nContinuation == 0) return false;
         if (nContinuation < 0) break;

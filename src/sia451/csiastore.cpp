@@ -26,10 +26,31 @@ constexpr size_t kMinTextsPerThread = 4000;
 constexpr size_t kMaxJoinThreads = 4;
 } // namespace
 
-// The map is replaced, not only emptied: clear() would keep its buckets, and
-// the order in which the map yields the next tender's positions (the order
-// the totals add up their amounts in) would then depend on the tender that
-// was open before.
+size_t CPositionKeyHash::operator()(const std::string& strKey) const noexcept {
+    if (strKey.size() == 11 && strKey[3] == ' ' && strKey[7] == '.') {
+        size_t nValue = 0;
+        bool bDigits = true;
+        for (size_t i : {0, 1, 2, 4, 5, 6, 8, 9, 10}) {
+            const unsigned nDigit = static_cast<unsigned char>(strKey[i]) - unsigned('0');
+            bDigits = bDigits && nDigit < 10;
+            nValue = nValue * 10 + nDigit;
+        }
+        if (bDigits) return nValue;
+    }
+    return std::hash<std::string>()(strKey);
+}
+
+void CSiaStore::ReserveForFile(unsigned long long nBytes) {
+    // A position takes a header line of some 130 bytes and, in the tenders
+    // seen so far, several more lines; too little room only means a rehash
+    // later.
+    constexpr unsigned long long kBytesPerPosition = 256;
+    constexpr unsigned long long kMostAtOnce = 1ULL << 22;
+    m_mapPositions.reserve(m_mapPositions.size() + static_cast<size_t>(std::min(nBytes / kBytesPerPosition, kMostAtOnce)));
+}
+
+// The map is replaced, not only emptied: clear() would keep the buckets of
+// the tender that was open before, a few megabytes after a large one.
 void CSiaStore::FreePositions() { m_mapPositions = decltype(m_mapPositions)(); }
 
 CSiaPosition* CSiaStore::FindPosition(const std::string& strKey) const {

@@ -21,11 +21,18 @@
 
 namespace tessaro {
 
+// The hash of a position key: a key of the form "ccc ppp.sss" hashes to its
+// nine digits as a number, which spreads the keys of a tender evenly and
+// costs a few instructions; any other text takes the library's string hash.
+struct CPositionKeyHash {
+    size_t operator()(const std::string& strKey) const noexcept;
+};
+
 class CSiaStore {
 public:
     // key -> position; owns the positions. Looked up by key, never scanned.
     // Its nodes come from a slab pool, as the positions do.
-    std::unordered_map<std::string, std::unique_ptr<CSiaPosition>, std::hash<std::string>, std::equal_to<std::string>,
+    std::unordered_map<std::string, std::unique_ptr<CSiaPosition>, CPositionKeyHash, std::equal_to<std::string>,
                        CSlabAllocator<std::pair<const std::string, std::unique_ptr<CSiaPosition>>>>
         m_mapPositions;
     // The keys of all positions in display order. Every key is in
@@ -55,6 +62,9 @@ public:
     // a new one. The key list is left alone; callers empty it right
     // afterwards.
     void FreePositions();
+    // Makes room in the map for the positions of a file of nBytes bytes, so
+    // that a large tender is not rehashed again and again while it loads.
+    void ReserveForFile(unsigned long long nBytes);
     // The position stored under the key, or nullptr.
     CSiaPosition* FindPosition(const std::string& strKey) const;
     // Adds a new position at the end of the display order, or, when
