@@ -51,9 +51,9 @@ struct CSiaPosition {
     std::string m_strTitle;      // text of the position header record
     std::string m_strText;       // full text, lines separated by "\n"
     int m_nTextLines = 0;
-    // How many positions the store held before this one was stored: the
-    // order of insertion, which the totals add up in (see
-    // CSiaStore::PositionsInSummingOrder).
+    // How many positions the store held before this one was stored: its
+    // place in the order of storing, which decides the order the totals add
+    // up in (see CSiaStore::SummingBucket).
     std::uint32_t m_nStoredAs = 0;
     std::string m_strJoinedText; // the text joined into lines of about 60 characters
     int m_nJoinedLines = 0;

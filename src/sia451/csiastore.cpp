@@ -20,7 +20,6 @@ constexpr int kIdKindNpk = 1000;
 constexpr int kIdKindBkp = 1001;
 constexpr int kIdKindSkp = 1002;
 constexpr int kDashCount = 50;
-constexpr unsigned kSummingBuckets = 17;
 // Below this many texts per part the threads cost more than they save.
 constexpr size_t kMinTextsPerThread = 4000;
 constexpr size_t kMaxJoinThreads = 4;
@@ -81,23 +80,23 @@ unsigned CSiaStore::SummingBucket(std::string_view strKey) {
     return nHash % kSummingBuckets;
 }
 
-std::vector<const CSiaPosition*> CSiaStore::PositionsInSummingOrder() const {
-    struct CPlace {
-        unsigned nBucket;
-        std::uint32_t nStoredAs;
-        const CSiaPosition* pPosition;
-    };
-    std::vector<CPlace> listPlaces;
-    listPlaces.reserve(m_mapPositions.size());
-    for (const auto& [strKey, pPosition] : m_mapPositions)
-        listPlaces.push_back({SummingBucket(strKey), pPosition->m_nStoredAs, pPosition.get()});
-    // By bucket, the last stored first.
-    std::sort(listPlaces.begin(), listPlaces.end(), [](const CPlace& a, const CPlace& b) {
-        return a.nBucket != b.nBucket ? a.nBucket < b.nBucket : a.nStoredAs > b.nStoredAs;
-    });
-    std::vector<const CSiaPosition*> listOrdered;
-    listOrdered.reserve(listPlaces.size());
-    for (const CPlace& place : listPlaces) listOrdered.push_back(place.pPosition);
+std::vector<const CSiaPosition*> CSiaStore::PositionsInStoringOrder() const {
+    // Positions are stored as 0, 1, 2, … and never removed one by one, so
+    // each goes straight to its place; should that ever not hold, they are
+    // sorted.
+    std::vector<const CSiaPosition*> listOrdered(m_mapPositions.size(), nullptr);
+    for (const auto& [strKey, pPosition] : m_mapPositions) {
+        const std::uint32_t nPlace = pPosition->m_nStoredAs;
+        if (nPlace >= listOrdered.size() || listOrdered[nPlace]) {
+            listOrdered.clear();
+            for (const auto& [strOther, pOther] : m_mapPositions) listOrdered.push_back(pOther.get());
+            std::stable_sort(listOrdered.begin(), listOrdered.end(), [](const CSiaPosition* a, const CSiaPosition* b) {
+                return a->m_nStoredAs < b->m_nStoredAs;
+            });
+            break;
+        }
+        listOrdered[nPlace] = pPosition.get();
+    }
     return listOrdered;
 }
 

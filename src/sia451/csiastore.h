@@ -90,17 +90,18 @@ public:
     // are left alone.
     void JoinAllTexts();
 
-    // Every position, in the order in which the totals add up their
-    // amounts. The sums are in double precision, so a chapter total that is
-    // an exact half cent rounds up or down by the order of its additions;
-    // this order depends on the keys and the order they were stored in
-    // alone, never on the container above, the library or the platform. It
-    // is the order in which the position map of the program's Windows
-    // predecessor, an MFC CMapStringToPtr of 17 buckets, yields them: by
-    // bucket, the hash h = 33 × h + byte over the key modulo 17, and within a
-    // bucket the position stored last first.
-    std::vector<const CSiaPosition*> PositionsInSummingOrder() const;
-    // The bucket of a key in that order (0 to 16).
+    // Every position, in the order it was stored in (m_nStoredAs).
+    std::vector<const CSiaPosition*> PositionsInStoringOrder() const;
+
+    // The totals add up their amounts in double precision, so a chapter
+    // total that is an exact half cent rounds up or down by the order of its
+    // additions. That order depends on the keys and the order they were
+    // stored in alone, never on the container above, the library or the
+    // platform: it is the order in which the position map of the program's
+    // Windows predecessor, an MFC CMapStringToPtr of 17 buckets, yields
+    // them. By bucket, the hash h = 33 × h + byte over the key modulo 17;
+    // within a bucket the position stored last first.
+    static constexpr unsigned kSummingBuckets = 17;
     static unsigned SummingBucket(std::string_view strKey);
 };
 

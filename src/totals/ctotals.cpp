@@ -40,8 +40,25 @@ std::vector<CTotalsEntry> CTotals::FillTotals(const CSiaStore& store) {
     // Ordered by label, so that labels of equal sort form always come out in
     // the same order.
     std::map<std::string, CTotalsEntry> mapEntries;
-    for (const CSiaPosition* pPosition : store.PositionsInSummingOrder())
-        for (const auto& pLine : pPosition->m_listQuantities) {
+
+    // First the amounts of the lines that count, position by position in the
+    // order of storing, which is the order they lie in memory in; the
+    // additions follow in their own order below, over these few megabytes
+    // instead of the whole store.
+    struct CAmount {
+        CTotalsEntry* pEntry;
+        double dAmount;
+    };
+    const std::vector<const CSiaPosition*> listStored = store.PositionsInStoringOrder();
+    const size_t nPositions = listStored.size();
+    std::vector<CAmount> listAmounts;
+    std::vector<size_t> listFirstAmount(nPositions + 1);
+    std::vector<unsigned char> listBuckets(nPositions);
+    for (size_t i = 0; i < nPositions; ++i) {
+        const CSiaPosition& position = *listStored[i];
+        listBuckets[i] = static_cast<unsigned char>(CSiaStore::SummingBucket(position.m_strKey));
+        listFirstAmount[i] = listAmounts.size();
+        for (const auto& pLine : position.m_listQuantities) {
             if (!Counts(*pLine, catalogues)) continue;
             auto [it, bNew] = mapEntries.try_emplace(pLine->m_strChapter.Str());
             if (bNew) {
@@ -49,8 +66,18 @@ std::vector<CTotalsEntry> CTotals::FillTotals(const CSiaStore& store) {
                 auto itTitle = catalogues.m_mapChapterTitles.find(pLine->m_strChapter);
                 if (itTitle != catalogues.m_mapChapterTitles.end()) it->second.m_strDesignation = itTitle->second;
             }
-            it->second.m_dAmount += pLine->m_dPrice * pLine->m_dQuantity;
+            listAmounts.push_back({&it->second, pLine->m_dPrice * pLine->m_dQuantity});
         }
+    }
+    listFirstAmount[nPositions] = listAmounts.size();
+
+    // The additions: bucket by bucket, in a bucket the position stored last
+    // first, and a position's lines in their order.
+    for (unsigned nBucket = 0; nBucket < CSiaStore::kSummingBuckets; ++nBucket)
+        for (size_t i = nPositions; i-- > 0;)
+            if (listBuckets[i] == nBucket)
+                for (size_t j = listFirstAmount[i]; j < listFirstAmount[i + 1]; ++j)
+                    listAmounts[j].pEntry->m_dAmount += listAmounts[j].dAmount;
 
     // Insertion before the first label whose sort form is greater: equal
     // sort forms keep the order in which the map yields them. std::string
