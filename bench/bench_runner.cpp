@@ -9,7 +9,10 @@
 // wait4(). Each command runs alternately with its reference on the same
 // files, so both see the same machine load:
 //
-//   load     tessaro-cli info          vs  wc -l of the same files
+//   load     tessaro-cli info          vs  wc -l of the same files, and
+//                                          vs  wc -l plus touching as much
+//                                          fresh memory as the load's peak
+//                                          (tessaro-bench-touch)
 //   totals   tessaro-cli totals        vs  the load alone
 //   price    tessaro-cli price --from  vs  cp of the same files
 //            (a price list that sets every position; files restored
@@ -197,7 +200,8 @@ public:
         m_strGen = options.strBuild + "/bench/tessaro-gen";
         m_strCli = options.strBuild + "/src/cli/tessaro-cli";
         m_strGrid = options.strBuild + "/bench/tessaro-bench-grid";
-        for (const std::string& str : {m_strGen, m_strCli, m_strGrid})
+        m_strTouch = options.strBuild + "/bench/tessaro-bench-touch";
+        for (const std::string& str : {m_strGen, m_strCli, m_strGrid, m_strTouch})
             if (!fs::exists(str)) Fail(str + " is missing: build with -DTESSARO_BUILD_BENCH=ON");
         m_strTmp = options.strWork + "/tmp";
         fs::create_directories(m_strTmp);
@@ -216,7 +220,7 @@ private:
     int Runs() const { return std::max(1, m_options.nRuns); }
 
     const COptions& m_options;
-    std::string m_strGen, m_strCli, m_strGrid, m_strTmp;
+    std::string m_strGen, m_strCli, m_strGrid, m_strTouch, m_strTmp;
     std::vector<std::string> m_listEnv;
 };
 
@@ -267,7 +271,9 @@ CSizeResult CBench::Measure(long nPositions) {
     for (int i = 0; i < nRuns; ++i) {
         // load and totals of the set
         result["wc"].Add(Run({"wc", "-l", listSetFiles[0], listSetFiles[1], listSetFiles[2], listSetFiles[3]}));
-        result["load"].Add(Cli({"info", strSet + ".01S"}));
+        const CRun load = Cli({"info", strSet + ".01S"});
+        result["load"].Add(load);
+        result["touch"].Add(Run({m_strTouch, std::to_string(load.nMaxRssKb)}));
         result["totals"].Add(Cli({"totals", strSet + ".01S"}));
 
         // price every position and save, on a fresh copy
@@ -414,6 +420,10 @@ void PrintTable(const std::vector<CSizeResult>& listResults) {
     table.Row("load: tessaro-cli info", ms("load"), wall("load"), true);
     table.Row("  ref: wc -l, same files", ms("wc"), wall("wc"), true);
     table.Row("  load / wc -l", ratio("load", "wc"), none, false);
+    table.Row("  ref: fresh memory of the load's peak", ms("touch"), wall("touch"), true);
+    table.Row("  load / (wc -l + fresh memory)",
+              [](const CSizeResult& r) { return Fixed(r.Wall("load") / (r.Wall("wc") + r.Wall("touch")), 1, "x"); },
+              none, false);
     table.Row("  load throughput",
               [](const CSizeResult& r) { return Fixed(r.nSetBytes / 1e6 / (r.Wall("load") / 1000.0), 0, " MB/s"); },
               none, false);

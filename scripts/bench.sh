@@ -17,6 +17,6 @@ cd "$root"
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_BUILD_TESTS=OFF \
     -DTESSARO_BUILD_BENCH=ON >/dev/null
-cmake --build build-bench --target tessaro-cli tessaro-gen tessaro-bench-grid tessaro-bench
+cmake --build build-bench --target tessaro-cli tessaro-gen tessaro-bench-grid tessaro-bench-touch tessaro-bench
 
 build-bench/bench/tessaro-bench --build build-bench "$@"
