@@ -114,7 +114,9 @@ bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, C
             return show(kIdCannotOpen, strTemp, true);
         return show(kIdDamaged, strPath, true);
     }
-    if (!temp.Commit(true))
+    // The copy lives in the private temporary folder and is made again at
+    // every load: no need to wait for the disk (an fsync per load).
+    if (!temp.Commit(true, false))
         return show(kIdCannotOpen, strTemp, true);
 
     if (bKeepUncompressedCopy) {

@@ -91,14 +91,14 @@ bool CScratchFile::Create(const std::string& strFinalPath, mode_t nMode) {
     return false;
 }
 
-bool CScratchFile::Commit(bool bReplace) {
+bool CScratchFile::Commit(bool bReplace, bool bSync) {
     if (!m_pStream)
         return false;
     // A file that was read back (to compress it) stands at its end with
     // failbit set; only a failed read or write (badbit) spoils it.
     bool bOk = !m_pStream->bad();
     m_pStream->clear();
-    bOk = bOk && m_pStream->flush() && ::fsync(m_pStream->Fd()) == 0;
+    bOk = bOk && m_pStream->flush() && (!bSync || ::fsync(m_pStream->Fd()) == 0);
     bOk = m_pStream->Close() && bOk;
     if (bOk) {
         if (bReplace) {

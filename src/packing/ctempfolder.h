@@ -49,9 +49,11 @@ public:
 
     // Flushes and closes the file and renames it to its final path. With
     // bReplace a file of that name is replaced; without, an existing file
-    // makes the commit fail (errno EEXIST). On failure the temporary file is
-    // removed and the final path is untouched.
-    bool Commit(bool bReplace);
+    // makes the commit fail (errno EEXIST). With bSync the data reach the
+    // disk before the rename (files the user keeps); a private scratch copy
+    // that is made again whenever it is needed passes false. On failure the
+    // temporary file is removed and the final path is untouched.
+    bool Commit(bool bReplace, bool bSync = true);
 
     // Closes and removes the temporary file; nothing when there is none.
     void Discard();
