@@ -709,6 +709,9 @@ void CSiaReader::AddQuantityLine(CSiaPosition& position, int nFile, long long nL
     pLine->m_strLnr = m_pRecord->m_pCodes->m_strLnr;
     pLine->m_strEkg = m_pRecord->m_pCodes->m_strEkg;
     pLine->m_strEt = m_pRecord->m_pCodes->m_strEt;
+    // Most positions have one to four lines: one allocation for them, not
+    // one for each doubling.
+    if (position.m_listQuantities.empty()) position.m_listQuantities.reserve(4);
     position.m_listQuantities.push_back(std::move(pLine));
 }
 
