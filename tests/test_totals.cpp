@@ -81,8 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"2111.234", 'A', 1, 1}, {"211.1", 'A', 1, 1}, {"211", 'A', 1, 1}, {"21", 'A', 1, 1}},
                     {{"21", "", "1.00"}, {"211", "Baumeisterarbeiten", "1.00"}, {"211.1", "", "1.00"},
                      {"2111.234", "", "1.00"}}},
+        // Equal sort forms keep the order of the entry map: by bucket of the
+        // label (hash h = 33 × h + byte, modulo 17: 211.0 in 1, 2110 in 15,
+        // 2310 in 0, 231.0 in 16), in a bucket the label met last in the
+        // additions first (211 and 21100 share bucket 16; the position of
+        // 211 is added before that of 21100). Not byte order.
         CTotalsCase{"EqualSortFormsKeepMapOrder", {{"2110", 'A', 1, 2}, {"211.0", 'A', 1, 1}},
                     {{"211.0", "", "1.00"}, {"2110", "", "2.00"}}},
+        CTotalsCase{"EqualSortFormsByBucketNotBytes", {{"231.0", 'A', 1, 1}, {"2310", 'A', 1, 2}},
+                    {{"2310", "", "2.00"}, {"231.0", "", "1.00"}}},
+        CTotalsCase{"EqualSortFormsInABucketLastMetFirst", {{"211", 'A', 1, 1}, {"21100", 'A', 1, 2}},
+                    {{"21100", "", "2.00"}, {"211", "Baumeisterarbeiten", "1.00"}}},
         CTotalsCase{"Variants",
                     {{"211", 'A', 1, 1, "V01", "001"}, {"211", 'A', 1, 10, "V01", "002"},
                      {"211", 'A', 1, 100, "V01", ""}, {"211", 'A', 1, 1000, "V02", ""},

@@ -100,7 +100,9 @@ public:
     // platform: it is the order in which the position map of the program's
     // Windows predecessor, an MFC CMapStringToPtr of 17 buckets, yields
     // them. By bucket, the hash h = 33 × h + byte over the key modulo 17;
-    // within a bucket the position stored last first.
+    // within a bucket the position stored last first. The totals' labels
+    // come out of a map of the same kind, and take their bucket from here
+    // too.
     static constexpr unsigned kSummingBuckets = 17;
     static unsigned SummingBucket(std::string_view strKey);
 };
