@@ -5,6 +5,8 @@
 #include "sia451/cslabpool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -178,6 +180,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_bStop = true;
+            Changed();
         }
         m_cvFree.notify_all();
         m_thread.join();
@@ -198,9 +201,10 @@ public:
         if (m_pCurrent) {
             m_listFree.push_back(m_pCurrent);
             m_pCurrent = nullptr;
+            Changed();
             m_cvFree.notify_one();
         }
-        m_cvFilled.wait(lock, [this] { return !m_listFilled.empty() || m_bDone; });
+        Wait(lock, m_cvFilled, [this] { return !m_listFilled.empty() || m_bDone; });
         if (m_listFilled.empty()) {
             if (m_pError) std::rethrow_exception(std::exchange(m_pError, nullptr));
             return {};
@@ -352,13 +356,45 @@ private:
         m_bThreaded = true;
     }
 
+    // Called with m_mutex held after any change the other thread may wait
+    // for.
+    void Changed() { m_nChanges.fetch_add(1, std::memory_order_release); }
+
+    // Waits until bReady holds. The batches go back and forth a few hundred
+    // times a file, and the other thread mostly has the next one ready
+    // within microseconds: a thread that went to sleep each time would cost
+    // a wake-up call and its delay each time, which on a virtual machine is
+    // dearer than the wait itself. So the waiting thread first watches for a
+    // change for a short while, and sleeps only if none comes.
+    template <class TReady>
+    void Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TReady bReady) {
+        if (bReady()) return;
+        const unsigned nSeen = m_nChanges.load(std::memory_order_acquire);
+        lock.unlock();
+        const auto tUntil = std::chrono::steady_clock::now() + kWatchFor;
+        for (unsigned nRound = 1; m_nChanges.load(std::memory_order_acquire) == nSeen; ++nRound) {
+            if (nRound % 64 == 0 && std::chrono::steady_clock::now() >= tUntil) break;
+            Relax();
+        }
+        lock.lock();
+        cv.wait(lock, bReady);
+    }
+
+    static void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+
     void Run() {
         try {
             for (;;) {
                 CBatch* pBatch = nullptr;
                 {
                     std::unique_lock lock(m_mutex);
-                    m_cvFree.wait(lock, [this] { return !m_listFree.empty() || m_bStop; });
+                    Wait(lock, m_cvFree, [this] { return !m_listFree.empty() || m_bStop; });
                     if (m_bStop) return;
                     pBatch = m_listFree.back();
                     m_listFree.pop_back();
@@ -368,6 +404,7 @@ private:
                     std::lock_guard lock(m_mutex);
                     m_listFilled.push_back(pBatch);
                     m_bDone = !bMore;
+                    Changed();
                 }
                 m_cvFilled.notify_one();
                 if (!bMore) return;
@@ -377,6 +414,7 @@ private:
                 std::lock_guard lock(m_mutex);
                 m_pError = std::current_exception();
                 m_bDone = true;
+                Changed();
             }
             m_cvFilled.notify_one();
         }
@@ -404,6 +442,10 @@ private:
     bool m_bDone = false;               // the last batch is in m_listFilled
     bool m_bStop = false;               // the reader wants no more
     std::exception_ptr m_pError;
+    // Counts the changes above, so that a waiting thread can watch for one
+    // without taking the mutex.
+    std::atomic<unsigned> m_nChanges = 0;
+    static constexpr std::chrono::microseconds kWatchFor{200};
 };
 
 } // namespace
