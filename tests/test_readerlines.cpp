@@ -579,6 +579,54 @@ TEST(ReaderLines, ConversionIntoAUsedBuffer) {
     EXPECT_EQ(Cp850ToUtf8("x\x81y\xE1"), "x\xC3\xBCy\xC3\x9F");
 }
 
+// The reader converts its fields into blocks of its own; every byte of the
+// code page must come out as the conversion into a string gives it.
+TEST(ReaderLines, ConversionIntoABlockMatchesTheStringOne) {
+    for (int n = 0; n < 256; ++n) {
+        const std::string strByte(1, static_cast<char>(n));
+        const std::string strIn = "a" + strByte + strByte + "z";
+        char szOut[4 * kMaxUtf8PerCp850Byte] = {};
+        const size_t nWritten = Cp850ToUtf8(strIn, szOut);
+        EXPECT_EQ(std::string(szOut, nWritten), Cp850ToUtf8(strIn)) << n;
+        EXPECT_LE(Cp850ToUtf8(strByte).size(), kMaxUtf8PerCp850Byte) << n;
+    }
+    char chUntouched = 'x';
+    EXPECT_EQ(Cp850ToUtf8("", &chUntouched), 0u);
+    EXPECT_EQ(chUntouched, 'x');
+}
+
+// A quantity line whose codes all hold characters beyond ASCII, some of them
+// three bytes long in UTF-8 (box drawing), stores each code as a record cuts
+// it, whatever the batch size.
+TEST(ReaderLines, CodesBeyondAsciiAsTheRecordCutsThem) {
+    const std::string strKey = "211 112.300";
+    const std::string strQuantity = Record({{1, "G"}, {2, "211"}, {8, "112"}, {11, "300"}, {18, "\x8E\x99\x9A\xB0\xB1\xB2"},
+                                            {24, "P\xC9\xCD"}, {30, "\xDB\xDC"}, {33, "\xE1"}, {42, "6"}, {44, "A"},
+                                            {45, "00000000001000"}, {59, "m\xFD"}, {62, "+000000000100"},
+                                            {75, "L\x81\x84\x94\xBA\xBB\xBC"}, {87, "E\xC4\xC4"}, {129, "\xD5\xB3"}});
+    CSiaRecord record;
+    record.ParseRecord(strQuantity);
+    ASSERT_EQ(record.m_strOgl, "\xC3\x84\xC3\x96\xC3\x9C\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93");
+    for (size_t nBatch : {size_t{1}, size_t{2}, CSiaReader::kDefaultLinesPerBatch}) {
+        CParsed parsed;
+        Parse(parsed, Lines({HeaderRecord(), PositionRecord(strKey, "T"), strQuantity, EndRecord(-1)}), false, nBatch);
+        const CSiaPosition* pPosition = parsed.store.FindPosition(strKey);
+        ASSERT_NE(pPosition, nullptr);
+        ASSERT_EQ(pPosition->m_listQuantities.size(), 1u);
+        const CSiaQuantityLine& line = *pPosition->m_listQuantities[0];
+        EXPECT_EQ(line.m_strOgl, record.m_strOgl) << nBatch;
+        EXPECT_EQ(line.m_strPsl, record.m_strPsl) << nBatch;
+        EXPECT_EQ(line.m_strVarg, record.m_strVarg) << nBatch;
+        EXPECT_EQ(line.m_strVar, record.m_strVar) << nBatch;
+        EXPECT_EQ(line.m_strLnr, record.m_strLnr) << nBatch;
+        EXPECT_EQ(line.m_strEkg, record.m_strEkg) << nBatch;
+        EXPECT_EQ(line.m_strEt, record.m_strEt) << nBatch;
+        EXPECT_EQ(pPosition->m_strUnit, "") << nBatch; // a unit comes from line type 5 only
+        EXPECT_DOUBLE_EQ(line.m_dQuantity, 1.0);
+        EXPECT_DOUBLE_EQ(line.m_dPrice, 1.0);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Records of several positions in any order: each line goes to its own
 // position, whichever position the record before belonged to.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <stdexcept>
 #include <unordered_map>
@@ -37,6 +38,8 @@ struct CCp850Table {
                 arrUtf8[n] = "?";
             else
                 arrUtf8[n].assign(szOut, pOut);
+            if (arrUtf8[n].size() > kMaxUtf8PerCp850Byte)
+                throw std::runtime_error("the system converts code page 850 to unexpected UTF-8 (iconv)");
             mapToCp850.emplace(arrUtf8[n], static_cast<char>(n));
         }
         iconv_close(cd);
@@ -79,6 +82,22 @@ void Cp850ToUtf8(std::string_view strBytes, std::string& strOut) {
         else
             strOut += table.arrUtf8[uch];
     }
+}
+
+std::size_t Cp850ToUtf8(std::string_view strBytes, char* pOut) {
+    const CCp850Table& table = Table();
+    char* const pStart = pOut;
+    for (char ch : strBytes) {
+        const unsigned char uch = static_cast<unsigned char>(ch);
+        if (uch < 0x80) {
+            *pOut++ = ch;
+        } else {
+            const std::string& strUtf8 = table.arrUtf8[uch];
+            std::memcpy(pOut, strUtf8.data(), strUtf8.size());
+            pOut += strUtf8.size();
+        }
+    }
+    return static_cast<std::size_t>(pOut - pStart);
 }
 
 std::string Utf8ToCp850(std::string_view strText) {

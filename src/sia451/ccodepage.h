@@ -3,6 +3,7 @@
 // the UTF-8 the program holds in memory. Every conversion goes through these
 // two functions.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ std::string Cp850ToUtf8(std::string_view strBytes);
 // caller converting field after field allocates only when a field is longer
 // than any before. strBytes must not lie in strOut.
 void Cp850ToUtf8(std::string_view strBytes, std::string& strOut);
+
+// The same into the bytes at pOut, which must have room for
+// kMaxUtf8PerCp850Byte bytes per byte of strBytes; returns how many it wrote.
+// For callers that keep many short fields in one block of their own.
+std::size_t Cp850ToUtf8(std::string_view strBytes, char* pOut);
+// The longest UTF-8 sequence a byte of code page 850 becomes.
+constexpr std::size_t kMaxUtf8PerCp850Byte = 3;
 
 // Converts UTF-8 to code page 850. Characters the code page lacks, and bytes
 // that are not valid UTF-8, become "?".

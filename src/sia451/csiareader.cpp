@@ -1,6 +1,7 @@
 #include "sia451/csiareader.h"
 
 #include "res/cresourcetable.h"
+#include "sia451/ccodepage.h"
 #include "sia451/csiafiles.h"
 #include "sia451/cslabpool.h"
 
@@ -129,25 +130,14 @@ struct CCutCodes {
         m_strCatalogueNo, m_strEkg, m_strEt, m_strVariant, m_strSecondText;
 };
 
-// A record line as the reader stores it: the fields of CSiaRecord that the
-// reader uses, under the same names, the text fields as views into the bytes
-// of the batch the record came in, and the byte offset at which its line
-// starts in the stream. A text line of a position (half the lines of a
-// tender) needs nothing beyond its text: its code fields are the empty ones
-// of kNoCodes, so that the thread that stores such a record reads some 80
-// bytes and its text from the thread that cut it, not a whole CSiaRecord.
-struct CCutRecord {
-    char m_chRecordKind = 0;
-    char m_chKind = 'A';
-    bool m_bPriceFieldWhole = false;
-    int m_nChapter = 0;
-    int m_nCatalogueYear = 0;
-    int m_nPosition = 0;
-    int m_nSubPosition = 0;
-    int m_nTextBlock = 0;
-    int m_nLineType = 0;
-    double m_dQuantity = 0.0;
-    double m_dPrice = 0.0;
+// A record line as the reader stores it: the head of the line (see
+// CutSiaHead), the byte offset at which the line starts in the stream, and
+// its fields converted to UTF-8, as views into the bytes of the batch the
+// record came in. A text line of a position (half the lines of a tender)
+// needs nothing beyond its text: its code fields are the empty ones of
+// kNoCodes, so that the thread that stores such a record reads some 80
+// bytes and its text from the thread that cut it.
+struct CCutRecord : CSiaRecordHead {
     long long m_nLineOffset = 0;
     std::string_view m_strText;
     const CCutCodes* m_pCodes = nullptr;
@@ -162,10 +152,10 @@ const CCutCodes kNoCodes;
 // fixed number of lines. Once a stream has more than one batch, the batches
 // after the first are cut on a thread of their own while the reader stores
 // the ones before, so that cutting and storing share the processor's cores;
-// the reader gets the batches in file order either way. Each line is cut by
-// CSiaRecord; its fields are then copied into the batch, compactly, so that
-// little memory passes from one thread to the other. The same few batches
-// are used again and again.
+// the reader gets the batches in file order either way. Each line is cut as
+// CSiaRecord cuts it (CutSiaHead, SiaFieldBytes), its fields converted
+// straight into the batch, compactly, so that little memory passes from one
+// thread to the other. The same few batches are used again and again.
 class CRecordSource {
 public:
     CRecordSource(std::istream& stream, bool bHeadersOnly, size_t nLinesPerBatch)
@@ -225,20 +215,22 @@ private:
             m_nBlock = 0;
             m_nUsed = 0;
         }
-        std::string_view Keep(std::string_view str) {
-            if (str.empty()) return {};
-            while (m_nBlock < m_listBlocks.size() && m_nUsed + str.size() > m_listBlocks[m_nBlock].nSize) {
+        // Bytes of code page 850, kept converted to UTF-8.
+        std::string_view KeepConverted(std::string_view strCp850) {
+            if (strCp850.empty()) return {};
+            const size_t nRoom = strCp850.size() * kMaxUtf8PerCp850Byte;
+            while (m_nBlock < m_listBlocks.size() && m_nUsed + nRoom > m_listBlocks[m_nBlock].nSize) {
                 ++m_nBlock;
                 m_nUsed = 0;
             }
             if (m_nBlock == m_listBlocks.size()) {
-                const size_t nSize = std::max(kBlockBytes, str.size());
+                const size_t nSize = std::max(kBlockBytes, nRoom);
                 m_listBlocks.push_back({std::make_unique_for_overwrite<char[]>(nSize), nSize});
             }
             char* pAt = m_listBlocks[m_nBlock].pBytes.get() + m_nUsed;
-            std::memcpy(pAt, str.data(), str.size());
-            m_nUsed += str.size();
-            return {pAt, str.size()};
+            const size_t nSize = Cp850ToUtf8(strCp850, pAt);
+            m_nUsed += nSize;
+            return {pAt, nSize};
         }
 
     private:
@@ -262,43 +254,34 @@ private:
 
     static std::span<const CCutRecord> View(const CBatch& batch) { return {batch.listRecords.data(), batch.nCount}; }
 
-    // Copies the fields of m_record into the next record of the batch.
-    void Keep(CBatch& batch, long long nLineOffset, bool bTextLine) {
+    // Cuts a line into the next record of the batch. Its fields are
+    // converted straight into the batch's bytes.
+    static void Cut(CBatch& batch, std::string_view strLine, long long nLineOffset, bool bTextLine) {
         if (batch.nCount == batch.listRecords.size()) batch.listRecords.emplace_back();
         CCutRecord& cut = batch.listRecords[batch.nCount++];
-        const CSiaRecord& record = m_record;
-        cut.m_chRecordKind = record.m_chRecordKind;
-        cut.m_chKind = record.m_chKind;
-        cut.m_bPriceFieldWhole = record.m_bPriceFieldWhole;
-        cut.m_nChapter = record.m_nChapter;
-        cut.m_nCatalogueYear = record.m_nCatalogueYear;
-        cut.m_nPosition = record.m_nPosition;
-        cut.m_nSubPosition = record.m_nSubPosition;
-        cut.m_nTextBlock = record.m_nTextBlock;
-        cut.m_nLineType = record.m_nLineType;
-        cut.m_dQuantity = record.m_dQuantity;
-        cut.m_dPrice = record.m_dPrice;
         cut.m_nLineOffset = nLineOffset;
+        CutSiaHead(strLine, cut, !bTextLine);
         CBytes& bytes = batch.bytes;
-        cut.m_strText = bytes.Keep(record.m_strText);
+        auto field = [&bytes, strLine](ESiaField field) { return bytes.KeepConverted(SiaFieldBytes(strLine, field)); };
+        cut.m_strText = field(ESiaField::Text);
         if (bTextLine) {
             cut.m_pCodes = &kNoCodes;
             return;
         }
         if (batch.nCodes == batch.listCodes.size()) batch.listCodes.emplace_back();
         CCutCodes& codes = batch.listCodes[batch.nCodes++];
-        codes.m_strOgl = bytes.Keep(record.m_strOgl);
-        codes.m_strPsl = bytes.Keep(record.m_strPsl);
-        codes.m_strVarg = bytes.Keep(record.m_strVarg);
-        codes.m_strVar = bytes.Keep(record.m_strVar);
-        codes.m_strCatalogueKind = bytes.Keep(record.m_strCatalogueKind);
-        codes.m_strUnit = bytes.Keep(record.m_strUnit);
-        codes.m_strLnr = bytes.Keep(record.m_strLnr);
-        codes.m_strCatalogueNo = bytes.Keep(record.m_strCatalogueNo);
-        codes.m_strEkg = bytes.Keep(record.m_strEkg);
-        codes.m_strEt = bytes.Keep(record.m_strEt);
-        codes.m_strVariant = bytes.Keep(record.m_strVariant);
-        codes.m_strSecondText = bytes.Keep(record.m_strSecondText);
+        codes.m_strOgl = field(ESiaField::Ogl);
+        codes.m_strPsl = field(ESiaField::Psl);
+        codes.m_strVarg = field(ESiaField::Varg);
+        codes.m_strVar = field(ESiaField::Var);
+        codes.m_strCatalogueKind = field(ESiaField::CatalogueKind);
+        codes.m_strUnit = field(ESiaField::Unit);
+        codes.m_strLnr = field(ESiaField::Lnr);
+        codes.m_strCatalogueNo = field(ESiaField::CatalogueNo);
+        codes.m_strEkg = field(ESiaField::Ekg);
+        codes.m_strEt = field(ESiaField::Et);
+        codes.m_strVariant = field(ESiaField::Variant);
+        codes.m_strSecondText = field(ESiaField::SecondText);
         cut.m_pCodes = &codes;
     }
 
@@ -331,11 +314,7 @@ private:
             if (m_bHeadersOnly && (chKind == 'B' || chKind == 'G')) continue;
             // A text line (line type 3 in column 42) needs only its text.
             const bool bTextLine = chKind == 'G' && strLine.size() >= 42 && strLine[41] == '3';
-            if (bTextLine)
-                m_record.ParseTextRecord(strLine);
-            else
-                m_record.ParseRecord(strLine);
-            Keep(batch, nLineOffset, bTextLine);
+            Cut(batch, strLine, nLineOffset, bTextLine);
         }
         return !m_bEnd;
     }
@@ -369,14 +348,19 @@ private:
     template <class TReady>
     void Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TReady bReady) {
         if (bReady()) return;
-        const unsigned nSeen = m_nChanges.load(std::memory_order_acquire);
-        lock.unlock();
-        const auto tUntil = std::chrono::steady_clock::now() + kWatchFor;
-        for (unsigned nRound = 1; m_nChanges.load(std::memory_order_acquire) == nSeen; ++nRound) {
-            if (nRound % 64 == 0 && std::chrono::steady_clock::now() >= tUntil) break;
-            Relax();
+        // With a single core the other thread cannot run while this one
+        // watches.
+        static const bool bWatch = std::thread::hardware_concurrency() > 1;
+        if (bWatch) {
+            const unsigned nSeen = m_nChanges.load(std::memory_order_acquire);
+            lock.unlock();
+            const auto tUntil = std::chrono::steady_clock::now() + kWatchFor;
+            for (unsigned nRound = 1; m_nChanges.load(std::memory_order_acquire) == nSeen; ++nRound) {
+                if (nRound % 64 == 0 && std::chrono::steady_clock::now() >= tUntil) break;
+                Relax();
+            }
+            lock.lock();
         }
-        lock.lock();
         cv.wait(lock, bReady);
     }
 
@@ -423,7 +407,6 @@ private:
     // Only the thread that cuts touches these (the reader's until the
     // cutting thread starts, that thread's afterwards).
     CLineReader m_lines;
-    CSiaRecord m_record; // each line is cut here first
     const bool m_bHeadersOnly;
     const size_t m_nLinesPerBatch;
     long long m_nOffset = 0; // of the next line in the stream

@@ -3,6 +3,8 @@
 #include "sia451/ccodepage.h"
 #include "sia451/cnumberformat.h"
 
+#include <iterator>
+
 namespace tessaro {
 
 namespace {
@@ -22,17 +24,6 @@ std::string_view TrimRight(std::string_view strField) {
     return strField.substr(0, nEnd);
 }
 
-// A code or text field into strOut: trailing blanks removed, converted to
-// UTF-8. The result goes into the string's own buffer, so that the record
-// reuses its buffers from line to line.
-void Code(std::string& strOut, std::string_view strLine, size_t nFirst, size_t nLast) {
-    const std::string_view strField = TrimRight(Field(strLine, nFirst, nLast));
-    if (strField.empty())
-        strOut.clear(); // most code fields of a line are blank
-    else
-        Cp850ToUtf8(strField, strOut);
-}
-
 // An integer field (at most three columns here). A field of digits only, as
 // files write them, is read on the spot; anything else (blanks, a sign) as
 // ParseFieldInteger reads it.
@@ -46,20 +37,70 @@ int FieldInteger(std::string_view strLine, size_t nFirst, size_t nLast) {
     return nValue;
 }
 
-} // namespace
+struct CFieldColumns {
+    unsigned char nFirst, nLast; // 1-based, inclusive
+    bool bTrim;                  // trailing blanks removed
+};
 
-void CSiaRecord::Clear() {
-    ClearNumbers();
-    ClearStrings();
-    m_strText.clear();
+constexpr CFieldColumns kFieldColumns[] = {
+    {18, 23, true},   {24, 29, true},   {30, 32, true},   {33, 35, true},  {36, 41, true},
+    {59, 60, true},   {75, 81, true},   {82, 86, true},   {87, 92, true},  {93, 122, true},
+    {129, 134, true}, {135, 137, false}, {138, 167, true},
+};
+static_assert(std::size(kFieldColumns) == static_cast<size_t>(ESiaField::SecondText) + 1);
+
+// A field into strOut, converted to UTF-8. The result goes into the
+// string's own buffer, so that the record reuses its buffers from line to
+// line.
+void Code(std::string& strOut, std::string_view strLine, ESiaField field) {
+    const std::string_view strField = SiaFieldBytes(strLine, field);
+    if (strField.empty())
+        strOut.clear(); // most code fields of a line are blank
+    else
+        Cp850ToUtf8(strField, strOut);
 }
 
-void CSiaRecord::ClearNumbers() {
-    m_chRecordKind = 0;
-    m_nChapter = m_nCatalogueYear = m_nPosition = m_nSubPosition = m_nTextBlock = m_nColumn16 = m_nLineType = 0;
-    m_chKind = 'A';
-    m_dQuantity = m_dPrice = 0.0;
-    m_bPriceFieldWhole = false;
+} // namespace
+
+bool CutSiaHead(std::string_view& strLine, CSiaRecordHead& head, bool bQuantities) {
+    head = CSiaRecordHead();
+    if (strLine.size() > kLastColumn) strLine = strLine.substr(0, kLastColumn);
+    if (strLine.empty()) return false;
+
+    head.m_chRecordKind = strLine[0];
+    head.m_nChapter = FieldInteger(strLine, 2, 4);
+    head.m_nCatalogueYear = FieldInteger(strLine, 6, 7);
+    head.m_nPosition = FieldInteger(strLine, 8, 10);
+    head.m_nSubPosition = FieldInteger(strLine, 11, 13);
+    head.m_nTextBlock = FieldInteger(strLine, 14, 15);
+    head.m_nColumn16 = FieldInteger(strLine, 16, 17);
+    head.m_nLineType = FieldInteger(strLine, 42, 42);
+    if (strLine.size() > static_cast<size_t>(kKindOffset)) head.m_chKind = strLine[kKindOffset];
+    if (!bQuantities) return true;
+
+    // Scaled by division rather than by multiplying with 0.001 / 0.01: the
+    // quotient is the double nearest to the decimal in the file, so 45.50
+    // stays exactly the 45.50 a planner wrote.
+    head.m_dQuantity = ParseFieldNumber(Field(strLine, 45, 58));
+    head.m_dPrice = ParseFieldNumber(Field(strLine, 62, 74));
+    if (head.m_chRecordKind != 'Z') {
+        head.m_dQuantity /= 1000.0;
+        head.m_dPrice /= 100.0;
+    }
+    head.m_bPriceFieldWhole = strLine.size() >= static_cast<size_t>(kPriceFieldOffset + kPriceFieldWidth);
+    return true;
+}
+
+std::string_view SiaFieldBytes(std::string_view strLine, ESiaField field) {
+    const CFieldColumns& columns = kFieldColumns[static_cast<size_t>(field)];
+    const std::string_view strField = Field(strLine, columns.nFirst, columns.nLast);
+    return columns.bTrim ? TrimRight(strField) : strField;
+}
+
+void CSiaRecord::Clear() {
+    static_cast<CSiaRecordHead&>(*this) = CSiaRecordHead();
+    ClearStrings();
+    m_strText.clear();
 }
 
 // Strings are emptied, not replaced, so that they keep their buffers from
@@ -79,64 +120,36 @@ void CSiaRecord::ClearStrings() {
     m_strSecondText.clear();
 }
 
-bool CSiaRecord::ParseHead(std::string_view& strLine) {
-    ClearNumbers();
-    if (strLine.size() > kLastColumn) strLine = strLine.substr(0, kLastColumn);
-    if (strLine.empty()) {
-        Clear();
-        return false;
-    }
-
-    m_chRecordKind = strLine[0];
-    m_nChapter = FieldInteger(strLine, 2, 4);
-    m_nCatalogueYear = FieldInteger(strLine, 6, 7);
-    m_nPosition = FieldInteger(strLine, 8, 10);
-    m_nSubPosition = FieldInteger(strLine, 11, 13);
-    m_nTextBlock = FieldInteger(strLine, 14, 15);
-    m_nColumn16 = FieldInteger(strLine, 16, 17);
-    m_nLineType = FieldInteger(strLine, 42, 42);
-    if (strLine.size() > static_cast<size_t>(kKindOffset)) m_chKind = strLine[kKindOffset];
-    return true;
-}
-
 void CSiaRecord::ParseTextRecord(std::string_view strLine) {
-    if (!ParseHead(strLine)) return;
+    if (!CutSiaHead(strLine, *this, false)) {
+        Clear();
+        return;
+    }
     ClearStrings();
-    Code(m_strText, strLine, 93, 122);
+    Code(m_strText, strLine, ESiaField::Text);
 }
 
 // Every string field is assigned below, so none needs emptying first.
 void CSiaRecord::ParseRecord(std::string_view strLine) {
-    if (!ParseHead(strLine)) return;
-
-    Code(m_strOgl, strLine, 18, 23);
-    Code(m_strPsl, strLine, 24, 29);
-    Code(m_strVarg, strLine, 30, 32);
-    Code(m_strVar, strLine, 33, 35);
-    Code(m_strCatalogueKind, strLine, 36, 41);
-
-    // Scaled by division rather than by multiplying with 0.001 / 0.01: the
-    // quotient is the double nearest to the decimal in the file, so 45.50
-    // stays exactly the 45.50 a planner wrote.
-    const bool bScaled = m_chRecordKind != 'Z';
-    m_dQuantity = ParseFieldNumber(Field(strLine, 45, 58));
-    m_dPrice = ParseFieldNumber(Field(strLine, 62, 74));
-    if (bScaled) {
-        m_dQuantity /= 1000.0;
-        m_dPrice /= 100.0;
+    if (!CutSiaHead(strLine, *this, true)) {
+        Clear();
+        return;
     }
-    m_bPriceFieldWhole = strLine.size() >= static_cast<size_t>(kPriceFieldOffset + kPriceFieldWidth);
-
-    Code(m_strUnit, strLine, 59, 60);
-    Code(m_strLnr, strLine, 75, 81);
-    Code(m_strCatalogueNo, strLine, 82, 86);
-    Code(m_strEkg, strLine, 87, 92);
-    Code(m_strText, strLine, 93, 122);
-    Code(m_strEt, strLine, 129, 134);
+    Code(m_strOgl, strLine, ESiaField::Ogl);
+    Code(m_strPsl, strLine, ESiaField::Psl);
+    Code(m_strVarg, strLine, ESiaField::Varg);
+    Code(m_strVar, strLine, ESiaField::Var);
+    Code(m_strCatalogueKind, strLine, ESiaField::CatalogueKind);
+    Code(m_strUnit, strLine, ESiaField::Unit);
+    Code(m_strLnr, strLine, ESiaField::Lnr);
+    Code(m_strCatalogueNo, strLine, ESiaField::CatalogueNo);
+    Code(m_strEkg, strLine, ESiaField::Ekg);
+    Code(m_strText, strLine, ESiaField::Text);
+    Code(m_strEt, strLine, ESiaField::Et);
     // Column 135 and columns 136-137 together, blanks kept; the conversion
     // goes byte by byte, so one cut converts as the two fields would.
-    Cp850ToUtf8(Field(strLine, 135, 137), m_strVariant);
-    Code(m_strSecondText, strLine, 138, 167);
+    Code(m_strVariant, strLine, ESiaField::Variant);
+    Code(m_strSecondText, strLine, ESiaField::SecondText);
 }
 
 } // namespace tessaro

@@ -12,7 +12,52 @@
 
 namespace tessaro {
 
-class CSiaRecord {
+// The numbers and letters of a record line.
+struct CSiaRecordHead {
+    char m_chRecordKind = 0;  // column 1 (0 for an empty line)
+    int m_nChapter = 0;       // columns 2-4
+    int m_nCatalogueYear = 0; // columns 6-7
+    int m_nPosition = 0;      // columns 8-10 (A: first SIA version number)
+    int m_nSubPosition = 0;   // columns 11-13 (A: second SIA version number)
+    int m_nTextBlock = 0;     // columns 14-15
+    int m_nColumn16 = 0;      // columns 16-17, read but without effect
+    int m_nLineType = 0;      // column 42
+    char m_chKind = 'A';      // column 44 (A: file kind, G: quantity kind)
+    double m_dQuantity = 0.0; // columns 45-58
+    double m_dPrice = 0.0;    // columns 62-74 (Z: continuation number)
+    bool m_bPriceFieldWhole = false; // the line holds all 13 bytes of the price field
+};
+
+// The code and text fields of a record line, in the order of their columns.
+enum class ESiaField : unsigned char {
+    Ogl,           // columns 18-23
+    Psl,           // columns 24-29
+    Varg,          // columns 30-32
+    Var,           // columns 33-35
+    CatalogueKind, // columns 36-41
+    Unit,          // columns 59-60
+    Lnr,           // columns 75-81
+    CatalogueNo,   // columns 82-86 (A: project id)
+    Ekg,           // columns 87-92
+    Text,          // columns 93-122
+    Et,            // columns 129-134
+    Variant,       // column 135 then 136-137, blanks kept
+    SecondText,    // columns 138-167
+};
+
+// Cuts the head of a line: every member of head is set back as for an
+// empty line, then columns 1-17, the line type and the kind are read, and
+// with bQuantities the quantity and the price as well (scaled by 0.001 and
+// 0.01 except in a Z record) and whether the price field is whole. strLine
+// comes back cut at column 167. False for an empty line.
+bool CutSiaHead(std::string_view& strLine, CSiaRecordHead& head, bool bQuantities);
+
+// The bytes of a code or text field of a line cut by CutSiaHead, still in
+// code page 850: trailing blanks removed (except in the variant), empty for
+// a field wholly beyond the line's end.
+std::string_view SiaFieldBytes(std::string_view strLine, ESiaField field);
+
+class CSiaRecord : public CSiaRecordHead {
 public:
     // Clears the buffer and fills it from one line (line end already
     // removed). The first byte decides the record kind; the quantity and the
@@ -29,39 +74,22 @@ public:
     // empty, letter "A".
     void Clear();
 
-    char m_chRecordKind = 0;  // column 1 (0 for an empty line)
-    int m_nChapter = 0;       // columns 2-4
-    int m_nCatalogueYear = 0; // columns 6-7
-    int m_nPosition = 0;      // columns 8-10 (A: first SIA version number)
-    int m_nSubPosition = 0;   // columns 11-13 (A: second SIA version number)
-    int m_nTextBlock = 0;     // columns 14-15
-    int m_nColumn16 = 0;      // columns 16-17, read but without effect
-    int m_nLineType = 0;      // column 42
-    char m_chKind = 'A';      // column 44 (A: file kind, G: quantity kind)
-    double m_dQuantity = 0.0; // columns 45-58
-    double m_dPrice = 0.0;    // columns 62-74 (Z: continuation number)
-    bool m_bPriceFieldWhole = false; // the line holds all 13 bytes of the price field
-
-    std::string m_strOgl;            // columns 18-23
-    std::string m_strPsl;            // columns 24-29
-    std::string m_strVarg;           // columns 30-32
-    std::string m_strVar;            // columns 33-35
-    std::string m_strCatalogueKind;  // columns 36-41
-    std::string m_strUnit;           // columns 59-60
-    std::string m_strLnr;            // columns 75-81
-    std::string m_strCatalogueNo;    // columns 82-86 (A: project id)
-    std::string m_strEkg;            // columns 87-92
-    std::string m_strText;           // columns 93-122
-    std::string m_strEt;             // columns 129-134
-    std::string m_strVariant;        // column 135 then 136-137, blanks kept
-    std::string m_strSecondText;     // columns 138-167
+    // The code and text fields, converted to UTF-8 (see ESiaField).
+    std::string m_strOgl;
+    std::string m_strPsl;
+    std::string m_strVarg;
+    std::string m_strVar;
+    std::string m_strCatalogueKind;
+    std::string m_strUnit;
+    std::string m_strLnr;
+    std::string m_strCatalogueNo;
+    std::string m_strEkg;
+    std::string m_strText;
+    std::string m_strEt;
+    std::string m_strVariant;
+    std::string m_strSecondText;
 
 private:
-    // Cuts the numbers of columns 1-17, the line type and the kind, after
-    // setting every number back as Clear() does; the strings are left to
-    // the caller. False for an empty line, which is then cleared whole.
-    bool ParseHead(std::string_view& strLine);
-    void ClearNumbers();
     // Every string but the text.
     void ClearStrings();
 };
