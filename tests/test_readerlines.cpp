@@ -12,9 +12,11 @@
 #include "sia451/ccodepage.h"
 #include "sia451/cnumberformat.h"
 #include "sia451/csiareader.h"
+#include "sia451/ctextjoiner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -669,6 +671,56 @@ TEST(ReaderLines, InterleavedRecordsFindTheirPositions) {
     ASSERT_EQ(b.m_listTextBlocks.size(), 1u);
     EXPECT_EQ(b.m_listTextBlocks[0]->m_strText, "block");
     EXPECT_EQ(c.m_strText, "c1");
+}
+
+// The reader joins texts while it waits for the cutting thread, so a text
+// may be joined before more of it comes: later in the stream, in a later
+// file, or from the hierarchy file after the load. Each time the joined
+// text must be that of the whole text.
+void ExpectJoinedFromWholeText(const CSiaStore& store, const std::string& strWhere) {
+    for (const auto& [strKey, pPosition] : store.m_mapPositions) {
+        if (pPosition->m_strText.empty()) continue;
+        CTextJoiner joiner(pPosition->m_strText, 50);
+        const std::string strExpected = joiner.TakeResult();
+        EXPECT_EQ(pPosition->m_strJoinedText, strExpected) << strWhere << ' ' << strKey;
+        EXPECT_EQ(pPosition->m_nJoinedLines, 1 + std::count(strExpected.begin(), strExpected.end(), '\n'))
+            << strWhere << ' ' << strKey;
+    }
+}
+
+TEST(ReaderLines, TextsGrowingAfterTheyWereJoinedAreJoinedAgain) {
+    const std::array<std::string, 3> arrKeys = {"211 112.300", "211 112.400", "211 113.100"};
+    std::vector<std::string> listLines = {HeaderRecord()};
+    for (const std::string& strKey : arrKeys) listLines.push_back(PositionRecord(strKey, "T"));
+    // Runs of text lines that alternate between the positions; words broken
+    // at a line's end join differently once the next line is there.
+    for (int nRun = 0; nRun < 40; ++nRun)
+        for (int nLine = 0; nLine < 1 + nRun % 3; ++nLine)
+            listLines.push_back(TextRecord(arrKeys[static_cast<size_t>(nRun) % arrKeys.size()], 0,
+                                           nLine % 2 ? "Schalungs-" : "arbeiten Wand-"));
+    listLines.push_back(EndRecord(1));
+    const std::string strFirst = Lines(listLines);
+    const std::string strSecond =
+        Lines({HeaderRecord(), TextRecord(arrKeys[0], 0, "und Deckenschalung"), EndRecord(-1)});
+
+    for (size_t nBatch : {size_t{1}, size_t{2}, size_t{3}, CSiaReader::kDefaultLinesPerBatch}) {
+        CSiaStore store;
+        CScriptedInteraction ui;
+        CSiaReader reader(store, ui);
+        reader.SetLinesPerBatch(nBatch);
+        std::istringstream first(strFirst);
+        reader.ParseSiaStream(first, 1, false);
+        store.JoinAllTexts();
+        ExpectJoinedFromWholeText(store, "first file, batch " + std::to_string(nBatch));
+        const std::string strJoinedBefore = store.FindPosition(arrKeys[0])->m_strJoinedText;
+
+        // A later stream adds to a text joined already.
+        std::istringstream second(strSecond);
+        reader.ParseSiaStream(second, 2, false);
+        store.JoinAllTexts();
+        ExpectJoinedFromWholeText(store, "second file, batch " + std::to_string(nBatch));
+        EXPECT_NE(store.FindPosition(arrKeys[0])->m_strJoinedText, strJoinedBefore);
+    }
 }
 
 // The chapter label of a quantity line follows whatever it depends on, from

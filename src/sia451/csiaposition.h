@@ -57,6 +57,9 @@ struct CSiaPosition {
     std::uint32_t m_nStoredAs = 0;
     std::string m_strJoinedText; // the text joined into lines of about 60 characters
     int m_nJoinedLines = 0;
+    // m_strJoinedText was joined from m_strText as it is now. Whoever
+    // changes m_strText clears it (see CSiaStore::JoinAllTexts).
+    bool m_bTextJoined = false;
     // Grid bookkeeping, set by the position grid while it builds rows.
     int m_nFirstRow = 0;
     int m_nFirstQuantityRow = 0;

@@ -179,8 +179,11 @@ public:
     // The next batch of records in file order; empty at the end of the
     // stream. Valid until the next call. An exception the cutting thread
     // met (no memory, a failing stream) is thrown here, after the batches
-    // cut before it.
-    std::span<const CCutRecord> Next() {
+    // cut before it. While the batch is not cut yet, fnIdle is called again
+    // and again, as long as it returns true (it has more to do); it must
+    // not take long each time.
+    template <class TIdle>
+    std::span<const CCutRecord> Next(TIdle fnIdle) {
         if (!m_bThreaded) {
             if (m_bEnd) return {};
             CBatch& batch = m_batches[0];
@@ -194,7 +197,17 @@ public:
             Changed();
             m_cvFree.notify_one();
         }
-        Wait(lock, m_cvFilled, [this] { return !m_listFilled.empty() || m_bDone; });
+        auto bReady = [this] { return !m_listFilled.empty() || m_bDone; };
+        if (!bReady()) {
+            // Other work first: the cutting thread tells of its next batch
+            // through m_nChanges.
+            const unsigned nSeen = m_nChanges.load(std::memory_order_acquire);
+            lock.unlock();
+            while (m_nChanges.load(std::memory_order_acquire) == nSeen && fnIdle()) {
+            }
+            lock.lock();
+        }
+        Wait(lock, m_cvFilled, bReady);
         if (m_listFilled.empty()) {
             if (m_pError) std::rethrow_exception(std::exchange(m_pError, nullptr));
             return {};
@@ -509,7 +522,9 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
     ForgetLastPosition();
     int nContinuation = 0;
     CRecordSource source(stream, bHeadersOnly, m_nLinesPerBatch);
-    for (auto listLines = source.Next(); !listLines.empty(); listLines = source.Next()) {
+    // While the next batch is being cut, the texts stored so far are joined.
+    auto fnIdle = [this] { return JoinSomeTexts(); };
+    for (auto listLines = source.Next(fnIdle); !listLines.empty(); listLines = source.Next(fnIdle)) {
         for (const CCutRecord& record : listLines) {
             m_pRecord = &record;
             switch (record.m_chRecordKind) {
@@ -714,8 +729,24 @@ void CSiaReader::AddTextLine(CSiaPosition& position, bool bHierarchyMode) {
 }
 
 void CSiaReader::FlushPendingText() {
-    if (m_pLastPosition && !m_strPendingText.empty()) m_pLastPosition->m_strText += m_strPendingText;
+    if (m_pLastPosition && !m_strPendingText.empty()) {
+        m_pLastPosition->m_strText += m_strPendingText;
+        m_pLastPosition->m_bTextJoined = false;
+        m_listToJoin.push_back(m_pLastPosition);
+    }
     m_strPendingText.clear();
+}
+
+bool CSiaReader::JoinSomeTexts() {
+    constexpr size_t kTextsAtATime = 8;
+    size_t nJoined = 0;
+    while (m_nToJoin < m_listToJoin.size() && nJoined < kTextsAtATime) {
+        CSiaPosition& position = *m_listToJoin[m_nToJoin++];
+        if (position.m_bTextJoined) continue; // listed twice
+        CSiaStore::JoinText(position);
+        ++nJoined;
+    }
+    return m_nToJoin < m_listToJoin.size();
 }
 
 void CSiaReader::AddQuantityLine(CSiaPosition& position, int nFile, long long nLineOffset) {

@@ -76,11 +76,18 @@ private:
     void AddQuantityLine(CSiaPosition& position, int nFile, long long nLineOffset);
     // The chapter label of the record's quantity line.
     const std::string& ChapterLabelOfRecord();
+    // Also forgets the texts left to join: between two streams the store
+    // may change.
     void ForgetLastPosition() {
         m_pLastPosition = nullptr;
         m_strPendingText.clear();
+        m_listToJoin.clear();
+        m_nToJoin = 0;
     }
     void FlushPendingText();
+    // Joins a few of the texts in m_listToJoin (CSiaStore::JoinText); false
+    // when none is left.
+    bool JoinSomeTexts();
 
     CSiaStore& m_store;
     CUserInteraction& m_ui;
@@ -113,6 +120,12 @@ private:
     // position comes or the stream ends, so that a text is allocated once
     // at its size instead of growing line by line.
     std::string m_strPendingText;
+    // Positions whose text grew in the stream being read, from m_nToJoin on
+    // not joined yet. The reader joins them while it waits for the next
+    // batch of records, which the final JoinAllTexts then finds done; it
+    // would wait idle otherwise. Emptied at the end of each stream.
+    std::vector<CSiaPosition*> m_listToJoin;
+    size_t m_nToJoin = 0;
 };
 
 } // namespace tessaro

@@ -144,19 +144,13 @@ void CSiaStore::InsertKeysInKeyOrder(const std::vector<std::string>& listNewKeys
 void CSiaStore::JoinAllTexts() {
     std::vector<CSiaPosition*> listWithText;
     for (auto& [strKey, pPosition] : m_mapPositions)
-        if (!pPosition->m_strText.empty()) listWithText.push_back(pPosition.get());
+        if (!pPosition->m_strText.empty() && !pPosition->m_bTextJoined) listWithText.push_back(pPosition.get());
     // In the order of their addresses, which is the order they were read in:
     // the map yields them in no order at all, and a large tender's texts are
     // then fetched from memory one by one instead of in a stream.
     std::sort(listWithText.begin(), listWithText.end(), std::less<CSiaPosition*>());
     auto join = [&listWithText](size_t nFrom, size_t nTo) {
-        for (size_t i = nFrom; i < nTo; ++i) {
-            CSiaPosition& position = *listWithText[i];
-            CTextJoiner joiner(position.m_strText, kDashCount);
-            position.m_strJoinedText = joiner.TakeResult();
-            position.m_nJoinedLines = 1 + static_cast<int>(std::count(position.m_strJoinedText.begin(),
-                                                                      position.m_strJoinedText.end(), '\n'));
-        }
+        for (size_t i = nFrom; i < nTo; ++i) JoinText(*listWithText[i]);
     };
 
     // Each position's text is joined on its own, so a large tender is split
@@ -192,6 +186,14 @@ void CSiaStore::JoinAllTexts() {
         }
     }
     if (pError) std::rethrow_exception(pError);
+}
+
+void CSiaStore::JoinText(CSiaPosition& position) {
+    CTextJoiner joiner(position.m_strText, kDashCount);
+    position.m_strJoinedText = joiner.TakeResult();
+    position.m_nJoinedLines =
+        1 + static_cast<int>(std::count(position.m_strJoinedText.begin(), position.m_strJoinedText.end(), '\n'));
+    position.m_bTextJoined = true;
 }
 
 std::string FormatPositionKey(int nChapter, int nPosition, int nSubPosition) {

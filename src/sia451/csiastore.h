@@ -86,9 +86,12 @@ public:
     void InsertKeysInKeyOrder(const std::vector<std::string>& listNewKeys);
 
     // Joins the full text of every position into lines of about 60
-    // characters (m_strJoinedText, m_nJoinedLines). Positions without text
-    // are left alone.
+    // characters (m_strJoinedText, m_nJoinedLines), except where that was
+    // done already for the text as it is (m_bTextJoined). Positions without
+    // text are left alone.
     void JoinAllTexts();
+    // Joins the text of one position so, and sets m_bTextJoined.
+    static void JoinText(CSiaPosition& position);
 
     // Every position, in the order it was stored in (m_nStoredAs).
     std::vector<const CSiaPosition*> PositionsInStoringOrder() const;
