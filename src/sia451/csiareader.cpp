@@ -149,17 +149,25 @@ const CCutCodes kNoCodes;
 
 // Reads the lines of a stream and cuts those the reader stores (A, B, Z and
 // G records; with bHeadersOnly only A and Z) into records, in batches of a
-// fixed number of lines. Once a stream has more than one batch, the batches
-// after the first are cut on a thread of their own while the reader stores
-// the ones before, so that cutting and storing share the processor's cores;
-// the reader gets the batches in file order either way. Each line is cut as
-// CSiaRecord cuts it (CutSiaHead, SiaFieldBytes), its fields converted
-// straight into the batch, compactly, so that little memory passes from one
-// thread to the other. The same few batches are used again and again.
+// fixed number of lines, which the reader gets in file order.
+//
+// A batch is made in two steps: its lines are taken from the stream and
+// copied into it (quick, and one batch after the other), then cut. Each line
+// is cut as CSiaRecord cuts it (CutSiaHead, SiaFieldBytes), its fields
+// converted straight into the batch, compactly, so that little memory passes
+// from one thread to the other. Once a stream has more than one batch, a
+// thread of its own makes the batches after the first while the reader
+// stores the ones before; and when the reader would have to wait for the
+// next one, it first does other work it is given (joining texts), then makes
+// a batch itself if one is free. So cutting and storing share the
+// processor's cores whichever of them takes longer. The same few batches are
+// used again and again.
 class CRecordSource {
 public:
     CRecordSource(std::istream& stream, bool bHeadersOnly, size_t nLinesPerBatch)
-        : m_lines(stream), m_bHeadersOnly(bHeadersOnly), m_nLinesPerBatch(std::max<size_t>(nLinesPerBatch, 1)) {}
+        : m_lines(stream), m_bHeadersOnly(bHeadersOnly), m_nLinesPerBatch(std::max<size_t>(nLinesPerBatch, 1)) {
+        for (CBatch& batch : m_batches) m_listFree.push_back(&batch);
+    }
     CRecordSource(const CRecordSource&) = delete;
     CRecordSource& operator=(const CRecordSource&) = delete;
 
@@ -177,19 +185,13 @@ public:
     }
 
     // The next batch of records in file order; empty at the end of the
-    // stream. Valid until the next call. An exception the cutting thread
-    // met (no memory, a failing stream) is thrown here, after the batches
-    // cut before it. While the batch is not cut yet, fnIdle is called again
+    // stream. Valid until the next call. An exception met while making a
+    // batch (no memory, a failing stream) is thrown here, after the batches
+    // before it. While the batch is not there yet, fnIdle is called again
     // and again, as long as it returns true (it has more to do); it must
     // not take long each time.
     template <class TIdle>
     std::span<const CCutRecord> Next(TIdle fnIdle) {
-        if (!m_bThreaded) {
-            if (m_bEnd) return {};
-            CBatch& batch = m_batches[0];
-            if (Fill(batch)) StartThread(batch);
-            return View(batch);
-        }
         std::unique_lock lock(m_mutex);
         if (m_pCurrent) {
             m_listFree.push_back(m_pCurrent);
@@ -197,28 +199,50 @@ public:
             Changed();
             m_cvFree.notify_one();
         }
-        auto bReady = [this] { return !m_listFilled.empty() || m_bDone; };
-        if (!bReady()) {
-            // Other work first: the cutting thread tells of its next batch
-            // through m_nChanges.
-            const unsigned nSeen = m_nChanges.load(std::memory_order_acquire);
+        if (!m_bStarted) {
+            // The first batch is made here; a stream of one batch never
+            // starts the thread.
+            m_bStarted = true;
+            CBatch* pFirst = TakeFree();
             lock.unlock();
-            while (m_nChanges.load(std::memory_order_acquire) == nSeen && fnIdle()) {
-            }
+            const bool bMore = Make(*pFirst);
+            if (bMore) StartThread();
             lock.lock();
         }
-        Wait(lock, m_cvFilled, bReady);
-        if (m_listFilled.empty()) {
-            if (m_pError) std::rethrow_exception(std::exchange(m_pError, nullptr));
-            return {};
+        for (;;) {
+            if (m_bFailed) return {}; // nothing after an error
+            if (m_nNext == m_nErrorAt) {
+                m_bFailed = true;
+                std::rethrow_exception(m_pError);
+            }
+            if (m_nNext > m_nLastBatch) return {};
+            if (CBatch* pBatch = TakeFilled(m_nNext)) {
+                ++m_nNext;
+                if (pBatch->nCount == 0) { // only the last batch can be empty
+                    m_listFree.push_back(pBatch);
+                    continue;
+                }
+                m_pCurrent = pBatch;
+                return {pBatch->listRecords.data(), pBatch->nCount};
+            }
+            lock.unlock();
+            const bool bIdleWork = fnIdle();
+            lock.lock();
+            if (bIdleWork) continue;
+            if (!m_bLinesEnded && !m_listFree.empty()) {
+                CBatch* pBatch = TakeFree();
+                lock.unlock();
+                Make(*pBatch);
+                lock.lock();
+                continue;
+            }
+            Wait(lock, m_cvFilled, [this] { return HasFilled(m_nNext) || m_nNext == m_nErrorAt || m_nNext > m_nLastBatch; });
         }
-        m_pCurrent = m_listFilled.front();
-        m_listFilled.pop_front();
-        return View(*m_pCurrent);
     }
 
 private:
-    static constexpr size_t kBatches = 4;
+    static constexpr size_t kBatches = 5;
+    static constexpr unsigned long long kNever = ~0ull;
 
     // Holds the text fields of a batch's records; blocks are kept from one
     // round to the next, and bytes never move while the batch is in use.
@@ -257,15 +281,26 @@ private:
         size_t m_nUsed = 0;  // of its bytes
     };
 
+    // A line taken from the stream for cutting: where it starts in the
+    // stream and where its bytes lie in the batch's listLineBytes.
+    struct CTakenLine {
+        long long nOffset;
+        size_t nStart;
+        size_t nSize;
+        bool bTextLine;
+    };
+
     struct CBatch {
-        std::vector<CCutRecord> listRecords; // grows to the batch size; never shrinks
+        unsigned long long nNumber = 0;      // in file order, from 0
+        std::vector<char> listLineBytes;     // the lines taken, one after the other
+        std::vector<CTakenLine> listLines;   // grows to the batch size; never shrinks
+        size_t nLines = 0;                   // of them taken in this round
+        std::vector<CCutRecord> listRecords; // one per line taken
         size_t nCount = 0;                   // of them cut in this round
         std::deque<CCutCodes> listCodes;     // a deque, so that records may point into it
         size_t nCodes = 0;
         CBytes bytes;
     };
-
-    static std::span<const CCutRecord> View(const CBatch& batch) { return {batch.listRecords.data(), batch.nCount}; }
 
     // Cuts a line into the next record of the batch. Its fields are
     // converted straight into the batch's bytes.
@@ -298,15 +333,16 @@ private:
         cut.m_pCodes = &codes;
     }
 
-    // Cuts lines into the batch until it is full or the stream ends. True
-    // when it is full, so that more may follow.
-    bool Fill(CBatch& batch) {
-        batch.nCount = 0;
-        batch.nCodes = 0;
-        batch.bytes.Clear();
+    // Takes the lines of the next batch from the stream into it, until it
+    // has the batch size or the stream ends. False when the
+    // stream ended (this batch is the last, perhaps empty). Under
+    // m_mutexLines.
+    bool TakeLines(CBatch& batch) {
+        batch.nLines = 0;
+        batch.listLineBytes.clear();
         std::string_view strLine;
         bool bNewline = false;
-        while (batch.nCount < m_nLinesPerBatch) {
+        while (batch.nLines < m_nLinesPerBatch) {
             if (m_bEnd || m_nOffset > kLastLineOffset || !m_lines.Next(strLine, bNewline)) {
                 m_bEnd = true;
                 return false;
@@ -327,32 +363,120 @@ private:
             if (m_bHeadersOnly && (chKind == 'B' || chKind == 'G')) continue;
             // A text line (line type 3 in column 42) needs only its text.
             const bool bTextLine = chKind == 'G' && strLine.size() >= 42 && strLine[41] == '3';
-            Cut(batch, strLine, nLineOffset, bTextLine);
+            if (batch.nLines == batch.listLines.size()) batch.listLines.emplace_back();
+            batch.listLines[batch.nLines++] = {nLineOffset, batch.listLineBytes.size(), strLine.size(), bTextLine};
+            batch.listLineBytes.insert(batch.listLineBytes.end(), strLine.begin(), strLine.end());
         }
         return !m_bEnd;
     }
 
-    // Hands the batches after the first to a thread of their own. Without
-    // a thread to be had, they are cut here, one after the other.
-    void StartThread(CBatch& first) {
-        m_pCurrent = &first;
-        for (CBatch& batch : m_batches)
-            if (&batch != &first) m_listFree.push_back(&batch);
+    // Makes a batch taken from m_listFree: takes its lines, cuts them and
+    // hands it on as filled, or back as free when the stream had ended
+    // already. Runs on either thread, each with a batch of its own; an
+    // exception is kept for Next to throw in its turn. True when more lines
+    // may follow.
+    bool Make(CBatch& batch) {
+        bool bMore = false;
+        bool bNumbered = false;
+        try {
+            {
+                std::lock_guard lockLines(m_mutexLines);
+                if (m_bEnd) {
+                    std::lock_guard lock(m_mutex);
+                    m_listFree.push_back(&batch);
+                    Changed();
+                    return false;
+                }
+                batch.nNumber = m_nTaken++;
+                bNumbered = true;
+                bMore = TakeLines(batch);
+            }
+            batch.nCount = 0;
+            batch.nCodes = 0;
+            batch.bytes.Clear();
+            const char* pBytes = batch.listLineBytes.data();
+            for (size_t i = 0; i < batch.nLines; ++i) {
+                const CTakenLine& line = batch.listLines[i];
+                Cut(batch, std::string_view(pBytes + line.nStart, line.nSize), line.nOffset, line.bTextLine);
+            }
+        } catch (...) {
+            unsigned long long nAt = batch.nNumber;
+            {
+                std::lock_guard lockLines(m_mutexLines);
+                m_bEnd = true;
+                if (!bNumbered) nAt = m_nTaken++;
+            }
+            std::lock_guard lock(m_mutex);
+            if (nAt < m_nErrorAt) {
+                m_pError = std::current_exception();
+                m_nErrorAt = nAt;
+            }
+            m_bLinesEnded = true;
+            m_listFree.push_back(&batch);
+            Changed();
+            m_cvFilled.notify_one();
+            return false;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_listFilled.push_back(&batch);
+            if (!bMore) {
+                m_bLinesEnded = true;
+                m_nLastBatch = batch.nNumber;
+            }
+            Changed();
+        }
+        m_cvFilled.notify_one();
+        return bMore;
+    }
+
+    // Under m_mutex.
+    CBatch* TakeFree() {
+        CBatch* pBatch = m_listFree.back();
+        m_listFree.pop_back();
+        return pBatch;
+    }
+    bool HasFilled(unsigned long long nNumber) const {
+        for (const CBatch* pBatch : m_listFilled)
+            if (pBatch->nNumber == nNumber) return true;
+        return false;
+    }
+    CBatch* TakeFilled(unsigned long long nNumber) {
+        for (auto it = m_listFilled.begin(); it != m_listFilled.end(); ++it)
+            if ((*it)->nNumber == nNumber) {
+                CBatch* pBatch = *it;
+                m_listFilled.erase(it);
+                return pBatch;
+            }
+        return nullptr;
+    }
+
+    // Without a thread to be had, the reader makes every batch itself.
+    void StartThread() {
         try {
             m_thread = std::thread([this] { Run(); });
         } catch (const std::system_error&) {
-            m_pCurrent = nullptr;
-            m_listFree.clear();
-            return;
         }
-        m_bThreaded = true;
+    }
+
+    void Run() {
+        for (;;) {
+            CBatch* pBatch = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                Wait(lock, m_cvFree, [this] { return !m_listFree.empty() || m_bLinesEnded || m_bStop; });
+                if (m_bStop || m_bLinesEnded) return;
+                pBatch = TakeFree();
+            }
+            if (!Make(*pBatch)) return;
+        }
     }
 
     // Called with m_mutex held after any change the other thread may wait
     // for.
     void Changed() { m_nChanges.fetch_add(1, std::memory_order_release); }
 
-    // Waits until bReady holds. The batches go back and forth a few hundred
+    // Waits until bReady holds. The batches go back and forth a few dozen
     // times a file, and the other thread mostly has the next one ready
     // within microseconds: a thread that went to sleep each time would cost
     // a wake-up call and its delay each time, which on a virtual machine is
@@ -385,59 +509,32 @@ private:
 #endif
     }
 
-    void Run() {
-        try {
-            for (;;) {
-                CBatch* pBatch = nullptr;
-                {
-                    std::unique_lock lock(m_mutex);
-                    Wait(lock, m_cvFree, [this] { return !m_listFree.empty() || m_bStop; });
-                    if (m_bStop) return;
-                    pBatch = m_listFree.back();
-                    m_listFree.pop_back();
-                }
-                const bool bMore = Fill(*pBatch);
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_listFilled.push_back(pBatch);
-                    m_bDone = !bMore;
-                    Changed();
-                }
-                m_cvFilled.notify_one();
-                if (!bMore) return;
-            }
-        } catch (...) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_pError = std::current_exception();
-                m_bDone = true;
-                Changed();
-            }
-            m_cvFilled.notify_one();
-        }
-    }
-
-    // Only the thread that cuts touches these (the reader's until the
-    // cutting thread starts, that thread's afterwards).
+    // Taking lines: whichever thread holds m_mutexLines.
+    std::mutex m_mutexLines;
     CLineReader m_lines;
     const bool m_bHeadersOnly;
     const size_t m_nLinesPerBatch;
-    long long m_nOffset = 0; // of the next line in the stream
-    bool m_bEnd = false;     // nothing more to cut
+    long long m_nOffset = 0;          // of the next line in the stream
+    bool m_bEnd = false;              // no more lines to take
+    unsigned long long m_nTaken = 0;  // batches numbered so far
 
     CBatch m_batches[kBatches];
-    bool m_bThreaded = false; // the reader's; set once the thread runs
     std::thread m_thread;
-    // Shared between the reader and the cutting thread.
+    bool m_bStarted = false; // the reader's: the first batch was made
+    // Shared between the reader and the thread, under m_mutex.
     std::mutex m_mutex;
-    std::condition_variable m_cvFree;   // a batch was given back, or stop
-    std::condition_variable m_cvFilled; // a batch was cut, or the end or an error
+    std::condition_variable m_cvFree;   // a batch was given back, or the lines ended, or stop
+    std::condition_variable m_cvFilled; // a batch was made, or an error came
     std::vector<CBatch*> m_listFree;
-    std::deque<CBatch*> m_listFilled;   // in file order
-    CBatch* m_pCurrent = nullptr;       // the batch the reader holds
-    bool m_bDone = false;               // the last batch is in m_listFilled
-    bool m_bStop = false;               // the reader wants no more
+    std::vector<CBatch*> m_listFilled; // in any order; each knows its number
+    CBatch* m_pCurrent = nullptr;      // the batch the reader holds
+    unsigned long long m_nNext = 0;    // the number of the batch the reader needs next
+    unsigned long long m_nLastBatch = kNever; // the number of the last batch, once known
+    bool m_bLinesEnded = false;        // no batch is to be made any more
+    bool m_bStop = false;              // the reader wants no more
     std::exception_ptr m_pError;
+    unsigned long long m_nErrorAt = kNever; // the number of the batch m_pError stands for
+    bool m_bFailed = false;                 // the reader's: m_pError was thrown
     // Counts the changes above, so that a waiting thread can watch for one
     // without taking the mutex.
     std::atomic<unsigned> m_nChanges = 0;
