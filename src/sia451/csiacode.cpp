@@ -7,11 +7,7 @@
 
 namespace tessaro {
 
-CSiaCode::CSiaCode(CSiaCode&& other) noexcept {
-    std::memcpy(m_buffer, other.m_buffer, sizeof(m_buffer));
-    m_nTag = other.m_nTag;
-    other.m_nTag = 0;
-}
+CSiaCode::CSiaCode(CSiaCode&& other) noexcept : m_nValue(other.m_nValue) { other.m_nValue = 0; }
 
 CSiaCode& CSiaCode::operator=(const CSiaCode& other) {
     if (this != &other) *this = other.View();
@@ -21,60 +17,49 @@ CSiaCode& CSiaCode::operator=(const CSiaCode& other) {
 CSiaCode& CSiaCode::operator=(CSiaCode&& other) noexcept {
     if (this != &other) {
         Release();
-        std::memcpy(m_buffer, other.m_buffer, sizeof(m_buffer));
-        m_nTag = other.m_nTag;
-        other.m_nTag = 0;
+        m_nValue = other.m_nValue;
+        other.m_nValue = 0;
     }
     return *this;
 }
 
 CSiaCode& CSiaCode::operator=(std::string_view str) {
-    // str may point into this code's own heap block: copy before releasing.
-    if (str.size() <= kInlineSize && m_nTag != kOnHeap) {
-        if (!str.empty()) std::memmove(m_buffer, str.data(), str.size());
-        m_nTag = static_cast<unsigned char>(str.size());
-        return *this;
-    }
+    // str may lie in this code's own bytes: copy before releasing.
     CSiaCode copy(str);
     return *this = std::move(copy);
 }
 
 std::string_view CSiaCode::View() const noexcept {
-    if (m_nTag == kOnHeap) return std::string_view(HeapData(), HeapSize());
-    return std::string_view(m_buffer, m_nTag);
+    if (m_nValue == 0) return {};
+    if (IsInPlace()) return std::string_view(InPlaceData(), static_cast<std::size_t>((m_nValue & 0xFF) >> 1));
+    std::uint32_t nSize = 0;
+    std::memcpy(&nSize, HeapBlock(), sizeof(nSize));
+    return std::string_view(HeapBlock() + sizeof(nSize), nSize);
 }
 
 void CSiaCode::Assign(std::string_view str) {
-    if (str.size() <= kInlineSize) {
-        if (!str.empty()) std::memcpy(m_buffer, str.data(), str.size());
-        m_nTag = static_cast<unsigned char>(str.size());
+    if (str.empty()) {
+        m_nValue = 0;
         return;
     }
-    if (str.size() > UINT32_MAX) throw std::length_error("CSiaCode: text too long");
-    char* pData = static_cast<char*>(std::malloc(str.size()));
-    if (!pData) throw std::bad_alloc();
-    std::memcpy(pData, str.data(), str.size());
+    if (str.size() <= kInlineSize) {
+        std::uint64_t nValue = 0;
+        std::memcpy(reinterpret_cast<char*>(&nValue) + kFirstByte, str.data(), str.size());
+        m_nValue = nValue | (static_cast<std::uint64_t>(str.size()) << 1) | 1;
+        return;
+    }
+    if (str.size() > UINT32_MAX - sizeof(std::uint32_t)) throw std::length_error("CSiaCode: text too long");
     const std::uint32_t nSize = static_cast<std::uint32_t>(str.size());
-    std::memcpy(m_buffer, &pData, sizeof(pData));
-    std::memcpy(m_buffer + sizeof(pData), &nSize, sizeof(nSize));
-    m_nTag = kOnHeap;
+    char* pBlock = static_cast<char*>(std::malloc(sizeof(nSize) + str.size()));
+    if (!pBlock) throw std::bad_alloc();
+    std::memcpy(pBlock, &nSize, sizeof(nSize));
+    std::memcpy(pBlock + sizeof(nSize), str.data(), str.size());
+    m_nValue = reinterpret_cast<std::uintptr_t>(pBlock);
 }
 
 void CSiaCode::Release() noexcept {
-    if (m_nTag == kOnHeap) std::free(const_cast<char*>(HeapData()));
-    m_nTag = 0;
-}
-
-const char* CSiaCode::HeapData() const noexcept {
-    const char* pData = nullptr;
-    std::memcpy(&pData, m_buffer, sizeof(pData));
-    return pData;
-}
-
-std::uint32_t CSiaCode::HeapSize() const noexcept {
-    std::uint32_t nSize = 0;
-    std::memcpy(&nSize, m_buffer + sizeof(const char*), sizeof(nSize));
-    return nSize;
+    if (m_nValue != 0 && !IsInPlace()) std::free(const_cast<char*>(HeapBlock()));
+    m_nValue = 0;
 }
 
 } // namespace tessaro

@@ -1,12 +1,14 @@
 #pragma once
 // A short text of a record field, such as the hierarchy codes of a quantity
-// line: 16 bytes instead of the 32 of a std::string. Up to 15 bytes are held
-// in place; a longer text (a code of many multi-byte characters, or anything
-// a caller puts there) goes to the heap, so nothing is ever cut.
+// line: 8 bytes instead of the 32 of a std::string. Up to 7 bytes are held
+// in place, which takes every code of a tender written in ASCII; a longer
+// text (a code of several multi-byte characters, or anything a caller puts
+// there) goes to the heap, so nothing is ever cut.
 //
 // A tender of 100,000 positions holds some 150,000 quantity lines of eight
 // codes each; as std::string they took 39 MB, a third of the store.
 
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <ostream>
@@ -35,7 +37,7 @@ public:
     operator std::string_view() const noexcept { return View(); }
     std::string Str() const { return std::string(View()); }
 
-    bool empty() const noexcept { return m_nTag == 0; }
+    bool empty() const noexcept { return m_nValue == 0; }
     std::size_t size() const noexcept { return View().size(); }
     void clear() noexcept { *this = std::string_view(); }
 
@@ -48,22 +50,30 @@ public:
     }
     friend std::ostream& operator<<(std::ostream& out, const CSiaCode& code) { return out << code.View(); }
 
-    static constexpr std::size_t kInlineSize = 15;
+    static constexpr std::size_t kInlineSize = 7;
 
 private:
-    // m_nTag: the length (0 to 15) of a text held in m_buffer, or kOnHeap;
-    // then m_buffer holds the heap block's address and the length.
-    static constexpr unsigned char kOnHeap = 0xFF;
+    // m_nValue is 0 for the empty text. A text of 1 to 7 bytes is held in
+    // place: the lowest byte of m_nValue is its length times 2 plus 1, and
+    // its bytes fill the other seven bytes of m_nValue in memory. A longer
+    // text lies on the heap: m_nValue is then the address of a block that
+    // holds the length (4 bytes) and the bytes; the allocator aligns it, so
+    // its lowest bit is 0.
+    static constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+    static constexpr std::size_t kFirstByte = kLittleEndian ? 1 : 0; // of the text in place
 
+    bool IsInPlace() const noexcept { return (m_nValue & 1) != 0; }
+    const char* InPlaceData() const noexcept { return reinterpret_cast<const char*>(&m_nValue) + kFirstByte; }
+    const char* HeapBlock() const noexcept {
+        return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(m_nValue));
+    }
     void Assign(std::string_view str);
     void Release() noexcept;
-    const char* HeapData() const noexcept;
-    std::uint32_t HeapSize() const noexcept;
 
-    char m_buffer[kInlineSize] = {};
-    unsigned char m_nTag = 0;
+    std::uint64_t m_nValue = 0;
 };
 
-static_assert(sizeof(CSiaCode) == 16);
+static_assert(sizeof(CSiaCode) == 8);
+static_assert(sizeof(void*) <= sizeof(std::uint64_t));
 
 } // namespace tessaro
