@@ -278,6 +278,9 @@ TEST(Store, JoinAllTextsLeavesEmptyTextsAlone) {
 
 // A large store is joined in parts on several threads: every position with
 // text is joined exactly once, with its own text, whatever part it fell in.
+// Texts that grow afterwards (the reader then clears m_bTextJoined) are
+// joined again, into the room their earlier joined text had; the others are
+// left as they are.
 TEST(Store, JoinAllTextsOfALargeStoreJoinsEveryText) {
     CSiaStore store;
     const char* arrTexts[] = {"Aushub von Hand in\nleichtem Boden", "Beton-\nschalung", "Zeile eins.\nZeile zwei",
@@ -288,22 +291,36 @@ TEST(Store, JoinAllTextsOfALargeStoreJoinsEveryText) {
         // Every seventh position has no text; the others carry their number.
         if (i % 7 != 0) pPosition->m_strText = std::string(arrTexts[i % 5]) + "\n" + std::to_string(i);
     }
-    store.JoinAllTexts();
-    int nJoined = 0;
-    for (int i = 0; i < kPositions; ++i) {
-        const CSiaPosition& position = *store.FindPosition(FormatPositionKey(i / 1000, i % 1000, 0));
-        if (position.m_strText.empty()) {
-            ASSERT_EQ(position.m_strJoinedText, "") << i;
-            continue;
+    auto check = [&store](const std::string& strRound) {
+        int nJoined = 0;
+        for (int i = 0; i < kPositions; ++i) {
+            const CSiaPosition& position = *store.FindPosition(FormatPositionKey(i / 1000, i % 1000, 0));
+            if (position.m_strText.empty()) {
+                ASSERT_EQ(position.m_strJoinedText, "") << strRound << i;
+                continue;
+            }
+            CTextJoiner joiner(position.m_strText, 50);
+            ASSERT_EQ(position.m_strJoinedText, joiner.TakeResult()) << strRound << i;
+            ASSERT_EQ(position.m_nJoinedLines,
+                      1 + std::count(position.m_strJoinedText.begin(), position.m_strJoinedText.end(), '\n'))
+                << strRound << i;
+            ASSERT_TRUE(position.m_bTextJoined) << strRound << i;
+            ++nJoined;
         }
-        CTextJoiner joiner(position.m_strText, 50);
-        ASSERT_EQ(position.m_strJoinedText, joiner.TakeResult()) << i;
-        ASSERT_EQ(position.m_nJoinedLines,
-                  1 + std::count(position.m_strJoinedText.begin(), position.m_strJoinedText.end(), '\n'))
-            << i;
-        ++nJoined;
+        EXPECT_EQ(nJoined, kPositions - (kPositions + 6) / 7) << strRound;
+    };
+    store.JoinAllTexts();
+    check("first round, position ");
+
+    // Every third text grows, by more than its joined text holds.
+    for (int i = 0; i < kPositions; i += 3) {
+        CSiaPosition& position = *store.FindPosition(FormatPositionKey(i / 1000, i % 1000, 0));
+        if (position.m_strText.empty()) continue;
+        position.m_strText += "\nund dazu noch ein weiterer Absatz mit vielen Worten\n" + std::to_string(i);
+        position.m_bTextJoined = false;
     }
-    EXPECT_EQ(nJoined, kPositions - (kPositions + 6) / 7);
+    store.JoinAllTexts();
+    check("second round, position ");
 }
 
 } // namespace

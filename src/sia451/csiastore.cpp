@@ -149,8 +149,8 @@ void CSiaStore::JoinAllTexts() {
     // the map yields them in no order at all, and a large tender's texts are
     // then fetched from memory one by one instead of in a stream.
     std::sort(listWithText.begin(), listWithText.end(), std::less<CSiaPosition*>());
-    auto join = [&listWithText](size_t nFrom, size_t nTo) {
-        for (size_t i = nFrom; i < nTo; ++i) JoinText(*listWithText[i]);
+    auto join = [&listWithText](size_t nFrom, size_t nTo, bool bOwnBuffer) {
+        for (size_t i = nFrom; i < nTo; ++i) JoinText(*listWithText[i], bOwnBuffer);
     };
 
     // Each position's text is joined on its own, so a large tender is split
@@ -163,8 +163,13 @@ void CSiaStore::JoinAllTexts() {
     size_t nFrom = 0;
     for (size_t nPart = 1; nPart < nParts; ++nPart) {
         const size_t nTo = nCount * nPart / nParts;
+        // The joined texts get their room here: a block another thread
+        // allocates comes from a heap of that thread's own, which grows by
+        // small pages, each a fault.
+        for (size_t i = nFrom; i < nTo; ++i)
+            listWithText[i]->m_strJoinedText.reserve(listWithText[i]->m_strText.size());
         try {
-            listOthers.push_back(std::async(std::launch::async, join, nFrom, nTo));
+            listOthers.push_back(std::async(std::launch::async, join, nFrom, nTo, true));
         } catch (const std::system_error&) {
             break; // no thread to be had: this thread joins the rest
         }
@@ -172,7 +177,7 @@ void CSiaStore::JoinAllTexts() {
     }
     std::exception_ptr pError;
     try {
-        join(nFrom, nCount);
+        join(nFrom, nCount, false);
     } catch (...) {
         pError = std::current_exception();
     }
@@ -188,9 +193,12 @@ void CSiaStore::JoinAllTexts() {
     if (pError) std::rethrow_exception(pError);
 }
 
-void CSiaStore::JoinText(CSiaPosition& position) {
+void CSiaStore::JoinText(CSiaPosition& position, bool bOwnBuffer) {
     CTextJoiner joiner(position.m_strText, kDashCount);
-    position.m_strJoinedText = joiner.TakeResult();
+    if (bOwnBuffer)
+        position.m_strJoinedText.assign(joiner.Result());
+    else
+        position.m_strJoinedText = joiner.TakeResult();
     position.m_nJoinedLines =
         1 + static_cast<int>(std::count(position.m_strJoinedText.begin(), position.m_strJoinedText.end(), '\n'));
     position.m_bTextJoined = true;

@@ -90,8 +90,10 @@ public:
     // done already for the text as it is (m_bTextJoined). Positions without
     // text are left alone.
     void JoinAllTexts();
-    // Joins the text of one position so, and sets m_bTextJoined.
-    static void JoinText(CSiaPosition& position);
+    // Joins the text of one position so, and sets m_bTextJoined. With
+    // bOwnBuffer the joined text is copied into the room m_strJoinedText
+    // has (or gets), instead of taking the joiner's.
+    static void JoinText(CSiaPosition& position, bool bOwnBuffer = false);
 
     // Every position, in the order it was stored in (m_nStoredAs).
     std::vector<const CSiaPosition*> PositionsInStoringOrder() const;
