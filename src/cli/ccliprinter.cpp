@@ -94,8 +94,8 @@ nlohmann::json CCliPrinter::InfoJson() const {
 nlohmann::json CCliPrinter::PositionJson(const CSiaPosition& position) const {
     nlohmann::json json;
     json["key"] = position.m_strKey;
-    json["marker"] = position.m_strMarker;
-    json["unit"] = position.m_strUnit;
+    json["marker"] = position.m_strMarker.Str();
+    json["unit"] = position.m_strUnit.Str();
     json["title"] = position.m_strTitle;
     json["text"] = position.m_strText;
     json["textLines"] = position.m_nTextLines;

@@ -46,8 +46,8 @@ struct CSiaTextBlock {
 
 struct CSiaPosition {
     std::string m_strKey;        // "%03d %03d.%03d"
-    std::string m_strUnit;
-    std::string m_strMarker;     // "R" for a reserve position (a 9 in the key)
+    CSiaCode m_strUnit;
+    CSiaCode m_strMarker;        // "R" for a reserve position (a 9 in the key)
     std::string m_strTitle;      // text of the position header record
     std::string m_strText;       // full text, lines separated by "\n"
     int m_nTextLines = 0;
