@@ -64,7 +64,7 @@ public:
     // than one batch is cut on a second thread while the records before are
     // stored. Tests and fuzzing make it small, so that short inputs take
     // the same path as large tenders.
-    static constexpr size_t kDefaultLinesPerBatch = 4096;
+    static constexpr size_t kDefaultLinesPerBatch = 2048;
     void SetLinesPerBatch(size_t nLines) { m_nLinesPerBatch = nLines; }
 
 private:
