@@ -1,6 +1,7 @@
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldParseTest,
                                          // No exponent, no infinity: a field is digits only.
                                          CFieldCase{"1e5", 1, 1.0}, CFieldCase{"inf", 0, 0.0},
                                          CFieldCase{"nan", 0, 0.0}));
+
+// Runs of digits are read on a quick path up to 15 digits: each must give
+// exactly the double the decimal reader gives, on both sides of that limit
+// and with every sign.
+TEST(FieldParse, DigitRunsReadAsTheDecimalReaderReadsThem) {
+    for (const std::string strDigits : {"0", "000", "7", "0000000000000012", "999999999999999", "1000000000000000",
+                                        "9007199254740993", "123456789012345678", "00000012345678"}) {
+        double dExpected = 0.0;
+        std::from_chars(strDigits.data(), strDigits.data() + strDigits.size(), dExpected);
+        for (const std::string strSign : {"", "+", "-", "  -", " +"}) {
+            const bool bNegative = strSign.find('-') != std::string::npos;
+            const double dValue = ParseFieldNumber(strSign + strDigits);
+            EXPECT_EQ(dValue, bNegative ? -dExpected : dExpected) << strSign << strDigits;
+            EXPECT_EQ(std::signbit(dValue), bNegative) << strSign << strDigits;
+        }
+    }
+}
 
 TEST(FieldParse, HugeDigitRunsDoNotOverflow) {
     EXPECT_GT(ParseFieldInteger("99999999999999999999999"), 0);

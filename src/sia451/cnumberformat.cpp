@@ -82,6 +82,14 @@ double ParseFieldNumber(std::string_view strField) {
         if (nIntegerDigits + nFractionDigits > 0) i = j;
     }
     if (nIntegerDigits + nFractionDigits == 0) return 0.0;
+    if (nFractionDigits == 0 && nIntegerDigits <= 15) {
+        // Digits only, as the fields of a file hold them: every integer of
+        // up to 15 digits is a double exactly, the one from_chars gives.
+        long long nValue = 0;
+        for (size_t k = nStart; k < nStart + nIntegerDigits; ++k) nValue = nValue * 10 + (strField[k] - '0');
+        const double dValue = static_cast<double>(nValue);
+        return bNegative ? -dValue : dValue;
+    }
     // "12." and ".5" are numbers too; from_chars wants a digit on each side.
     std::string strNumber = nIntegerDigits ? std::string(strField.substr(nStart, nIntegerDigits)) : "0";
     if (nFractionDigits) {

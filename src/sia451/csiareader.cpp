@@ -133,10 +133,11 @@ struct CCutCodes {
 // A record line as the reader stores it: the head of the line (see
 // CutSiaHead), the byte offset at which the line starts in the stream, and
 // its fields converted to UTF-8, as views into the bytes of the batch the
-// record came in. A text line of a position (half the lines of a tender)
-// needs nothing beyond its text: its code fields are the empty ones of
-// kNoCodes, so that the thread that stores such a record reads some 80
-// bytes and its text from the thread that cut it.
+// record came in. Only what the reader uses of a record is cut (FieldsUsed,
+// QuantitiesUsed); the rest stays empty or 0. A text line of a position
+// (half the lines of a tender) needs nothing beyond its text: its code
+// fields are the empty ones of kNoCodes, so that the thread that stores such
+// a record reads some 80 bytes and its text from the thread that cut it.
 struct CCutRecord : CSiaRecordHead {
     long long m_nLineOffset = 0;
     std::string_view m_strText;
@@ -146,6 +147,38 @@ struct CCutRecord : CSiaRecordHead {
 namespace {
 
 const CCutCodes kNoCodes;
+
+constexpr unsigned Bit(ESiaField field) { return 1u << static_cast<unsigned>(field); }
+constexpr unsigned kEveryField = (1u << (static_cast<unsigned>(ESiaField::SecondText) + 1)) - 1;
+
+// The fields the reader uses of a record (HandleHeader, HandleCatalogue,
+// HandlePosition and what they call); only these are converted. Header,
+// catalogue and end records are few: they get every field. Of a position
+// record, whose kinds make up nearly all of a tender, only what its line
+// type needs.
+unsigned FieldsUsed(const CSiaRecordHead& head) {
+    if (head.m_chRecordKind != 'G') return kEveryField;
+    switch (head.m_nLineType) {
+    case 1: // chapter
+        return Bit(ESiaField::Text) | Bit(ESiaField::SecondText);
+    case 2: // position header
+    case 3: // text
+        return Bit(ESiaField::Text);
+    case 5: // unit
+        return Bit(ESiaField::Unit);
+    case 6: // quantity, with the catalogue number for its chapter label
+        return Bit(ESiaField::Ogl) | Bit(ESiaField::Psl) | Bit(ESiaField::Varg) | Bit(ESiaField::Var) |
+               Bit(ESiaField::Lnr) | Bit(ESiaField::CatalogueNo) | Bit(ESiaField::Ekg) | Bit(ESiaField::Et);
+    default:
+        return 0;
+    }
+}
+
+// Whether the reader uses the quantity and the price of a record: those of
+// a quantity line, and the continuation number of an end record.
+bool QuantitiesUsed(const CSiaRecordHead& head) {
+    return head.m_chRecordKind == 'Z' || (head.m_chRecordKind == 'G' && head.m_nLineType == 6);
+}
 
 // Reads the lines of a stream and cuts those the reader stores (A, B, Z and
 // G records; with bHeadersOnly only A and Z) into records, in batches of a
@@ -308,14 +341,19 @@ private:
         if (batch.nCount == batch.listRecords.size()) batch.listRecords.emplace_back();
         CCutRecord& cut = batch.listRecords[batch.nCount++];
         cut.m_nLineOffset = nLineOffset;
-        CutSiaHead(strLine, cut, !bTextLine);
+        CutSiaHead(strLine, cut, false);
         CBytes& bytes = batch.bytes;
-        auto field = [&bytes, strLine](ESiaField field) { return bytes.KeepConverted(SiaFieldBytes(strLine, field)); };
-        cut.m_strText = field(ESiaField::Text);
         if (bTextLine) {
+            cut.m_strText = bytes.KeepConverted(SiaFieldBytes(strLine, ESiaField::Text));
             cut.m_pCodes = &kNoCodes;
             return;
         }
+        if (QuantitiesUsed(cut)) CutSiaQuantities(strLine, cut);
+        const unsigned nUsed = FieldsUsed(cut);
+        auto field = [&bytes, strLine, nUsed](ESiaField field) {
+            return nUsed & Bit(field) ? bytes.KeepConverted(SiaFieldBytes(strLine, field)) : std::string_view();
+        };
+        cut.m_strText = field(ESiaField::Text);
         if (batch.nCodes == batch.listCodes.size()) batch.listCodes.emplace_back();
         CCutCodes& codes = batch.listCodes[batch.nCodes++];
         codes.m_strOgl = field(ESiaField::Ogl);

@@ -76,8 +76,11 @@ bool CutSiaHead(std::string_view& strLine, CSiaRecordHead& head, bool bQuantitie
     head.m_nColumn16 = FieldInteger(strLine, 16, 17);
     head.m_nLineType = FieldInteger(strLine, 42, 42);
     if (strLine.size() > static_cast<size_t>(kKindOffset)) head.m_chKind = strLine[kKindOffset];
-    if (!bQuantities) return true;
+    if (bQuantities) CutSiaQuantities(strLine, head);
+    return true;
+}
 
+void CutSiaQuantities(std::string_view strLine, CSiaRecordHead& head) {
     // Scaled by division rather than by multiplying with 0.001 / 0.01: the
     // quotient is the double nearest to the decimal in the file, so 45.50
     // stays exactly the 45.50 a planner wrote.
@@ -88,7 +91,6 @@ bool CutSiaHead(std::string_view& strLine, CSiaRecordHead& head, bool bQuantitie
         head.m_dPrice /= 100.0;
     }
     head.m_bPriceFieldWhole = strLine.size() >= static_cast<size_t>(kPriceFieldOffset + kPriceFieldWidth);
-    return true;
 }
 
 std::string_view SiaFieldBytes(std::string_view strLine, ESiaField field) {

@@ -51,6 +51,10 @@ enum class ESiaField : unsigned char {
 // 0.01 except in a Z record) and whether the price field is whole. strLine
 // comes back cut at column 167. False for an empty line.
 bool CutSiaHead(std::string_view& strLine, CSiaRecordHead& head, bool bQuantities);
+// The quantity, the price and whether the price field is whole, as
+// CutSiaHead with bQuantities reads them, into a head CutSiaHead cut from
+// the same line.
+void CutSiaQuantities(std::string_view strLine, CSiaRecordHead& head);
 
 // The bytes of a code or text field of a line cut by CutSiaHead, still in
 // code page 850: trailing blanks removed (except in the variant), empty for
