@@ -85,17 +85,18 @@ void Cp850ToUtf8(std::string_view strBytes, std::string& strOut) {
 }
 
 std::size_t Cp850ToUtf8(std::string_view strBytes, char* pOut) {
-    const CCp850Table& table = Table();
     char* const pStart = pOut;
+    const CCp850Table* pTable = nullptr; // asked for at the first byte beyond ASCII
     for (char ch : strBytes) {
         const unsigned char uch = static_cast<unsigned char>(ch);
         if (uch < 0x80) {
             *pOut++ = ch;
-        } else {
-            const std::string& strUtf8 = table.arrUtf8[uch];
-            std::memcpy(pOut, strUtf8.data(), strUtf8.size());
-            pOut += strUtf8.size();
+            continue;
         }
+        if (!pTable) pTable = &Table();
+        const std::string& strUtf8 = pTable->arrUtf8[uch];
+        std::memcpy(pOut, strUtf8.data(), strUtf8.size());
+        pOut += strUtf8.size();
     }
     return static_cast<std::size_t>(pOut - pStart);
 }

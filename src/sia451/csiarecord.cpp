@@ -24,13 +24,17 @@ std::string_view TrimRight(std::string_view strField) {
     return strField.substr(0, nEnd);
 }
 
-// An integer field (at most three columns here). A field of digits only, as
-// files write them, is read on the spot; anything else (blanks, a sign) as
-// ParseFieldInteger reads it.
+// An integer field (at most three columns here). Blanks followed by digits
+// only, as files write them (an unused field is all blanks), are read on
+// the spot; anything else (a sign, a blank after a digit) as
+// ParseFieldInteger reads it, which gives the same for those.
 int FieldInteger(std::string_view strLine, size_t nFirst, size_t nLast) {
     const std::string_view strField = Field(strLine, nFirst, nLast);
+    size_t i = 0;
+    while (i < strField.size() && strField[i] == ' ') ++i;
     int nValue = 0;
-    for (char ch : strField) {
+    for (; i < strField.size(); ++i) {
+        const char ch = strField[i];
         if (ch < '0' || ch > '9') return ParseFieldInteger(strField);
         nValue = nValue * 10 + (ch - '0');
     }
@@ -63,11 +67,11 @@ void Code(std::string& strOut, std::string_view strLine, ESiaField field) {
 } // namespace
 
 bool CutSiaHead(std::string_view& strLine, CSiaRecordHead& head, bool bQuantities) {
-    head = CSiaRecordHead();
+    // Member by member rather than from a new CSiaRecordHead: the reader
+    // cuts every line of a tender into a record this way, and building the
+    // copy on the stack cost more than the cutting.
     if (strLine.size() > kLastColumn) strLine = strLine.substr(0, kLastColumn);
-    if (strLine.empty()) return false;
-
-    head.m_chRecordKind = strLine[0];
+    head.m_chRecordKind = strLine.empty() ? 0 : strLine[0];
     head.m_nChapter = FieldInteger(strLine, 2, 4);
     head.m_nCatalogueYear = FieldInteger(strLine, 6, 7);
     head.m_nPosition = FieldInteger(strLine, 8, 10);
@@ -75,7 +79,11 @@ bool CutSiaHead(std::string_view& strLine, CSiaRecordHead& head, bool bQuantitie
     head.m_nTextBlock = FieldInteger(strLine, 14, 15);
     head.m_nColumn16 = FieldInteger(strLine, 16, 17);
     head.m_nLineType = FieldInteger(strLine, 42, 42);
-    if (strLine.size() > static_cast<size_t>(kKindOffset)) head.m_chKind = strLine[kKindOffset];
+    head.m_chKind = strLine.size() > static_cast<size_t>(kKindOffset) ? strLine[kKindOffset] : 'A';
+    head.m_dQuantity = 0.0;
+    head.m_dPrice = 0.0;
+    head.m_bPriceFieldWhole = false;
+    if (strLine.empty()) return false;
     if (bQuantities) CutSiaQuantities(strLine, head);
     return true;
 }

@@ -12,7 +12,7 @@
 
 namespace tessaro {
 
-// The numbers and letters of a record line.
+// The numbers and letters of a record line. CutSiaHead sets every member.
 struct CSiaRecordHead {
     char m_chRecordKind = 0;  // column 1 (0 for an empty line)
     int m_nChapter = 0;       // columns 2-4
