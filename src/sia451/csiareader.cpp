@@ -372,9 +372,8 @@ private:
     }
 
     // Takes the lines of the next batch from the stream into it, until it
-    // has the batch size or the stream ends. False when the
-    // stream ended (this batch is the last, perhaps empty). Under
-    // m_mutexLines.
+    // has the batch size or the stream ends. False when the stream ended
+    // (this batch is the last, perhaps empty). Under m_mutexLines.
     bool TakeLines(CBatch& batch) {
         batch.nLines = 0;
         batch.listLineBytes.clear();
@@ -514,7 +513,7 @@ private:
     // for.
     void Changed() { m_nChanges.fetch_add(1, std::memory_order_release); }
 
-    // Waits until bReady holds. The batches go back and forth a few dozen
+    // Waits until bReady holds. The batches go back and forth some hundred
     // times a file, and the other thread mostly has the next one ready
     // within microseconds: a thread that went to sleep each time would cost
     // a wake-up call and its delay each time, which on a virtual machine is
