@@ -25,6 +25,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace tessaro {
 
 namespace {
@@ -38,6 +42,17 @@ constexpr char kCtrlZ = '\x1A';
 // Price offsets are 32-bit in the store; a file whose lines start beyond this
 // is read no further (it then lacks its end record and does not load).
 constexpr long long kLastLineOffset = INT_MAX - 256;
+
+// The processors this process may run on: those of the machine, unless it
+// was confined to fewer (taskset, a container's CPU set).
+unsigned UsableProcessors() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
 
 bool IsRegularFile(const std::string& strPath) {
     std::error_code ec;
@@ -524,7 +539,7 @@ private:
         if (bReady()) return;
         // With a single core the other thread cannot run while this one
         // watches.
-        static const bool bWatch = std::thread::hardware_concurrency() > 1;
+        static const bool bWatch = UsableProcessors() > 1;
         if (bWatch) {
             const unsigned nSeen = m_nChanges.load(std::memory_order_acquire);
             lock.unlock();
