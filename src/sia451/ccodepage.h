@@ -1,7 +1,7 @@
 #pragma once
 // Conversion between the code page of SIA 451 files (IBM code page 850) and
 // the UTF-8 the program holds in memory. Every conversion goes through these
-// two functions.
+// functions.
 
 #include <cstddef>
 #include <string>

@@ -61,9 +61,10 @@ public:
     int ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode, bool bHeadersOnly = false);
 
     // Lines are cut into records in batches of this many; a stream of more
-    // than one batch is cut on a second thread while the records before are
-    // stored. Tests and fuzzing make it small, so that short inputs take
-    // the same path as large tenders.
+    // than one batch is cut on a second thread, and by the reader whenever
+    // it would wait, while the records before are stored. Tests and fuzzing
+    // make it small, so that short inputs take the same path as large
+    // tenders.
     static constexpr size_t kDefaultLinesPerBatch = 2048;
     void SetLinesPerBatch(size_t nLines) { m_nLinesPerBatch = nLines; }
 
