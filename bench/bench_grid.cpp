@@ -16,7 +16,7 @@
 // 2 when FILE could not be loaded.
 
 #include "grid/csia451_grid.h"
-#include "packing/cloadhooks.h"
+#include "packing/ctenderloader.h"
 #include "res/cresourcetable.h"
 #include "sia451/cconsoleinteraction.h"
 #include "sia451/csiareader.h"
@@ -65,14 +65,10 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const double dCpuStart = CpuMilliseconds();
     store.m_strFilePath = listArgs[1].toStdString();
-    CSiaReader reader(store, ui, MakeLoadHooks(false,
-                                               [&grid, &dRebuildMs] {
-                                                   const auto rebuildStart = std::chrono::steady_clock::now();
-                                                   grid.RebuildGrid();
-                                                   dRebuildMs = MillisecondsSince(rebuildStart);
-                                               },
-                                               [&grid] { grid.LayoutColumns(); }));
-    if (!reader.ReadSiaFile()) return 2;
+    if (!LoadTender(store, ui).bLoaded) return 2;
+    const auto rebuildStart = std::chrono::steady_clock::now();
+    grid.RebuildGrid();
+    dRebuildMs = MillisecondsSince(rebuildStart);
     const double dLoadMs = MillisecondsSince(start);
     const double dLoadCpuMs = CpuMilliseconds() - dCpuStart;
 

@@ -128,24 +128,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     reused.ParseRecord(strLine);
     FUZZ_CHECK(SameRecord(reused, record));
 
-    // The cut of a text line gives the full cut's head and text and leaves
-    // every other field as a cleared record has it, even in a buffer that
-    // held every field before.
-    CSiaRecord text;
-    text.ParseRecord(kEveryField);
-    text.ParseTextRecord(strLine);
-    CSiaRecord textExpected;
-    textExpected.m_chRecordKind = record.m_chRecordKind;
-    textExpected.m_nChapter = record.m_nChapter;
-    textExpected.m_nCatalogueYear = record.m_nCatalogueYear;
-    textExpected.m_nPosition = record.m_nPosition;
-    textExpected.m_nSubPosition = record.m_nSubPosition;
-    textExpected.m_nTextBlock = record.m_nTextBlock;
-    textExpected.m_nColumn16 = record.m_nColumn16;
-    textExpected.m_nLineType = record.m_nLineType;
-    textExpected.m_chKind = record.m_chKind;
-    textExpected.m_strText = record.m_strText;
-    FUZZ_CHECK(SameRecord(text, textExpected));
+    // The reader's cut gives the full cut's head, and of every field either
+    // what the full cut gives or nothing, even in a buffer that held every
+    // field before; it leaves out nothing a text or quantity line stores.
+    CSiaRecord stored;
+    stored.ParseRecord(kEveryField);
+    stored.ParseStoredFields(strLine);
+    FUZZ_CHECK(stored.m_chRecordKind == record.m_chRecordKind && stored.m_nChapter == record.m_nChapter &&
+               stored.m_nPosition == record.m_nPosition && stored.m_nSubPosition == record.m_nSubPosition &&
+               stored.m_nTextBlock == record.m_nTextBlock && stored.m_nLineType == record.m_nLineType &&
+               stored.m_chKind == record.m_chKind);
+    for (unsigned i = 0; i <= static_cast<unsigned>(ESiaField::SecondText); ++i) {
+        const ESiaField field = static_cast<ESiaField>(i);
+        FUZZ_CHECK(stored.FieldText(field).empty() || stored.FieldText(field) == record.FieldText(field));
+    }
+    if (record.m_chRecordKind == 'G' && (record.m_nLineType == 2 || record.m_nLineType == 3))
+        FUZZ_CHECK(stored.m_strText == record.m_strText);
+    if (record.m_chRecordKind == 'G' && record.m_nLineType == 6)
+        FUZZ_CHECK(stored.m_strOgl == record.m_strOgl && stored.m_strLnr == record.m_strLnr &&
+                   stored.m_strEt == record.m_strEt && stored.m_dPrice == record.m_dPrice &&
+                   stored.m_dQuantity == record.m_dQuantity);
 
     // Only the first 167 columns count.
     if (strLine.size() > kLastColumn) {

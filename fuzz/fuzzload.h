@@ -99,10 +99,10 @@ inline void CheckStore(const CSiaStore& store, const std::vector<std::string_vie
                 FUZZ_CHECK(strField.find_first_of("\n\x1A") == std::string_view::npos);
             }
             FUZZ_CHECK(std::isfinite(pLine->m_dPrice) && std::isfinite(pLine->m_dQuantity));
-            for (const CSiaCode* pCode : {&pLine->m_strChapter, &pLine->m_strOgl, &pLine->m_strPsl,
-                                             &pLine->m_strVarg, &pLine->m_strVar, &pLine->m_strLnr,
-                                             &pLine->m_strEkg, &pLine->m_strEt})
-                FUZZ_CHECK(IsValidUtf8(*pCode));
+            for (std::string_view strCode : {pLine->m_strChapter.View(), pLine->m_strOgl.View(), pLine->m_strPsl.View(),
+                                             pLine->m_strVarg.View(), pLine->m_strVar.View(), pLine->m_strLnr.View(),
+                                             pLine->m_strEkg.View(), pLine->m_strEt.View()})
+                FUZZ_CHECK(IsValidUtf8(strCode));
             if (CTotals::Counts(*pLine, store.m_catalogues)) {
                 dSumOfCounted += pLine->m_dPrice * pLine->m_dQuantity;
                 dMagnitude += std::abs(pLine->m_dPrice * pLine->m_dQuantity);
@@ -136,9 +136,6 @@ inline void LoadAndCheck(const uint8_t* pData, size_t nSize, bool bLastPartIsHie
     for (size_t i = 0; i < listParts.size(); ++i) {
         std::istringstream stream{std::string(listParts[i])};
         CSiaReader reader(store, ui);
-        // Batches of 1 to 4 lines, so that even a short input is cut on the
-        // reader's second thread, with batches ending anywhere.
-        reader.SetLinesPerBatch(1 + (nSize + i) % 4);
         if (i < nTenderParts) {
             reader.ParseSiaStream(stream, static_cast<int>(i) + 1, false);
         } else {

@@ -4,7 +4,7 @@
 // load the same way.
 
 #include "ctestsupport.h"
-#include "packing/cloadhooks.h"
+#include "packing/ctenderloader.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "sia451/csiareader.h"
@@ -23,7 +23,7 @@ const std::string kExamples = TESSARO_EXAMPLES;
 // Loads as the program does: unpacking and the hierarchy file included.
 bool LoadWithHooks(CSiaStore& store, CUserInteraction& ui, const std::string& strPath) {
     store.m_strFilePath = strPath;
-    return CSiaReader(store, ui, MakeLoadHooks(false)).ReadSiaFile();
+    return LoadTender(store, ui).bLoaded;
 }
 
 class ExampleTest : public testing::Test {
@@ -182,7 +182,7 @@ TEST_F(ExampleTest, HierarchyFileAddsNoQuantities) {
     CSiaStore alone;
     test::CScriptedInteraction ui;
     alone.m_strFilePath = kExamples + "/Muster.01S";
-    ASSERT_TRUE(CSiaReader(alone, ui).ReadSiaFile());
+    ASSERT_TRUE(CSiaReader(alone, ui).ReadSiaFile().bLoaded);
     EXPECT_EQ(alone.m_bHierarchyLoaded, 0);
     EXPECT_EQ(alone.m_catalogues.m_mapChapterYears.at("211"), "2012");
 

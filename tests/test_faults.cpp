@@ -412,7 +412,7 @@ public:
         m_store = CSiaStore();
         m_store.m_strFilePath = m_strFile1;
         CScriptedInteraction ui;
-        return CSiaReader(m_store, ui).ReadSiaFile();
+        return CSiaReader(m_store, ui).ReadSiaFile().bLoaded;
     }
 
     // Gives every price of the store a new, distinct value.
@@ -434,11 +434,12 @@ public:
     }
 
     bool Save(std::function<int(ESaveStep, int)> fnFailStep = {}) {
-        CSiaSaveHooks hooks;
-        hooks.fnSaved = [this] { ++m_nSaved; };
-        hooks.fnFailStep = std::move(fnFailStep);
         m_ui.m_listMessages.clear();
-        return CSiaWriter(m_store, m_ui, hooks).SaveSiaFile();
+        CSiaWriter writer(m_store, m_ui);
+        writer.SetFailStep(std::move(fnFailStep));
+        const CSiaSaveResult result = writer.SaveSiaFile();
+        if (result.bSaved) ++m_nSaved;
+        return result.bSaved;
     }
 
     // The files as a save of the new prices writes them, found once by
@@ -796,7 +797,7 @@ TEST_F(FaultUnpack, ReadOnlyFolders) {
         std::string strMessage;
     } arrCases[] = {
         {"save into a read-only folder", "work",
-         [&](CScriptedInteraction& ui) { return CSiaWriter(set.m_store, ui).SaveSiaFile(); },
+         [&](CScriptedInteraction& ui) { return CSiaWriter(set.m_store, ui).SaveSiaFile().bSaved; },
          CResourceTable::Text(1034)},
         {"unpack into a read-only folder", "work",
          [&](CScriptedInteraction& ui) {

@@ -4,7 +4,7 @@
 
 #include "ctendergenerator.h"
 #include "ctestsupport.h"
-#include "packing/cloadhooks.h"
+#include "packing/ctenderloader.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiareader.h"
 #include "totals/ctotals.h"
@@ -52,7 +52,7 @@ protected:
         std::string strError;
         EXPECT_TRUE(bench::WriteTender(tender, m_dir.Path(strName), strError)) << strError;
         m_store.m_strFilePath = m_dir.Path(strName + ".01S");
-        return CSiaReader(m_store, m_ui, MakeLoadHooks(false)).ReadSiaFile();
+        return LoadTender(m_store, m_ui).bLoaded;
     }
 
     size_t QuantityLines() const {

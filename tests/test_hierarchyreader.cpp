@@ -1,8 +1,8 @@
 #include "ctestsupport.h"
 #include "packing/cbzip2stream.h"
-#include "packing/cloadhooks.h"
+#include "packing/ctenderloader.h"
 #include "res/cresourcetable.h"
-#include "sia451/chierarchyreader.h"
+#include "packing/chierarchyreader.h"
 #include "sia451/csiareader.h"
 
 #include <cstdlib>
@@ -50,7 +50,7 @@ protected:
 
     bool Load(const std::string& strPath) {
         m_store.m_strFilePath = strPath;
-        return CSiaReader(m_store, m_ui, MakeLoadHooks(false)).ReadSiaFile();
+        return LoadTender(m_store, m_ui).bLoaded;
     }
 
     CTempDir m_dir;
@@ -142,20 +142,17 @@ TEST_F(HierarchyReaderTest, WrongFileKindKeepsWhatWasMerged) {
     EXPECT_EQ(m_store.m_listPositionKeys, (std::vector<std::string>{"111 100.000", "111 200.000", "111 300.000"}));
 }
 
-TEST_F(HierarchyReaderTest, MenuCommandAsksThenJoinsAndRebuilds) {
+TEST_F(HierarchyReaderTest, MenuCommandAsksThenJoins) {
     ASSERT_TRUE(Load(m_strTender));
-    int nRebuilds = 0;
     // Cancel: nothing changes.
-    CHierarchyReader(m_store, m_ui, false, [&] { ++nRebuilds; }).ReadHierarchyFile("");
+    EXPECT_FALSE(CHierarchyReader(m_store, m_ui, false).ReadHierarchyFile(""));
     ASSERT_EQ(m_ui.m_listRequests.size(), 1u);
     EXPECT_EQ(m_ui.m_listRequests[0].strFilter, "SIA-451 Dateien (*.01E)\t*.01E\t\t");
     EXPECT_EQ(m_ui.m_listRequests[0].strDefaultExtension, "01E");
-    EXPECT_EQ(nRebuilds, 0);
 
     m_dir.Write("anders.01E", Bzip2(HierarchyText()));
     m_ui.m_listAnswers.push_back(m_dir.Path("anders.01E"));
-    CHierarchyReader(m_store, m_ui, false, [&] { ++nRebuilds; }).ReadHierarchyFile("");
-    EXPECT_EQ(nRebuilds, 1);
+    EXPECT_TRUE(CHierarchyReader(m_store, m_ui, false).ReadHierarchyFile(""));
     EXPECT_EQ(m_store.m_bHierarchyLoaded, 1);
     EXPECT_EQ(m_store.FindPosition("111 200.000")->m_strJoinedText, "Neue Position");
 }
@@ -164,7 +161,9 @@ TEST_F(HierarchyReaderTest, KeepsAnUncompressedCopyWhenAsked) {
     const std::string strText = HierarchyText();
     m_dir.Write("t.01E", Bzip2(strText));
     m_store.m_strFilePath = m_strTender;
-    ASSERT_TRUE(CSiaReader(m_store, m_ui, MakeLoadHooks(true)).ReadSiaFile());
+    CLoadOptions options;
+    options.bKeepUncompressedHierarchy = true;
+    ASSERT_TRUE(LoadTender(m_store, m_ui, options).bLoaded);
     std::ifstream copy(m_dir.Path("t.01EE"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), std::istreambuf_iterator<char>()), strText);
 }

@@ -3,7 +3,7 @@
 
 #include "ctestsupport.h"
 #include "grid/csia451_grid.h"
-#include "packing/cloadhooks.h"
+#include "packing/ctenderloader.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "sia451/csiareader.h"
@@ -31,9 +31,8 @@ protected:
     // Loads a tender the way the program does: the load ends with the rebuild.
     void Load(const std::string& strPath) {
         m_store.m_strFilePath = strPath;
-        CSiaLoadHooks hooks = MakeLoadHooks(false, [this] { m_grid.RebuildGrid(); },
-                                            [this] { m_grid.LayoutColumns(); });
-        ASSERT_TRUE(CSiaReader(m_store, m_ui, hooks).ReadSiaFile());
+        ASSERT_TRUE(LoadTender(m_store, m_ui).bLoaded);
+        m_grid.RebuildGrid();
     }
     void LoadExample() { Load(std::string(TESSARO_EXAMPLES) + "/Muster.01S"); }
 

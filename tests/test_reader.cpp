@@ -1,6 +1,7 @@
 #include "ctestsupport.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
+#include "packing/ctenderloader.h"
 #include "sia451/csiareader.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,15 @@ protected:
 
     bool Load(const std::string& strPath) {
         m_store.m_strFilePath = strPath;
-        CSiaReader reader(m_store, m_ui, m_hooks);
-        return reader.ReadSiaFile();
+        m_result = CSiaReader(m_store, m_ui).ReadSiaFile();
+        return m_result.bLoaded;
+    }
+
+    // The texts of the messages the user saw.
+    std::vector<std::string> MessagesShown() const {
+        std::vector<std::string> listTexts;
+        for (const auto& message : m_ui.m_listMessages) listTexts.push_back(message.strText);
+        return listTexts;
     }
 
     const CSiaPosition& Position(const std::string& strKey) {
@@ -34,7 +42,7 @@ protected:
     CTempDir m_dir;
     CSiaStore m_store;
     CScriptedInteraction m_ui;
-    CSiaLoadHooks m_hooks;
+    CSiaLoadResult m_result;
 };
 
 // Reads the 13 bytes of a price field back from the file.
@@ -210,19 +218,15 @@ TEST_F(ReaderTest, CancelOnAMissingFileEmptiesTheStore) {
     m_dir.Write("a.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), EndRecord(1)}));
     // A wrong answer first: the question is asked again for the same file.
     m_ui.m_listAnswers.push_back(m_dir.Path("nowhere.02S"));
-    int nLayouts = 0;
-    int nRebuilds = 0;
-    m_hooks.fnLayoutColumns = [&] { ++nLayouts; };
-    m_hooks.fnRebuildGrid = [&] { ++nRebuilds; };
     EXPECT_FALSE(Load(m_dir.Path("a.01S")));
+    EXPECT_TRUE(m_result.bCancelled);
+    EXPECT_EQ(m_result.listMessages, MessagesShown());
     EXPECT_EQ(m_ui.m_listRequests.size(), 2u);
     EXPECT_EQ(m_ui.m_listMessages.size(), 2u);
     EXPECT_EQ(m_ui.m_listMessages[1].strText, MessageText(1032, {m_dir.Path("nowhere.02S")}));
     EXPECT_TRUE(m_store.m_mapPositions.empty());
     EXPECT_TRUE(m_store.m_listPositionKeys.empty());
     EXPECT_TRUE(m_store.m_mapSetFiles.empty());
-    EXPECT_EQ(nLayouts, 1);
-    EXPECT_EQ(nRebuilds, 0);
 }
 
 TEST_F(ReaderTest, SameKeyInTwoFilesKeepsOnePositionWithBothFilesLines) {
@@ -310,13 +314,12 @@ TEST_F(ReaderTest, TextLines) {
 TEST_F(ReaderTest, WrongFileKindStopsWithMessage) {
     m_dir.Write("s.01S", Lines({PositionRecord("211 100.100", "vorher"), HeaderRecord("Projekt", 'M'),
                                 PositionRecord("211 100.200", "nachher"), EndRecord(-1)}));
-    bool bRebuilt = false;
-    m_hooks.fnRebuildGrid = [&] { bRebuilt = true; };
     EXPECT_FALSE(Load(m_dir.Path("s.01S")));
     ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
     EXPECT_EQ(m_ui.m_listMessages[0].strText, MessageText(1003));
     EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
-    EXPECT_FALSE(bRebuilt);
+    EXPECT_FALSE(m_result.bCancelled);
+    EXPECT_EQ(m_result.listMessages, MessagesShown());
     EXPECT_NE(m_store.FindPosition("211 100.100"), nullptr);
     EXPECT_EQ(m_store.FindPosition("211 100.200"), nullptr);
 }
@@ -410,25 +413,13 @@ TEST_F(ReaderTest, ASecondLoadLeavesNothingOfTheFirst) {
     EXPECT_EQ(m_store.m_strProjectTitle, "");     // the title does not
 }
 
-TEST_F(ReaderTest, HooksRunInOrder) {
+TEST_F(ReaderTest, ResultListsTheFilesReadWithTheTextsJoined) {
     WriteTwoFileSet(m_dir, "set", "\r\n");
-    std::vector<std::string> listCalls;
-    m_hooks.fnClearModified = [&] { listCalls.push_back("clear"); };
-    m_hooks.fnIsPackedFile = [&](const std::string&) {
-        listCalls.push_back("packed?");
-        return false;
-    };
-    m_hooks.fnReadHierarchyFile = [&](CSiaStore& store, CUserInteraction&, bool) {
-        // The texts are joined after the hierarchy file was merged.
-        EXPECT_TRUE(store.FindPosition("211 112.300")->m_strJoinedText.empty());
-        listCalls.push_back("hierarchy");
-    };
-    m_hooks.fnRebuildGrid = [&] {
-        EXPECT_FALSE(m_store.FindPosition("211 112.300")->m_strJoinedText.empty());
-        listCalls.push_back("rebuild");
-    };
     ASSERT_TRUE(Load(m_dir.Path("set.01S")));
-    EXPECT_EQ(listCalls, (std::vector<std::string>{"clear", "packed?", "hierarchy", "rebuild"}));
+    EXPECT_EQ(m_result.listFiles, (std::vector<std::string>{m_dir.Path("set.01S"), m_dir.Path("set.02S")}));
+    EXPECT_TRUE(m_result.listMessages.empty());
+    EXPECT_FALSE(m_result.bCancelled);
+    EXPECT_FALSE(m_store.FindPosition("211 112.300")->m_strJoinedText.empty());
     EXPECT_EQ(m_ui.m_nWaitDepth, 0);
     EXPECT_EQ(m_ui.m_nWaitCount, 2); // once per file
 }
@@ -436,37 +427,31 @@ TEST_F(ReaderTest, HooksRunInOrder) {
 TEST_F(ReaderTest, PackedFileNeverOverwritesATender) {
     WriteTwoFileSet(m_dir, "set", "\r\n");
     m_dir.Write("set.VSIA", "SIA_BZ...");
-    bool bUnpacked = false;
-    m_hooks.fnIsPackedFile = [](const std::string& strPath) { return strPath.ends_with(".VSIA"); };
-    m_hooks.fnUnpackPackedFile = [&](CSiaStore&, CUserInteraction&) { return bUnpacked = true; };
-    EXPECT_FALSE(Load(m_dir.Path("set.VSIA")));
-    EXPECT_FALSE(bUnpacked);
+    m_store.m_strFilePath = m_dir.Path("set.VSIA");
+    const CSiaLoadResult result = LoadTender(m_store, m_ui);
+    EXPECT_FALSE(result.bLoaded);
     ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
     EXPECT_EQ(m_ui.m_listMessages[0].strText, MessageText(1035, {m_dir.Path("set.01S")}));
     EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
+    EXPECT_EQ(result.listMessages, MessagesShown());
     EXPECT_EQ(m_store.m_bLoaded, 0);
+    EXPECT_EQ(ReadBytes(m_dir.Path("set.VSIA")), "SIA_BZ...");
 }
 
-TEST_F(ReaderTest, PackedFileIsUnpackedThenRead) {
-    m_dir.Write("p.VSIA", "SIA_BZ...");
-    m_hooks.fnIsPackedFile = [](const std::string& strPath) { return strPath.ends_with(".VSIA"); };
-    m_hooks.fnUnpackPackedFile = [&](CSiaStore& store, CUserInteraction&) {
-        m_dir.Write("p.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "T"), EndRecord(-1)}));
-        store.m_strFilePath = m_dir.Path("p.01S");
-        return true;
-    };
-    ASSERT_TRUE(Load(m_dir.Path("p.VSIA")));
-    EXPECT_EQ(m_store.m_strFileName, "p.01S");
-    EXPECT_EQ(m_store.m_listPositionKeys.size(), 1u);
-
-    // A failed unpack ends the load without a message of the reader.
-    m_hooks.fnUnpackPackedFile = [](CSiaStore&, CUserInteraction&) { return false; };
-    std::filesystem::remove(m_dir.Path("p.01S"));
-    m_ui.m_listMessages.clear();
+TEST_F(ReaderTest, DamagedPackedFileEndsTheLoadWithTheUnpackersMessageOnly) {
+    // The tender that was open before is gone.
+    m_dir.Write("old.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "T"), EndRecord(-1)}));
+    ASSERT_TRUE(Load(m_dir.Path("old.01S")));
     m_store.m_bLoaded = 0;
-    EXPECT_FALSE(Load(m_dir.Path("p.VSIA")));
-    EXPECT_TRUE(m_ui.m_listMessages.empty());
+    m_dir.Write("p.VSIA", "SIA_BZ...");
+    m_store.m_strFilePath = m_dir.Path("p.VSIA");
+    const CSiaLoadResult result = LoadTender(m_store, m_ui);
+    EXPECT_FALSE(result.bLoaded);
+    ASSERT_EQ(result.listMessages.size(), 1u);
+    EXPECT_EQ(result.listMessages, MessagesShown());
     EXPECT_EQ(m_store.m_bLoaded, 0);
+    EXPECT_TRUE(m_store.m_listPositionKeys.empty());
+    EXPECT_TRUE(m_store.m_mapPositions.empty());
 }
 
 TEST_F(ReaderTest, HierarchyModeAddsPositionsInKeyOrder) {

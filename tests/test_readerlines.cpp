@@ -7,7 +7,7 @@
 
 #include "ctendergenerator.h"
 #include "ctestsupport.h"
-#include "packing/cloadhooks.h"
+#include "packing/ctenderloader.h"
 #include "res/cresourcetable.h"
 #include "sia451/ccodepage.h"
 #include "sia451/cnumberformat.h"
@@ -105,18 +105,16 @@ struct CParsed {
     int nContinuation = 0;
 };
 
-// nLinesPerBatch 0 keeps the reader's own batch size.
-void Parse(CParsed& parsed, std::streambuf& buffer, bool bHeadersOnly = false, size_t nLinesPerBatch = 0) {
+void Parse(CParsed& parsed, std::streambuf& buffer, bool bHeadersOnly = false) {
     std::istream stream(&buffer);
     CSiaReader reader(parsed.store, parsed.ui);
-    if (nLinesPerBatch) reader.SetLinesPerBatch(nLinesPerBatch);
     parsed.nContinuation = reader.ParseSiaStream(stream, 1, false, bHeadersOnly);
     parsed.store.JoinAllTexts();
 }
 
-void Parse(CParsed& parsed, const std::string& strBytes, bool bHeadersOnly = false, size_t nLinesPerBatch = 0) {
+void Parse(CParsed& parsed, const std::string& strBytes, bool bHeadersOnly = false) {
     std::stringbuf buffer(strBytes);
-    Parse(parsed, buffer, bHeadersOnly, nLinesPerBatch);
+    Parse(parsed, buffer, bHeadersOnly);
 }
 
 std::string_view Columns(std::string_view strLine, size_t nFirst, size_t nLast) {
@@ -172,7 +170,8 @@ CExpected ExpectationsOf(const std::string& strBytes) {
 
 void CheckAgainst(const CSiaStore& store, const CExpected& expected, const std::string& strBytes) {
     size_t nTexts = 0, nLines = 0;
-    for (const auto& [strKey, pPosition] : store.m_mapPositions) {
+    for (const auto& [strView, pPosition] : store.m_mapPositions) {
+        const std::string strKey(strView);
         auto itText = expected.mapTexts.find(strKey);
         EXPECT_EQ(pPosition->m_strText, itText == expected.mapTexts.end() ? "" : itText->second) << strKey;
         if (!pPosition->m_strText.empty()) ++nTexts;
@@ -377,53 +376,8 @@ TEST(ReaderLines, CtrlZAtBlockBorders) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// The lines are cut into records in batches, those after the first on a
-// thread of their own. Whatever the size of a batch, and so whether a
-// stream is cut on one thread or two and where its batches end, the store
-// gets the same records in the same order.
-
-TEST(ReaderBatches, EveryBatchSizeGivesTheSameStore) {
-    CResourceTable::SetLanguage(ELanguage::German);
-    const CGeneratedTender tender = Generated(400, 1, false, 23);
-    std::vector<std::pair<std::string, std::string>> listInputs = {{"generated", tender.listFiles[0]}};
-    for (const CEndCase& test : EndCases()) listInputs.emplace_back(test.pszName, test.strBytes);
-    // A wrong file kind in the middle ends the read there.
-    const std::string& strGenerated = tender.listFiles[0];
-    const size_t nMiddle = strGenerated.find("\r\nG", strGenerated.size() / 2) + 2;
-    listInputs.emplace_back("wrong header in the middle",
-                            strGenerated.substr(0, nMiddle) + HeaderRecord("x", 'X') + "\r\n" +
-                                strGenerated.substr(nMiddle));
-
-    for (const auto& [strName, strBytes] : listInputs) {
-        SCOPED_TRACE(strName);
-        for (bool bHeadersOnly : {false, true}) {
-            CParsed whole;
-            Parse(whole, strBytes, bHeadersOnly, size_t{1} << 30);
-            const std::string strDump = Dump(whole.store);
-            for (size_t nBatch : {size_t{1}, size_t{2}, size_t{3}, size_t{64}, CSiaReader::kDefaultLinesPerBatch}) {
-                SCOPED_TRACE("lines per batch " + std::to_string(nBatch) + (bHeadersOnly ? ", headers only" : ""));
-                CParsed batched;
-                Parse(batched, strBytes, bHeadersOnly, nBatch);
-                EXPECT_EQ(batched.nContinuation, whole.nContinuation);
-                EXPECT_EQ(Dump(batched.store), strDump);
-            }
-        }
-    }
-    // The cases show what they are meant to: the tender has positions, the
-    // wrong header ends the read with 0 and fewer positions.
-    CParsed full, cut;
-    Parse(full, listInputs.front().second, false, 3);
-    Parse(cut, listInputs.back().second, false, 3);
-    EXPECT_EQ(full.nContinuation, -1);
-    EXPECT_EQ(cut.nContinuation, 0);
-    EXPECT_GT(cut.store.m_mapPositions.size(), 0u);
-    EXPECT_LT(cut.store.m_mapPositions.size(), full.store.m_mapPositions.size());
-}
-
-// A stream that fails while the second thread reads it: the failure reaches
-// the caller of the read, after the lines before it were stored, and the
-// thread is gone by then (the stream dies right after).
+// A stream that fails in the middle of a tender: the failure reaches the
+// caller of the read, after the lines before it were stored.
 class CFailingBuffer : public std::streambuf {
 public:
     CFailingBuffer(const std::string& strBytes, size_t nFailAt) : m_strBytes(strBytes.substr(0, nFailAt)) {}
@@ -444,7 +398,7 @@ private:
     size_t m_nNext = 0;
 };
 
-TEST(ReaderBatches, AStreamFailingOnTheCuttingThreadThrowsToTheCaller) {
+TEST(ReaderLines, AFailingStreamThrowsToTheCallerAfterTheLinesBefore) {
     CResourceTable::SetLanguage(ELanguage::German);
     const std::string strBytes = Generated(1000, 1, false, 5).listFiles[0];
     // The reader's first read takes 256 KB; a later one fails.
@@ -460,21 +414,16 @@ TEST(ReaderBatches, AStreamFailingOnTheCuttingThreadThrowsToTheCaller) {
     };
     const size_t nFirstRead = headersBefore(262'144), nBeforeFailure = headersBefore(nFailAt);
     ASSERT_GT(nFirstRead, 100u);
-    // The records of the batch that was being cut are lost with it; with a
-    // batch larger than the stream, read on one thread, nothing is stored.
-    for (size_t nBatch : {size_t{1}, size_t{16}, size_t{1} << 30}) {
-        SCOPED_TRACE("lines per batch " + std::to_string(nBatch));
-        CSiaStore store;
-        CScriptedInteraction ui;
-        CSiaReader reader(store, ui);
-        reader.SetLinesPerBatch(nBatch);
-        CFailingBuffer buffer(strBytes, nFailAt);
-        std::istream stream(&buffer);
-        stream.exceptions(std::ios::badbit);
-        EXPECT_THROW(reader.ParseSiaStream(stream, 1, false), std::runtime_error);
-        EXPECT_LE(store.m_mapPositions.size(), nBeforeFailure);
-        EXPECT_GE(store.m_mapPositions.size(), nFirstRead - std::min(nBatch - 1, nFirstRead));
-    }
+    CSiaStore store;
+    CScriptedInteraction ui;
+    CSiaReader reader(store, ui);
+    CFailingBuffer buffer(strBytes, nFailAt);
+    std::istream stream(&buffer);
+    stream.exceptions(std::ios::badbit);
+    EXPECT_THROW(reader.ParseSiaStream(stream, 1, false), std::runtime_error);
+    EXPECT_LE(store.m_mapPositions.size(), nBeforeFailure);
+    EXPECT_GE(store.m_mapPositions.size(), nFirstRead);
+    EXPECT_EQ(ui.m_nWaitDepth, 0);
 }
 
 // Lines that end inside their fields, and texts with the upper characters
@@ -544,7 +493,7 @@ TEST(ReaderLines, TextCutMatchesTheFullCut) {
         CSiaRecord full, text;
         full.ParseRecord(strLine);
         text.ParseRecord(strFull);
-        text.ParseTextRecord(strLine);
+        text.ParseStoredFields(strLine);
         EXPECT_EQ(text.m_chRecordKind, full.m_chRecordKind);
         EXPECT_EQ(text.m_nChapter, full.m_nChapter);
         EXPECT_EQ(text.m_nCatalogueYear, full.m_nCatalogueYear);
@@ -599,7 +548,7 @@ TEST(ReaderLines, ConversionIntoABlockMatchesTheStringOne) {
 
 // A quantity line whose codes all hold characters beyond ASCII, some of them
 // three bytes long in UTF-8 (box drawing), stores each code as a record cuts
-// it, whatever the batch size.
+// it.
 TEST(ReaderLines, CodesBeyondAsciiAsTheRecordCutsThem) {
     const std::string strKey = "211 112.300";
     const std::string strQuantity = Record({{1, "G"}, {2, "211"}, {8, "112"}, {11, "300"}, {18, "\x8E\x99\x9A\xB0\xB1\xB2"},
@@ -609,21 +558,21 @@ TEST(ReaderLines, CodesBeyondAsciiAsTheRecordCutsThem) {
     CSiaRecord record;
     record.ParseRecord(strQuantity);
     ASSERT_EQ(record.m_strOgl, "\xC3\x84\xC3\x96\xC3\x9C\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93");
-    for (size_t nBatch : {size_t{1}, size_t{2}, CSiaReader::kDefaultLinesPerBatch}) {
+    {
         CParsed parsed;
-        Parse(parsed, Lines({HeaderRecord(), PositionRecord(strKey, "T"), strQuantity, EndRecord(-1)}), false, nBatch);
+        Parse(parsed, Lines({HeaderRecord(), PositionRecord(strKey, "T"), strQuantity, EndRecord(-1)}));
         const CSiaPosition* pPosition = parsed.store.FindPosition(strKey);
         ASSERT_NE(pPosition, nullptr);
         ASSERT_EQ(pPosition->m_listQuantities.size(), 1u);
         const CSiaQuantityLine& line = *pPosition->m_listQuantities[0];
-        EXPECT_EQ(line.m_strOgl, record.m_strOgl) << nBatch;
-        EXPECT_EQ(line.m_strPsl, record.m_strPsl) << nBatch;
-        EXPECT_EQ(line.m_strVarg, record.m_strVarg) << nBatch;
-        EXPECT_EQ(line.m_strVar, record.m_strVar) << nBatch;
-        EXPECT_EQ(line.m_strLnr, record.m_strLnr) << nBatch;
-        EXPECT_EQ(line.m_strEkg, record.m_strEkg) << nBatch;
-        EXPECT_EQ(line.m_strEt, record.m_strEt) << nBatch;
-        EXPECT_EQ(pPosition->m_strUnit, "") << nBatch; // a unit comes from line type 5 only
+        EXPECT_EQ(line.m_strOgl, record.m_strOgl);
+        EXPECT_EQ(line.m_strPsl, record.m_strPsl);
+        EXPECT_EQ(line.m_strVarg, record.m_strVarg);
+        EXPECT_EQ(line.m_strVar, record.m_strVar);
+        EXPECT_EQ(line.m_strLnr, record.m_strLnr);
+        EXPECT_EQ(line.m_strEkg, record.m_strEkg);
+        EXPECT_EQ(line.m_strEt, record.m_strEt);
+        EXPECT_EQ(pPosition->m_strUnit, ""); // a unit comes from line type 5 only
         EXPECT_DOUBLE_EQ(line.m_dQuantity, 1.0);
         EXPECT_DOUBLE_EQ(line.m_dPrice, 1.0);
     }
@@ -703,22 +652,21 @@ TEST(ReaderLines, TextsGrowingAfterTheyWereJoinedAreJoinedAgain) {
     const std::string strSecond =
         Lines({HeaderRecord(), TextRecord(arrKeys[0], 0, "und Deckenschalung"), EndRecord(-1)});
 
-    for (size_t nBatch : {size_t{1}, size_t{2}, size_t{3}, CSiaReader::kDefaultLinesPerBatch}) {
+    {
         CSiaStore store;
         CScriptedInteraction ui;
         CSiaReader reader(store, ui);
-        reader.SetLinesPerBatch(nBatch);
         std::istringstream first(strFirst);
         reader.ParseSiaStream(first, 1, false);
         store.JoinAllTexts();
-        ExpectJoinedFromWholeText(store, "first file, batch " + std::to_string(nBatch));
+        ExpectJoinedFromWholeText(store, "first file");
         const std::string strJoinedBefore = store.FindPosition(arrKeys[0])->m_strJoinedText;
 
         // A later stream adds to a text joined already.
         std::istringstream second(strSecond);
         reader.ParseSiaStream(second, 2, false);
         store.JoinAllTexts();
-        ExpectJoinedFromWholeText(store, "second file, batch " + std::to_string(nBatch));
+        ExpectJoinedFromWholeText(store, "second file");
         EXPECT_NE(store.FindPosition(arrKeys[0])->m_strJoinedText, strJoinedBefore);
     }
 }
@@ -805,7 +753,9 @@ protected:
 
     void Load(CLoad& load, const std::string& strPath, bool bHeadersOnly) {
         load.store.m_strFilePath = strPath;
-        load.bLoaded = CSiaReader(load.store, load.ui, MakeLoadHooks(false)).ReadSiaFile(bHeadersOnly);
+        CLoadOptions options;
+        options.bHeadersOnly = bHeadersOnly;
+        load.bLoaded = LoadTender(load.store, load.ui, options).bLoaded;
     }
 
     // Both loads succeed or fail alike, with the same messages and the same
@@ -980,9 +930,8 @@ TEST(ReaderLines, FullTextLinesReachTheirPositionWhereverTheStreamEnds) {
     }
 }
 
-// The records of a store come from pools whose cells are handed out again
-// after the store was emptied; loads into an emptied store, into a store that
-// was moved away and with positions taken out of the map give the same store.
+// Loads into an emptied store and into a store that was moved away give the
+// same store, and a position taken out of the map outlives the others.
 // The part of a dump from the first position on.
 std::string PositionsOf(const std::string& strDump) {
     const size_t nAt = strDump.find("\nposition ");
@@ -993,71 +942,42 @@ TEST(ReaderLines, ReloadsIntoEmptiedAndMovedStoresGiveTheSameStore) {
     CResourceTable::SetLanguage(ELanguage::German);
     const CGeneratedTender tender = Generated(1500, 1, false, 8);
     const std::string& strBytes = tender.listFiles[0];
-    auto live = [] {
-        return std::array<size_t, 3>{CSiaPosition::SlabPool().LiveCells(), CSiaQuantityLine::SlabPool().LiveCells(),
-                                     CSiaTextBlock::SlabPool().LiveCells()};
-    };
-    const std::array<size_t, 3> arrBefore = live();
-    const std::array<size_t, 3> arrLoaded = {arrBefore[0] + static_cast<size_t>(tender.counts.nPositions),
-                                             arrBefore[1] + static_cast<size_t>(tender.counts.nQuantityLines),
-                                             arrBefore[2] + static_cast<size_t>(tender.counts.nTextBlocks)};
     std::string strFirst;
     {
         CParsed first;
         Parse(first, strBytes);
         strFirst = Dump(first.store);
         ASSERT_NE(PositionsOf(strFirst).find("  line "), std::string::npos);
-        EXPECT_EQ(live(), arrLoaded);
-        // Every record lies in its pool.
-        for (const auto& [strKey, pPosition] : first.store.m_mapPositions) {
-            ASSERT_TRUE(CSiaPosition::SlabPool().Owns(pPosition.get())) << strKey;
-            for (const auto& pLine : pPosition->m_listQuantities)
-                ASSERT_TRUE(CSiaQuantityLine::SlabPool().Owns(pLine.get())) << strKey;
-            for (const auto& pBlock : pPosition->m_listTextBlocks)
-                ASSERT_TRUE(CSiaTextBlock::SlabPool().Owns(pBlock.get())) << strKey;
-        }
     }
-    EXPECT_EQ(live(), arrBefore);
 
     for (int nRound = 0; nRound < 3; ++nRound) {
         SCOPED_TRACE("round " + std::to_string(nRound));
         CSiaStore store;
         CScriptedInteraction ui;
         CSiaReader reader(store, ui);
-        // A different tender first, then emptied, so that the cells are
-        // used again by records of other sizes of strings and vectors.
+        // A different tender first, then emptied as a load empties it.
         std::istringstream other(Generated(700 + 300 * nRound, 1, false, 99 + nRound).listFiles[0]);
         reader.ParseSiaStream(other, 1, false);
-        ASSERT_GT(live()[0], arrBefore[0]);
-        // Emptied as a load empties it.
-        store.FreePositions();
-        store.m_listPositionKeys.clear();
-        store.m_catalogues.ResetCatalogues();
+        ASSERT_FALSE(store.m_mapPositions.empty());
+        CSiaReader::ClearStore(store);
         store.m_bChapterTitlesRead = 0;
-        EXPECT_EQ(live(), arrBefore);
+        EXPECT_TRUE(store.m_mapPositions.empty());
 
         std::istringstream stream(strBytes);
         reader.ParseSiaStream(stream, 1, false);
         store.JoinAllTexts();
-        EXPECT_EQ(live(), arrLoaded);
 
-        // Moved away: the records stay where they are and keep their data.
+        // Moved away: the records keep their data.
         CSiaStore moved(std::move(store));
         // The catalogues keep some of what the other tender said; the
         // positions must be the same.
         EXPECT_EQ(PositionsOf(Dump(moved)), PositionsOf(strFirst));
-        EXPECT_EQ(live(), arrLoaded);
 
         // A position taken out of the map outlives the map's records.
         const std::string strKey = moved.m_listPositionKeys.at(moved.m_listPositionKeys.size() / 2);
         std::unique_ptr<CSiaPosition> pTaken = std::move(moved.m_mapPositions.at(strKey));
-        const size_t nLines = pTaken->m_listQuantities.size();
         moved.FreePositions();
-        EXPECT_EQ(live()[0], arrBefore[0] + 1);
-        EXPECT_EQ(live()[1], arrBefore[1] + nLines);
         EXPECT_EQ(pTaken->m_strKey, strKey);
-        pTaken.reset();
-        EXPECT_EQ(live(), arrBefore);
     }
 }
 

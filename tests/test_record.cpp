@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <string>
 #include <utility>
 
@@ -136,7 +139,7 @@ TEST(Record, IntegerFieldsWithAndWithoutBlanksAndSigns) {
         EXPECT_EQ(record.m_nChapter, nExpected);
         EXPECT_EQ(record.m_nPosition, nExpected);
         EXPECT_EQ(record.m_nLineType, 6);
-        record.ParseTextRecord(Record({{1, "G"}, {11, pszField}, {42, "3"}}));
+        record.ParseStoredFields(Record({{1, "G"}, {11, pszField}, {42, "3"}}));
         EXPECT_EQ(record.m_nSubPosition, nExpected);
         EXPECT_EQ(record.m_nChapter, 0);
     }
@@ -154,7 +157,7 @@ TEST(Record, ATextLineAfterAFullLineKeepsNothingOfIt) {
                                {33, "B"}, {36, "BKP"}, {42, "6"}, {44, "C"}, {45, "00000000125500"}, {59, "m2"},
                                {62, "+000000004550"}, {75, "LNR0001"}, {82, "21100"}, {87, "EKG001"},
                                {93, "Alter Text"}, {129, "ET0001"}, {135, "Ab"}, {138, "Zweiter Text"}}));
-    record.ParseTextRecord(Record({{1, "G"}, {2, "311"}, {42, "3"}, {93, "Neuer Text"}}));
+    record.ParseStoredFields(Record({{1, "G"}, {2, "311"}, {42, "3"}, {93, "Neuer Text"}}));
     EXPECT_EQ(record.m_nChapter, 311);
     EXPECT_EQ(record.m_nTextBlock, 0);
     EXPECT_EQ(record.m_nLineType, 3);
@@ -168,6 +171,49 @@ TEST(Record, ATextLineAfterAFullLineKeepsNothingOfIt) {
           &record.m_strUnit, &record.m_strLnr, &record.m_strCatalogueNo, &record.m_strEkg, &record.m_strEt,
           &record.m_strVariant, &record.m_strSecondText})
         EXPECT_EQ(*pField, "");
+}
+
+// The reader's cut converts only what it stores of each line type; what it
+// converts is what the full cut gives, and the rest is empty.
+TEST(Record, TheReadersCutTakesTheFieldsItsLineTypeStores) {
+    struct CCase {
+        const char* pszLineType;
+        std::vector<ESiaField> listStored;
+        bool bQuantities;
+    };
+    const CCase arrCases[] = {
+        {"1", {ESiaField::Text, ESiaField::SecondText}, false},
+        {"2", {ESiaField::Text}, false},
+        {"3", {ESiaField::Text}, false},
+        {"5", {ESiaField::Unit}, false},
+        {"6",
+         {ESiaField::Ogl, ESiaField::Psl, ESiaField::Varg, ESiaField::Var, ESiaField::Lnr, ESiaField::CatalogueNo,
+          ESiaField::Ekg, ESiaField::Et},
+         true},
+        {"7", {}, false},
+    };
+    for (const CCase& test : arrCases) {
+        SCOPED_TRACE(std::string("line type ") + test.pszLineType);
+        const std::string strLine =
+            Record({{1, "G"}, {2, "211"}, {18, "OGL001"}, {24, "PSL01"}, {30, "V01"}, {33, "B"}, {36, "BKP"},
+                    {42, test.pszLineType}, {44, "C"}, {45, "00000000125500"}, {59, "m2"}, {62, "+000000004550"},
+                    {75, "LNR0001"}, {82, "21100"}, {87, "EKG001"}, {93, "Text \x81"}, {129, "ET0001"},
+                    {135, "Ab"}, {138, "Zweiter Text"}});
+        CSiaRecord full, stored;
+        full.ParseRecord(strLine);
+        stored.ParseRecord(Record({{1, "G"}, {93, "vorher"}, {138, "vorher"}}));
+        stored.ParseStoredFields(strLine);
+        for (unsigned i = 0; i <= static_cast<unsigned>(ESiaField::SecondText); ++i) {
+            const ESiaField field = static_cast<ESiaField>(i);
+            const bool bStored = std::find(test.listStored.begin(), test.listStored.end(), field) != test.listStored.end();
+            SCOPED_TRACE("field " + std::to_string(i));
+            EXPECT_EQ(stored.FieldText(field), bStored ? full.FieldText(field) : "");
+            EXPECT_FALSE(full.FieldText(field).empty());
+        }
+        EXPECT_EQ(stored.m_nChapter, 211);
+        EXPECT_EQ(stored.m_dQuantity, test.bQuantities ? 125.5 : 0.0);
+        EXPECT_EQ(stored.m_dPrice, test.bQuantities ? 45.50 : 0.0);
+    }
 }
 
 size_t CountCharacters(const std::string& strUtf8) {

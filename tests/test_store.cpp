@@ -190,7 +190,7 @@ TEST(Store, PositionsInFileOrderOrInKeyOrder) {
 TEST(Store, AfterFreePositionsTheMapIsAsAFreshOne) {
     auto keysInMapOrder = [](const CSiaStore& store) {
         std::vector<std::string> listKeys;
-        for (const auto& [strKey, pPosition] : store.m_mapPositions) listKeys.push_back(strKey);
+        for (const auto& [strKey, pPosition] : store.m_mapPositions) listKeys.emplace_back(strKey);
         return listKeys;
     };
     const std::vector<std::string> listSmall = {"211 100.000", "211 100.100", "211 200.000", "214 100.000",

@@ -147,7 +147,7 @@ TEST(TotalsExample, ChapterAmountsOfTheExample) {
     CSiaStore store;
     store.m_strFilePath = std::string(TESSARO_EXAMPLES) + "/Muster.01S";
     test::CScriptedInteraction ui;
-    ASSERT_TRUE(CSiaReader(store, ui).ReadSiaFile());
+    ASSERT_TRUE(CSiaReader(store, ui).ReadSiaFile().bLoaded);
     std::vector<std::pair<std::string, std::string>> listRows;
     for (const CTotalsEntry& entry : CTotals::FillTotals(store))
         listRows.emplace_back(entry.m_strKey, CTotals::AmountText(entry.m_dAmount));

@@ -47,14 +47,13 @@ public:
     bool Load() {
         m_store = CSiaStore();
         m_store.m_strFilePath = m_strFile1;
-        return CSiaReader(m_store, m_ui).ReadSiaFile();
+        return CSiaReader(m_store, m_ui).ReadSiaFile().bLoaded;
     }
 
     bool Save() {
-        CSiaSaveHooks hooks;
-        hooks.fnSaved = [this] { ++m_nSaved; };
-        hooks.fnLayoutColumns = [this] { ++m_nLayouts; };
-        return CSiaWriter(m_store, m_ui, hooks).SaveSiaFile();
+        m_result = CSiaWriter(m_store, m_ui).SaveSiaFile();
+        if (m_result.bSaved) ++m_nSaved;
+        return m_result.bSaved;
     }
 
     // Sets every price of the store to a new, distinct value.
@@ -82,7 +81,7 @@ public:
     CSiaStore m_store;
     CScriptedInteraction m_ui;
     int m_nSaved = 0;
-    int m_nLayouts = 0;
+    CSiaSaveResult m_result;
 };
 
 // Only byte 43 and the price fields may differ between two versions of a file.
@@ -116,6 +115,8 @@ TEST_F(WriterTest, SaveAndReloadGivesThePrices) {
     ASSERT_TRUE(Save());
     EXPECT_EQ(m_nSaved, 1);
     EXPECT_EQ(LastMessage(), CResourceTable::Text(1033));
+    EXPECT_EQ(m_result.listFiles, (std::vector<std::string>{m_strFile1, m_strFile2}));
+    EXPECT_EQ(m_result.listMessages, std::vector<std::string>{CResourceTable::Text(1033)});
 
     ExpectOnlyKindAndPricesChanged(strBefore1, ReadBytes(m_strFile1), OffsetsOfFile(m_store, 1));
     ExpectOnlyKindAndPricesChanged(strBefore2, ReadBytes(m_strFile2), OffsetsOfFile(m_store, 2));
@@ -237,7 +238,7 @@ TEST_F(WriterTest, MovedFileIsAskedForEachTime) {
     m_ui.m_listMessages.clear();
     m_nSaved = 0;
     EXPECT_FALSE(Save());
-    EXPECT_EQ(m_nLayouts, 1);
+    EXPECT_TRUE(m_result.bCancelled);
     EXPECT_TRUE(m_store.m_mapPositions.empty());
     EXPECT_TRUE(m_store.m_listPositionKeys.empty());
     EXPECT_TRUE(m_store.m_mapSetFiles.empty());

@@ -190,12 +190,11 @@ void CCliPrinter::PrintPosition(std::ostream& out, const CSiaPosition& position)
             << FormatPriceCell(pLine->m_dPrice) << std::setw(16)
             << FormatAmountCell(pLine->m_dPrice * pLine->m_dQuantity, strKind, IsExcludedVariant(*pLine)) << "  "
             << pLine->m_strChapter;
-        const std::pair<const char*, const CSiaCode*> arrCodes[] = {
-            {"OGL", &pLine->m_strOgl}, {"PSL", &pLine->m_strPsl}, {"VARG", &pLine->m_strVarg},
-            {"VAR", &pLine->m_strVar}, {"LNR", &pLine->m_strLnr}, {"EKG", &pLine->m_strEkg},
-            {"ET", &pLine->m_strEt}};
-        for (const auto& [pszName, pCode] : arrCodes)
-            if (!pCode->empty()) out << ' ' << pszName << ':' << *pCode;
+        const std::pair<const char*, std::string_view> arrCodes[] = {
+            {"OGL", pLine->m_strOgl}, {"PSL", pLine->m_strPsl}, {"VARG", pLine->m_strVarg}, {"VAR", pLine->m_strVar},
+            {"LNR", pLine->m_strLnr}, {"EKG", pLine->m_strEkg}, {"ET", pLine->m_strEt}};
+        for (const auto& [pszName, strCode] : arrCodes)
+            if (!strCode.empty()) out << ' ' << pszName << ':' << strCode;
         out << '\n';
     }
 }

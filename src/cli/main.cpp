@@ -6,7 +6,7 @@
 
 #include "cli/cclipricechanges.h"
 #include "cli/ccliprinter.h"
-#include "packing/cloadhooks.h"
+#include "packing/ctenderloader.h"
 #include "packing/cpackedfile.h"
 #include "res/cresourcetable.h"
 #include "sia451/cconsoleinteraction.h"
@@ -57,8 +57,10 @@ struct COptions {
 bool Load(CSiaStore& store, CConsoleInteraction& ui, const COptions& options, const std::string& strPath,
           bool bHeadersOnly) {
     store.m_strFilePath = strPath;
-    CSiaReader reader(store, ui, MakeLoadHooks(options.bKeepUncompressedHierarchy));
-    if (reader.ReadSiaFile(bHeadersOnly)) return true;
+    CLoadOptions load;
+    load.bKeepUncompressedHierarchy = options.bKeepUncompressedHierarchy;
+    load.bHeadersOnly = bHeadersOnly;
+    if (LoadTender(store, ui, load).bLoaded) return true;
     if (!ui.MessageShown()) std::cerr << FormatResource(CResourceTable::Text(kIdLoadFailed), {strPath}) << '\n';
     return false;
 }
@@ -76,7 +78,7 @@ int RunPrice(CSiaStore& store, CConsoleInteraction& ui, const COptions& options)
         return kExitUsage;
     }
     // The changes are reported only once they are in the files.
-    if (!CSiaWriter(store, ui).SaveSiaFile()) return kExitFailed;
+    if (!CSiaWriter(store, ui).SaveSiaFile().bSaved) return kExitFailed;
     for (const std::string& strLine : listReport) std::cout << strLine << '\n';
     return 0;
 }

@@ -1,10 +1,10 @@
 #include "docview/csia451_view.h"
 
 #include "mail/cmailcommand.h"
-#include "packing/cloadhooks.h"
+#include "packing/chierarchyreader.h"
+#include "packing/ctenderloader.h"
 #include "res/commandids.h"
 #include "res/cresourcetable.h"
-#include "sia451/chierarchyreader.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
 
@@ -55,16 +55,20 @@ void CSIA451_View::SetSettings(QSettings* pSettings) {
 }
 
 bool CSIA451_View::ReadSiaFile() {
-    CSiaReader reader(m_store, m_ui,
-                      MakeLoadHooks(
-                          m_bKeepUncompressedHierarchy, [this] { m_grid.RebuildGrid(); },
-                          [this] { m_grid.LayoutColumns(); }, [this] { m_doc.SetModifiedFlag(false); }));
-    const bool bLoaded = reader.ReadSiaFile();
+    CLoadOptions options;
+    options.bKeepUncompressedHierarchy = m_bKeepUncompressedHierarchy;
+    const CSiaLoadResult result = LoadTender(m_store, m_ui, options);
+    // Whatever the outcome, the tender that was open is gone.
+    m_doc.SetModifiedFlag(false);
+    if (result.bLoaded)
+        m_grid.RebuildGrid();
+    else if (result.bCancelled)
+        m_grid.LayoutColumns();
     // The caption follows the designation of the tender in the store.
     m_doc.SetTitle(QString::fromStdString(m_store.m_strProjectTitle));
     m_grid.RepaintAll();
     emit StateChanged();
-    return bLoaded;
+    return result.bLoaded;
 }
 
 bool CSIA451_View::ReadFile(const QString& strPath) {
@@ -75,12 +79,13 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
 }
 
 bool CSIA451_View::SaveSiaFile() {
-    CSiaSaveHooks hooks;
-    hooks.fnLayoutColumns = [this] { m_grid.LayoutColumns(); };
-    hooks.fnSaved = [this] { m_doc.MarkSaved(); };
-    const bool bSaved = CSiaWriter(m_store, m_ui, hooks).SaveSiaFile();
+    const CSiaSaveResult result = CSiaWriter(m_store, m_ui).SaveSiaFile();
+    if (result.bSaved)
+        m_doc.MarkSaved();
+    else if (result.bCancelled)
+        m_grid.LayoutColumns();
     emit StateChanged();
-    return bSaved;
+    return result.bSaved;
 }
 
 void CSIA451_View::OnFileOpen() {
@@ -94,8 +99,7 @@ void CSIA451_View::OnFileOpen() {
 }
 
 void CSIA451_View::OnOpenHierarchyFile() {
-    CHierarchyReader(m_store, m_ui, m_bKeepUncompressedHierarchy, [this] { m_grid.RebuildGrid(); })
-        .ReadHierarchyFile("");
+    if (CHierarchyReader(m_store, m_ui, m_bKeepUncompressedHierarchy).ReadHierarchyFile("")) m_grid.RebuildGrid();
     m_grid.RepaintAll();
     emit StateChanged();
 }

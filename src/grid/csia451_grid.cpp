@@ -4,7 +4,6 @@
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "sia451/cpositionvalues.h"
-#include "sia451/cslabpool.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -32,7 +31,6 @@ constexpr int kIdLabelEkg = 1060;
 constexpr int kIdLabelEt = 1061;
 
 constexpr int kMinimumColumnWidth = 10;
-constexpr size_t kGridBytesPerPosition = 4608;
 const QColor kGreyInput(200, 200, 200);
 const QColor kWhite(255, 255, 255);
 
@@ -216,8 +214,6 @@ void CSIA451_Grid::ApplyUnitColumnWidth() {
 
 void CSIA451_Grid::RebuildGrid() {
     CWaitCursorGuard wait;
-    // The rows of a position take some 4.5 KB on the heap.
-    CHeapForLoad heap(m_store.m_listPositionKeys.size() * kGridBytesPerPosition);
     LayoutColumns();
     SetPainting(false);
     // Every listed position is in the map once; counted there, without a
@@ -342,15 +338,6 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
     }
 
     // Quantity rows.
-    struct CLevel {
-        int nOffset;
-        const CSiaCode CSiaQuantityLine::*pCode;
-    };
-    const CLevel arrLevels[] = {
-        {catalogues.m_nColChapter, &CSiaQuantityLine::m_strChapter}, {catalogues.m_nColOgl, &CSiaQuantityLine::m_strOgl},
-        {catalogues.m_nColPsl, &CSiaQuantityLine::m_strPsl},         {catalogues.m_nColVarg, &CSiaQuantityLine::m_strVarg},
-        {catalogues.m_nColVar, &CSiaQuantityLine::m_strVar},         {catalogues.m_nColLnr, &CSiaQuantityLine::m_strLnr},
-        {catalogues.m_nColEkg, &CSiaQuantityLine::m_strEkg},         {catalogues.m_nColEt, &CSiaQuantityLine::m_strEt}};
     for (int j = 0; j < nLines; ++j) {
         const CSiaQuantityLine& line = *position.m_listQuantities[static_cast<size_t>(j)];
         const int nRow = position.m_nFirstQuantityRow + j;
@@ -358,10 +345,13 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
         if (bSplit) {
             PutText(-3, nRow, QString(QChar(line.m_chKind)));
             SetRowHeight(nRow, nRowHeight);
-            for (const CLevel& level : arrLevels) {
-                const CSiaCode& strCode = line.*(level.pCode);
-                if (level.nOffset != -1 && !strCode.empty()) PutText(nText + level.nOffset, nRow, ":" + Q(strCode));
-            }
+            const std::pair<int, std::string_view> arrLevels[] = {
+                {catalogues.m_nColChapter, line.m_strChapter}, {catalogues.m_nColOgl, line.m_strOgl},
+                {catalogues.m_nColPsl, line.m_strPsl},         {catalogues.m_nColVarg, line.m_strVarg},
+                {catalogues.m_nColVar, line.m_strVar},         {catalogues.m_nColLnr, line.m_strLnr},
+                {catalogues.m_nColEkg, line.m_strEkg},         {catalogues.m_nColEt, line.m_strEt}};
+            for (const auto& [nOffset, strCode] : arrLevels)
+                if (nOffset != -1 && !strCode.empty()) PutText(nText + nOffset, nRow, ":" + Q(strCode));
             PutNumberCell(m_nColQuantity, nRow, line.m_dQuantity);
             PutText(m_nColUnit, nRow, Q(position.m_strUnit));
             PutNumberCell(m_nColPrice, nRow, line.m_dPrice);

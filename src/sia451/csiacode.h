@@ -1,45 +1,56 @@
 #pragma once
 // A short text of a record field, such as the hierarchy codes of a quantity
-// line: 8 bytes instead of the 32 of a std::string. Up to 7 bytes are held
-// in place, which takes every code of a tender written in ASCII; a longer
-// text (a code of several multi-byte characters, or anything a caller puts
-// there) goes to the heap, so nothing is ever cut.
+// line, held in place with room for nCapacity bytes: no heap block, and
+// nCapacity + 1 bytes instead of the 32 of a std::string plus the heap block
+// a converted code may need. A large tender holds some 150,000 quantity
+// lines of eight codes each.
 //
-// A tender of 100,000 positions holds some 150,000 quantity lines of eight
-// codes each; as std::string they took 39 MB, a third of the store.
+// Each field gets the room its widest UTF-8 text takes (SiaCodeCapacity), so
+// every code the reader stores fits. A longer text is refused with
+// std::length_error rather than cut.
 
-#include <bit>
+#include "sia451/ccodepage.h"
+
+#include <array>
 #include <compare>
-#include <cstdint>
+#include <cstddef>
+#include <cstring>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace tessaro {
 
+// The room a field of nWidth bytes of code page 850 takes in UTF-8.
+constexpr std::size_t SiaCodeCapacity(std::size_t nWidth) { return nWidth * kMaxUtf8PerCp850Byte; }
+
+template <std::size_t nCapacity>
 class CSiaCode {
+    static_assert(nCapacity > 0 && nCapacity < 256);
+
 public:
+    static constexpr std::size_t kCapacity = nCapacity;
+
     CSiaCode() noexcept = default;
     CSiaCode(std::string_view str) { Assign(str); }
     CSiaCode(const std::string& str) : CSiaCode(std::string_view(str)) {}
     CSiaCode(const char* psz) : CSiaCode(std::string_view(psz)) {}
-    CSiaCode(const CSiaCode& other) { Assign(other.View()); }
-    CSiaCode(CSiaCode&& other) noexcept;
-    ~CSiaCode() { Release(); }
 
-    CSiaCode& operator=(const CSiaCode& other);
-    CSiaCode& operator=(CSiaCode&& other) noexcept;
-    CSiaCode& operator=(std::string_view str);
+    CSiaCode& operator=(std::string_view str) {
+        Assign(str);
+        return *this;
+    }
     CSiaCode& operator=(const std::string& str) { return *this = std::string_view(str); }
     CSiaCode& operator=(const char* psz) { return *this = std::string_view(psz); }
 
-    std::string_view View() const noexcept;
+    std::string_view View() const noexcept { return {m_arrBytes.data(), m_nSize}; }
     operator std::string_view() const noexcept { return View(); }
     std::string Str() const { return std::string(View()); }
 
-    bool empty() const noexcept { return m_nValue == 0; }
-    std::size_t size() const noexcept { return View().size(); }
-    void clear() noexcept { *this = std::string_view(); }
+    bool empty() const noexcept { return m_nSize == 0; }
+    std::size_t size() const noexcept { return m_nSize; }
+    void clear() noexcept { m_nSize = 0; }
 
     friend bool operator==(const CSiaCode& a, const CSiaCode& b) noexcept { return a.View() == b.View(); }
     friend bool operator==(const CSiaCode& a, std::string_view b) noexcept { return a.View() == b; }
@@ -50,30 +61,16 @@ public:
     }
     friend std::ostream& operator<<(std::ostream& out, const CSiaCode& code) { return out << code.View(); }
 
-    static constexpr std::size_t kInlineSize = 7;
-
 private:
-    // m_nValue is 0 for the empty text. A text of 1 to 7 bytes is held in
-    // place: the lowest byte of m_nValue is its length times 2 plus 1, and
-    // its bytes fill the other seven bytes of m_nValue in memory. A longer
-    // text lies on the heap: m_nValue is then the address of a block that
-    // holds the length (4 bytes) and the bytes; the allocator aligns it, so
-    // its lowest bit is 0.
-    static constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-    static constexpr std::size_t kFirstByte = kLittleEndian ? 1 : 0; // of the text in place
-
-    bool IsInPlace() const noexcept { return (m_nValue & 1) != 0; }
-    const char* InPlaceData() const noexcept { return reinterpret_cast<const char*>(&m_nValue) + kFirstByte; }
-    const char* HeapBlock() const noexcept {
-        return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(m_nValue));
+    void Assign(std::string_view str) {
+        if (str.size() > nCapacity) throw std::length_error("code longer than " + std::to_string(nCapacity) + " bytes");
+        // memmove: str may be a part of this code's own text.
+        if (!str.empty()) std::memmove(m_arrBytes.data(), str.data(), str.size());
+        m_nSize = static_cast<unsigned char>(str.size());
     }
-    void Assign(std::string_view str);
-    void Release() noexcept;
 
-    std::uint64_t m_nValue = 0;
+    std::array<char, nCapacity> m_arrBytes{};
+    unsigned char m_nSize = 0;
 };
-
-static_assert(sizeof(CSiaCode) == 8);
-static_assert(sizeof(void*) <= sizeof(std::uint64_t));
 
 } // namespace tessaro

@@ -1,11 +1,9 @@
 #pragma once
 // The records of the bill of quantities: a position with its quantity lines
 // and numbered text blocks. Only the reader creates them; the store owns the
-// positions and each position owns its lines and blocks. Each of the three
-// types takes its objects from its own slab pool (cslabpool.h).
+// positions and each position owns its lines and blocks.
 
 #include "sia451/csiacode.h"
-#include "sia451/cslabpool.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,17 +20,17 @@ struct CSiaQuantityLine {
     int m_nFileNo = 0;        // file of the set (1 for ".01S"); 0 is never written
     char m_chKind = 'A';      // quantity kind letter
     bool m_bPriceFieldWhole = false; // the file line holds the whole price field
-    // The hierarchy codes, level 1 to 8.
-    CSiaCode m_strChapter; // level 1: the chapter label
-    CSiaCode m_strOgl;
-    CSiaCode m_strPsl;
-    CSiaCode m_strVarg;
-    CSiaCode m_strVar;
-    CSiaCode m_strLnr;
-    CSiaCode m_strEkg;
-    CSiaCode m_strEt;
-
-    TESSARO_SLAB_POOLED(CSiaQuantityLine)
+    // The hierarchy codes, level 1 to 8, each with the room its field needs.
+    // Level 1 is the chapter label: a catalogue number of 5 bytes and the
+    // point a BKP or SKP number gets, or a chapter number.
+    CSiaCode<SiaCodeCapacity(5) + 1> m_strChapter;
+    CSiaCode<SiaCodeCapacity(6)> m_strOgl;
+    CSiaCode<SiaCodeCapacity(6)> m_strPsl;
+    CSiaCode<SiaCodeCapacity(3)> m_strVarg;
+    CSiaCode<SiaCodeCapacity(3)> m_strVar;
+    CSiaCode<SiaCodeCapacity(7)> m_strLnr;
+    CSiaCode<SiaCodeCapacity(6)> m_strEkg;
+    CSiaCode<SiaCodeCapacity(6)> m_strEt;
 };
 
 // One numbered additional text of a position (text block number above 0).
@@ -40,34 +38,32 @@ struct CSiaTextBlock {
     int m_nNumber = -1;
     std::string m_strText; // lines separated by "\n"
     int m_nLines = 1;
-
-    TESSARO_SLAB_POOLED(CSiaTextBlock)
 };
 
+// The members are ordered by size, so that a position takes no padding: a
+// large tender holds 100,000 of them.
 struct CSiaPosition {
     std::string m_strKey;        // "%03d %03d.%03d"
-    CSiaCode m_strUnit;
-    CSiaCode m_strMarker;        // "R" for a reserve position (a 9 in the key)
     std::string m_strTitle;      // text of the position header record
     std::string m_strText;       // full text, lines separated by "\n"
+    std::string m_strJoinedText; // the text joined into lines of about 60 characters
+    std::vector<std::unique_ptr<CSiaQuantityLine>> m_listQuantities; // file order
+    std::vector<std::unique_ptr<CSiaTextBlock>> m_listTextBlocks;    // order of first appearance
     int m_nTextLines = 0;
+    int m_nJoinedLines = 0;
     // How many positions the store held before this one was stored: its
     // place in the order of storing, which decides the order the totals add
     // up in (see CSiaStore::SummingBucket).
     std::uint32_t m_nStoredAs = 0;
-    std::string m_strJoinedText; // the text joined into lines of about 60 characters
-    int m_nJoinedLines = 0;
-    // m_strJoinedText was joined from m_strText as it is now. Whoever
-    // changes m_strText clears it (see CSiaStore::JoinAllTexts).
-    bool m_bTextJoined = false;
     // Grid bookkeeping, set by the position grid while it builds rows.
     int m_nFirstRow = 0;
     int m_nFirstQuantityRow = 0;
     int m_nLastRow = 0;
-    std::vector<std::unique_ptr<CSiaQuantityLine>> m_listQuantities; // file order
-    std::vector<std::unique_ptr<CSiaTextBlock>> m_listTextBlocks;    // order of first appearance
-
-    TESSARO_SLAB_POOLED(CSiaPosition)
+    CSiaCode<SiaCodeCapacity(2)> m_strUnit;
+    CSiaCode<1> m_strMarker; // "R" for a reserve position (a 9 in the key)
+    // m_strJoinedText was joined from m_strText as it is now. Whoever
+    // changes m_strText clears it (see CSiaStore::JoinAllTexts).
+    bool m_bTextJoined = false;
 };
 
 } // namespace tessaro

@@ -53,15 +53,36 @@ constexpr CFieldColumns kFieldColumns[] = {
 };
 static_assert(std::size(kFieldColumns) == static_cast<size_t>(ESiaField::SecondText) + 1);
 
-// A field into strOut, converted to UTF-8. The result goes into the
-// string's own buffer, so that the record reuses its buffers from line to
-// line.
-void Code(std::string& strOut, std::string_view strLine, ESiaField field) {
-    const std::string_view strField = SiaFieldBytes(strLine, field);
-    if (strField.empty())
-        strOut.clear(); // most code fields of a line are blank
-    else
-        Cp850ToUtf8(strField, strOut);
+constexpr size_t kFieldCount = std::size(kFieldColumns);
+
+constexpr unsigned Bit(ESiaField field) { return 1u << static_cast<unsigned>(field); }
+constexpr unsigned kEveryField = (1u << kFieldCount) - 1;
+
+// The fields the reader stores of a record. Header, catalogue and end
+// records are few: they get every field. Of a position record, whose kinds
+// make up nearly all of a tender, only what its line type needs.
+unsigned FieldsStored(const CSiaRecordHead& head) {
+    if (head.m_chRecordKind != 'G') return kEveryField;
+    switch (head.m_nLineType) {
+    case 1: // chapter
+        return Bit(ESiaField::Text) | Bit(ESiaField::SecondText);
+    case 2: // position header
+    case 3: // text
+        return Bit(ESiaField::Text);
+    case 5: // unit
+        return Bit(ESiaField::Unit);
+    case 6: // quantity, with the catalogue number for its chapter label
+        return Bit(ESiaField::Ogl) | Bit(ESiaField::Psl) | Bit(ESiaField::Varg) | Bit(ESiaField::Var) |
+               Bit(ESiaField::Lnr) | Bit(ESiaField::CatalogueNo) | Bit(ESiaField::Ekg) | Bit(ESiaField::Et);
+    default:
+        return 0;
+    }
+}
+
+// Whether the reader stores the quantity and the price of a record: those of
+// a quantity line, and the continuation number of an end record.
+bool QuantitiesStored(const CSiaRecordHead& head) {
+    return head.m_chRecordKind != 'G' || head.m_nLineType == 6;
 }
 
 } // namespace
@@ -107,59 +128,64 @@ std::string_view SiaFieldBytes(std::string_view strLine, ESiaField field) {
     return columns.bTrim ? TrimRight(strField) : strField;
 }
 
+std::string& CSiaRecord::FieldText(ESiaField field) {
+    switch (field) {
+    case ESiaField::Ogl:
+        return m_strOgl;
+    case ESiaField::Psl:
+        return m_strPsl;
+    case ESiaField::Varg:
+        return m_strVarg;
+    case ESiaField::Var:
+        return m_strVar;
+    case ESiaField::CatalogueKind:
+        return m_strCatalogueKind;
+    case ESiaField::Unit:
+        return m_strUnit;
+    case ESiaField::Lnr:
+        return m_strLnr;
+    case ESiaField::CatalogueNo:
+        return m_strCatalogueNo;
+    case ESiaField::Ekg:
+        return m_strEkg;
+    case ESiaField::Text:
+        return m_strText;
+    case ESiaField::Et:
+        return m_strEt;
+    case ESiaField::Variant:
+        return m_strVariant;
+    case ESiaField::SecondText:
+        break;
+    }
+    return m_strSecondText;
+}
+
 void CSiaRecord::Clear() {
     static_cast<CSiaRecordHead&>(*this) = CSiaRecordHead();
-    ClearStrings();
-    m_strText.clear();
+    for (size_t i = 0; i < kFieldCount; ++i) FieldText(static_cast<ESiaField>(i)).clear();
 }
 
-// Strings are emptied, not replaced, so that they keep their buffers from
-// line to line.
-void CSiaRecord::ClearStrings() {
-    m_strOgl.clear();
-    m_strPsl.clear();
-    m_strVarg.clear();
-    m_strVar.clear();
-    m_strCatalogueKind.clear();
-    m_strUnit.clear();
-    m_strLnr.clear();
-    m_strCatalogueNo.clear();
-    m_strEkg.clear();
-    m_strEt.clear();
-    m_strVariant.clear();
-    m_strSecondText.clear();
-}
+void CSiaRecord::ParseRecord(std::string_view strLine) { Parse(strLine, false); }
 
-void CSiaRecord::ParseTextRecord(std::string_view strLine) {
+void CSiaRecord::ParseStoredFields(std::string_view strLine) { Parse(strLine, true); }
+
+void CSiaRecord::Parse(std::string_view strLine, bool bStoredOnly) {
     if (!CutSiaHead(strLine, *this, false)) {
         Clear();
         return;
     }
-    ClearStrings();
-    Code(m_strText, strLine, ESiaField::Text);
-}
-
-// Every string field is assigned below, so none needs emptying first.
-void CSiaRecord::ParseRecord(std::string_view strLine) {
-    if (!CutSiaHead(strLine, *this, true)) {
-        Clear();
-        return;
+    const unsigned nFields = bStoredOnly ? FieldsStored(*this) : kEveryField;
+    if (!bStoredOnly || QuantitiesStored(*this)) CutSiaQuantities(strLine, *this);
+    for (size_t i = 0; i < kFieldCount; ++i) {
+        const ESiaField field = static_cast<ESiaField>(i);
+        std::string& strOut = FieldText(field);
+        const std::string_view strField = nFields & Bit(field) ? SiaFieldBytes(strLine, field) : std::string_view();
+        // Most code fields of a line are blank.
+        if (strField.empty())
+            strOut.clear();
+        else
+            Cp850ToUtf8(strField, strOut);
     }
-    Code(m_strOgl, strLine, ESiaField::Ogl);
-    Code(m_strPsl, strLine, ESiaField::Psl);
-    Code(m_strVarg, strLine, ESiaField::Varg);
-    Code(m_strVar, strLine, ESiaField::Var);
-    Code(m_strCatalogueKind, strLine, ESiaField::CatalogueKind);
-    Code(m_strUnit, strLine, ESiaField::Unit);
-    Code(m_strLnr, strLine, ESiaField::Lnr);
-    Code(m_strCatalogueNo, strLine, ESiaField::CatalogueNo);
-    Code(m_strEkg, strLine, ESiaField::Ekg);
-    Code(m_strText, strLine, ESiaField::Text);
-    Code(m_strEt, strLine, ESiaField::Et);
-    // Column 135 and columns 136-137 together, blanks kept; the conversion
-    // goes byte by byte, so one cut converts as the two fields would.
-    Code(m_strVariant, strLine, ESiaField::Variant);
-    Code(m_strSecondText, strLine, ESiaField::SecondText);
 }
 
 } // namespace tessaro

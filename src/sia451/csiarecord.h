@@ -61,18 +61,23 @@ void CutSiaQuantities(std::string_view strLine, CSiaRecordHead& head);
 // a field wholly beyond the line's end.
 std::string_view SiaFieldBytes(std::string_view strLine, ESiaField field);
 
+// A record line cut into its head and its code and text fields, converted
+// to UTF-8. The reader, the writer and the tests all cut lines with it. Its
+// strings keep their buffers from one line to the next, so that cutting a
+// whole file allocates only when a field is longer than any before.
 class CSiaRecord : public CSiaRecordHead {
 public:
-    // Clears the buffer and fills it from one line (line end already
-    // removed). The first byte decides the record kind; the quantity and the
-    // price are scaled (0.001, 0.01) except in a Z record.
+    // Fills the record from one line (line end already removed): the head,
+    // every field, the quantity and the price (scaled by 0.001 and 0.01
+    // except in a Z record). An empty line gives a cleared record.
     void ParseRecord(std::string_view strLine);
 
-    // As ParseRecord, but of the fields from column 18 on only the kind
-    // (column 44) and the text (columns 93-122) are cut; every other field is
-    // left as Clear() leaves it. For the text lines of a position, which use
-    // nothing else and make up half the lines of a tender.
-    void ParseTextRecord(std::string_view strLine);
+    // As ParseRecord, but of a position (G) record only the fields the
+    // reader stores for its line type are converted (a text line needs only
+    // its text, and makes up half the lines of a tender); the others are
+    // left empty, and the quantity and the price are read only for a
+    // quantity line. Other record kinds are cut whole.
+    void ParseStoredFields(std::string_view strLine);
 
     // Back to the state before any line: integers 0, numbers 0.0, strings
     // empty, letter "A".
@@ -93,9 +98,11 @@ public:
     std::string m_strVariant;
     std::string m_strSecondText;
 
+    // The member that holds a field.
+    std::string& FieldText(ESiaField field);
+
 private:
-    // Every string but the text.
-    void ClearStrings();
+    void Parse(std::string_view strLine, bool bStoredOnly);
 };
 
 // First byte of the price field within its line (column 62).

@@ -6,11 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <exception>
 #include <functional>
-#include <future>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace tessaro {
@@ -20,12 +16,9 @@ constexpr int kIdKindNpk = 1000;
 constexpr int kIdKindBkp = 1001;
 constexpr int kIdKindSkp = 1002;
 constexpr int kDashCount = 50;
-// Below this many texts per part the threads cost more than they save.
-constexpr size_t kMinTextsPerThread = 4000;
-constexpr size_t kMaxJoinThreads = 4;
 } // namespace
 
-size_t CPositionKeyHash::operator()(const std::string& strKey) const noexcept {
+size_t CPositionKeyHash::operator()(std::string_view strKey) const noexcept {
     if (strKey.size() == 11 && strKey[3] == ' ' && strKey[7] == '.') {
         size_t nValue = 0;
         bool bDigits = true;
@@ -36,14 +29,14 @@ size_t CPositionKeyHash::operator()(const std::string& strKey) const noexcept {
         }
         if (bDigits) return nValue;
     }
-    return std::hash<std::string>()(strKey);
+    return std::hash<std::string_view>()(strKey);
 }
 
 void CSiaStore::ReserveForFile(unsigned long long nBytes) {
     // A position takes a header line of some 130 bytes and, in the tenders
     // seen so far, several more lines; too little room only means a rehash
-    // later.
-    constexpr unsigned long long kBytesPerPosition = 256;
+    // later, too much an empty bucket of 8 bytes each.
+    constexpr unsigned long long kBytesPerPosition = 512;
     constexpr unsigned long long kMostAtOnce = 1ULL << 22;
     m_mapPositions.reserve(m_mapPositions.size() + static_cast<size_t>(std::min(nBytes / kBytesPerPosition, kMostAtOnce)));
 }
@@ -64,7 +57,7 @@ CSiaPosition* CSiaStore::CreatePosition(const std::string& strKey) {
 }
 
 std::pair<CSiaPosition*, bool> CSiaStore::InsertPosition(std::unique_ptr<CSiaPosition>& pPosition) {
-    auto [it, bNew] = m_mapPositions.try_emplace(pPosition->m_strKey);
+    auto [it, bNew] = m_mapPositions.try_emplace(std::string_view(pPosition->m_strKey));
     if (bNew) {
         // Positions are never removed one by one, so the count before this
         // one is its place in the order of insertion.
@@ -142,63 +135,12 @@ void CSiaStore::InsertKeysInKeyOrder(const std::vector<std::string>& listNewKeys
 }
 
 void CSiaStore::JoinAllTexts() {
-    std::vector<CSiaPosition*> listWithText;
     for (auto& [strKey, pPosition] : m_mapPositions)
-        if (!pPosition->m_strText.empty() && !pPosition->m_bTextJoined) listWithText.push_back(pPosition.get());
-    // In the order of their addresses, which is the order they were read in:
-    // the map yields them in no order at all, and a large tender's texts are
-    // then fetched from memory one by one instead of in a stream.
-    std::sort(listWithText.begin(), listWithText.end(), std::less<CSiaPosition*>());
-    auto join = [&listWithText](size_t nFrom, size_t nTo, bool bOwnBuffer) {
-        for (size_t i = nFrom; i < nTo; ++i) JoinText(*listWithText[i], bOwnBuffer);
-    };
-
-    // Each position's text is joined on its own, so a large tender is split
-    // among the processor's cores; every part writes only its own positions.
-    const size_t nCount = listWithText.size();
-    const size_t nParts =
-        std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), kMaxJoinThreads), 1,
-                           std::max<size_t>(nCount / kMinTextsPerThread, 1));
-    std::vector<std::future<void>> listOthers;
-    size_t nFrom = 0;
-    for (size_t nPart = 1; nPart < nParts; ++nPart) {
-        const size_t nTo = nCount * nPart / nParts;
-        // The joined texts get their room here: a block another thread
-        // allocates comes from a heap of that thread's own, which grows by
-        // small pages, each a fault.
-        for (size_t i = nFrom; i < nTo; ++i)
-            listWithText[i]->m_strJoinedText.reserve(listWithText[i]->m_strText.size());
-        try {
-            listOthers.push_back(std::async(std::launch::async, join, nFrom, nTo, true));
-        } catch (const std::system_error&) {
-            break; // no thread to be had: this thread joins the rest
-        }
-        nFrom = nTo;
-    }
-    std::exception_ptr pError;
-    try {
-        join(nFrom, nCount, false);
-    } catch (...) {
-        pError = std::current_exception();
-    }
-    // Every part finishes before anyone may look at the store again, also
-    // when one of them failed.
-    for (auto& future : listOthers) {
-        try {
-            future.get();
-        } catch (...) {
-            if (!pError) pError = std::current_exception();
-        }
-    }
-    if (pError) std::rethrow_exception(pError);
+        if (!pPosition->m_strText.empty() && !pPosition->m_bTextJoined) JoinText(*pPosition);
 }
 
-void CSiaStore::JoinText(CSiaPosition& position, bool bOwnBuffer) {
-    CTextJoiner joiner(position.m_strText, kDashCount);
-    if (bOwnBuffer)
-        position.m_strJoinedText.assign(joiner.Result());
-    else
-        position.m_strJoinedText = joiner.TakeResult();
+void CSiaStore::JoinText(CSiaPosition& position) {
+    position.m_strJoinedText = CTextJoiner(position.m_strText, kDashCount).TakeResult();
     position.m_nJoinedLines =
         1 + static_cast<int>(std::count(position.m_strJoinedText.begin(), position.m_strJoinedText.end(), '\n'));
     position.m_bTextJoined = true;

@@ -9,7 +9,6 @@
 
 #include "sia451/csiacatalogues.h"
 #include "sia451/csiaposition.h"
-#include "sia451/cslabpool.h"
 
 #include <map>
 #include <memory>
@@ -25,16 +24,16 @@ namespace tessaro {
 // nine digits as a number, which spreads the keys of a tender evenly and
 // costs a few instructions; any other text takes the library's string hash.
 struct CPositionKeyHash {
-    size_t operator()(const std::string& strKey) const noexcept;
+    size_t operator()(std::string_view strKey) const noexcept;
 };
 
 class CSiaStore {
 public:
     // key -> position; owns the positions. Looked up by key, never scanned.
-    // Its nodes come from a slab pool, as the positions do.
-    std::unordered_map<std::string, std::unique_ptr<CSiaPosition>, CPositionKeyHash, std::equal_to<std::string>,
-                       CSlabAllocator<std::pair<const std::string, std::unique_ptr<CSiaPosition>>>>
-        m_mapPositions;
+    // Each key is a view of the m_strKey of its own position, which lives
+    // as long as its entry (a position never moves): a key is not held a
+    // second time. Only InsertPosition adds entries.
+    std::unordered_map<std::string_view, std::unique_ptr<CSiaPosition>, CPositionKeyHash> m_mapPositions;
     // The keys of all positions in display order. Every key is in
     // m_mapPositions and occurs once in each.
     std::vector<std::string> m_listPositionKeys;
@@ -87,13 +86,12 @@ public:
 
     // Joins the full text of every position into lines of about 60
     // characters (m_strJoinedText, m_nJoinedLines), except where that was
-    // done already for the text as it is (m_bTextJoined). Positions without
+    // done already for the text as it is (m_bTextJoined): a hierarchy file
+    // merged later adds text to a few positions only. Positions without
     // text are left alone.
     void JoinAllTexts();
-    // Joins the text of one position so, and sets m_bTextJoined. With
-    // bOwnBuffer the joined text is copied into the room m_strJoinedText
-    // has (or gets), instead of taking the joiner's.
-    static void JoinText(CSiaPosition& position, bool bOwnBuffer = false);
+    // Joins the text of one position so, and sets m_bTextJoined.
+    static void JoinText(CSiaPosition& position);
 
     // Every position, in the order it was stored in (m_nStoredAs).
     std::vector<const CSiaPosition*> PositionsInStoringOrder() const;

@@ -80,35 +80,42 @@ std::string FormatPriceField(double dPrice) {
     return (bNegative ? "-" : "+") + strDigits;
 }
 
-CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui, CSiaSaveHooks hooks)
-    : m_store(store), m_ui(ui), m_hooks(std::move(hooks)) {}
+CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui) : m_store(store), m_ui(ui, m_listMessages) {}
 
-bool CSiaWriter::SaveSiaFile() {
+CSiaSaveResult CSiaWriter::SaveSiaFile() {
     CWaitCursor wait(m_ui);
+    CSiaSaveResult result;
+    auto finish = [this, &result](bool bSaved) {
+        result.bSaved = bSaved;
+        result.listMessages = std::move(m_listMessages);
+        m_listMessages.clear();
+        return std::move(result);
+    };
     std::vector<CSetFile> listFiles;
-    if (!FindFiles(listFiles) || !CollectPrices(listFiles)) return false;
+    if (!FindFiles(listFiles, result) || !CollectPrices(listFiles)) return finish(false);
 
     // Check every file before the first one is written.
     std::vector<std::string> listBytes(listFiles.size());
     for (size_t i = 0; i < listFiles.size(); ++i) {
         if (!IsWritable(listFiles[i].strPath) || !ReadWholeFile(listFiles[i].strPath, listBytes[i])) {
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
-            return false;
+            return finish(false);
         }
-        if (!CheckFile(listFiles[i], listBytes[i])) return false;
+        if (!CheckFile(listFiles[i], listBytes[i])) return finish(false);
     }
-    for (size_t i = 0; i < listFiles.size(); ++i)
+    for (size_t i = 0; i < listFiles.size(); ++i) {
         if (!WriteFile(listFiles[i], listBytes[i])) {
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
-            return false;
+            return finish(false);
         }
+        result.listFiles.push_back(listFiles[i].strPath);
+    }
 
-    if (m_hooks.fnSaved) m_hooks.fnSaved();
     m_ui.Message(CResourceTable::Text(kIdSaveDone), true);
-    return true;
+    return finish(true);
 }
 
-bool CSiaWriter::FindFiles(std::vector<CSetFile>& listFiles) {
+bool CSiaWriter::FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& result) {
     for (int nFile = 1;; ++nFile) {
         auto it = m_store.m_mapSetFiles.find(std::to_string(nFile));
         if (it == m_store.m_mapSetFiles.end()) return true;
@@ -117,7 +124,7 @@ bool CSiaWriter::FindFiles(std::vector<CSetFile>& listFiles) {
             m_store.FreePositions();
             m_store.m_listPositionKeys.clear();
             m_store.m_mapSetFiles.clear();
-            if (m_hooks.fnLayoutColumns) m_hooks.fnLayoutColumns();
+            result.bCancelled = true;
             return false;
         }
         listFiles.push_back({nFile, *strFound, {}});
@@ -212,8 +219,8 @@ bool CSiaWriter::WriteFile(const CSetFile& file, std::string& strBytes) {
 }
 
 bool CSiaWriter::MayRun(ESaveStep eStep, int nFile) const {
-    if (!m_hooks.fnFailStep) return true;
-    const int nError = m_hooks.fnFailStep(eStep, nFile);
+    if (!m_fnFailStep) return true;
+    const int nError = m_fnFailStep(eStep, nFile);
     if (nError == 0) return true;
     errno = nError;
     return false;

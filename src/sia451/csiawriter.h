@@ -8,14 +8,16 @@
 // price and every field it will overwrite is checked before the first file
 // is written. Each file is then patched in a copy that replaces the
 // original atomically, with the original's permissions. Errors are shown
-// through the user interaction; SaveSiaFile returns false after a failure,
-// and the document then stays modified.
+// through the user interaction and listed in the result; the caller acts on
+// it after the call (clears its modified flag after a save, stays modified
+// after a failure).
 
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaro {
@@ -23,24 +25,29 @@ namespace tessaro {
 // The system calls that replace one file, in the order they are made.
 enum class ESaveStep { CreateTemp, Write, Chmod, Chown, Sync, Close, Rename };
 
-struct CSiaSaveHooks {
-    // Lays out the columns only, which leaves the grid without rows (after a
-    // cancelled file dialog has emptied the store).
-    std::function<void()> fnLayoutColumns;
-    // The save is complete: clean the title and clear the modified flag.
-    std::function<void()> fnSaved;
-    // For fault tests: asked before each system call that replaces file
-    // nFile of the set (each write() of it, too). Zero lets the call go
-    // ahead; anything else is an errno value, and the call fails with it as
-    // if the system had refused (a failed close still closes).
-    std::function<int(ESaveStep eStep, int nFile)> fnFailStep;
+// What a save did.
+struct CSiaSaveResult {
+    bool bSaved = false;
+    // The user cancelled the dialog that asked for a missing file of the
+    // set: the store is empty, and a grid shows no rows.
+    bool bCancelled = false;
+    std::vector<std::string> listMessages; // the messages shown, in order
+    std::vector<std::string> listFiles;    // the files replaced, in order
 };
 
 class CSiaWriter {
 public:
-    CSiaWriter(CSiaStore& store, CUserInteraction& ui, CSiaSaveHooks hooks = {});
+    CSiaWriter(CSiaStore& store, CUserInteraction& ui);
 
-    bool SaveSiaFile();
+    CSiaSaveResult SaveSiaFile();
+
+    // For fault tests: fnFailStep is asked before each system call that
+    // replaces file nFile of the set (each write() of it, too). Zero lets
+    // the call go ahead; anything else is an errno value, and the call fails
+    // with it as if the system had refused (a failed close still closes).
+    void SetFailStep(std::function<int(ESaveStep eStep, int nFile)> fnFailStep) {
+        m_fnFailStep = std::move(fnFailStep);
+    }
 
 private:
     struct CPriceField {
@@ -54,15 +61,17 @@ private:
         std::vector<CPriceField> listFields;
     };
 
-    bool FindFiles(std::vector<CSetFile>& listFiles);
+    bool FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& result);
     bool CollectPrices(std::vector<CSetFile>& listFiles);
     bool CheckFile(const CSetFile& file, const std::string& strBytes);
     bool WriteFile(const CSetFile& file, std::string& strBytes);
     bool MayRun(ESaveStep eStep, int nFile) const;
 
     CSiaStore& m_store;
-    CUserInteraction& m_ui;
-    CSiaSaveHooks m_hooks;
+    // The caller's interaction, through a log of the messages shown.
+    std::vector<std::string> m_listMessages;
+    CMessageLog m_ui;
+    std::function<int(ESaveStep eStep, int nFile)> m_fnFailStep;
 };
 
 // The 13 characters of a price field: "+" (zero and above) or "-" (below

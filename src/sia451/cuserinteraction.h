@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessaro {
 
@@ -49,6 +50,27 @@ public:
 
 private:
     CUserInteraction& m_ui;
+};
+
+// Hands every call on to another interaction and keeps the texts of the
+// messages it passed, so that a routine can report what it told the user.
+class CMessageLog : public CUserInteraction {
+public:
+    CMessageLog(CUserInteraction& inner, std::vector<std::string>& listMessages)
+        : m_inner(inner), m_listMessages(listMessages) {}
+
+    void Message(const std::string& strText, bool bBeep) override {
+        m_listMessages.push_back(strText);
+        m_inner.Message(strText, bBeep);
+    }
+    EAnswer AskYesNoCancel(const std::string& strText) override { return m_inner.AskYesNoCancel(strText); }
+    std::optional<std::string> AskForFile(const CFileRequest& request) override { return m_inner.AskForFile(request); }
+    void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
+    void EndWaitCursor() override { m_inner.EndWaitCursor(); }
+
+private:
+    CUserInteraction& m_inner;
+    std::vector<std::string>& m_listMessages;
 };
 
 } // namespace tessaro

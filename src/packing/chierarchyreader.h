@@ -7,7 +7,6 @@
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
 
-#include <functional>
 #include <string>
 
 namespace tessaro {
@@ -16,21 +15,20 @@ class CHierarchyReader {
 public:
     // bKeepUncompressedCopy is the user's "EEFile" setting: also write the
     // decompressed text next to the ".01E" file as ".01EE".
-    CHierarchyReader(CSiaStore& store, CUserInteraction& ui, bool bKeepUncompressedCopy,
-                     std::function<void()> fnRebuildGrid = {});
+    CHierarchyReader(CSiaStore& store, CUserInteraction& ui, bool bKeepUncompressedCopy);
 
     // strPath is the tender's path after a load, or empty for the menu
-    // command, which asks the user for the file and then joins the texts and
-    // rebuilds the grid itself. Sets m_bHierarchyLoaded. With bHeadersOnly
-    // only the header and end records of the file are read (see
+    // command, which asks the user for the file and then joins the texts.
+    // Sets m_bHierarchyLoaded. True when a hierarchy file was read into the
+    // store (rows built from it are then out of date). With bHeadersOnly only the
+    // header and end records of the file are read (see
     // CSiaReader::ReadSiaFile).
-    void ReadHierarchyFile(const std::string& strPath, bool bHeadersOnly = false);
+    bool ReadHierarchyFile(const std::string& strPath, bool bHeadersOnly = false);
 
 private:
     CSiaStore& m_store;
     CUserInteraction& m_ui;
     bool m_bKeepUncompressedCopy;
-    std::function<void()> m_fnRebuildGrid;
 };
 
 } // namespace tessaro

@@ -1,4 +1,4 @@
-#include "sia451/chierarchyreader.h"
+#include "packing/chierarchyreader.h"
 
 #include "packing/chierarchyfile.h"
 #include "res/cresourcetable.h"
@@ -13,12 +13,10 @@ namespace {
 constexpr int kIdHierarchyFilter = 1049;
 }
 
-CHierarchyReader::CHierarchyReader(CSiaStore& store, CUserInteraction& ui, bool bKeepUncompressedCopy,
-                                   std::function<void()> fnRebuildGrid)
-    : m_store(store), m_ui(ui), m_bKeepUncompressedCopy(bKeepUncompressedCopy),
-      m_fnRebuildGrid(std::move(fnRebuildGrid)) {}
+CHierarchyReader::CHierarchyReader(CSiaStore& store, CUserInteraction& ui, bool bKeepUncompressedCopy)
+    : m_store(store), m_ui(ui), m_bKeepUncompressedCopy(bKeepUncompressedCopy) {}
 
-void CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool bHeadersOnly) {
+bool CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool bHeadersOnly) {
     const bool bFromMenu = strGivenPath.empty();
     std::string strPath = strGivenPath;
     if (bFromMenu) {
@@ -26,27 +24,25 @@ void CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool b
         request.strFilter = CResourceTable::Text(kIdHierarchyFilter);
         request.strDefaultExtension = "01E";
         std::optional<std::string> strChosen = m_ui.AskForFile(request);
-        if (!strChosen) return;
+        if (!strChosen) return false;
         strPath = *strChosen;
     }
     std::optional<std::string> strBase = SiaBaseName(strPath);
-    if (!strBase) return;
+    if (!strBase) return false;
     strPath = *strBase + ".01E";
     if (std::optional<std::string> strFound = FindFileAnyCase(strPath)) strPath = *strFound;
 
     const bool bDecompressed = DecompressHierarchyFile(strPath, m_bKeepUncompressedCopy, m_ui);
     m_store.m_bHierarchyLoaded = bDecompressed ? 1 : 0;
-    if (!bDecompressed) return;
+    if (!bDecompressed) return false;
     m_store.m_strHierarchyTemp = strPath;
 
     std::ifstream file(strPath, std::ios::binary);
-    if (!file) return;
+    if (!file) return false;
     m_store.m_bChapterTitlesRead = 1;
     CSiaReader(m_store, m_ui).ParseSiaStream(file, 1, true, bHeadersOnly);
-    if (bFromMenu) {
-        m_store.JoinAllTexts();
-        if (m_fnRebuildGrid) m_fnRebuildGrid();
-    }
+    if (bFromMenu) m_store.JoinAllTexts();
+    return true;
 }
 
 } // namespace tessaro

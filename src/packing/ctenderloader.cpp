@@ -1,0 +1,52 @@
+#include "packing/ctenderloader.h"
+
+#include "packing/chierarchyreader.h"
+#include "packing/cpackedfile.h"
+#include "res/cresourcetable.h"
+#include "sia451/csiafiles.h"
+
+#include <utility>
+
+namespace tessaro {
+
+namespace {
+constexpr int kIdUnpackTargetExists = 1035;
+}
+
+CSiaLoadResult LoadTender(CSiaStore& store, CUserInteraction& ui, const CLoadOptions& options) {
+    std::vector<std::string> listMessages;
+    CMessageLog log(ui, listMessages);
+    auto failed = [&listMessages] {
+        CSiaLoadResult result;
+        result.listMessages = std::move(listMessages);
+        return result;
+    };
+
+    if (IsPackedFile(store.m_strFilePath)) {
+        // The tender that was open is gone once a load begins, also when
+        // the unpacking fails.
+        CSiaReader::ClearStore(store);
+        const std::string strTarget = SiaBaseName(store.m_strFilePath).value_or(store.m_strFilePath) + ".01S";
+        // An existing tender file is never overwritten by unpacking.
+        if (auto strExisting = FindFileAnyCase(strTarget)) {
+            log.Message(FormatResource(CResourceTable::Text(kIdUnpackTargetExists), {*strExisting}), true);
+            return failed();
+        }
+        if (!UnpackPackedFile(store.m_strFilePath, log)) return failed();
+    }
+
+    CSiaLoadResult result = CSiaReader(store, log).ReadSiaFile(options.bHeadersOnly);
+    if (result.bLoaded) {
+        CHierarchyReader(store, log, options.bKeepUncompressedHierarchy)
+            .ReadHierarchyFile(store.m_strFilePath, options.bHeadersOnly);
+        // Texts the hierarchy file added to.
+        store.JoinAllTexts();
+        if (store.m_bHierarchyLoaded) result.listFiles.push_back(store.m_strHierarchyTemp);
+    }
+    // The reader's log already holds its own messages; this one holds them
+    // all, in order.
+    result.listMessages = std::move(listMessages);
+    return result;
+}
+
+} // namespace tessaro
