@@ -1,6 +1,7 @@
 #include "sia451/chierarchyreader.h"
 
 #include "packing/chierarchyfile.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
@@ -8,10 +9,6 @@
 #include <fstream>
 
 namespace tessaro {
-
-namespace {
-constexpr int kIdHierarchyFilter = 1049;
-}
 
 CHierarchyReader::CHierarchyReader(CSiaStore& store, CUserInteraction& ui, bool bKeepUncompressedCopy,
                                    std::function<void()> fnRebuildGrid)

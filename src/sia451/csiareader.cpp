@@ -1,5 +1,6 @@
 #include "sia451/csiareader.h"
 
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/ccodepage.h"
 #include "sia451/csiafiles.h"
@@ -32,11 +33,6 @@
 namespace tessaro {
 
 namespace {
-
-constexpr int kIdWrongFileKind = 1003;
-constexpr int kIdNpk = 1000;
-constexpr int kIdNotSiaFile = 1031;
-constexpr int kIdUnpackTargetExists = 1035;
 
 constexpr char kCtrlZ = '\x1A';
 // Price offsets are 32-bit in the store; a file whose lines start beyond this
@@ -836,7 +832,7 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
         if (!m_store.m_bChapterTitlesRead) {
             catalogues.AddChapterTitle(FormatChapterNumber(m_pRecord->m_nChapter), std::string(m_pRecord->m_strText),
                                        std::string(m_pRecord->m_pCodes->m_strSecondText));
-            catalogues.m_strCatalogueLabel = CResourceTable::Text(kIdNpk);
+            catalogues.m_strCatalogueLabel = CResourceTable::Text(kIdCatalogueNpk);
         }
         catalogues.SetChapterYear(m_pRecord->m_nChapter, nYear);
         catalogues.SetChapterText(m_pRecord->m_nChapter, std::string(m_pRecord->m_strText));
