@@ -1,10 +1,10 @@
 #include "docview/csia451_view.h"
 
 #include "mail/cmailcommand.h"
+#include "packing/chierarchyreader.h"
 #include "packing/cloadhooks.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
-#include "sia451/chierarchyreader.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
 

@@ -1,7 +1,7 @@
 #include "packing/cloadhooks.h"
 
+#include "packing/chierarchyreader.h"
 #include "packing/cpackedfile.h"
-#include "sia451/chierarchyreader.h"
 
 namespace tessaro {
 

@@ -1,4 +1,4 @@
-#include "sia451/chierarchyreader.h"
+#include "packing/chierarchyreader.h"
 
 #include "packing/chierarchyfile.h"
 #include "res/cresourceids.h"
