@@ -434,21 +434,24 @@ TEST_F(PriceEditingTest, ContextMenuRunsTheViewCommands) {
     std::vector<int> listIds;
     for (QAction* pAction : m_grid.PopupMenu()->actions())
         if (!pAction->isSeparator()) {
-            listIds.push_back(pAction->data().toInt());
             const int nId = pAction->data().toInt();
-            EXPECT_EQ(pAction->isChecked(), nId == cmd::kPopupShortText || nId == cmd::kPopupUnitColumn ||
-                                                nId == cmd::kPopupQuantityLines || nId == cmd::kPopupHierarchy)
+            listIds.push_back(nId);
+            EXPECT_EQ(pAction->isChecked(),
+                      nId == cmd::kPopupShortText || nId == cmd::kPopupUnitColumn ||
+                          nId == cmd::kPopupQuantityLines || nId == cmd::kPopupHierarchy)
                 << pAction->text().toStdString();
         }
-    EXPECT_EQ(listIds, (std::vector<int>{cmd::kPopupFullText, cmd::kPopupShortText, cmd::kPopupSearchTitle,
-                                         cmd::kPopupUnitColumn, cmd::kPopupQuantityLines, cmd::kPopupHierarchy,
+    EXPECT_EQ(listIds, (std::vector<int>{cmd::kPopupFullText, cmd::kPopupShortText,
+                                         cmd::kPopupSearchTitle, cmd::kPopupUnitColumn,
+                                         cmd::kPopupQuantityLines, cmd::kPopupHierarchy,
                                          cmd::kPopup60CharText, cmd::kPopupGreyInput}));
     EXPECT_EQ(m_grid.PopupMenu()->actions().size(), 10);
     for (int nId : listIds)
         m_grid.OnPopupCommand(3, 0, 1, nId);
-    EXPECT_EQ(listCommands, (std::vector<int>{cmd::kViewFullText, cmd::kViewShortText, cmd::kViewSearchTitle,
-                                              cmd::kViewUnitColumn, cmd::kViewQuantityLines, cmd::kViewHierarchy,
-                                              cmd::kView60CharText, cmd::kViewGreyInput}));
+    EXPECT_EQ(listCommands,
+              (std::vector<int>{cmd::kViewFullText, cmd::kViewShortText, cmd::kViewSearchTitle,
+                                cmd::kViewUnitColumn, cmd::kViewQuantityLines, cmd::kViewHierarchy,
+                                cmd::kView60CharText, cmd::kViewGreyInput}));
 }
 
 } // namespace

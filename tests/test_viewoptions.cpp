@@ -182,7 +182,8 @@ TEST_F(ViewOptionsTest, StoredValuesOutsideTheChoicesAreUsedAsTheyAre) {
     ASSERT_EQ(Grid().OnPopupMenu(3, 0, 1), 1);
     for (QAction* pAction : Grid().PopupMenu()->actions()) {
         const int nId = pAction->data().toInt();
-        if (nId == cmd::kPopupFullText || nId == cmd::kPopupShortText || nId == cmd::kPopupSearchTitle) {
+        if (nId == cmd::kPopupFullText || nId == cmd::kPopupShortText ||
+            nId == cmd::kPopupSearchTitle) {
             EXPECT_FALSE(pAction->isChecked()) << nId;
         }
         if (nId == cmd::kPopupHierarchy) {

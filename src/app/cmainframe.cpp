@@ -285,8 +285,8 @@ void CMainFrame::OpenRecentFile(const QString& strPath) {
 
 void CMainFrame::ShowAbout() {
     QMessageBox::about(this, ResourceText(kIdAboutTitle),
-                       ResourceText(kIdAboutVersion) + "\n" + ResourceText(kIdAboutPurpose) + "\n\n" +
-                           ResourceText(kIdAboutCompany));
+                       ResourceText(kIdAboutVersion) + "\n" + ResourceText(kIdAboutPurpose) +
+                           "\n\n" + ResourceText(kIdAboutCompany));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {

@@ -71,7 +71,9 @@ CPrintPreviewDlg::CPrintPreviewDlg(CSIA451_View& view, const QPrinter& printer, 
 
 CPrintPreviewDlg::~CPrintPreviewDlg() { m_view.OnEndPrinting(); }
 
-QString CPrintPreviewDlg::PageText() const { return ResourceText(kIdPreviewPageOf).arg(m_nPage).arg(m_nPages); }
+QString CPrintPreviewDlg::PageText() const {
+    return ResourceText(kIdPreviewPageOf).arg(m_nPage).arg(m_nPages);
+}
 
 void CPrintPreviewDlg::ShowPage(int nPage) {
     m_nPage = std::clamp(nPage, 1, std::max(1, m_nPages));

@@ -31,10 +31,13 @@ QPrinter& CSIA451_View::Printer() {
 }
 
 QString CSIA451_View::PageHeaderLeft() {
-    return ResourceText(kIdPageHeaderOffer) + " " + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return ResourceText(kIdPageHeaderOffer) + " " +
+           QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString CSIA451_View::PageHeaderRight(int nPage) { return QStringLiteral("%1 : %2").arg(ResourceText(kIdPageHeaderPage)).arg(nPage); }
+QString CSIA451_View::PageHeaderRight(int nPage) {
+    return QStringLiteral("%1 : %2").arg(ResourceText(kIdPageHeaderPage)).arg(nPage);
+}
 
 int CSIA451_View::OnBeginPrinting(QPagedPaintDevice* pDevice) {
     const int nPages =

@@ -142,7 +142,8 @@ void CSIA451_Grid::LayoutColumns() {
     label(catalogues.m_nColPsl, ResourceText(kIdHierarchyPsl));
     label(catalogues.m_nColVarg, ResourceText(kIdHierarchyVarg));
     label(catalogues.m_nColVar, ResourceText(kIdHierarchyVar));
-    if (catalogues.m_bShowLnr) label(catalogues.m_nColLnr, ResourceText(kIdHierarchyLnr));
+    if (catalogues.m_bShowLnr)
+        label(catalogues.m_nColLnr, ResourceText(kIdHierarchyLnr));
     label(catalogues.m_nColEkg, ResourceText(kIdHierarchyEkg));
     label(catalogues.m_nColEt, ResourceText(kIdHierarchyEt));
 

@@ -188,7 +188,8 @@ int CSIA451_Grid::OnPopupMenu(int /*nColumn*/, int /*nRow*/, int nSection) {
 
 void CSIA451_Grid::OnPopupCommand(int /*nColumn*/, int /*nRow*/, int /*nSection*/, int nId) {
     for (const auto& popup : kPopupCommands) {
-        if (popup.nItem == nId && m_fnViewCommand) m_fnViewCommand(popup.nCommand);
+        if (popup.nItem == nId && m_fnViewCommand)
+            m_fnViewCommand(popup.nCommand);
     }
     viewport()->update();
 }

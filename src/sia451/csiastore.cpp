@@ -229,8 +229,10 @@ void SetPositionMarker(CSiaPosition& position) {
 }
 
 std::string FormatChapterLabel(std::string_view strNumber, std::string_view strKind) {
-    if (strKind == CResourceTable::Text(kIdCatalogueNpk)) return std::string(strNumber);
-    if (strKind == CResourceTable::Text(kIdCatalogueBkp) || strKind == CResourceTable::Text(kIdCatalogueSkp)) {
+    if (strKind == CResourceTable::Text(kIdCatalogueNpk))
+        return std::string(strNumber);
+    if (strKind == CResourceTable::Text(kIdCatalogueBkp) ||
+        strKind == CResourceTable::Text(kIdCatalogueSkp)) {
         // The number is UTF-8 by now: the point goes before the fourth
         // character, never into the bytes of one.
         size_t nChars = 0;

@@ -107,9 +107,11 @@ void CTotalsGrid::AddTotalsRow(const CTotalsEntry& entry) {
 // ---------------------------------------------------------------------------
 // The dialog
 
-CTotalsDlg::CTotalsDlg(const CSiaStore& store, const CGridFont& font, CUserInteraction& ui, QWidget* pParent)
+CTotalsDlg::CTotalsDlg(const CSiaStore& store, const CGridFont& font, CUserInteraction& ui,
+                       QWidget* pParent)
     : QDialog(pParent), m_store(store), m_ui(ui), m_pPlaceholder(new QWidget(this)),
-      m_pClose(new QPushButton(ResourceText(kIdTotalsClose), this)), m_pPrint(new QPushButton(ResourceText(kIdTotalsPrint), this)) {
+      m_pClose(new QPushButton(ResourceText(kIdTotalsClose), this)),
+      m_pPrint(new QPushButton(ResourceText(kIdTotalsPrint), this)) {
     setWindowTitle(ResourceText(kIdTotalsTitle));
     setModal(true);
     const CDialogUnits units(this->font());
