@@ -1,8 +1,8 @@
 #include "ctestsupport.h"
 #include "packing/cbzip2stream.h"
+#include "packing/chierarchyreader.h"
 #include "packing/ctenderloader.h"
 #include "res/cresourcetable.h"
-#include "packing/chierarchyreader.h"
 #include "sia451/csiareader.h"
 
 #include <cstdlib>

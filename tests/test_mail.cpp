@@ -7,7 +7,7 @@
 #include "mail/cmailcommand.h"
 #include "mail/cxdgemailtransport.h"
 #include "packing/cpackedfile.h"
-#include "res/commandids.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "app/ctessaroapp.h"
 #include "ctestsupport.h"
-#include "res/commandids.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <QAction>

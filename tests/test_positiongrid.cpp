@@ -4,6 +4,7 @@
 #include "ctestsupport.h"
 #include "grid/csia451_grid.h"
 #include "packing/ctenderloader.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "sia451/csiareader.h"
@@ -432,16 +433,24 @@ TEST_F(PriceEditingTest, ContextMenuRunsTheViewCommands) {
     std::vector<int> listIds;
     for (QAction* pAction : m_grid.PopupMenu()->actions())
         if (!pAction->isSeparator()) {
-            listIds.push_back(pAction->data().toInt());
-            EXPECT_EQ(pAction->isChecked(), pAction->data().toInt() == 4001 || pAction->data().toInt() == 4003 ||
-                                                pAction->data().toInt() == 4004 || pAction->data().toInt() == 4005)
+            const int nId = pAction->data().toInt();
+            listIds.push_back(nId);
+            EXPECT_EQ(pAction->isChecked(),
+                      nId == cmd::kPopupShortText || nId == cmd::kPopupUnitColumn ||
+                          nId == cmd::kPopupQuantityLines || nId == cmd::kPopupHierarchy)
                 << pAction->text().toStdString();
         }
-    EXPECT_EQ(listIds, (std::vector<int>{4000, 4001, 4002, 4003, 4004, 4005, 4006, 4007}));
+    EXPECT_EQ(listIds, (std::vector<int>{cmd::kPopupFullText, cmd::kPopupShortText,
+                                         cmd::kPopupSearchTitle, cmd::kPopupUnitColumn,
+                                         cmd::kPopupQuantityLines, cmd::kPopupHierarchy,
+                                         cmd::kPopup60CharText, cmd::kPopupGreyInput}));
     EXPECT_EQ(m_grid.PopupMenu()->actions().size(), 10);
-    m_grid.OnPopupCommand(3, 0, 1, 4003);
-    m_grid.OnPopupCommand(3, 0, 1, 4007);
-    EXPECT_EQ(listCommands, (std::vector<int>{32779, 32785}));
+    for (int nId : listIds)
+        m_grid.OnPopupCommand(3, 0, 1, nId);
+    EXPECT_EQ(listCommands,
+              (std::vector<int>{cmd::kViewFullText, cmd::kViewShortText, cmd::kViewSearchTitle,
+                                cmd::kViewUnitColumn, cmd::kViewQuantityLines, cmd::kViewHierarchy,
+                                cmd::kView60CharText, cmd::kViewGreyInput}));
 }
 
 } // namespace

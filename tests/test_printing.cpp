@@ -6,7 +6,7 @@
 #include "cprinttest.h"
 #include "ctestsupport.h"
 #include "docview/cprintpreviewdlg.h"
-#include "res/commandids.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <QDate>

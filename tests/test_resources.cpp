@@ -1,11 +1,12 @@
 #include "res/cresourcetable.h"
 
-#include "res/commandids.h"
+#include "res/cresourceids.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -113,20 +114,17 @@ TEST(ResourceStrings, EveryIdHasTextInEveryLanguage) {
     }
 }
 
-TEST(ResourceStrings, IdsTheProgramUsesArePresent) {
-    // The ranges and single ids the rest of the program loads by number.
-    std::vector<int> listIds = {128,   1000,  1001,  1002,  1003,  1004,  1030,  1100,  1101,
-                                57344, 57345, 57601, 57603, 59137, 59138, 59139, 61699, 32774,
-                                32775, 32776, 32778, 32780, 32782, 32784, 32785, 32786};
-    for (int nId = 1005; nId <= 1011; ++nId)
-        listIds.push_back(nId);
-    for (int nId = 1014; nId <= 1025; ++nId)
-        listIds.push_back(nId);
-    for (int nId = 1031; nId <= 1064; ++nId)
-        listIds.push_back(nId);
-    for (int nId : listIds) {
-        EXPECT_TRUE(CResourceTable::Has(nId, ELanguage::German)) << "id " << nId;
+TEST(ResourceStrings, EveryNamedIdHasTextInEveryLanguage) {
+    // A name of cresourceids.h whose id has no row, or no text in one
+    // language, would show an empty text where the program expects one.
+    for (int nId : kTextIds) {
+        for (ELanguage eLanguage : kAllLanguages) {
+            EXPECT_FALSE(CResourceTable::Text(nId, eLanguage).empty())
+                << "id " << nId << ", " << LanguageName(eLanguage);
+        }
     }
+    const std::set<int> setIds(std::begin(kTextIds), std::end(kTextIds));
+    EXPECT_EQ(setIds.size(), std::size(kTextIds)) << "two names for one id";
 }
 
 TEST(ResourceStrings, UnknownIdsGiveEmptyText) {
@@ -153,7 +151,7 @@ TEST(ResourceStrings, PlaceholderScannerSeesEveryKind) {
     // placeholder comparison pass for every table.
     EXPECT_EQ(Placeholders("%s a %d b %1 c %% d %9"),
               (std::vector<std::string>{"%s", "%d", "%1", "%9"}));
-    EXPECT_EQ(Placeholders(CResourceTable::Text(1048, ELanguage::German)),
+    EXPECT_EQ(Placeholders(CResourceTable::Text(kIdSetFileFilter, ELanguage::German)),
               (std::vector<std::string>{"%d", "%d"}));
 }
 
@@ -162,7 +160,7 @@ TEST(ResourceStrings, LineStructureOfPromptsAndDocumentStringMatches) {
     // seven fields: the line feeds carry meaning there, so every language
     // must have the same number of them.
     for (int nId : CResourceTable::Ids(ELanguage::German)) {
-        if (nId != 128 && nId < 32768)
+        if (nId != kIdDocumentString && nId < 32768)
             continue;
         const auto nGerman = Split(CResourceTable::Text(nId, ELanguage::German), '\n').size();
         for (ELanguage eLanguage : kTranslations) {
@@ -170,21 +168,21 @@ TEST(ResourceStrings, LineStructureOfPromptsAndDocumentStringMatches) {
                 << "id " << nId << ", " << LanguageName(eLanguage);
         }
     }
-    const auto listFields = Split(CResourceTable::Text(128, ELanguage::German), '\n');
+    const auto listFields = Split(CResourceTable::Text(kIdDocumentString, ELanguage::German), '\n');
     ASSERT_EQ(listFields.size(), 7u);
-    EXPECT_EQ(listFields[0], CResourceTable::Text(57344, ELanguage::German));
+    EXPECT_EQ(listFields[0], CResourceTable::Text(kIdApplicationTitle, ELanguage::German));
     for (ELanguage eLanguage : kTranslations) {
-        const auto listTranslated = Split(CResourceTable::Text(128, eLanguage), '\n');
+        const auto listTranslated = Split(CResourceTable::Text(kIdDocumentString, eLanguage), '\n');
         ASSERT_EQ(listTranslated.size(), 7u);
         // The window title follows the language; the registry type does not.
-        EXPECT_EQ(listTranslated[0], CResourceTable::Text(57344, eLanguage));
+        EXPECT_EQ(listTranslated[0], CResourceTable::Text(kIdApplicationTitle, eLanguage));
         EXPECT_EQ(listTranslated[4], listFields[4]);
         EXPECT_EQ(listTranslated[5], listFields[5]);
     }
 }
 
 TEST(ResourceStrings, FileFilterPatternsAreTheSameInEveryLanguage) {
-    for (int nId : {1047, 1048, 1049}) {
+    for (int nId : {kIdOpenFilter, kIdSetFileFilter, kIdHierarchyFilter}) {
         const auto listGerman = Split(CResourceTable::Text(nId, ELanguage::German), '\t');
         // Pairs of description and pattern, closed by an empty pair.
         ASSERT_GE(listGerman.size(), 4u) << nId;
@@ -243,9 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResourceStrings, TextsAreUtf8) {
     // Written as bytes so that the check does not depend on how this file is
     // read by the compiler: "Ä" is C3 84, "é" is C3 A9, "è" is C3 A8.
-    EXPECT_EQ(CResourceTable::Text(61699, ELanguage::German).substr(0, 2), "\xC3\x84");
-    EXPECT_NE(CResourceTable::Text(1050, ELanguage::French).find("\xC3\xA9"), std::string::npos);
-    EXPECT_NE(CResourceTable::Text(1003, ELanguage::Italian).find("\xC3\xA8"), std::string::npos);
+    EXPECT_EQ(CResourceTable::Text(kIdSavePrompt, ELanguage::German).substr(0, 2), "\xC3\x84");
+    EXPECT_NE(CResourceTable::Text(kIdHeadingDesignation, ELanguage::French).find("\xC3\xA9"),
+              std::string::npos);
+    EXPECT_NE(CResourceTable::Text(kIdWrongFileKind, ELanguage::Italian).find("\xC3\xA8"),
+              std::string::npos);
 }
 
 TEST(ResourceStrings, CatalogueKindsDifferWithinEachLanguage) {
@@ -253,7 +253,7 @@ TEST(ResourceStrings, CatalogueKindsDifferWithinEachLanguage) {
     // texts, so two equal ones would make a kind unreachable.
     for (ELanguage eLanguage : kAllLanguages) {
         std::set<std::string> setKinds;
-        for (int nId : {1000, 1001, 1002})
+        for (int nId : {kIdCatalogueNpk, kIdCatalogueBkp, kIdCatalogueSkp})
             setKinds.insert(CResourceTable::Text(nId, eLanguage));
         EXPECT_EQ(setKinds.size(), 3u) << LanguageName(eLanguage);
     }
@@ -263,8 +263,10 @@ TEST(ResourceStrings, TextFollowsTheCurrentLanguage) {
     for (ELanguage eLanguage : kAllLanguages) {
         CResourceTable::SetLanguage(eLanguage);
         EXPECT_EQ(CResourceTable::Language(), eLanguage);
-        EXPECT_EQ(CResourceTable::Text(57344), CResourceTable::Text(57344, eLanguage));
-        EXPECT_EQ(CResourceTable::Text(1000), CResourceTable::Text(1000, eLanguage));
+        EXPECT_EQ(CResourceTable::Text(kIdApplicationTitle),
+                  CResourceTable::Text(kIdApplicationTitle, eLanguage));
+        EXPECT_EQ(CResourceTable::Text(kIdCatalogueNpk),
+                  CResourceTable::Text(kIdCatalogueNpk, eLanguage));
     }
     CResourceTable::SetLanguage(ELanguage::German);
 }
@@ -578,7 +580,7 @@ TEST(FormatResource, WorksOnTheTableTexts) {
               "Die Datei /tmp/x.01S konnte nicht geöffnet werden.");
     for (ELanguage eLanguage : kAllLanguages) {
         const std::string strPrompt =
-            FormatResource(CResourceTable::Text(61699, eLanguage), {"Offerte 12"});
+            FormatResource(CResourceTable::Text(kIdSavePrompt, eLanguage), {"Offerte 12"});
         EXPECT_NE(strPrompt.find("Offerte 12"), std::string::npos) << LanguageName(eLanguage);
         EXPECT_EQ(strPrompt.find('%'), std::string::npos) << LanguageName(eLanguage);
     }

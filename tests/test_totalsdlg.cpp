@@ -4,7 +4,7 @@
 #include "app/cmainframe.h"
 #include "cprinttest.h"
 #include "ctestsupport.h"
-#include "res/commandids.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "totals/ctotalsdlg.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/cmainframe.h"
 #include "ctestsupport.h"
-#include "res/commandids.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <QAction>
@@ -182,15 +182,16 @@ TEST_F(ViewOptionsTest, StoredValuesOutsideTheChoicesAreUsedAsTheyAre) {
     ASSERT_EQ(Grid().OnPopupMenu(3, 0, 1), 1);
     for (QAction* pAction : Grid().PopupMenu()->actions()) {
         const int nId = pAction->data().toInt();
-        if (nId >= 4000 && nId <= 4002) {
+        if (nId == cmd::kPopupFullText || nId == cmd::kPopupShortText ||
+            nId == cmd::kPopupSearchTitle) {
             EXPECT_FALSE(pAction->isChecked()) << nId;
         }
-        if (nId == 4005) {
+        if (nId == cmd::kPopupHierarchy) {
             EXPECT_TRUE(pAction->isChecked());
         }
     }
     // Inverting 2 gives 0, and the context menu writes like the menu does.
-    Grid().OnPopupCommand(3, 0, 1, 4005);
+    Grid().OnPopupCommand(3, 0, 1, cmd::kPopupHierarchy);
     EXPECT_EQ(Grid().m_bShowHierarchy, 0);
     EXPECT_EQ(Stored("Hierarchie Sichtbar").toInt(), 0);
     EXPECT_EQ(Stored("TextArt").toInt(), 4);

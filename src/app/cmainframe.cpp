@@ -1,7 +1,7 @@
 #include "app/cmainframe.h"
 
 #include "grid/cresourcetext.h"
-#include "res/commandids.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <QAction>
@@ -20,8 +20,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kIdApplicationTitle = 57344;
-constexpr int kIdReady = 57345;
 constexpr int kRecentFiles = 4;
 
 // Commands that have a handler in this build; the others stay disabled, as
@@ -57,8 +55,19 @@ bool HasHandler(int nCommand) {
 }
 
 bool IsOptionCommand(int nCommand) {
-    return (nCommand >= cmd::kViewFullText && nCommand <= cmd::kViewHierarchy && nCommand != 32777) ||
-           nCommand == cmd::kView60CharText || nCommand == cmd::kViewGreyInput;
+    switch (nCommand) {
+    case cmd::kViewFullText:
+    case cmd::kViewShortText:
+    case cmd::kViewSearchTitle:
+    case cmd::kViewQuantityLines:
+    case cmd::kViewUnitColumn:
+    case cmd::kViewHierarchy:
+    case cmd::kView60CharText:
+    case cmd::kViewGreyInput:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -144,7 +153,7 @@ void CMainFrame::BuildToolBar() {
 
 void CMainFrame::BuildStatusBar() {
     statusBar()->showMessage(ResourceText(kIdReady));
-    for (int nId : {59137, 59138, 59139}) {
+    for (int nId : {kIdIndicatorCaps, kIdIndicatorNum, kIdIndicatorScroll}) {
         auto* pLabel = new QLabel(ResourceText(nId), statusBar());
         pLabel->setEnabled(false); // the lock state is not known on every platform
         statusBar()->addPermanentWidget(pLabel);
@@ -275,7 +284,9 @@ void CMainFrame::OpenRecentFile(const QString& strPath) {
 }
 
 void CMainFrame::ShowAbout() {
-    QMessageBox::about(this, ResourceText(2000), ResourceText(2001) + "\n" + ResourceText(2002) + "\n\n" + ResourceText(2003));
+    QMessageBox::about(this, ResourceText(kIdAboutTitle),
+                       ResourceText(kIdAboutVersion) + "\n" + ResourceText(kIdAboutPurpose) +
+                           "\n\n" + ResourceText(kIdAboutCompany));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {

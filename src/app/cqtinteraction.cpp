@@ -1,5 +1,6 @@
 #include "app/cqtinteraction.h"
 
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <QApplication>
@@ -7,10 +8,6 @@
 #include <QMessageBox>
 
 namespace tessaro {
-
-namespace {
-constexpr int kIdApplicationTitle = 57344;
-}
 
 void CQtInteraction::Message(const std::string& strText, bool bBeep) {
     if (bBeep) QApplication::beep();

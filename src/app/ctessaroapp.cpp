@@ -1,6 +1,7 @@
 #include "app/ctessaroapp.h"
 
 #include "app/cfileassociation.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <QApplication>
@@ -9,8 +10,6 @@
 namespace tessaro {
 
 namespace {
-constexpr int kIdApplicationTitle = 57344;
-constexpr int kIdTempFolderRefused = 1064;
 constexpr int kExitRefused = 1;
 constexpr int kExitReadFailed = 2;
 } // namespace

@@ -1,5 +1,6 @@
 #include "cli/ccliprinter.h"
 
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "totals/ctotals.h"
@@ -9,11 +10,6 @@
 namespace tessaro {
 
 namespace {
-
-constexpr int kIdProjectId = 1041;
-constexpr int kIdProjectName = 1042;
-constexpr int kIdDocumentId = 1043;
-constexpr int kIdSiaVersion = 1044;
 
 nlohmann::json MapJson(const CSiaCatalogues::CStringMap& map) {
     nlohmann::json json = nlohmann::json::object();
@@ -141,10 +137,10 @@ void CCliPrinter::PrintInfo(std::ostream& out) const {
             if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++nCharacters;
         out << strLabel << std::string(nCharacters < 23 ? 24 - nCharacters : 1, ' ') << strValue << '\n';
     };
-    row(CResourceTable::Text(kIdProjectId), m_store.m_strProjectId);
-    row(CResourceTable::Text(kIdProjectName), m_store.m_strProjectName);
-    row(CResourceTable::Text(kIdDocumentId), m_store.m_strDocumentId);
-    row(CResourceTable::Text(kIdSiaVersion), m_store.m_strSiaVersion);
+    row(CResourceTable::Text(kIdLabelProjectId), m_store.m_strProjectId);
+    row(CResourceTable::Text(kIdLabelProjectName), m_store.m_strProjectName);
+    row(CResourceTable::Text(kIdLabelDocumentId), m_store.m_strDocumentId);
+    row(CResourceTable::Text(kIdLabelSiaVersion), m_store.m_strSiaVersion);
     for (const auto& [strNumber, strBase] : m_store.m_mapSetFiles) row("File " + strNumber + ":", strBase);
     row("Positions:", std::to_string(m_store.m_mapPositions.size()));
     const CRecordCounts counts = CountRecords(m_store);

@@ -8,6 +8,7 @@
 #include "cli/ccliprinter.h"
 #include "packing/ctenderloader.h"
 #include "packing/cpackedfile.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cconsoleinteraction.h"
 #include "sia451/csiafiles.h"
@@ -22,10 +23,6 @@
 using namespace tessaro;
 
 namespace {
-
-constexpr int kIdLoadFailed = 1100;
-constexpr int kIdUsage = 1101;
-constexpr int kIdUnpackTargetExists = 1035;
 
 constexpr int kExitUsage = 1;
 constexpr int kExitLoad = 2;

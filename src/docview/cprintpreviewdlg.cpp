@@ -2,6 +2,7 @@
 
 #include "docview/csia451_view.h"
 #include "grid/cresourcetext.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <QHBoxLayout>
@@ -17,13 +18,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kIdPrint = 2020;
-constexpr int kIdNextPage = 2021;
-constexpr int kIdPreviousPage = 2022;
-constexpr int kIdZoomIn = 2023;
-constexpr int kIdZoomOut = 2024;
-constexpr int kIdClose = 2025;
-constexpr int kIdPageOf = 2026;
 constexpr double kZoomStep = 1.25;
 constexpr double kMinimumZoom = 0.25;
 constexpr double kMaximumZoom = 4.0;
@@ -33,14 +27,14 @@ constexpr double kMaximumZoom = 4.0;
 CPrintPreviewDlg::CPrintPreviewDlg(CSIA451_View& view, const QPrinter& printer, QWidget* pParent)
     : QDialog(pParent), m_view(view), m_printer(QPrinter::ScreenResolution) {
     m_printer.setPageLayout(printer.pageLayout());
-    setWindowTitle(ResourceText(57609).section('\n', 1, 1));
+    setWindowTitle(ResourceText(cmd::kFilePrintPreview).section('\n', 1, 1));
 
-    auto* pPrint = new QPushButton(ResourceText(kIdPrint), this);
-    m_pNext = new QPushButton(ResourceText(kIdNextPage), this);
-    m_pPrevious = new QPushButton(ResourceText(kIdPreviousPage), this);
-    m_pZoomIn = new QPushButton(ResourceText(kIdZoomIn), this);
-    m_pZoomOut = new QPushButton(ResourceText(kIdZoomOut), this);
-    auto* pClose = new QPushButton(ResourceText(kIdClose), this);
+    auto* pPrint = new QPushButton(ResourceText(kIdPreviewPrint), this);
+    m_pNext = new QPushButton(ResourceText(kIdPreviewNextPage), this);
+    m_pPrevious = new QPushButton(ResourceText(kIdPreviewPreviousPage), this);
+    m_pZoomIn = new QPushButton(ResourceText(kIdPreviewZoomIn), this);
+    m_pZoomOut = new QPushButton(ResourceText(kIdPreviewZoomOut), this);
+    auto* pClose = new QPushButton(ResourceText(kIdPreviewClose), this);
     m_pPageLabel = new QLabel(this);
     auto* pButtons = new QHBoxLayout;
     for (QWidget* pWidget : {static_cast<QWidget*>(pPrint), static_cast<QWidget*>(m_pNext),
@@ -77,7 +71,9 @@ CPrintPreviewDlg::CPrintPreviewDlg(CSIA451_View& view, const QPrinter& printer, 
 
 CPrintPreviewDlg::~CPrintPreviewDlg() { m_view.OnEndPrinting(); }
 
-QString CPrintPreviewDlg::PageText() const { return ResourceText(kIdPageOf).arg(m_nPage).arg(m_nPages); }
+QString CPrintPreviewDlg::PageText() const {
+    return ResourceText(kIdPreviewPageOf).arg(m_nPage).arg(m_nPages);
+}
 
 void CPrintPreviewDlg::ShowPage(int nPage) {
     m_nPage = std::clamp(nPage, 1, std::max(1, m_nPages));

@@ -3,7 +3,7 @@
 #include "mail/cmailcommand.h"
 #include "packing/chierarchyreader.h"
 #include "packing/ctenderloader.h"
-#include "res/commandids.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
@@ -18,10 +18,6 @@
 #include <algorithm>
 
 namespace tessaro {
-
-namespace {
-constexpr int kIdOpenFilter = 1047;
-}
 
 CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pParent)
     : QWidget(pParent), m_doc(doc), m_ui(ui), m_grid(m_store) {

@@ -4,6 +4,7 @@
 #include "docview/cprintpreviewdlg.h"
 #include "docview/csia451_view.h"
 #include "grid/cresourcetext.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <QDate>
@@ -19,12 +20,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kIdPrinterNotStarted = 1024;
-constexpr int kIdPageNotStarted = 1025;
-constexpr int kIdOfferOf = 1045;
-constexpr int kIdPage = 1046;
-constexpr int kIdPrintingPage = 2027;
-constexpr int kIdCancel = 2028;
 // Short runs finish before a progress window would appear.
 constexpr int kProgressDelayMs = 1500;
 
@@ -36,10 +31,13 @@ QPrinter& CSIA451_View::Printer() {
 }
 
 QString CSIA451_View::PageHeaderLeft() {
-    return ResourceText(kIdOfferOf) + " " + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return ResourceText(kIdPageHeaderOffer) + " " +
+           QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString CSIA451_View::PageHeaderRight(int nPage) { return QStringLiteral("%1 : %2").arg(ResourceText(kIdPage)).arg(nPage); }
+QString CSIA451_View::PageHeaderRight(int nPage) {
+    return QStringLiteral("%1 : %2").arg(ResourceText(kIdPageHeaderPage)).arg(nPage);
+}
 
 int CSIA451_View::OnBeginPrinting(QPagedPaintDevice* pDevice) {
     const int nPages =
@@ -104,7 +102,7 @@ bool CSIA451_View::PrintBill(QPrinter& printer, const PrintProgress& fnProgress)
 bool CSIA451_View::PrintBillWithProgress(QPrinter& printer) {
     QProgressDialog progress(this);
     progress.setWindowModality(Qt::WindowModal);
-    progress.setCancelButtonText(ResourceText(kIdCancel));
+    progress.setCancelButtonText(ResourceText(kIdPrintingCancel));
     progress.setMinimumDuration(kProgressDelayMs);
     progress.setAutoReset(false);
     return PrintBill(printer, [&progress](int nPage, int nFirst, int nLast) {

@@ -1,13 +1,10 @@
 #include "docview/ctessarodoc.h"
 
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cuserinteraction.h"
 
 namespace tessaro {
-
-namespace {
-constexpr int kIdSavePrompt = 61699;
-}
 
 void CTessaroDoc::SetTitle(const QString& strTitle) {
     if (strTitle == m_strTitle) return;

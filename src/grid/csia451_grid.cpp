@@ -1,6 +1,7 @@
 #include "grid/csia451_grid.h"
 
 #include "grid/cresourcetext.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "sia451/cpositionvalues.h"
@@ -15,20 +16,6 @@
 namespace tessaro {
 
 namespace {
-
-constexpr int kIdDescription = 1050;
-constexpr int kIdAmount = 1051;
-constexpr int kIdPosition = 1052;
-constexpr int kIdPrice = 1053;
-constexpr int kIdUnit = 1054;
-constexpr int kIdQuantity = 1063;
-constexpr int kIdLabelOgl = 1055;
-constexpr int kIdLabelPsl = 1056;
-constexpr int kIdLabelVarg = 1057;
-constexpr int kIdLabelVar = 1058;
-constexpr int kIdLabelLnr = 1059;
-constexpr int kIdLabelEkg = 1060;
-constexpr int kIdLabelEt = 1061;
 
 constexpr int kMinimumColumnWidth = 10;
 const QColor kGreyInput(200, 200, 200);
@@ -128,16 +115,16 @@ void CSIA451_Grid::LayoutColumns() {
         WriteCell(nColumn, -2, cell);
     };
     heading(m_nColMarker, QString(), kAlignRight);
-    heading(m_nColPosition, ResourceText(kIdPosition), kAlignRight);
+    heading(m_nColPosition, ResourceText(kIdHeadingPosition), kAlignRight);
     heading(m_nColBlockNo, "V", kAlignRight);
     if (nHierarchy > 0) {
-        heading(m_nColFirstHierarchy, ResourceText(kIdDescription), kAlignLeft);
+        heading(m_nColFirstHierarchy, ResourceText(kIdHeadingDesignation), kAlignLeft);
         Merge(m_nColFirstHierarchy, -2, m_nColFirstHierarchy + nHierarchy - 1, -2);
     }
-    heading(m_nColQuantity, ResourceText(kIdQuantity), kAlignRight);
-    heading(m_nColUnit, ResourceText(kIdUnit), kAlignLeft);
-    heading(m_nColPrice, ResourceText(kIdPrice), kAlignRight);
-    heading(m_nColAmount, ResourceText(kIdAmount), kAlignRight);
+    heading(m_nColQuantity, ResourceText(kIdHeadingQuantity), kAlignRight);
+    heading(m_nColUnit, ResourceText(kIdHeadingUnit), kAlignLeft);
+    heading(m_nColPrice, ResourceText(kIdHeadingPrice), kAlignRight);
+    heading(m_nColAmount, ResourceText(kIdHeadingAmount), kAlignRight);
 
     // Hierarchy labels of row -1.
     auto label = [this](int nOffset, const QString& strText) {
@@ -149,13 +136,14 @@ void CSIA451_Grid::LayoutColumns() {
         WriteCell(m_nColFirstHierarchy + nOffset, -1, cell);
     };
     label(catalogues.m_nColChapter, Q(catalogues.m_strCatalogueLabel));
-    label(catalogues.m_nColOgl, ResourceText(kIdLabelOgl));
-    label(catalogues.m_nColPsl, ResourceText(kIdLabelPsl));
-    label(catalogues.m_nColVarg, ResourceText(kIdLabelVarg));
-    label(catalogues.m_nColVar, ResourceText(kIdLabelVar));
-    if (catalogues.m_bShowLnr) label(catalogues.m_nColLnr, ResourceText(kIdLabelLnr));
-    label(catalogues.m_nColEkg, ResourceText(kIdLabelEkg));
-    label(catalogues.m_nColEt, ResourceText(kIdLabelEt));
+    label(catalogues.m_nColOgl, ResourceText(kIdHierarchyOgl));
+    label(catalogues.m_nColPsl, ResourceText(kIdHierarchyPsl));
+    label(catalogues.m_nColVarg, ResourceText(kIdHierarchyVarg));
+    label(catalogues.m_nColVar, ResourceText(kIdHierarchyVar));
+    if (catalogues.m_bShowLnr)
+        label(catalogues.m_nColLnr, ResourceText(kIdHierarchyLnr));
+    label(catalogues.m_nColEkg, ResourceText(kIdHierarchyEkg));
+    label(catalogues.m_nColEt, ResourceText(kIdHierarchyEt));
 
     // Widths, measured in the grid font.
     const int nPadding = TextWidth("xx");
@@ -163,7 +151,7 @@ void CSIA451_Grid::LayoutColumns() {
     SetColumnWidth(m_nColPosition, nPadding + TextWidth("x999 999.999x"));
     SetColumnWidth(m_nColBlockNo, nPadding + TextWidth("99"));
     SetColumnWidth(m_nColQuantity, nPadding + TextWidth("x999'999.999x"));
-    m_nUnitColumnWidth = nPadding + TextWidth(ResourceText(kIdUnit));
+    m_nUnitColumnWidth = nPadding + TextWidth(ResourceText(kIdHeadingUnit));
     SetColumnWidth(m_nColPrice, nPadding + TextWidth("9'999'999.99"));
     SetColumnWidth(m_nColAmount, nPadding + TextWidth("9'999'999.99"));
     ApplyTextAreaWidths(false);

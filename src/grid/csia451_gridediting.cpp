@@ -4,6 +4,7 @@
 #include "grid/csia451_grid.h"
 
 #include "grid/cresourcetext.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 
@@ -11,15 +12,35 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace tessaro {
 
 namespace {
 
-constexpr int kIdChapterTip = 1062;
-constexpr int kIdKindFirst = 1014;
-constexpr char kKindLetters[] = "ABCJKLQRSW";
+// The tooltip of the price and amount of a quantity line, by its kind.
+constexpr struct {
+    char chKind;
+    int nText;
+} kKindTips[] = {{'A', kIdQuantityKindA}, {'B', kIdQuantityKindB}, {'C', kIdQuantityKindC},
+                 {'J', kIdQuantityKindJ}, {'K', kIdQuantityKindK}, {'L', kIdQuantityKindL},
+                 {'Q', kIdQuantityKindQ}, {'R', kIdQuantityKindR}, {'S', kIdQuantityKindS},
+                 {'W', kIdQuantityKindW}};
+
+// The view command of each item of the context menu.
+constexpr struct {
+    int nItem;
+    int nCommand;
+} kPopupCommands[] = {{cmd::kPopupFullText, cmd::kViewFullText},
+                      {cmd::kPopupShortText, cmd::kViewShortText},
+                      {cmd::kPopupSearchTitle, cmd::kViewSearchTitle},
+                      {cmd::kPopupUnitColumn, cmd::kViewUnitColumn},
+                      {cmd::kPopupQuantityLines, cmd::kViewQuantityLines},
+                      {cmd::kPopupHierarchy, cmd::kViewHierarchy},
+                      {cmd::kPopup60CharText, cmd::kView60CharText},
+                      {cmd::kPopupGreyInput, cmd::kViewGreyInput}};
 
 std::string Std(const QString& str) { return str.toStdString(); }
 
@@ -142,11 +163,16 @@ int CSIA451_Grid::OnPopupMenu(int /*nColumn*/, int /*nRow*/, int nSection) {
         int nId;
         int nText;
         bool bChecked;
-    } arrItems[] = {{4000, 1005, m_nTextArt == 1},       {4001, 1006, m_nTextArt == 2},
-                    {4002, 1007, m_nTextArt == 3},       {0, 0, false},
-                    {4003, 1008, m_bShowUnitColumn != 0}, {4004, 1009, m_bShowQuantityLines != 0},
-                    {4005, 1010, m_bShowHierarchy != 0},  {4006, 1030, m_b60CharText != 0},
-                    {0, 0, false},                        {4007, 1011, m_bGreyInputColumn != 0}};
+    } arrItems[] = {{cmd::kPopupFullText, kIdPopupFullText, m_nTextArt == 1},
+                    {cmd::kPopupShortText, kIdPopupShortText, m_nTextArt == 2},
+                    {cmd::kPopupSearchTitle, kIdPopupSearchTitle, m_nTextArt == 3},
+                    {0, 0, false},
+                    {cmd::kPopupUnitColumn, kIdPopupUnitColumn, m_bShowUnitColumn != 0},
+                    {cmd::kPopupQuantityLines, kIdPopupQuantityLines, m_bShowQuantityLines != 0},
+                    {cmd::kPopupHierarchy, kIdPopupHierarchy, m_bShowHierarchy != 0},
+                    {cmd::kPopup60CharText, kIdPopup60CharText, m_b60CharText != 0},
+                    {0, 0, false},
+                    {cmd::kPopupGreyInput, kIdPopupGreyInput, m_bGreyInputColumn != 0}};
     for (const auto& item : arrItems) {
         if (item.nId == 0) {
             pMenu->addSeparator();
@@ -161,8 +187,10 @@ int CSIA451_Grid::OnPopupMenu(int /*nColumn*/, int /*nRow*/, int nSection) {
 }
 
 void CSIA451_Grid::OnPopupCommand(int /*nColumn*/, int /*nRow*/, int /*nSection*/, int nId) {
-    static const int arrCommands[] = {32774, 32775, 32776, 32779, 32778, 32780, 32782, 32785};
-    if (nId >= 4000 && nId <= 4007 && m_fnViewCommand) m_fnViewCommand(arrCommands[nId - 4000]);
+    for (const auto& popup : kPopupCommands) {
+        if (popup.nItem == nId && m_fnViewCommand)
+            m_fnViewCommand(popup.nCommand);
+    }
     viewport()->update();
 }
 
@@ -215,8 +243,10 @@ int CSIA451_Grid::CellTipText(int nColumn, int nRow, int /*nSection*/, QString* 
     if (nColumn == m_nColPrice || nColumn == m_nColAmount) {
         const QString strKind = GetText(-3, nRow);
         if (strKind.isEmpty()) return 0;
-        const char* pKind = std::strchr(kKindLetters, strKind.front().toLatin1());
-        *pText = pKind && *pKind ? ResourceText(kIdKindFirst + static_cast<int>(pKind - kKindLetters)) : QString();
+        const char chKind = strKind.front().toLatin1();
+        const auto* pTip = std::find_if(std::begin(kKindTips), std::end(kKindTips),
+                                        [chKind](const auto& tip) { return tip.chKind == chKind; });
+        *pText = pTip != std::end(kKindTips) ? ResourceText(pTip->nText) : QString();
         return 1;
     }
     return 0;

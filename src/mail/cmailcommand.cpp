@@ -3,6 +3,7 @@
 #include "packing/cfdstream.h"
 #include "packing/cpackedfile.h"
 #include "packing/ctempfolder.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 
@@ -17,10 +18,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kIdCannotOpen = 1036;
-constexpr int kIdNoMailProgram = 1038;
-constexpr int kIdFolderNotCreated = 1039;
-constexpr int kIdNotSaved = 1040;
 constexpr char kMailFolderName[] = "SIAEMail";
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kAttachmentMode = 0600;

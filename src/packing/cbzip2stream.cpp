@@ -1,6 +1,7 @@
 #include "packing/cbzip2stream.h"
 
 #include "packing/ctempfolder.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kIdCannotOpen = 1036;
 constexpr int kBlockSize = 9;
 constexpr int kVerbosity = 0;
 constexpr int kWorkFactor = 30;

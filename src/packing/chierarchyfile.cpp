@@ -2,6 +2,7 @@
 
 #include "packing/cbzip2stream.h"
 #include "packing/ctempfolder.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 
@@ -13,9 +14,6 @@
 namespace tessaro {
 
 namespace {
-
-constexpr int kIdCannotOpen = 1036;
-constexpr int kIdDamaged = 1105;
 
 // Passes the decompressed bytes on to the copy up to a limit. A write that
 // would go past it is refused whole, which the decompression reports as a
@@ -112,7 +110,7 @@ bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, C
         if ((eResult == EStreamResult::WriteFailed && !limited.Exceeded()) ||
             eResult == EStreamResult::InitFailed)
             return show(kIdCannotOpen, strTemp, true);
-        return show(kIdDamaged, strPath, true);
+        return show(kIdHierarchyDamaged, strPath, true);
     }
     // The copy lives in the private temporary folder and is made again at
     // every load: no need to wait for the disk (an fsync per load).

@@ -1,6 +1,7 @@
 #include "packing/chierarchyreader.h"
 
 #include "packing/chierarchyfile.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
@@ -8,10 +9,6 @@
 #include <fstream>
 
 namespace tessaro {
-
-namespace {
-constexpr int kIdHierarchyFilter = 1049;
-}
 
 CHierarchyReader::CHierarchyReader(CSiaStore& store, CUserInteraction& ui, bool bKeepUncompressedCopy)
     : m_store(store), m_ui(ui), m_bKeepUncompressedCopy(bKeepUncompressedCopy) {}

@@ -3,6 +3,7 @@
 #include "packing/cbzip2stream.h"
 #include "packing/chierarchyfile.h"
 #include "packing/ctempfolder.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 
@@ -18,11 +19,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kIdTargetExists = 1035;
-constexpr int kIdCannotOpen = 1036;
-constexpr int kIdWrongVersion = 1037;
-constexpr int kIdDamaged = 1106;
-constexpr int kIdLabelFirst = 1041; // to 1044
 constexpr size_t kMagicSize = sizeof(kPackedMagic) - 1;
 constexpr size_t kHeaderSizeTwo = kMagicSize + 4 * 4;   // up to length 1
 constexpr size_t kHeaderSizeThree = kHeaderSizeTwo + 4; // with length 2
@@ -42,13 +38,18 @@ bool ReadU32(std::istream& in, uint32_t& nValue) {
 }
 
 std::string Description(const CSiaStore& store) {
-    const std::string* arrValues[] = {&store.m_strProjectId, &store.m_strProjectName,
-                                      &store.m_strDocumentId, &store.m_strSiaVersion};
+    const struct {
+        int nLabel;
+        const std::string& strValue;
+    } arrLines[] = {{kIdLabelProjectId, store.m_strProjectId},
+                    {kIdLabelProjectName, store.m_strProjectName},
+                    {kIdLabelDocumentId, store.m_strDocumentId},
+                    {kIdLabelSiaVersion, store.m_strSiaVersion}};
     std::string strDescription;
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0)
+    for (const auto& line : arrLines) {
+        if (!strDescription.empty())
             strDescription += '\n';
-        strDescription += CResourceTable::Text(kIdLabelFirst + i) + '\t' + *arrValues[i];
+        strDescription += CResourceTable::Text(line.nLabel) + '\t' + line.strValue;
     }
     return strDescription;
 }
@@ -174,7 +175,7 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
         ui.Message(FormatResource(CResourceTable::Text(nId), {strArg}), bBeep);
         return false;
     };
-    auto damaged = [&] { return show(kIdDamaged, strPacked, true); };
+    auto damaged = [&] { return show(kIdPackedDamaged, strPacked, true); };
 
     std::unique_ptr<CFdStream> pIn = OpenFileForReading(strPacked, true);
     if (!pIn)
@@ -213,13 +214,13 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
     const std::string strCompressed = strBase + ".01E";
     // An existing tender file is never overwritten by unpacking.
     if (std::optional<std::string> strExisting = FindFileAnyCase(strSia))
-        return show(kIdTargetExists, *strExisting, true);
+        return show(kIdUnpackTargetExists, *strExisting, true);
     // A hierarchy file of the name is replaced, but not a link: the user
     // put it there, and where it points is none of the packed file's business.
     struct stat infoHierarchy {};
     if (bHierarchy && ::lstat(strCompressed.c_str(), &infoHierarchy) == 0 &&
         S_ISLNK(infoHierarchy.st_mode))
-        return show(kIdTargetExists, strCompressed, true);
+        return show(kIdUnpackTargetExists, strCompressed, true);
     std::optional<std::string> strTempFolder;
     if (bHierarchy && !(strTempFolder = PrivateTempFolder(ui)))
         return false;
@@ -259,7 +260,7 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
     // compressed hierarchy file, which replaces an older one.
     if (!sia.Commit(false)) {
         const bool bExists = errno == EEXIST;
-        return show(bExists ? kIdTargetExists : kIdCannotOpen, strSia, true);
+        return show(bExists ? kIdUnpackTargetExists : kIdCannotOpen, strSia, true);
     }
     if (bHierarchy) {
         if (!compressed.Commit(true)) {

@@ -1,5 +1,6 @@
 #include "packing/ctempfolder.h"
 
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <cerrno>
@@ -17,7 +18,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kIdFolderNotCreated = 1039;
 constexpr mode_t kPrivateMode = 0700;
 constexpr int kCreateAttempts = 100;
 

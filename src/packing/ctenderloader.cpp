@@ -2,16 +2,13 @@
 
 #include "packing/chierarchyreader.h"
 #include "packing/cpackedfile.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 
 #include <utility>
 
 namespace tessaro {
-
-namespace {
-constexpr int kIdUnpackTargetExists = 1035;
-}
 
 CSiaLoadResult LoadTender(CSiaStore& store, CUserInteraction& ui, const CLoadOptions& options) {
     std::vector<std::string> listMessages;

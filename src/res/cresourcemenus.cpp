@@ -7,7 +7,7 @@
 
 #include "res/cresourcetable.h"
 
-#include "res/commandids.h"
+#include "res/cresourceids.h"
 
 #include <iterator>
 #include <span>

@@ -16,7 +16,7 @@ namespace tessaro {
 
 enum class ELanguage { German, French, Italian };
 
-// One item of a popup menu. nId 0 is a separator; nId 57616 is the
+// One item of a popup menu. nId 0 is a separator; nId cmd::kFileMru is the
 // placeholder of the recent-file list. strText uses "&" for the mnemonic and
 // "\t" before the shortcut text, as the menus of the three languages do.
 struct CMenuItem {

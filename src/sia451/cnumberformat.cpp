@@ -1,5 +1,6 @@
 #include "sia451/cnumberformat.h"
 
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <charconv>
@@ -9,8 +10,6 @@
 namespace tessaro {
 
 namespace {
-
-constexpr int kIdPer = 1004;
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }

@@ -1,5 +1,6 @@
 #include "sia451/csiafiles.h"
 
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cuserinteraction.h"
 
@@ -79,8 +80,6 @@ std::optional<std::string> FindFileAnyCase(const std::string& strPath) {
 
 std::optional<std::string> FindOrAskForSetFile(const std::string& strBase, int nFile, bool bBeep,
                                                CUserInteraction& ui) {
-    constexpr int kIdFileMissing = 1032;
-    constexpr int kIdSetFileFilter = 1048;
     std::string strName = SiaSetFileName(strBase, nFile);
     std::optional<std::string> strFound = FindFileAnyCase(strName);
     while (!strFound) {

@@ -1,5 +1,6 @@
 #include "sia451/csiareader.h"
 
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 
@@ -17,10 +18,6 @@
 namespace tessaro {
 
 namespace {
-
-constexpr int kIdWrongFileKind = 1003;
-constexpr int kIdNpk = 1000;
-constexpr int kIdNotSiaFile = 1031;
 
 constexpr char kCtrlZ = '\x1A';
 // Price offsets are 32-bit in the store; a file whose lines start beyond this
@@ -334,7 +331,7 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
         if (!m_store.m_bChapterTitlesRead) {
             catalogues.AddChapterTitle(FormatChapterNumber(m_record.m_nChapter), m_record.m_strText,
                                        m_record.m_strSecondText);
-            catalogues.m_strCatalogueLabel = CResourceTable::Text(kIdNpk);
+            catalogues.m_strCatalogueLabel = CResourceTable::Text(kIdCatalogueNpk);
         }
         catalogues.SetChapterYear(m_record.m_nChapter, nYear);
         catalogues.SetChapterText(m_record.m_nChapter, m_record.m_strText);

@@ -1,5 +1,6 @@
 #include "sia451/csiastore.h"
 
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/ctextjoiner.h"
 
@@ -12,9 +13,6 @@
 namespace tessaro {
 
 namespace {
-constexpr int kIdKindNpk = 1000;
-constexpr int kIdKindBkp = 1001;
-constexpr int kIdKindSkp = 1002;
 constexpr int kDashCount = 50;
 } // namespace
 
@@ -173,8 +171,10 @@ void SetPositionMarker(CSiaPosition& position) {
 }
 
 std::string FormatChapterLabel(std::string_view strNumber, std::string_view strKind) {
-    if (strKind == CResourceTable::Text(kIdKindNpk)) return std::string(strNumber);
-    if (strKind == CResourceTable::Text(kIdKindBkp) || strKind == CResourceTable::Text(kIdKindSkp)) {
+    if (strKind == CResourceTable::Text(kIdCatalogueNpk))
+        return std::string(strNumber);
+    if (strKind == CResourceTable::Text(kIdCatalogueBkp) ||
+        strKind == CResourceTable::Text(kIdCatalogueSkp)) {
         // The number is UTF-8 by now: the point goes before the fourth
         // character, never into the bytes of one.
         size_t nChars = 0;

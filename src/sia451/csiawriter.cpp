@@ -1,5 +1,6 @@
 #include "sia451/csiawriter.h"
 
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "sia451/csiafiles.h"
@@ -17,12 +18,6 @@
 namespace tessaro {
 
 namespace {
-
-constexpr int kIdSaveDone = 1033;
-constexpr int kIdSaveFailed = 1034;
-constexpr int kIdFileChanged = 1102;
-constexpr int kIdLineTooShort = 1103;
-constexpr int kIdPriceTooLarge = 1104;
 
 constexpr size_t kPriceDigits = 12;
 

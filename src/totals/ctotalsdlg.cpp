@@ -1,6 +1,7 @@
 #include "totals/ctotalsdlg.h"
 
 #include "grid/cresourcetext.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <QApplication>
@@ -14,13 +15,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kIdTitle = 2010;
-constexpr int kIdClose = 2011;
-constexpr int kIdPrint = 2012;
-constexpr int kIdDesignation = 1050;
-constexpr int kIdAmount = 1051;
-constexpr int kIdPrinterNotStarted = 1024;
-constexpr int kIdPageNotStarted = 1025;
 constexpr int kMinimumColumnWidth = 10;
 
 // Dialog units of the dialog's font: a quarter of the average character
@@ -71,8 +65,8 @@ void CTotalsGrid::OnGridSetup() {
         WriteCell(nColumn, -1, cell);
     };
     heading(0, m_strHeading0, kAlignLeft);
-    heading(1, ResourceText(kIdDesignation), kAlignLeft);
-    heading(2, ResourceText(kIdAmount), kAlignRight);
+    heading(1, ResourceText(kIdHeadingDesignation), kAlignLeft);
+    heading(2, ResourceText(kIdHeadingAmount), kAlignRight);
 
     // The three columns share the window's width in the proportions of
     // their sample texts.
@@ -113,10 +107,12 @@ void CTotalsGrid::AddTotalsRow(const CTotalsEntry& entry) {
 // ---------------------------------------------------------------------------
 // The dialog
 
-CTotalsDlg::CTotalsDlg(const CSiaStore& store, const CGridFont& font, CUserInteraction& ui, QWidget* pParent)
+CTotalsDlg::CTotalsDlg(const CSiaStore& store, const CGridFont& font, CUserInteraction& ui,
+                       QWidget* pParent)
     : QDialog(pParent), m_store(store), m_ui(ui), m_pPlaceholder(new QWidget(this)),
-      m_pClose(new QPushButton(ResourceText(kIdClose), this)), m_pPrint(new QPushButton(ResourceText(kIdPrint), this)) {
-    setWindowTitle(ResourceText(kIdTitle));
+      m_pClose(new QPushButton(ResourceText(kIdTotalsClose), this)),
+      m_pPrint(new QPushButton(ResourceText(kIdTotalsPrint), this)) {
+    setWindowTitle(ResourceText(kIdTotalsTitle));
     setModal(true);
     const CDialogUnits units(this->font());
     setFixedSize(units.X(354), units.Y(225));

@@ -1,0 +1,190 @@
+#pragma once
+// The ids of the resource table and of the commands, for the whole program.
+// Every text the code loads by id and every command id it sends or handles
+// is named here once; apart from the string table in cresourcestrings.cpp,
+// no code spells out an id as a number.
+//
+// Text ids are listed in TESSARO_TEXT_IDS, X(name, id) per row, which
+// defines the constant tessaro::name and kTextIds, the list of all of them:
+// a test checks that each one has a text in German, French and Italian.
+// Comments inside the list are C comments, as it is one macro.
+//
+// Command ids live in tessaro::cmd. Most of them also have a status-bar
+// prompt in the table under the same id ("status text\ntooltip"); the
+// menu tests check those.
+
+// clang-format off
+#define TESSARO_TEXT_IDS(X)                                                    \
+    /* The document string: window title, file type and its description. */    \
+    X(kIdDocumentString, 128)                                                  \
+    /* The program: title, status bar, save prompt, start-up. */               \
+    X(kIdApplicationTitle, 57344)                                              \
+    X(kIdReady, 57345)                                                         \
+    X(kIdIndicatorCaps, 59137)                                                 \
+    X(kIdIndicatorNum, 59138)                                                  \
+    X(kIdIndicatorScroll, 59139)                                               \
+    X(kIdSavePrompt, 61699)                                                    \
+    X(kIdTempFolderRefused, 1064)                                              \
+    /* The about box. */                                                       \
+    X(kIdAboutTitle, 2000)                                                     \
+    X(kIdAboutVersion, 2001)                                                   \
+    X(kIdAboutPurpose, 2002)                                                   \
+    X(kIdAboutCompany, 2003)                                                   \
+                                                                               \
+    /* Catalogue kinds of the B record, compared with the file's text. */      \
+    X(kIdCatalogueNpk, 1000)                                                   \
+    X(kIdCatalogueBkp, 1001)                                                   \
+    X(kIdCatalogueSkp, 1002)                                                   \
+    /* The unit of a "per" position (kind W). */                               \
+    X(kIdPer, 1004)                                                            \
+                                                                               \
+    /* Reading, saving, packing and unpacking a tender. */                     \
+    X(kIdWrongFileKind, 1003)                                                  \
+    X(kIdNotSiaFile, 1031)                                                     \
+    X(kIdFileMissing, 1032)                                                    \
+    X(kIdSaveDone, 1033)                                                       \
+    X(kIdSaveFailed, 1034)                                                     \
+    X(kIdUnpackTargetExists, 1035)                                             \
+    X(kIdCannotOpen, 1036)                                                     \
+    X(kIdWrongVersion, 1037)                                                   \
+    X(kIdFolderNotCreated, 1039)                                               \
+    X(kIdFileChanged, 1102)                                                    \
+    X(kIdLineTooShort, 1103)                                                   \
+    X(kIdPriceTooLarge, 1104)                                                  \
+    X(kIdHierarchyDamaged, 1105)                                               \
+    X(kIdPackedDamaged, 1106)                                                  \
+    /* File dialog filters: all tenders, file n of a set, hierarchy file. */   \
+    X(kIdOpenFilter, 1047)                                                     \
+    X(kIdSetFileFilter, 1048)                                                  \
+    X(kIdHierarchyFilter, 1049)                                                \
+    /* Labels of a packed file's description and of the tool's listing. */     \
+    X(kIdLabelProjectId, 1041)                                                 \
+    X(kIdLabelProjectName, 1042)                                               \
+    X(kIdLabelDocumentId, 1043)                                                \
+    X(kIdLabelSiaVersion, 1044)                                                \
+                                                                               \
+    /* Sending by e-mail. */                                                   \
+    X(kIdNoMailProgram, 1038)                                                  \
+    X(kIdNotSaved, 1040)                                                       \
+                                                                               \
+    /* The command-line tool. */                                               \
+    X(kIdLoadFailed, 1100)                                                     \
+    X(kIdUsage, 1101)                                                          \
+                                                                               \
+    /* Column headings of the position grid and the totals. */                 \
+    X(kIdHeadingDesignation, 1050)                                             \
+    X(kIdHeadingAmount, 1051)                                                  \
+    X(kIdHeadingPosition, 1052)                                                \
+    X(kIdHeadingPrice, 1053)                                                   \
+    X(kIdHeadingUnit, 1054)                                                    \
+    X(kIdHeadingQuantity, 1063)                                                \
+    /* Labels of the hierarchy columns. */                                     \
+    X(kIdHierarchyOgl, 1055)                                                   \
+    X(kIdHierarchyPsl, 1056)                                                   \
+    X(kIdHierarchyVarg, 1057)                                                  \
+    X(kIdHierarchyVar, 1058)                                                   \
+    X(kIdHierarchyLnr, 1059)                                                   \
+    X(kIdHierarchyEkg, 1060)                                                   \
+    X(kIdHierarchyEt, 1061)                                                    \
+    /* Tooltips: the chapter of a position, the kind of a quantity line. */    \
+    X(kIdChapterTip, 1062)                                                     \
+    X(kIdQuantityKindA, 1014)                                                  \
+    X(kIdQuantityKindB, 1015)                                                  \
+    X(kIdQuantityKindC, 1016)                                                  \
+    X(kIdQuantityKindJ, 1017)                                                  \
+    X(kIdQuantityKindK, 1018)                                                  \
+    X(kIdQuantityKindL, 1019)                                                  \
+    X(kIdQuantityKindQ, 1020)                                                  \
+    X(kIdQuantityKindR, 1021)                                                  \
+    X(kIdQuantityKindS, 1022)                                                  \
+    X(kIdQuantityKindW, 1023)                                                  \
+    /* Items of the grid's context menu. */                                    \
+    X(kIdPopupFullText, 1005)                                                  \
+    X(kIdPopupShortText, 1006)                                                 \
+    X(kIdPopupSearchTitle, 1007)                                               \
+    X(kIdPopupUnitColumn, 1008)                                                \
+    X(kIdPopupQuantityLines, 1009)                                             \
+    X(kIdPopupHierarchy, 1010)                                                 \
+    X(kIdPopupGreyInput, 1011)                                                 \
+    X(kIdPopup60CharText, 1030)                                                \
+                                                                               \
+    /* Printing: failures, the page header of the bill, the progress. */       \
+    X(kIdPrinterNotStarted, 1024)                                              \
+    X(kIdPageNotStarted, 1025)                                                 \
+    X(kIdPageHeaderOffer, 1045)                                                \
+    X(kIdPageHeaderPage, 1046)                                                 \
+    X(kIdPrintingPage, 2027)                                                   \
+    X(kIdPrintingCancel, 2028)                                                 \
+    /* The totals dialog. */                                                   \
+    X(kIdTotalsTitle, 2010)                                                    \
+    X(kIdTotalsClose, 2011)                                                    \
+    X(kIdTotalsPrint, 2012)                                                    \
+    /* The print preview. */                                                   \
+    X(kIdPreviewPrint, 2020)                                                   \
+    X(kIdPreviewNextPage, 2021)                                                \
+    X(kIdPreviewPreviousPage, 2022)                                            \
+    X(kIdPreviewZoomIn, 2023)                                                  \
+    X(kIdPreviewZoomOut, 2024)                                                 \
+    X(kIdPreviewClose, 2025)                                                   \
+    X(kIdPreviewPageOf, 2026)
+// clang-format on
+
+namespace tessaro {
+
+#define TESSARO_DEFINE_TEXT_ID(name, id) inline constexpr int name = id;
+TESSARO_TEXT_IDS(TESSARO_DEFINE_TEXT_ID)
+#undef TESSARO_DEFINE_TEXT_ID
+
+#define TESSARO_LIST_TEXT_ID(name, id) name,
+inline constexpr int kTextIds[] = {TESSARO_TEXT_IDS(TESSARO_LIST_TEXT_ID)};
+#undef TESSARO_LIST_TEXT_ID
+
+namespace cmd {
+
+// Menus, accelerators and toolbar.
+inline constexpr int kFileOpen = 57601;
+inline constexpr int kFileSave = 57603;
+inline constexpr int kFilePrintSetup = 57606;
+inline constexpr int kFilePrint = 57607;
+inline constexpr int kFilePrintDirect = 57608;
+inline constexpr int kFilePrintPreview = 57609;
+inline constexpr int kFileMru = 57616; // placeholder of the recent-file list
+inline constexpr int kEditCopy = 57634;
+inline constexpr int kEditCut = 57635;
+inline constexpr int kEditPaste = 57637;
+inline constexpr int kEditUndo = 57643;
+inline constexpr int kAppAbout = 57664;
+inline constexpr int kAppExit = 57665;
+inline constexpr int kNextPane = 57680;
+inline constexpr int kPrevPane = 57681;
+inline constexpr int kViewToolbar = 59392;
+inline constexpr int kViewStatusBar = 59393;
+
+// The program's own commands. 32777 is not used.
+inline constexpr int kViewFullText = 32774;
+inline constexpr int kViewShortText = 32775;
+inline constexpr int kViewSearchTitle = 32776;
+inline constexpr int kViewQuantityLines = 32778;
+inline constexpr int kViewUnitColumn = 32779; // the only menu item without a prompt
+inline constexpr int kViewHierarchy = 32780;
+inline constexpr int kShowTotals = 32781;
+inline constexpr int kView60CharText = 32782;
+inline constexpr int kOpenHierarchyFile = 32783;
+inline constexpr int kChangeFont = 32784;
+inline constexpr int kViewGreyInput = 32785;
+inline constexpr int kSendMail = 32786;
+
+// Items of the grid's context menu; the grid hands each on as the view
+// command of the same name.
+inline constexpr int kPopupFullText = 4000;
+inline constexpr int kPopupShortText = 4001;
+inline constexpr int kPopupSearchTitle = 4002;
+inline constexpr int kPopupUnitColumn = 4003;
+inline constexpr int kPopupQuantityLines = 4004;
+inline constexpr int kPopupHierarchy = 4005;
+inline constexpr int kPopup60CharText = 4006;
+inline constexpr int kPopupGreyInput = 4007;
+
+} // namespace cmd
+
+} // namespace tessaro
