@@ -33,23 +33,38 @@ TEST(PositionKey, IsThreeDigitGroups) {
     EXPECT_EQ(FormatPositionKey(0, 0, 0), "000 000.000");
 }
 
-TEST(ChapterLabel, PointAfterTheThirdCharacterForBkpAndSkp) {
+// The same catalogue has a name in each language, and a file may carry any
+// of them whatever language the program runs in: every kind gives the same
+// label in every language.
+TEST(ChapterLabel, PointAfterTheThirdCharacterForBkpAndSkpInEveryLanguage) {
     const struct {
-        ELanguage eLanguage;
-        const char* pszNumber;
         const char* pszKind;
+        const char* pszNumber;
         const char* pszLabel;
     } arrCases[] = {
-        {ELanguage::German, "21100", "BKP", "211.00"}, {ELanguage::German, "21100", "SKP", "211.00"},
-        {ELanguage::German, "211", "BKP", "211"},      {ELanguage::German, "2110", "BKP", "211.0"},
-        {ELanguage::German, "21100", "NPK", "21100"},  {ELanguage::German, "21100", "", "21100"},
-        {ELanguage::German, "21100", "XYZ", "21100"},  {ELanguage::French, "21100", "CFC", "211.00"},
-        {ELanguage::French, "21100", "BKP", "21100"},  {ELanguage::Italian, "21100", "CCC", "211.00"},
-        {ELanguage::Italian, "21100", "CPN", "21100"},
+        // BKP and its French and Italian names, SKP and its.
+        {"BKP", "21100", "211.00"},
+        {"CFC", "21100", "211.00"},
+        {"CCC", "21100", "211.00"},
+        {"SKP", "21100", "211.00"},
+        {"CFH", "21100", "211.00"},
+        {"CCO", "21100", "211.00"},
+        {"BKP", "2110", "211.0"},
+        {"CFC", "211", "211"},
+        {"CCO", "21", "21"},
+        // NPK in its three names, no kind, unknown kinds: as they are.
+        {"NPK", "21100", "21100"},
+        {"CAT", "21100", "21100"},
+        {"CPN", "21100", "21100"},
+        {"", "21100", "21100"},
+        {"XYZ", "21100", "21100"},
     };
-    for (const auto& c : arrCases) {
-        CResourceTable::SetLanguage(c.eLanguage);
-        EXPECT_EQ(FormatChapterLabel(c.pszNumber, c.pszKind), c.pszLabel) << c.pszNumber << " " << c.pszKind;
+    for (ELanguage eLanguage : {ELanguage::German, ELanguage::French, ELanguage::Italian}) {
+        CResourceTable::SetLanguage(eLanguage);
+        for (const auto& c : arrCases)
+            EXPECT_EQ(FormatChapterLabel(c.pszNumber, c.pszKind), c.pszLabel)
+                << c.pszKind << " " << c.pszNumber << " in language "
+                << static_cast<int>(eLanguage);
     }
     CResourceTable::SetLanguage(ELanguage::German);
 }

@@ -16,13 +16,27 @@
 namespace tessaro {
 
 namespace {
-constexpr int kIdKindNpk = 1000;
 constexpr int kIdKindBkp = 1001;
 constexpr int kIdKindSkp = 1002;
 constexpr int kDashCount = 50;
 // Below this many texts per part the threads cost more than they save.
 constexpr size_t kMinTextsPerThread = 4000;
 constexpr size_t kMaxJoinThreads = 4;
+// Whether the chapter numbers of a catalogue kind get a point: BKP and SKP,
+// by the name either has in any of the program's languages (BKP, CFC and CCC
+// are one catalogue). A file names its catalogue in the language it was made
+// in, which says nothing about the language the program runs in.
+bool HasPointedChapters(std::string_view strKind) {
+    static const std::vector<std::string> s_listKinds = [] {
+        std::vector<std::string> listKinds;
+        for (ELanguage eLanguage : {ELanguage::German, ELanguage::French, ELanguage::Italian})
+            for (int nId : {kIdKindBkp, kIdKindSkp})
+                listKinds.push_back(CResourceTable::Text(nId, eLanguage));
+        return listKinds;
+    }();
+    return std::find(s_listKinds.begin(), s_listKinds.end(), strKind) != s_listKinds.end();
+}
+
 } // namespace
 
 size_t CPositionKeyHash::operator()(const std::string& strKey) const noexcept {
@@ -231,8 +245,7 @@ void SetPositionMarker(CSiaPosition& position) {
 }
 
 std::string FormatChapterLabel(std::string_view strNumber, std::string_view strKind) {
-    if (strKind == CResourceTable::Text(kIdKindNpk)) return std::string(strNumber);
-    if (strKind == CResourceTable::Text(kIdKindBkp) || strKind == CResourceTable::Text(kIdKindSkp)) {
+    if (HasPointedChapters(strKind)) {
         // The number is UTF-8 by now: the point goes before the fourth
         // character, never into the bytes of one.
         size_t nChars = 0;

@@ -120,8 +120,10 @@ std::string FormatPositionKey(int nChapter, int nPosition, int nSubPosition);
 void SetPositionMarker(CSiaPosition& position);
 
 // The chapter label of a catalogue number under the catalogue kind of the
-// file: with kind string 1001 or 1002 (BKP, SKP) a number longer than three
-// characters gets a "." after its third; otherwise it stays as it is.
+// file: with kind BKP or SKP (strings 1001 and 1002, in any of the three
+// languages: CFC, CCC, CFH, CCO too) a number longer than three characters
+// gets a "." after its third; otherwise it stays as it is. The label is the
+// same whatever language the program runs in.
 std::string FormatChapterLabel(std::string_view strNumber, std::string_view strKind);
 
 } // namespace tessaro
