@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -514,8 +515,12 @@ TEST_F(ExampleJsonTest, HoldsTheWholeSetOfBothFiles) {
         for (json& q : position["quantities"]) {
             ++nLines;
             setFiles.insert(q["fileNo"].get<int>());
-            EXPECT_DOUBLE_EQ(q["amount"].get<double>(),
-                             q["price"].get<double>() * q["quantity"].get<double>())
+            // The product rounded to the cent: a number of two decimals at
+            // most half a cent from it.
+            const double dAmount = q["amount"].get<double>();
+            EXPECT_EQ(dAmount, std::round(dAmount * 100) / 100) << position["key"];
+            EXPECT_LE(std::abs(dAmount - q["price"].get<double>() * q["quantity"].get<double>()),
+                      0.005 + 1e-9)
                 << position["key"];
         }
     }

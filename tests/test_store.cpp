@@ -223,8 +223,7 @@ TEST(Store, AfterFreePositionsTheMapIsAsAFreshOne) {
 }
 
 // Keys of the usual form hash by their digits, anything else by the string;
-// either way each key finds its own position and no other, and each position
-// knows its place in the order of storing.
+// either way each key finds its own position and no other.
 TEST(Store, KeysOfEveryFormFindTheirOwnPosition) {
     const std::vector<std::string> listKeys = {
         "211 100.000", "000 000.000", "999 999.999", "211 100.001", "211 100.00a", "21a 100.000", "211:100/000",
@@ -236,24 +235,9 @@ TEST(Store, KeysOfEveryFormFindTheirOwnPosition) {
         const CSiaPosition* pPosition = store.FindPosition(listKeys[i]);
         ASSERT_NE(pPosition, nullptr) << listKeys[i];
         EXPECT_EQ(pPosition->m_strTitle, "title " + listKeys[i]);
-        EXPECT_EQ(pPosition->m_nStoredAs, i) << listKeys[i];
     }
     for (const char* pszAbsent : {"211 100.002", "211 100.00b", "211 100 000", "211 100.00", "001 000.000"})
         EXPECT_EQ(store.FindPosition(pszAbsent), nullptr) << pszAbsent;
-
-    auto keysInStoringOrder = [&store]() {
-        std::vector<std::string> listOrdered;
-        for (const CSiaPosition* pPosition : store.PositionsInStoringOrder()) listOrdered.push_back(pPosition->m_strKey);
-        return listOrdered;
-    };
-    EXPECT_EQ(keysInStoringOrder(), listKeys);
-    // Places that are not 0, 1, 2, … still give every position once, by place.
-    store.FindPosition("211 100.000")->m_nStoredAs = 100;
-    store.FindPosition("999 999.999")->m_nStoredAs = 0;
-    std::vector<std::string> listExpected = {"999 999.999", "000 000.000"};
-    listExpected.insert(listExpected.end(), listKeys.begin() + 3, listKeys.end());
-    listExpected.push_back("211 100.000");
-    EXPECT_EQ(keysInStoringOrder(), listExpected);
 }
 
 // A position made elsewhere goes in once; a second one under the same key

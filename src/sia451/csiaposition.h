@@ -7,7 +7,6 @@
 #include "sia451/csiacode.h"
 #include "sia451/cslabpool.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,10 +50,6 @@ struct CSiaPosition {
     std::string m_strTitle;      // text of the position header record
     std::string m_strText;       // full text, lines separated by "\n"
     int m_nTextLines = 0;
-    // How many positions the store held before this one was stored: its
-    // place in the order of storing, which decides the order the totals add
-    // up in (see CSiaStore::SummingBucket).
-    std::uint32_t m_nStoredAs = 0;
     std::string m_strJoinedText; // the text joined into lines of about 60 characters
     int m_nJoinedLines = 0;
     // m_strJoinedText was joined from m_strText as it is now. Whoever

@@ -4,7 +4,6 @@
 #include "sia451/ctextjoiner.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -79,39 +78,9 @@ CSiaPosition* CSiaStore::CreatePosition(const std::string& strKey) {
 
 std::pair<CSiaPosition*, bool> CSiaStore::InsertPosition(std::unique_ptr<CSiaPosition>& pPosition) {
     auto [it, bNew] = m_mapPositions.try_emplace(pPosition->m_strKey);
-    if (bNew) {
-        // Positions are never removed one by one, so the count before this
-        // one is its place in the order of insertion.
-        pPosition->m_nStoredAs = static_cast<std::uint32_t>(m_mapPositions.size() - 1);
+    if (bNew)
         it->second = std::move(pPosition);
-    }
     return {it->second.get(), bNew};
-}
-
-unsigned CSiaStore::SummingBucket(std::string_view strKey) {
-    std::uint32_t nHash = 0;
-    for (unsigned char ch : strKey) nHash = (nHash << 5) + nHash + ch;
-    return nHash % kSummingBuckets;
-}
-
-std::vector<const CSiaPosition*> CSiaStore::PositionsInStoringOrder() const {
-    // Positions are stored as 0, 1, 2, … and never removed one by one, so
-    // each goes straight to its place; should that ever not hold, they are
-    // sorted.
-    std::vector<const CSiaPosition*> listOrdered(m_mapPositions.size(), nullptr);
-    for (const auto& [strKey, pPosition] : m_mapPositions) {
-        const std::uint32_t nPlace = pPosition->m_nStoredAs;
-        if (nPlace >= listOrdered.size() || listOrdered[nPlace]) {
-            listOrdered.clear();
-            for (const auto& [strOther, pOther] : m_mapPositions) listOrdered.push_back(pOther.get());
-            std::stable_sort(listOrdered.begin(), listOrdered.end(), [](const CSiaPosition* a, const CSiaPosition* b) {
-                return a->m_nStoredAs < b->m_nStoredAs;
-            });
-            break;
-        }
-        listOrdered[nPlace] = pPosition.get();
-    }
-    return listOrdered;
 }
 
 CSiaPosition* CSiaStore::AddPosition(const std::string& strKey, bool bInKeyOrder) {

@@ -94,22 +94,6 @@ public:
     // bOwnBuffer the joined text is copied into the room m_strJoinedText
     // has (or gets), instead of taking the joiner's.
     static void JoinText(CSiaPosition& position, bool bOwnBuffer = false);
-
-    // Every position, in the order it was stored in (m_nStoredAs).
-    std::vector<const CSiaPosition*> PositionsInStoringOrder() const;
-
-    // The totals add up their amounts in double precision, so a chapter
-    // total that is an exact half cent rounds up or down by the order of its
-    // additions. That order depends on the keys and the order they were
-    // stored in alone, never on the container above, the library or the
-    // platform: it is the order in which the position map of the program's
-    // Windows predecessor, an MFC CMapStringToPtr of 17 buckets, yields
-    // them. By bucket, the hash h = 33 × h + byte over the key modulo 17;
-    // within a bucket the position stored last first. The totals' labels
-    // come out of a map of the same kind, and take their bucket from here
-    // too.
-    static constexpr unsigned kSummingBuckets = 17;
-    static unsigned SummingBucket(std::string_view strKey);
 };
 
 // The position key "%03d %03d.%03d" of chapter, position and sub-position.
