@@ -1,14 +1,15 @@
 // Number cells and number fields.
 //
-// Input: 8 bytes of a double, one byte that picks the quantity kind and the
-// "excluded" flag, then arbitrary bytes read as a record field or a typed
-// cell. Shorter inputs are field bytes only.
+// Input: 8 bytes of a double (and of an amount in cents), one byte that
+// picks the quantity kind and the "excluded" flag, then arbitrary bytes read
+// as a record field or a typed cell. Shorter inputs are field bytes only.
 //
 // Checks: the thousands separators sit every three digits of the integer
 // part and nothing else changes; a cell of a finite value of sane size reads
 // back as the value rounded to the cell's decimals, with the brackets its
-// kind asks for; fields read as integers and decimals agree with a plain
-// reference reading (saturating integers, correctly rounded decimals).
+// kind asks for; an amount cell shows its cents, and reads back as them;
+// fields read as integers and decimals agree with a plain reference reading
+// (saturating integers, correctly rounded decimals).
 
 #include "fuzzsupport.h"
 #include "res/cresourcetable.h"
@@ -92,12 +93,45 @@ void CheckCell(const std::string& strCell, double dValue, int nDecimals, std::st
     FUZZ_CHECK(std::abs(dBack - dValue) <= dHalfStep * (1 + 1e-9) + 4 * DBL_EPSILON * std::abs(dValue));
 }
 
-void CheckCells(double dValue, std::string_view strKind, bool bExcluded) {
+// An amount cell of any number of cents: empty for 0, else the cents with
+// two decimals and separators, in the brackets its kind or variant asks for.
+void CheckAmountCell(long long nCents, std::string_view strKind, bool bExcluded) {
+    const std::string strAmount = FormatAmountCell(nCents, strKind, bExcluded);
+    if (nCents == 0) {
+        FUZZ_CHECK(strAmount.empty());
+        return;
+    }
+    const std::string strPlain = FormatCents(nCents);
+    CheckThousands(strPlain);
+    FUZZ_CHECK((strPlain[0] == '-') == (nCents < 0));
+    const size_t nPoint = strPlain.find('.');
+    FUZZ_CHECK(nPoint != std::string::npos && nPoint + 3 == strPlain.size());
+    std::string strDigits;
+    for (char ch : strPlain)
+        if (IsDigit(ch))
+            strDigits += ch;
+    const unsigned long long nMagnitude = nCents < 0
+                                              ? 0ULL - static_cast<unsigned long long>(nCents)
+                                              : static_cast<unsigned long long>(nCents);
+    FUZZ_CHECK(strDigits.substr(std::min(strDigits.find_first_not_of('0'), strDigits.size())) ==
+               std::to_string(nMagnitude));
+
+    std::string strExpected = strPlain;
+    FormatThousands(strExpected);
+    if (bExcluded || strKind == "Q" || strKind == "R" || strKind == "S")
+        strExpected = "(" + strExpected + ")";
+    FUZZ_CHECK(strAmount == strExpected);
+    // Within the limit of amounts the cents are exact in a double.
+    if (nCents >= -kMaxCents && nCents <= kMaxCents)
+        FUZZ_CHECK(ReadNumberCellText(strAmount, false, strKind) ==
+                   static_cast<double>(nCents) / 100);
+}
+
+void CheckCells(double dValue, std::string_view strKind) {
     // Whatever the value, a cell is text without surprises.
     const std::string strQuantity = FormatQuantityCell(dValue, strKind);
     const std::string strPrice = FormatPriceCell(dValue);
-    const std::string strAmount = FormatAmountCell(dValue, strKind, bExcluded);
-    for (const std::string* pCell : {&strQuantity, &strPrice, &strAmount})
+    for (const std::string* pCell : {&strQuantity, &strPrice})
         FUZZ_CHECK(fuzz::IsValidUtf8(*pCell));
     for (int nDecimals : {0, 2, 3})
         CheckThousands(FormatFixed(dValue, nDecimals));
@@ -114,8 +148,6 @@ void CheckCells(double dValue, std::string_view strKind, bool bExcluded) {
         CheckCell(strQuantity, dValue, 3, strBrackets, true, strKind);
     }
     CheckCell(strPrice, dValue, 2, "", false, "");
-    const bool bAmountInBrackets = bExcluded || strKind == "Q" || strKind == "R" || strKind == "S";
-    CheckCell(strAmount, dValue, 2, bAmountInBrackets ? "()" : "", false, strKind);
 }
 
 // The lenient readings, done the plain way.
@@ -187,8 +219,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize >= 9) {
         double dValue = 0.0;
         std::memcpy(&dValue, pData, sizeof(dValue));
+        long long nCents = 0;
+        std::memcpy(&nCents, pData, sizeof(nCents));
         const uint8_t nSelector = pData[8];
-        CheckCells(dValue, kKinds[nSelector % std::size(kKinds)], (nSelector & 0x80) != 0);
+        const std::string_view strKind = kKinds[nSelector % std::size(kKinds)];
+        CheckCells(dValue, strKind);
+        CheckAmountCell(nCents, strKind, (nSelector & 0x80) != 0);
         pData += 9;
         nSize -= 9;
     }

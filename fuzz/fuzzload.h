@@ -9,6 +9,7 @@
 // nothing; an input without one is a single file.
 
 #include "fuzzsupport.h"
+#include "sia451/cnumberformat.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiastore.h"
 #include "totals/ctotals.h"
@@ -63,7 +64,7 @@ inline void CheckStore(const CSiaStore& store, const std::vector<std::string_vie
     const std::set<std::string> setKeys(store.m_listPositionKeys.begin(), store.m_listPositionKeys.end());
     FUZZ_CHECK(setKeys.size() == store.m_listPositionKeys.size());
 
-    double dSumOfCounted = 0.0, dMagnitude = 0.0;
+    long long nSumOfCounted = 0, nMagnitude = 0;
     for (const auto& [strKey, pPosition] : store.m_mapPositions) {
         FUZZ_CHECK(pPosition && pPosition->m_strKey == strKey);
         FUZZ_CHECK(setKeys.count(strKey) == 1);
@@ -104,26 +105,35 @@ inline void CheckStore(const CSiaStore& store, const std::vector<std::string_vie
                                              pLine->m_strEkg.View(), pLine->m_strEt.View()})
                 FUZZ_CHECK(IsValidUtf8(strCode));
             if (CTotals::Counts(*pLine, store.m_catalogues)) {
-                dSumOfCounted += pLine->m_dPrice * pLine->m_dQuantity;
-                dMagnitude += std::abs(pLine->m_dPrice * pLine->m_dQuantity);
+                const long long nCents = AmountCents(pLine->m_dQuantity, pLine->m_dPrice);
+                FUZZ_CHECK(nCents >= -kMaxCents && nCents <= kMaxCents);
+                nSumOfCounted = AddCents(nSumOfCounted, nCents);
+                nMagnitude = AddCents(nMagnitude, nCents < 0 ? -nCents : nCents);
             }
         }
     }
 
     const std::vector<CTotalsEntry> listRows = CTotals::FillTotals(store);
-    double dSumOfRows = 0.0;
+    long long nSumOfRows = 0;
     std::set<std::string> setLabels;
     for (size_t i = 0; i < listRows.size(); ++i) {
         FUZZ_CHECK(!listRows[i].m_strKey.empty());
         FUZZ_CHECK(IsValidUtf8(listRows[i].m_strKey) && IsValidUtf8(listRows[i].m_strDesignation));
         FUZZ_CHECK(setLabels.insert(listRows[i].m_strKey).second);
-        if (i > 0)
-            FUZZ_CHECK(CTotals::SortForm(listRows[i - 1].m_strKey) <= CTotals::SortForm(listRows[i].m_strKey));
-        dSumOfRows += listRows[i].m_dAmount;
-        FUZZ_CHECK(IsValidUtf8(CTotals::AmountText(listRows[i].m_dAmount)));
+        // By sort form, labels of the same sort form by their bytes.
+        if (i > 0) {
+            const std::string strBefore = CTotals::SortForm(listRows[i - 1].m_strKey);
+            const std::string strForm = CTotals::SortForm(listRows[i].m_strKey);
+            FUZZ_CHECK(strBefore < strForm ||
+                       (strBefore == strForm && listRows[i - 1].m_strKey < listRows[i].m_strKey));
+        }
+        nSumOfRows = AddCents(nSumOfRows, listRows[i].m_nAmountCents);
+        FUZZ_CHECK(IsValidUtf8(CTotals::AmountText(listRows[i].m_nAmountCents)));
     }
-    // The rows add up the same lines, only in another order.
-    FUZZ_CHECK(std::abs(dSumOfRows - dSumOfCounted) <= 1e-9 * dMagnitude);
+    // The rows add up the same amounts, only grouped otherwise; sums in cents
+    // are exact as long as none reaches the limit.
+    if (nMagnitude < kMaxCents)
+        FUZZ_CHECK(nSumOfRows == nSumOfCounted);
 }
 
 inline void LoadAndCheck(const uint8_t* pData, size_t nSize, bool bLastPartIsHierarchy) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -514,8 +515,12 @@ TEST_F(ExampleJsonTest, HoldsTheWholeSetOfBothFiles) {
         for (json& q : position["quantities"]) {
             ++nLines;
             setFiles.insert(q["fileNo"].get<int>());
-            EXPECT_DOUBLE_EQ(q["amount"].get<double>(),
-                             q["price"].get<double>() * q["quantity"].get<double>())
+            // The product rounded to the cent: a number of two decimals at
+            // most half a cent from it.
+            const double dAmount = q["amount"].get<double>();
+            EXPECT_EQ(dAmount, std::round(dAmount * 100) / 100) << position["key"];
+            EXPECT_LE(std::abs(dAmount - q["price"].get<double>() * q["quantity"].get<double>()),
+                      0.005 + 1e-9)
                 << position["key"];
         }
     }
@@ -661,9 +666,9 @@ INSTANTIATE_TEST_SUITE_P(Eol, LineEndTest, testing::Values("\r\n", "\n"),
 TEST(CliList, NumberCellsAsTheGridShowsThem) {
     // Expected: the leading tokens of the quantity line — kind, quantity,
     // unit, price, amount; an empty cell leaves no token, so the chapter
-    // label follows when the amount (or price) is empty. In French and
-    // Italian the catalogue kind "BKP" is not the language's own, so the
-    // chapter label stays the bare catalogue number.
+    // label follows when the amount (or price) is empty. The chapter label
+    // does not follow the language: "BKP" gives 211.00 in French and Italian
+    // too.
     const struct {
         const char* pszLang;
         const char* pszKey;
@@ -672,8 +677,8 @@ TEST(CliList, NumberCellsAsTheGridShowsThem) {
     } arrCases[] = {
         {"de", "211 113.100", 0, {"A", "1.000", "gl", "18'500.00", "18'500.00"}},
         {"de", "211 111.200", 0, {"W", "per", "h", "82.50", "211.00"}},
-        {"fr", "211 111.200", 0, {"W", "par", "h", "82.50", "21100"}},
-        {"it", "211 111.200", 0, {"W", "per", "h", "82.50", "21100"}},
+        {"fr", "211 111.200", 0, {"W", "par", "h", "82.50", "211.00"}},
+        {"it", "211 111.200", 0, {"W", "per", "h", "82.50", "211.00"}},
         {"de", "211 241.100", 0, {"B", "(156.000)", "m2", "14.20", "2'215.20"}},
         {"de", "211 311.100", 0, {"C", "[4'850.000]", "kg", "2.35", "11'397.50"}},
         {"de", "214 512.100", 0, {"R", "(20.000)", "m2", "48.00", "(960.00)"}},
@@ -1168,6 +1173,63 @@ TEST(CliTotals, FollowThePricesWritten) {
         run = workspace.Run({"totals", "Muster.01S"});
         ASSERT_EQ(run.nStatus, 0) << run.strErr;
         ExpectTotalsTable(run.strOut, listRows, c.strTotal);
+    }
+}
+
+// A tender names its catalogue kind in the language it was written in, and
+// the chapter labels do not follow the language the tool runs in: the
+// example under each name of its catalogue kind lists and totals the same
+// in German, French and Italian.
+TEST(CliTotals, ChapterLabelsOfEveryCatalogueKindInEveryLanguage) {
+    const std::vector<std::string> listPointed{"211.00", "214.00", "221.00"};
+    const std::vector<std::string> listPlain{"21100", "21400", "22100"};
+    const struct {
+        const char* pszKind;
+        const std::vector<std::string>& listLabels;
+    } arrCases[] = {{"BKP", listPointed}, {"CFC", listPointed}, {"CCC", listPointed},
+                    {"SKP", listPointed}, {"CFH", listPointed}, {"CCO", listPointed},
+                    {"NPK", listPlain},   {"CAT", listPlain},   {"CPN", listPlain}};
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszKind);
+        // The two tender files with the kind of their catalogue record
+        // (columns 36 to 41) renamed; no hierarchy file.
+        CTempDir dir;
+        for (const char* pszName : {"Muster.01S", "Muster.02S"}) {
+            std::string strBytes = ReadBytes(fs::path(kExamples) / pszName);
+            const size_t nRecord = strBytes.find("\nB001");
+            ASSERT_NE(nRecord, std::string::npos) << pszName;
+            ASSERT_EQ(strBytes.compare(nRecord + 36, 6, "BKP   "), 0) << pszName;
+            strBytes.replace(nRecord + 36, 3, c.pszKind);
+            WriteBytes(dir.Path() / pszName, strBytes);
+        }
+        std::map<std::string, std::vector<std::string>> mapOutputs;
+        for (const char* pszLang : {"de", "fr", "it"}) {
+            for (const std::vector<std::string>& listArgs :
+                 {std::vector<std::string>{"--json", "list"}, {"--json", "totals"}, {"totals"}}) {
+                std::vector<std::string> listRun{"--lang", pszLang};
+                listRun.insert(listRun.end(), listArgs.begin(), listArgs.end());
+                listRun.push_back("Muster.01S");
+                const CRunResult run = RunCli(listRun, dir.Path());
+                ASSERT_EQ(run.nStatus, 0) << pszLang << ": " << run.strErr;
+                mapOutputs[pszLang].push_back(run.strOut);
+            }
+        }
+        EXPECT_EQ(mapOutputs["fr"], mapOutputs["de"]);
+        EXPECT_EQ(mapOutputs["it"], mapOutputs["de"]);
+
+        const json jsonTotals = ParseJson(mapOutputs["de"][1]);
+        std::vector<std::string> listLabels;
+        for (const json& row : jsonTotals["rows"])
+            listLabels.push_back(row["label"].get<std::string>());
+        EXPECT_EQ(listLabels, c.listLabels);
+        const json jsonList = ParseJson(mapOutputs["de"][0]);
+        std::set<std::string> setChapters;
+        for (const json& position : jsonList["positions"])
+            for (const json& q : position["quantities"])
+                setChapters.insert(q["chapter"].get<std::string>());
+        EXPECT_EQ(setChapters, std::set<std::string>(c.listLabels.begin(), c.listLabels.end()));
+        EXPECT_EQ(KeysOf(jsonList["catalogues"]["chapterTitles"]),
+                  std::set<std::string>(c.listLabels.begin(), c.listLabels.end()));
     }
 }
 

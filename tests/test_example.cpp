@@ -195,11 +195,11 @@ TEST_F(ExampleTest, HierarchyFileAddsNoQuantities) {
                   alone.FindPosition(strKey)->m_listQuantities.size())
             << strKey;
 
-    std::vector<std::pair<std::string, double>> listMergedTotals, listAloneTotals;
+    std::vector<std::pair<std::string, long long>> listMergedTotals, listAloneTotals;
     for (const CTotalsEntry& entry : CTotals::FillTotals(m_store))
-        listMergedTotals.emplace_back(entry.m_strKey, entry.m_dAmount);
+        listMergedTotals.emplace_back(entry.m_strKey, entry.m_nAmountCents);
     for (const CTotalsEntry& entry : CTotals::FillTotals(alone))
-        listAloneTotals.emplace_back(entry.m_strKey, entry.m_dAmount);
+        listAloneTotals.emplace_back(entry.m_strKey, entry.m_nAmountCents);
     EXPECT_EQ(listMergedTotals, listAloneTotals);
     ASSERT_EQ(listMergedTotals.size(), 3u);
 }
@@ -250,7 +250,7 @@ TEST(PackedExample, UnpacksAndLoadsWithItsHierarchyFile) {
     const std::vector<CTotalsEntry> listTotals = CTotals::FillTotals(store);
     ASSERT_EQ(listTotals.size(), 1u);
     EXPECT_EQ(listTotals[0].m_strKey, "212.00");
-    EXPECT_EQ(CTotals::AmountText(listTotals[0].m_dAmount), "35'662.00");
+    EXPECT_EQ(CTotals::AmountText(listTotals[0].m_nAmountCents), "35'662.00");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 namespace tessaro {
 namespace {
@@ -83,7 +84,7 @@ TEST(FieldParse, HugeDigitRunsDoNotOverflow) {
 
 struct CCellCase {
     const char* pszColumn; // "quantity", "price", "amount"
-    double dValue;
+    double dValue;         // for "amount" in cents
     const char* pszKind;
     bool bExcluded;
     const char* pszText;
@@ -101,7 +102,7 @@ TEST_P(NumberCellTest, FormatsAsTheGridShows) {
     else if (strColumn == "price")
         strText = FormatPriceCell(c.dValue);
     else
-        strText = FormatAmountCell(c.dValue, c.pszKind, c.bExcluded);
+        strText = FormatAmountCell(static_cast<long long>(c.dValue), c.pszKind, c.bExcluded);
     EXPECT_EQ(strText, c.pszText);
 }
 
@@ -117,12 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
                     CCellCase{"quantity", 0.0, "B", false, ""}, CCellCase{"quantity", -2.25, "", false, "-2.250"},
                     CCellCase{"price", 1234567.5, "", false, "1'234'567.50"}, CCellCase{"price", 0.0, "", false, ""},
                     CCellCase{"price", 0.005, "", false, "0.01"}, CCellCase{"price", -1234.5, "", false, "-1'234.50"},
-                    CCellCase{"amount", 5710.25, "A", false, "5'710.25"},
-                    CCellCase{"amount", 5710.25, "Q", false, "(5'710.25)"},
-                    CCellCase{"amount", 5710.25, "R", false, "(5'710.25)"},
-                    CCellCase{"amount", 5710.25, "S", false, "(5'710.25)"},
-                    CCellCase{"amount", 5710.25, "A", true, "(5'710.25)"},
-                    CCellCase{"amount", 0.0, "Q", true, ""}, CCellCase{"amount", 99.0, "B", false, "99.00"}));
+                    CCellCase{"amount", 571025, "A", false, "5'710.25"},
+                    CCellCase{"amount", 571025, "Q", false, "(5'710.25)"},
+                    CCellCase{"amount", 571025, "R", false, "(5'710.25)"},
+                    CCellCase{"amount", 571025, "S", false, "(5'710.25)"},
+                    CCellCase{"amount", 571025, "A", true, "(5'710.25)"},
+                    CCellCase{"amount", 0, "Q", true, ""},
+                    CCellCase{"amount", 9900, "B", false, "99.00"},
+                    CCellCase{"amount", -5, "A", false, "-0.05"},
+                    CCellCase{"amount", -123456789, "Q", false, "(-1'234'567.89)"}));
 
 TEST(NumberCell, PerFollowsTheLanguage) {
     for (ELanguage eLanguage : {ELanguage::German, ELanguage::French, ELanguage::Italian}) {
@@ -133,12 +137,12 @@ TEST(NumberCell, PerFollowsTheLanguage) {
 }
 
 TEST(NumberCell, ReadsBackWhatItWrote) {
-    for (double dValue : {0.0, 1.5, 1234567.5, -1234.75, 999.999}) {
+    for (double dValue : {0.0, 1.5, 1234567.5, -1234.75, 999.999})
         for (const char* pszKind : {"A", "B", "C"})
             EXPECT_DOUBLE_EQ(ReadNumberCellText(FormatQuantityCell(dValue, pszKind), true, pszKind), dValue);
-        EXPECT_DOUBLE_EQ(ReadNumberCellText(FormatAmountCell(dValue, "Q", false), false, "Q"),
-                         std::round(dValue * 100) / 100);
-    }
+    for (long long nCents : {0LL, 150LL, 123456750LL, -123475LL, 99999LL})
+        EXPECT_EQ(ReadNumberCellText(FormatAmountCell(nCents, "Q", false), false, "Q"),
+                  static_cast<double>(nCents) / 100);
     EXPECT_EQ(ReadNumberCellText("per", true, "W"), 0.0);
     EXPECT_EQ(ReadNumberCellText("12.00", true, "W"), 0.0);
     EXPECT_EQ(ReadNumberCellText("  12.5abc", false, "A"), 12.5);
@@ -159,6 +163,8 @@ TEST(NumberFormat, IgnoresACommaLocale) {
     EXPECT_EQ(FormatQuantityCell(12.25, "A"), "12.250");
     EXPECT_DOUBLE_EQ(ParseFieldNumber("12.75"), 12.75);
     EXPECT_DOUBLE_EQ(ReadNumberCellText("1'234.50", false, "A"), 1234.5);
+    EXPECT_EQ(FormatCents(-123450), "-1234.50");
+    EXPECT_EQ(FormatAmountCell(123450LL, "A", false), "1'234.50");
     std::setlocale(LC_ALL, strOld.c_str());
 }
 
@@ -170,6 +176,77 @@ TEST(NumberFormat, FixedRoundsLikePrintf) {
             EXPECT_EQ(FormatFixed(dValue, nDecimals), szExpected) << dValue;
         }
     }
+}
+
+// A line's amount: quantity × price rounded half away from zero to the
+// cent. Quantities have three decimals and prices two, as in the files; the
+// doubles of most of them are a little off their decimals, and a product
+// of two such doubles may land on either side of a half cent.
+struct CAmountCase {
+    double dQuantity;
+    double dPrice;
+    long long nCents;
+};
+
+class AmountCentsTest : public testing::TestWithParam<CAmountCase> {};
+
+TEST_P(AmountCentsTest, RoundsHalfAwayFromZero) {
+    const CAmountCase& c = GetParam();
+    EXPECT_EQ(AmountCents(c.dQuantity, c.dPrice), c.nCents) << c.dQuantity << " x " << c.dPrice;
+    // Quantity and price may change places, and the sign is the product's.
+    EXPECT_EQ(AmountCents(-c.dQuantity, c.dPrice), -c.nCents);
+    EXPECT_EQ(AmountCents(c.dQuantity, -c.dPrice), -c.nCents);
+    EXPECT_EQ(AmountCents(-c.dQuantity, -c.dPrice), c.nCents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AmountCentsTest,
+    testing::Values(
+        CAmountCase{1.0, 18500.0, 1850000}, CAmountCase{0.0, 12.5, 0}, CAmountCase{12.5, 0.0, 0},
+        // Exact half cents, whose double products fall below the half:
+        // 1.005 × 1.00 is 1.00499999999999989…, 85.5 × 12.35 is 1055.92499….
+        CAmountCase{1.005, 1.0, 101}, CAmountCase{85.5, 12.35, 105593}, CAmountCase{0.125, 0.1, 1},
+        CAmountCase{2.675, 1.0, 268}, CAmountCase{1.001, 2.5, 250}, CAmountCase{0.001, 5.0, 1},
+        // Next to a half cent, and not near one.
+        CAmountCase{0.001, 4.99, 0}, CAmountCase{0.001, 5.01, 1}, CAmountCase{0.35, 0.07, 2},
+        CAmountCase{6.5, 95.0, 61750}, CAmountCase{64.169, 70.25, 450787},
+        CAmountCase{96.12, 29.38, 282401}, CAmountCase{3.607, 62.45, 22526},
+        // Large amounts, beyond the exact integers of a double's product.
+        CAmountCase{99999999.999, 99999.99, 999999899990000},
+        CAmountCase{1234567.891, 9876.54, 1219325915818},
+        // Beyond every real amount (the largest fields of a file: 14 digits
+        // of thousandths, 12 of cents): held at the limit, never wrapped.
+        CAmountCase{99999999999.999, 9999999999.99, kMaxCents}, CAmountCase{1e300, 1.0, kMaxCents},
+        CAmountCase{1e-300, 1e300, 0}, CAmountCase{0.0, 1e300, 0}),
+    [](const testing::TestParamInfo<CAmountCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
+
+TEST(AmountCents, NotANumberIsNoAmount) {
+    EXPECT_EQ(AmountCents(std::nan(""), 12.5), 0);
+    EXPECT_EQ(AmountCents(3.0, std::nan("")), 0);
+    EXPECT_EQ(AmountCents(HUGE_VAL, 1.0), kMaxCents);
+    EXPECT_EQ(AmountCents(HUGE_VAL, -1.0), -kMaxCents);
+}
+
+TEST(AmountCents, SumsAreHeldWithinTheLimit) {
+    EXPECT_EQ(AddCents(1050, -2075), -1025);
+    EXPECT_EQ(AddCents(kMaxCents, 1), kMaxCents);
+    EXPECT_EQ(AddCents(-kMaxCents, -kMaxCents), -kMaxCents);
+    EXPECT_EQ(AddCents(kMaxCents, -kMaxCents), 0);
+}
+
+TEST(AmountCents, FormattedWithTwoDecimals) {
+    const std::pair<long long, const char*> arrCases[] = {{0, "0.00"},
+                                                          {5, "0.05"},
+                                                          {-5, "-0.05"},
+                                                          {-100, "-1.00"},
+                                                          {123456, "1234.56"},
+                                                          {-123456789, "-1234567.89"},
+                                                          {kMaxCents, "9999999999999.99"},
+                                                          {-kMaxCents, "-9999999999999.99"}};
+    for (const auto& [nCents, pszText] : arrCases)
+        EXPECT_EQ(FormatCents(nCents), pszText) << nCents;
 }
 
 } // namespace

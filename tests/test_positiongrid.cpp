@@ -6,8 +6,8 @@
 #include "packing/ctenderloader.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
-#include "sia451/cnumberformat.h"
 #include "sia451/csiareader.h"
+#include "totals/ctotals.h"
 
 #include <QAction>
 #include <QApplication>
@@ -358,7 +358,9 @@ TEST_F(PriceEditingTest, PricesAreKeptInCents) {
     Type("12.345");
     Key(Qt::Key_Return);
     EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 12.35);
-    EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow), QString::fromStdString(FormatAmountCell(85.5 * 12.35, "A", false)));
+    // 85.5 × 12.35 is 1,055.925: the half cent goes up, though the product
+    // of the two doubles is a little below it.
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow), "1'055.93");
 }
 
 TEST_F(PriceEditingTest, DeleteClearsThePrice) {
@@ -404,6 +406,40 @@ TEST_F(PriceEditingTest, CombinedRowSetsEveryLine) {
     EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 250.0);
     EXPECT_EQ(position.m_listQuantities[1]->m_dPrice, 250.0);
     EXPECT_EQ(Cell(m_grid.m_nColAmount, position.m_nFirstRow), "11'225.00");
+}
+
+// A position whose lines are shown as one row shows the sum of the lines'
+// amounts, each rounded to the cent, as the totals add them: 1.001 × 2.50 is
+// 2.5025, three times 2.50 is 7.50, where 3.003 × 2.50 would give 7.51. So it
+// is when the tender is loaded and after a price is typed into the row.
+TEST_F(PriceEditingTest, CombinedRowShowsTheSumOfTheRoundedLineAmounts) {
+    CTempDir dir;
+    m_grid.m_bShowQuantityLines = 0;
+    std::vector<std::string> listLines{HeaderRecord()};
+    for (const auto& [pszKey, nPrice] :
+         {std::pair{"211 100.100", 250}, std::pair{"211 100.200", 100}}) {
+        listLines.push_back(PositionRecord(pszKey, "Aushub"));
+        for (int i = 0; i < 3; ++i)
+            listLines.push_back(QuantityRecord(pszKey, 'A', 1001, nPrice, "211"));
+    }
+    listLines.push_back(EndRecord(-1));
+    Load(dir.Write("halves.01S", Lines(listLines)));
+    const CSiaPosition& loaded = Position("211 100.100");
+    EXPECT_EQ(Cell(m_grid.m_nColQuantity, loaded.m_nFirstRow), "3.003");
+    EXPECT_EQ(Cell(m_grid.m_nColPrice, loaded.m_nFirstRow), "2.50");
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, loaded.m_nFirstRow), "7.50");
+
+    const CSiaPosition& typed = Position("211 100.200");
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, typed.m_nFirstRow), "3.00");
+    m_grid.MoveTo(m_grid.m_nColPrice, typed.m_nFirstRow);
+    Type("2.5");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(typed.m_listQuantities[2]->m_dPrice, 2.5);
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, typed.m_nFirstRow), "7.50");
+
+    const std::vector<CTotalsEntry> listRows = CTotals::FillTotals(m_store);
+    ASSERT_EQ(listRows.size(), 1u);
+    EXPECT_EQ(CTotals::AmountText(listRows[0].m_nAmountCents), "15.00");
 }
 
 TEST_F(PriceEditingTest, Tooltips) {

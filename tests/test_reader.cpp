@@ -3,6 +3,7 @@
 #include "sia451/cnumberformat.h"
 #include "packing/ctenderloader.h"
 #include "sia451/csiareader.h"
+#include "totals/ctotals.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -473,6 +474,54 @@ TEST_F(ReaderTest, HierarchyModeAddsPositionsInKeyOrder) {
     EXPECT_EQ(position.m_strUnit, "");             // line types above 3 are skipped
     EXPECT_TRUE(position.m_listQuantities.empty());
 }
+
+// A file names its catalogue kind in the language it was made in. Loaded
+// under each interface language, the same file gives the same chapter labels
+// on its lines, in its chapter titles and in its totals.
+struct CKindCase {
+    const char* pszKind;
+    const char* pszLabel; // of catalogue number 21100
+};
+
+class CatalogueKindTest : public ReaderTest, public testing::WithParamInterface<CKindCase> {};
+
+TEST_P(CatalogueKindTest, SameChapterLabelsInEveryLanguage) {
+    const std::string strLabel = GetParam().pszLabel;
+    const std::string strPath = m_dir.Write(
+        "s.01S",
+        Lines({HeaderRecord(), Record({{1, "B"}, {2, "001"}, {36, GetParam().pszKind}, {42, "0"}}),
+               Record({{1, "B"}, {42, "1"}, {82, "21100"}, {93, "Baumeisterarbeiten"}}),
+               PositionRecord("211 100.100", "Aushub"),
+               QuantityRecord("211 100.100", 'A', 2500, 4000, "21100"), EndRecord(-1)}));
+    for (ELanguage eLanguage : {ELanguage::German, ELanguage::French, ELanguage::Italian}) {
+        SCOPED_TRACE("language " + std::to_string(static_cast<int>(eLanguage)));
+        CResourceTable::SetLanguage(eLanguage);
+        CSiaStore store;
+        store.m_strFilePath = strPath;
+        ASSERT_TRUE(CSiaReader(store, m_ui).ReadSiaFile().bLoaded);
+        const CSiaPosition* pPosition = store.FindPosition("211 100.100");
+        ASSERT_NE(pPosition, nullptr);
+        ASSERT_EQ(pPosition->m_listQuantities.size(), 1u);
+        EXPECT_EQ(pPosition->m_listQuantities[0]->m_strChapter, strLabel);
+        EXPECT_EQ(store.m_catalogues.m_mapChapterTitles,
+                  (CSiaCatalogues::CStringMap{{strLabel, "Baumeisterarbeiten"}}));
+        const std::vector<CTotalsEntry> listRows = CTotals::FillTotals(store);
+        ASSERT_EQ(listRows.size(), 1u);
+        EXPECT_EQ(listRows[0].m_strKey, strLabel);
+        EXPECT_EQ(listRows[0].m_strDesignation, "Baumeisterarbeiten");
+    }
+    CResourceTable::SetLanguage(ELanguage::German);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CatalogueKindTest,
+                         testing::Values(CKindCase{"BKP", "211.00"}, CKindCase{"CFC", "211.00"},
+                                         CKindCase{"CCC", "211.00"}, CKindCase{"SKP", "211.00"},
+                                         CKindCase{"CFH", "211.00"}, CKindCase{"CCO", "211.00"},
+                                         CKindCase{"NPK", "21100"}, CKindCase{"CAT", "21100"},
+                                         CKindCase{"CPN", "21100"}, CKindCase{"XYZ", "21100"}),
+                         [](const testing::TestParamInfo<CKindCase>& info) {
+                             return std::string(info.param.pszKind);
+                         });
 
 } // namespace
 } // namespace tessaro

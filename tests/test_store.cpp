@@ -33,23 +33,38 @@ TEST(PositionKey, IsThreeDigitGroups) {
     EXPECT_EQ(FormatPositionKey(0, 0, 0), "000 000.000");
 }
 
-TEST(ChapterLabel, PointAfterTheThirdCharacterForBkpAndSkp) {
+// The same catalogue has a name in each language, and a file may carry any
+// of them whatever language the program runs in: every kind gives the same
+// label in every language.
+TEST(ChapterLabel, PointAfterTheThirdCharacterForBkpAndSkpInEveryLanguage) {
     const struct {
-        ELanguage eLanguage;
-        const char* pszNumber;
         const char* pszKind;
+        const char* pszNumber;
         const char* pszLabel;
     } arrCases[] = {
-        {ELanguage::German, "21100", "BKP", "211.00"}, {ELanguage::German, "21100", "SKP", "211.00"},
-        {ELanguage::German, "211", "BKP", "211"},      {ELanguage::German, "2110", "BKP", "211.0"},
-        {ELanguage::German, "21100", "NPK", "21100"},  {ELanguage::German, "21100", "", "21100"},
-        {ELanguage::German, "21100", "XYZ", "21100"},  {ELanguage::French, "21100", "CFC", "211.00"},
-        {ELanguage::French, "21100", "BKP", "21100"},  {ELanguage::Italian, "21100", "CCC", "211.00"},
-        {ELanguage::Italian, "21100", "CPN", "21100"},
+        // BKP and its French and Italian names, SKP and its.
+        {"BKP", "21100", "211.00"},
+        {"CFC", "21100", "211.00"},
+        {"CCC", "21100", "211.00"},
+        {"SKP", "21100", "211.00"},
+        {"CFH", "21100", "211.00"},
+        {"CCO", "21100", "211.00"},
+        {"BKP", "2110", "211.0"},
+        {"CFC", "211", "211"},
+        {"CCO", "21", "21"},
+        // NPK in its three names, no kind, unknown kinds: as they are.
+        {"NPK", "21100", "21100"},
+        {"CAT", "21100", "21100"},
+        {"CPN", "21100", "21100"},
+        {"", "21100", "21100"},
+        {"XYZ", "21100", "21100"},
     };
-    for (const auto& c : arrCases) {
-        CResourceTable::SetLanguage(c.eLanguage);
-        EXPECT_EQ(FormatChapterLabel(c.pszNumber, c.pszKind), c.pszLabel) << c.pszNumber << " " << c.pszKind;
+    for (ELanguage eLanguage : {ELanguage::German, ELanguage::French, ELanguage::Italian}) {
+        CResourceTable::SetLanguage(eLanguage);
+        for (const auto& c : arrCases)
+            EXPECT_EQ(FormatChapterLabel(c.pszNumber, c.pszKind), c.pszLabel)
+                << c.pszKind << " " << c.pszNumber << " in language "
+                << static_cast<int>(eLanguage);
     }
     CResourceTable::SetLanguage(ELanguage::German);
 }
@@ -208,8 +223,7 @@ TEST(Store, AfterFreePositionsTheMapIsAsAFreshOne) {
 }
 
 // Keys of the usual form hash by their digits, anything else by the string;
-// either way each key finds its own position and no other, and each position
-// knows its place in the order of storing.
+// either way each key finds its own position and no other.
 TEST(Store, KeysOfEveryFormFindTheirOwnPosition) {
     const std::vector<std::string> listKeys = {
         "211 100.000", "000 000.000", "999 999.999", "211 100.001", "211 100.00a", "21a 100.000", "211:100/000",
@@ -221,24 +235,9 @@ TEST(Store, KeysOfEveryFormFindTheirOwnPosition) {
         const CSiaPosition* pPosition = store.FindPosition(listKeys[i]);
         ASSERT_NE(pPosition, nullptr) << listKeys[i];
         EXPECT_EQ(pPosition->m_strTitle, "title " + listKeys[i]);
-        EXPECT_EQ(pPosition->m_nStoredAs, i) << listKeys[i];
     }
     for (const char* pszAbsent : {"211 100.002", "211 100.00b", "211 100 000", "211 100.00", "001 000.000"})
         EXPECT_EQ(store.FindPosition(pszAbsent), nullptr) << pszAbsent;
-
-    auto keysInStoringOrder = [&store]() {
-        std::vector<std::string> listOrdered;
-        for (const CSiaPosition* pPosition : store.PositionsInStoringOrder()) listOrdered.push_back(pPosition->m_strKey);
-        return listOrdered;
-    };
-    EXPECT_EQ(keysInStoringOrder(), listKeys);
-    // Places that are not 0, 1, 2, … still give every position once, by place.
-    store.FindPosition("211 100.000")->m_nStoredAs = 100;
-    store.FindPosition("999 999.999")->m_nStoredAs = 0;
-    std::vector<std::string> listExpected = {"999 999.999", "000 000.000"};
-    listExpected.insert(listExpected.end(), listKeys.begin() + 3, listKeys.end());
-    listExpected.push_back("211 100.000");
-    EXPECT_EQ(keysInStoringOrder(), listExpected);
 }
 
 // A position made elsewhere goes in once; a second one under the same key

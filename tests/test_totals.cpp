@@ -1,7 +1,9 @@
 #include "ctestsupport.h"
+#include "sia451/cnumberformat.h"
 #include "sia451/csiareader.h"
 #include "totals/ctotals.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace tessaro {
@@ -51,7 +53,8 @@ TEST_P(TotalsTest, RowsSortedWithAmounts) {
     }
     std::vector<CRow> listRows;
     for (const CTotalsEntry& entry : CTotals::FillTotals(store))
-        listRows.push_back({entry.m_strKey, entry.m_strDesignation, CTotals::AmountText(entry.m_dAmount)});
+        listRows.push_back(
+            {entry.m_strKey, entry.m_strDesignation, CTotals::AmountText(entry.m_nAmountCents)});
     ASSERT_EQ(listRows.size(), GetParam().listRows.size());
     for (size_t i = 0; i < listRows.size(); ++i) {
         EXPECT_EQ(listRows[i].strKey, GetParam().listRows[i].strKey) << i;
@@ -81,17 +84,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"2111.234", 'A', 1, 1}, {"211.1", 'A', 1, 1}, {"211", 'A', 1, 1}, {"21", 'A', 1, 1}},
                     {{"21", "", "1.00"}, {"211", "Baumeisterarbeiten", "1.00"}, {"211.1", "", "1.00"},
                      {"2111.234", "", "1.00"}}},
-        // Equal sort forms keep the order of the entry map: by bucket of the
-        // label (hash h = 33 × h + byte, modulo 17: 211.0 in 1, 2110 in 15,
-        // 2310 in 0, 231.0 in 16), in a bucket the label met last in the
-        // additions first (211 and 21100 share bucket 16; the position of
-        // 211 is added before that of 21100). Not byte order.
-        CTotalsCase{"EqualSortFormsKeepMapOrder", {{"2110", 'A', 1, 2}, {"211.0", 'A', 1, 1}},
-                    {{"211.0", "", "1.00"}, {"2110", "", "2.00"}}},
-        CTotalsCase{"EqualSortFormsByBucketNotBytes", {{"231.0", 'A', 1, 1}, {"2310", 'A', 1, 2}},
-                    {{"2310", "", "2.00"}, {"231.0", "", "1.00"}}},
-        CTotalsCase{"EqualSortFormsInABucketLastMetFirst", {{"211", 'A', 1, 1}, {"21100", 'A', 1, 2}},
-                    {{"21100", "", "2.00"}, {"211", "Baumeisterarbeiten", "1.00"}}},
+        // Labels of equal sort form come in the order of their bytes,
+        // whatever the order of the lines.
+        CTotalsCase{"EqualSortFormsByBytes",
+                    {{"2110", 'A', 1, 2}, {"211.0", 'A', 1, 1}, {"21100", 'A', 1, 3}},
+                    {{"211.0", "", "1.00"}, {"2110", "", "2.00"}, {"21100", "", "3.00"}}},
+        CTotalsCase{"EqualSortFormsByBytesInAnyLineOrder",
+                    {{"21100", 'A', 1, 3}, {"211", 'A', 1, 1}, {"211.0", 'A', 1, 2}},
+                    {{"211", "Baumeisterarbeiten", "1.00"},
+                     {"211.0", "", "2.00"},
+                     {"21100", "", "3.00"}}},
+        // Each line's amount is rounded to the cent before it is added: three
+        // half cents up (1.005 × 1.00 each is 1.01) make 3.03, where rounding
+        // the sum of the products, 3.015, gives 3.02 at most. Negative ones
+        // round away from zero as well: -1.01 and -0.01, not -1.01 in all.
+        CTotalsCase{"EachLineRoundedBeforeTheSum",
+                    {{"211", 'A', 1.005, 1}, {"211", 'A', 1.005, 1}, {"211", 'A', 1.005, 1},
+                     {"212", 'A', 1.005, -1}, {"212", 'A', 0.001, -5}},
+                    {{"211", "Baumeisterarbeiten", "3.03"}, {"212", "", "-1.02"}}},
         CTotalsCase{"Variants",
                     {{"211", 'A', 1, 1, "V01", "001"}, {"211", 'A', 1, 10, "V01", "002"},
                      {"211", 'A', 1, 100, "V01", ""}, {"211", 'A', 1, 1000, "V02", ""},
@@ -100,36 +110,47 @@ INSTANTIATE_TEST_SUITE_P(
         CTotalsCase{"EmptyLabelNotCounted", {{"", 'A', 1, 1}}, {}}),
     [](const testing::TestParamInfo<CTotalsCase>& info) { return std::string(info.param.pszName); });
 
-// The amounts are summed in double precision; 64.169 × 70.25, 96.12 × 29.38
-// and 3.607 × 62.45 add up to 7,557.135 in decimal, and their double sum
-// rounds to .13 or .14 depending on the order of the additions. The order is
-// by bucket (hash h = 33 × h + byte of the key, modulo 17), in a bucket the
-// position stored last first: "001 010.000" is alone in bucket 0,
-// "001 001.000" and "001 012.000" share bucket 2. So the lines are added as
-// C, A, B, which gives .14; the order of storing (C, B, A), its reverse, key
-// order and oldest first in a bucket all give .13. The container holding the
-// positions must not matter: the same result for any number of buckets.
-TEST(TotalsOrder, HalfCentSumFollowsKeysAndStoringOrderNotTheContainer) {
+// The printed amounts of a chapter add up to its printed total: every line's
+// amount as the list prints it, parsed back and added, gives the total the
+// totals print, though the sum of the unrounded products rounds otherwise.
+// The lines are taken in display order, and sums are exact, so neither the
+// order of storing nor the position map's buckets change a cent.
+TEST(TotalsOrder, PrintedLineAmountsAddUpToThePrintedTotal) {
     CSiaStore store;
-    auto add = [&store](int nPosition, double dQuantity, double dPrice) {
-        CSiaPosition* pPosition = store.AddPosition(FormatPositionKey(1, nPosition, 0), false);
+    // Position number, quantity, price: 85.5 × 12.35 = 1,055.925 and
+    // 1.001 × 2.50 = 2.5025 and so on, every one near a half cent.
+    const struct {
+        int nPosition;
+        double dQuantity;
+        double dPrice;
+    } arrLines[] = {{12, 85.5, 12.35}, {1, 1.001, 2.5}, {10, 1.005, 1.0},
+                    {7, 2.675, 1.0},   {3, 64.169, 70.25}, {5, 0.001, 5.0}};
+    for (const auto& l : arrLines) {
+        CSiaPosition* pPosition = store.AddPosition(FormatPositionKey(1, l.nPosition, 0), false);
         auto pLine = std::make_unique<CSiaQuantityLine>();
         pLine->m_strChapter = "211";
-        pLine->m_dQuantity = dQuantity;
-        pLine->m_dPrice = dPrice;
+        pLine->m_dQuantity = l.dQuantity;
+        pLine->m_dPrice = l.dPrice;
         pPosition->m_listQuantities.push_back(std::move(pLine));
-    };
-    add(10, 3.607, 62.45);  // C
-    add(1, 96.12, 29.38);   // B
-    add(12, 64.169, 70.25); // A
-    EXPECT_EQ(CSiaStore::SummingBucket("001 010.000"), 0u);
-    EXPECT_EQ(CSiaStore::SummingBucket("001 001.000"), 2u);
-    EXPECT_EQ(CSiaStore::SummingBucket("001 012.000"), 2u);
-    for (size_t nBuckets : {0, 1, 2, 3, 5, 7, 64, 1000}) {
+    }
+    long long nPrintedSum = 0;
+    double dProducts = 0.0;
+    for (const auto& l : arrLines) {
+        const std::string strPrinted =
+            FormatAmountCell(AmountCents(l.dQuantity, l.dPrice), "A", false);
+        nPrintedSum += std::llround(ReadNumberCellText(strPrinted, false, "A") * 100);
+        dProducts += l.dQuantity * l.dPrice;
+    }
+    EXPECT_EQ(nPrintedSum, 557000); // 1,055.93 + 2.50 + 1.01 + 2.68 + 4,507.87 + 0.01
+    // The products add up to 5,569.98475: rounding their sum would be off.
+    EXPECT_EQ(FormatFixed(dProducts, 2), "5569.98");
+
+    for (size_t nBuckets : {0, 1, 2, 17, 1000}) {
         store.m_mapPositions.rehash(nBuckets);
         const std::vector<CTotalsEntry> listRows = CTotals::FillTotals(store);
         ASSERT_EQ(listRows.size(), 1u);
-        EXPECT_EQ(CTotals::AmountText(listRows[0].m_dAmount), "7'557.14") << nBuckets << " buckets";
+        EXPECT_EQ(listRows[0].m_nAmountCents, nPrintedSum) << nBuckets << " buckets";
+        EXPECT_EQ(CTotals::AmountText(listRows[0].m_nAmountCents), "5'570.00");
     }
 }
 
@@ -150,7 +171,7 @@ TEST(TotalsExample, ChapterAmountsOfTheExample) {
     ASSERT_TRUE(CSiaReader(store, ui).ReadSiaFile().bLoaded);
     std::vector<std::pair<std::string, std::string>> listRows;
     for (const CTotalsEntry& entry : CTotals::FillTotals(store))
-        listRows.emplace_back(entry.m_strKey, CTotals::AmountText(entry.m_dAmount));
+        listRows.emplace_back(entry.m_strKey, CTotals::AmountText(entry.m_nAmountCents));
     EXPECT_EQ(listRows, (std::vector<std::pair<std::string, std::string>>{
                             {"211.00", "83'476.90"}, {"214.00", "73'489.00"}, {"221.00", "49'100.00"}}));
 }

@@ -44,6 +44,16 @@ CRecordCounts CountRecords(const CSiaStore& store) {
     return counts;
 }
 
+// An amount as a JSON number: the double nearest to the amount in francs,
+// which prints with at most two decimals.
+double AmountValue(long long nCents) {
+    return static_cast<double>(nCents) / 100.0;
+}
+
+double LineAmountValue(const CSiaQuantityLine& line) {
+    return AmountValue(AmountCents(line.m_dQuantity, line.m_dPrice));
+}
+
 } // namespace
 
 bool CCliPrinter::IsExcludedVariant(const CSiaQuantityLine& line) const {
@@ -105,7 +115,7 @@ nlohmann::json CCliPrinter::PositionJson(const CSiaPosition& position) const {
         json["quantities"].push_back({{"kind", std::string(1, pLine->m_chKind)},
                                       {"quantity", pLine->m_dQuantity},
                                       {"price", pLine->m_dPrice},
-                                      {"amount", pLine->m_dPrice * pLine->m_dQuantity},
+                                      {"amount", LineAmountValue(*pLine)},
                                       {"fileNo", pLine->m_nFileNo},
                                       {"priceOffset", pLine->m_nPriceOffset},
                                       {"chapter", pLine->m_strChapter.Str()},
@@ -184,8 +194,9 @@ void CCliPrinter::PrintPosition(std::ostream& out, const CSiaPosition& position)
         out << "    " << strKind << ' ' << std::right << std::setw(18) << FormatQuantityCell(pLine->m_dQuantity, strKind)
             << ' ' << std::left << std::setw(3) << position.m_strUnit << std::right << std::setw(14)
             << FormatPriceCell(pLine->m_dPrice) << std::setw(16)
-            << FormatAmountCell(pLine->m_dPrice * pLine->m_dQuantity, strKind, IsExcludedVariant(*pLine)) << "  "
-            << pLine->m_strChapter;
+            << FormatAmountCell(AmountCents(pLine->m_dQuantity, pLine->m_dPrice), strKind,
+                                IsExcludedVariant(*pLine))
+            << "  " << pLine->m_strChapter;
         const std::pair<const char*, std::string_view> arrCodes[] = {
             {"OGL", pLine->m_strOgl}, {"PSL", pLine->m_strPsl}, {"VARG", pLine->m_strVarg}, {"VAR", pLine->m_strVar},
             {"LNR", pLine->m_strLnr}, {"EKG", pLine->m_strEkg}, {"ET", pLine->m_strEt}};
@@ -198,29 +209,29 @@ void CCliPrinter::PrintPosition(std::ostream& out, const CSiaPosition& position)
 nlohmann::json CCliPrinter::TotalsJson() const {
     nlohmann::json json;
     json["rows"] = nlohmann::json::array();
-    double dTotal = 0.0;
+    long long nTotal = 0;
     for (const CTotalsEntry& entry : CTotals::FillTotals(m_store)) {
         json["rows"].push_back({{"label", entry.m_strKey},
                                 {"designation", entry.m_strDesignation},
-                                {"amount", entry.m_dAmount},
-                                {"amountText", CTotals::AmountText(entry.m_dAmount)}});
-        dTotal += entry.m_dAmount;
+                                {"amount", AmountValue(entry.m_nAmountCents)},
+                                {"amountText", CTotals::AmountText(entry.m_nAmountCents)}});
+        nTotal = AddCents(nTotal, entry.m_nAmountCents);
     }
-    json["total"] = dTotal;
+    json["total"] = AmountValue(nTotal);
     return json;
 }
 
 void CCliPrinter::PrintTotals(std::ostream& out) const {
-    double dTotal = 0.0;
+    long long nTotal = 0;
     for (const CTotalsEntry& entry : CTotals::FillTotals(m_store)) {
         std::string strDesignation = entry.m_strDesignation;
         for (char& ch : strDesignation)
             if (ch == '\n') ch = ' ';
         out << std::left << std::setw(10) << entry.m_strKey << ' ' << std::right << std::setw(16)
-            << CTotals::AmountText(entry.m_dAmount) << "  " << strDesignation << '\n';
-        dTotal += entry.m_dAmount;
+            << CTotals::AmountText(entry.m_nAmountCents) << "  " << strDesignation << '\n';
+        nTotal = AddCents(nTotal, entry.m_nAmountCents);
     }
-    std::string strTotal = FormatFixed(dTotal, 2);
+    std::string strTotal = FormatCents(nTotal);
     FormatThousands(strTotal);
     out << std::left << std::setw(10) << "Total" << ' ' << std::right << std::setw(16) << strTotal << '\n';
 }

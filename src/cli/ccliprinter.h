@@ -1,6 +1,8 @@
 #pragma once
 // What tessaro-cli prints of a loaded store: a readable table, or one JSON
-// object for scripts (texts in UTF-8, numbers at full double precision).
+// object for scripts (texts in UTF-8, numbers at full double precision;
+// amounts are the line amounts and sums rounded to the cent, as the table
+// shows them).
 
 #include "sia451/csiastore.h"
 

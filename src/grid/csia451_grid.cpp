@@ -291,7 +291,7 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
         PutNumberCell(m_nColQuantity, nFirst, 0.0);
         PutText(m_nColUnit, nFirst, QString());
         PutNumberCell(m_nColPrice, nFirst, 0.0);
-        PutNumberCell(m_nColAmount, nFirst, 0.0);
+        PutAmountCell(nFirst, 0);
     } else {
         if (nDisplayLines > 1) {
             PutAlignment(m_nColQuantity, nFirst, kAlignRight | kAlignBottom);
@@ -304,7 +304,7 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
         PutNumberCell(m_nColQuantity, nFirst, dQuantity);
         PutText(m_nColUnit, nFirst, Q(position.m_strUnit));
         PutNumberCell(m_nColPrice, nFirst, dPrice);
-        PutNumberCell(m_nColAmount, nFirst, dPrice * dQuantity);
+        PutAmountCell(nFirst, TotalAmountCents(position));
     }
 
     // Text block rows.
@@ -343,7 +343,7 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
             PutNumberCell(m_nColQuantity, nRow, line.m_dQuantity);
             PutText(m_nColUnit, nRow, Q(position.m_strUnit));
             PutNumberCell(m_nColPrice, nRow, line.m_dPrice);
-            PutNumberCell(m_nColAmount, nRow, line.m_dPrice * line.m_dQuantity);
+            PutAmountCell(nRow, AmountCents(line.m_dQuantity, line.m_dPrice));
         } else {
             PutText(-3, nRow, QString());
             SetRowHeight(nRow, 0);
@@ -399,11 +399,14 @@ void CSIA451_Grid::PutNumberCell(int nColumn, int nRow, double dValue) {
     std::string strText;
     if (nColumn == m_nColQuantity)
         strText = FormatQuantityCell(dValue, strKind);
-    else if (nColumn == m_nColAmount)
-        strText = FormatAmountCell(dValue, strKind, IsExcludedVariant(nRow));
     else
         strText = FormatPriceCell(dValue);
     PutText(nColumn, nRow, Q(strText));
+}
+
+void CSIA451_Grid::PutAmountCell(int nRow, long long nCents) {
+    PutText(m_nColAmount, nRow,
+            Q(FormatAmountCell(nCents, GetText(-3, nRow).toStdString(), IsExcludedVariant(nRow))));
 }
 
 double CSIA451_Grid::ReadNumberCell(int nColumn, int nRow) const {

@@ -62,10 +62,13 @@ public:
 
     void AllocateRows(CSiaPosition& position);
     void FillPositionRows(CSiaPosition& position);
-    // A number into a cell, formatted and decorated as its column and the
-    // row's kind letter ask; and read back.
+    // A quantity or a price into a cell, formatted and decorated as its
+    // column and the row's kind letter ask; and read back.
     void PutNumberCell(int nColumn, int nRow, double dValue);
     double ReadNumberCell(int nColumn, int nRow) const;
+    // An amount in cents into the amount cell of a row, in parentheses where
+    // the row's kind or variant keeps it out of the totals.
+    void PutAmountCell(int nRow, long long nCents);
 
     CSiaStore& Store() { return m_store; }
 

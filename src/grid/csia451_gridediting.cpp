@@ -129,9 +129,6 @@ int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, boo
     // shown before saving is the amount the saved offer gives.
     const double dPrice = ParseFieldNumber(
         FormatFixed(ReadNumberCellText(Std(strText), false, ""), 2));
-    const double dAmount = ReadNumberCell(m_nColQuantity, nRow) * dPrice;
-    PutNumberCell(m_nColAmount, nRow, dAmount);
-    RepaintCell(m_nColAmount, nRow);
 
     int nColumn = m_nColPosition;
     int nOrigin = nRow;
@@ -139,9 +136,17 @@ int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, boo
     const std::string strKey = Std(GetText(m_nColPosition, nOrigin));
     const QString strSelector = GetText(-2, nRow);
     const int nSelector = strSelector.isEmpty() ? -1 : ParseFieldInteger(Std(strSelector));
+    // The row's amount is that of the lines it prices, each rounded on its
+    // own, as the rows are filled and the totals add them.
+    long long nCents = 0;
     if (CSiaPosition* pPosition = m_store.FindPosition(strKey))
         for (auto& pLine : pPosition->m_listQuantities)
-            if (nSelector == -1 || pLine->m_nPriceOffset == nSelector) pLine->m_dPrice = dPrice;
+            if (nSelector == -1 || pLine->m_nPriceOffset == nSelector) {
+                pLine->m_dPrice = dPrice;
+                nCents = AddCents(nCents, AmountCents(pLine->m_dQuantity, dPrice));
+            }
+    PutAmountCell(nRow, nCents);
+    RepaintCell(m_nColAmount, nRow);
     if (m_fnModified) m_fnModified();
     return 1;
 }

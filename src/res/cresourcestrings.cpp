@@ -36,7 +36,9 @@ constexpr CStringRow kStrings[] = {
      "Tessaron\n\nSIA451\n\n.VSIA\nTessaro.Document\nDocument SIA451",
      "Tessarino\n\nSIA451\n\n.VSIA\nTessaro.Document\nDocumento SIA451"},
 
-    // Catalogue kinds of the B record, compared with the file's text.
+    // Catalogue kinds of the B record. A file's kind is compared with 1001
+    // and 1002 of all three languages; 1000 heads the catalogue column of a
+    // tender without catalogue records.
     {1000, "NPK", "CAT", "CPN"},
     {1001, "BKP", "CFC", "CCC"},
     {1002, "SKP", "CFH", "CCO"},

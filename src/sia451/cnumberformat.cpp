@@ -22,7 +22,56 @@ std::string NumberText(double dValue, int nDecimals) {
     return strText;
 }
 
+// A factor of an amount in whole units (thousandths of a quantity, cents of
+// a price), rounded half away from zero, and held within ±2^62 so that the
+// product of two fits in 128 bits.
+long long AmountUnits(double dValue, double dUnitsPerOne) {
+    constexpr double kMostUnits = 4611686018427387904.0; // 2^62
+    const double dUnits = std::round(dValue * dUnitsPerOne);
+    if (std::isnan(dUnits))
+        return 0;
+    if (dUnits >= kMostUnits)
+        return 1LL << 62;
+    if (dUnits <= -kMostUnits)
+        return -(1LL << 62);
+    return static_cast<long long>(dUnits);
+}
+
+long long LimitCents(__int128 nCents) {
+    return nCents > kMaxCents    ? kMaxCents
+           : nCents < -kMaxCents ? -kMaxCents
+                                 : static_cast<long long>(nCents);
+}
+
 } // namespace
+
+long long AmountCents(double dQuantity, double dPrice) {
+    const __int128 nThousandthCents =
+        static_cast<__int128>(AmountUnits(dQuantity, 1000.0)) * AmountUnits(dPrice, 100.0);
+    // The division truncates toward zero, so the half added away from zero
+    // rounds half away from zero.
+    const __int128 nHalf = nThousandthCents < 0 ? -500 : 500;
+    return LimitCents((nThousandthCents + nHalf) / 1000);
+}
+
+long long AddCents(long long nA, long long nB) {
+    return LimitCents(static_cast<__int128>(nA) + nB);
+}
+
+std::string FormatCents(long long nCents) {
+    const unsigned long long nMagnitude = nCents < 0
+                                              ? 0ULL - static_cast<unsigned long long>(nCents)
+                                              : static_cast<unsigned long long>(nCents);
+    char szBuffer[32];
+    char* pEnd = szBuffer;
+    if (nCents < 0)
+        *pEnd++ = '-';
+    pEnd = std::to_chars(pEnd, szBuffer + sizeof(szBuffer), nMagnitude / 100).ptr;
+    *pEnd++ = '.';
+    *pEnd++ = static_cast<char>('0' + nMagnitude / 10 % 10);
+    *pEnd++ = static_cast<char>('0' + nMagnitude % 10);
+    return std::string(szBuffer, pEnd);
+}
 
 std::string FormatFixed(double dValue, int nDecimals) {
     // Large enough for the longest fixed form of any double.
@@ -117,9 +166,11 @@ std::string FormatQuantityCell(double dValue, std::string_view strKind) {
 
 std::string FormatPriceCell(double dValue) { return NumberText(dValue, 2); }
 
-std::string FormatAmountCell(double dValue, std::string_view strKind, bool bExcluded) {
-    std::string strText = NumberText(dValue, 2);
-    if (strText.empty()) return strText;
+std::string FormatAmountCell(long long nCents, std::string_view strKind, bool bExcluded) {
+    if (nCents == 0)
+        return std::string();
+    std::string strText = FormatCents(nCents);
+    FormatThousands(strText);
     if (strKind == "Q" || strKind == "R" || strKind == "S" || bExcluded)
         return "(" + strText + ")";
     return strText;

@@ -29,16 +29,50 @@ int ParseFieldInteger(std::string_view strField);
 // the range of double gives infinity with its sign.
 double ParseFieldNumber(std::string_view strField);
 
+// Money in whole cents.
+//
+// A line's amount is its quantity times its unit price, rounded half away
+// from zero to the cent, and every view shows that amount and every total
+// adds it, so that the amounts printed of a chapter add up to the chapter's
+// printed total.
+//
+// The product of the two doubles is no good for this: a file holds the
+// quantity with three decimals and the price with two, but 1.005 as a
+// double is 1.00499999…, and whether its half cent goes up or down would
+// depend on the binary error. So the quantity is rounded to whole
+// thousandths and the price to whole cents first (for a value read from a
+// file that only removes the error of its double, which is far below half a
+// unit), the two integers are multiplied exactly in 128 bits, and that
+// product, in thousandths of a cent, is rounded half away from zero to
+// cents.
+//
+// Amounts and sums of amounts are held within ±kMaxCents, just under ten
+// trillion francs: no tender comes near it, but a mistyped price must not
+// overflow a total. A factor too large for the exact product counts as
+// 2^62 units, which times any other non-zero factor is beyond that limit;
+// a factor that is not a number counts as 0.
+constexpr long long kMaxCents = 999'999'999'999'999;
+long long AmountCents(double dQuantity, double dPrice);
+// nA + nB, held within ±kMaxCents.
+long long AddCents(long long nA, long long nB);
+// The amount with "." as decimal point and two decimals, without
+// separators: 123456 -> "1234.56", -5 -> "-0.05", 0 -> "0.00".
+std::string FormatCents(long long nCents);
+
 // Texts of the number cells of the position grid. strKind is the quantity
 // kind letter of the row ("" when the row shows no quantity).
 //  - quantity: "%0.3f" with separators, empty for 0; "(…)" for kinds B and R,
 //    "[…]" for C and S; kind W shows string 1004 ("per") whatever the value.
 //  - price: "%0.2f" with separators, empty for 0.
-//  - amount: "%0.2f" with separators, empty for 0; "(…)" for kinds Q, R, S
-//    and for a line whose variant is not the selected one (bExcluded).
+//  - amount (in cents): FormatCents with separators, empty for 0; "(…)" for
+//    kinds Q, R, S and for a line whose variant is not the selected one
+//    (bExcluded).
 std::string FormatQuantityCell(double dValue, std::string_view strKind);
 std::string FormatPriceCell(double dValue);
-std::string FormatAmountCell(double dValue, std::string_view strKind, bool bExcluded);
+std::string FormatAmountCell(long long nCents, std::string_view strKind, bool bExcluded);
+// An amount cell is never made from a double: that would cut the cents off
+// an unrounded product.
+std::string FormatAmountCell(double, std::string_view, bool) = delete;
 
 // Reads a number cell back: the separators and brackets "'", "(", ")", "["
 // and "]" removed, then ParseFieldNumber. A quantity cell of kind W ("per")

@@ -1,5 +1,7 @@
 #include "sia451/cpositionvalues.h"
 
+#include "sia451/cnumberformat.h"
+
 namespace tessaro {
 
 double TotalQuantity(const CSiaPosition& position) {
@@ -22,6 +24,13 @@ bool HasUniformKind(const CSiaPosition& position) {
 
 double FirstPrice(const CSiaPosition& position) {
     return position.m_listQuantities.empty() ? 0.0 : position.m_listQuantities.front()->m_dPrice;
+}
+
+long long TotalAmountCents(const CSiaPosition& position) {
+    long long nCents = 0;
+    for (const auto& pLine : position.m_listQuantities)
+        nCents = AddCents(nCents, AmountCents(pLine->m_dQuantity, pLine->m_dPrice));
+    return nCents;
 }
 
 std::string DisplayText(const CSiaPosition& position, int nTextArt, bool bWide) {

@@ -16,6 +16,11 @@ bool HasUniformPrice(const CSiaPosition& position);
 bool HasUniformKind(const CSiaPosition& position);
 // Price of the first line; 0 without lines.
 double FirstPrice(const CSiaPosition& position);
+// The sum of the lines' amounts (AmountCents of each) in cents, whatever
+// their kinds; 0 without lines. A position's amount is this sum, never its
+// total quantity times its price, so that it adds up with the amounts of the
+// lines and the totals.
+long long TotalAmountCents(const CSiaPosition& position);
 
 // The text a position's header row shows. nTextArt 1: the full text (the
 // joined one when bWide), 2: its first two lines, other: none; an empty

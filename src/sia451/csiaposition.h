@@ -5,7 +5,6 @@
 
 #include "sia451/csiacode.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,10 +50,6 @@ struct CSiaPosition {
     std::vector<std::unique_ptr<CSiaTextBlock>> m_listTextBlocks;    // order of first appearance
     int m_nTextLines = 0;
     int m_nJoinedLines = 0;
-    // How many positions the store held before this one was stored: its
-    // place in the order of storing, which decides the order the totals add
-    // up in (see CSiaStore::SummingBucket).
-    std::uint32_t m_nStoredAs = 0;
     // Grid bookkeeping, set by the position grid while it builds rows.
     int m_nFirstRow = 0;
     int m_nFirstQuantityRow = 0;

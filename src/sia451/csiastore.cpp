@@ -5,7 +5,6 @@
 #include "sia451/ctextjoiner.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -14,6 +13,22 @@ namespace tessaro {
 
 namespace {
 constexpr int kDashCount = 50;
+
+// Whether the chapter numbers of a catalogue kind get a point: BKP and SKP,
+// by the name either has in any of the program's languages (BKP, CFC and CCC
+// are one catalogue). A file names its catalogue in the language it was made
+// in, which says nothing about the language the program runs in.
+bool HasPointedChapters(std::string_view strKind) {
+    static const std::vector<std::string> s_listKinds = [] {
+        std::vector<std::string> listKinds;
+        for (ELanguage eLanguage : {ELanguage::German, ELanguage::French, ELanguage::Italian})
+            for (int nId : {kIdCatalogueBkp, kIdCatalogueSkp})
+                listKinds.push_back(CResourceTable::Text(nId, eLanguage));
+        return listKinds;
+    }();
+    return std::find(s_listKinds.begin(), s_listKinds.end(), strKind) != s_listKinds.end();
+}
+
 } // namespace
 
 size_t CPositionKeyHash::operator()(std::string_view strKey) const noexcept {
@@ -56,39 +71,9 @@ CSiaPosition* CSiaStore::CreatePosition(const std::string& strKey) {
 
 std::pair<CSiaPosition*, bool> CSiaStore::InsertPosition(std::unique_ptr<CSiaPosition>& pPosition) {
     auto [it, bNew] = m_mapPositions.try_emplace(std::string_view(pPosition->m_strKey));
-    if (bNew) {
-        // Positions are never removed one by one, so the count before this
-        // one is its place in the order of insertion.
-        pPosition->m_nStoredAs = static_cast<std::uint32_t>(m_mapPositions.size() - 1);
+    if (bNew)
         it->second = std::move(pPosition);
-    }
     return {it->second.get(), bNew};
-}
-
-unsigned CSiaStore::SummingBucket(std::string_view strKey) {
-    std::uint32_t nHash = 0;
-    for (unsigned char ch : strKey) nHash = (nHash << 5) + nHash + ch;
-    return nHash % kSummingBuckets;
-}
-
-std::vector<const CSiaPosition*> CSiaStore::PositionsInStoringOrder() const {
-    // Positions are stored as 0, 1, 2, … and never removed one by one, so
-    // each goes straight to its place; should that ever not hold, they are
-    // sorted.
-    std::vector<const CSiaPosition*> listOrdered(m_mapPositions.size(), nullptr);
-    for (const auto& [strKey, pPosition] : m_mapPositions) {
-        const std::uint32_t nPlace = pPosition->m_nStoredAs;
-        if (nPlace >= listOrdered.size() || listOrdered[nPlace]) {
-            listOrdered.clear();
-            for (const auto& [strOther, pOther] : m_mapPositions) listOrdered.push_back(pOther.get());
-            std::stable_sort(listOrdered.begin(), listOrdered.end(), [](const CSiaPosition* a, const CSiaPosition* b) {
-                return a->m_nStoredAs < b->m_nStoredAs;
-            });
-            break;
-        }
-        listOrdered[nPlace] = pPosition.get();
-    }
-    return listOrdered;
 }
 
 CSiaPosition* CSiaStore::AddPosition(const std::string& strKey, bool bInKeyOrder) {
@@ -171,10 +156,7 @@ void SetPositionMarker(CSiaPosition& position) {
 }
 
 std::string FormatChapterLabel(std::string_view strNumber, std::string_view strKind) {
-    if (strKind == CResourceTable::Text(kIdCatalogueNpk))
-        return std::string(strNumber);
-    if (strKind == CResourceTable::Text(kIdCatalogueBkp) ||
-        strKind == CResourceTable::Text(kIdCatalogueSkp)) {
+    if (HasPointedChapters(strKind)) {
         // The number is UTF-8 by now: the point goes before the fourth
         // character, never into the bytes of one.
         size_t nChars = 0;

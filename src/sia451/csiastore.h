@@ -92,22 +92,6 @@ public:
     void JoinAllTexts();
     // Joins the text of one position so, and sets m_bTextJoined.
     static void JoinText(CSiaPosition& position);
-
-    // Every position, in the order it was stored in (m_nStoredAs).
-    std::vector<const CSiaPosition*> PositionsInStoringOrder() const;
-
-    // The totals add up their amounts in double precision, so a chapter
-    // total that is an exact half cent rounds up or down by the order of its
-    // additions. That order depends on the keys and the order they were
-    // stored in alone, never on the container above, the library or the
-    // platform: it is the order in which the position map of the program's
-    // Windows predecessor, an MFC CMapStringToPtr of 17 buckets, yields
-    // them. By bucket, the hash h = 33 × h + byte over the key modulo 17;
-    // within a bucket the position stored last first. The totals' labels
-    // come out of a map of the same kind, and take their bucket from here
-    // too.
-    static constexpr unsigned kSummingBuckets = 17;
-    static unsigned SummingBucket(std::string_view strKey);
 };
 
 // The position key "%03d %03d.%03d" of chapter, position and sub-position.
@@ -118,8 +102,10 @@ std::string FormatPositionKey(int nChapter, int nPosition, int nSubPosition);
 void SetPositionMarker(CSiaPosition& position);
 
 // The chapter label of a catalogue number under the catalogue kind of the
-// file: with kind string 1001 or 1002 (BKP, SKP) a number longer than three
-// characters gets a "." after its third; otherwise it stays as it is.
+// file: with kind BKP or SKP (strings 1001 and 1002, in any of the three
+// languages: CFC, CCC, CFH, CCO too) a number longer than three characters
+// gets a "." after its third; otherwise it stays as it is. The label is the
+// same whatever language the program runs in.
 std::string FormatChapterLabel(std::string_view strNumber, std::string_view strKind);
 
 } // namespace tessaro

@@ -1,8 +1,8 @@
 #pragma once
-// The amounts per chapter label of the bill of quantities: the sum of
-// quantity × unit price over every quantity line that counts, one row per
-// label, sorted as contractors read them. The totals dialog shows these
-// rows; the command-line tool prints them.
+// The amounts per chapter label of the bill of quantities: the sum of the
+// line amounts (AmountCents, each rounded to the cent) over every quantity
+// line that counts, one row per label, sorted as contractors read them. The
+// totals dialog shows these rows; the command-line tool prints them.
 
 #include "sia451/csiastore.h"
 
@@ -14,7 +14,7 @@ namespace tessaro {
 struct CTotalsEntry {
     std::string m_strKey;         // the chapter label as the lines carry it
     std::string m_strDesignation; // its chapter title, empty when there is none
-    double m_dAmount = 0.0;
+    long long m_nAmountCents = 0; // the sum of its lines' amounts
 };
 
 class CTotals {
@@ -24,15 +24,17 @@ public:
     // a chapter label.
     static bool Counts(const CSiaQuantityLine& line, const CSiaCatalogues& catalogues);
 
-    // The rows, sorted by the sort form of their labels.
+    // The rows, sorted by the sort form of their labels; labels of the same
+    // sort form ("211.0" and "2110") by their bytes, as std::string compares
+    // them. The lines are taken position by position in display order.
     static std::vector<CTotalsEntry> FillTotals(const CSiaStore& store);
 
     // The label with its points removed and, when at most five characters
     // are left, "0" appended up to six: "211.1" and "21110" sort alike.
     static std::string SortForm(const std::string& strLabel);
 
-    // "%0.2f" with thousands separators; empty for an amount of exactly 0.
-    static std::string AmountText(double dAmount);
+    // The cents with two decimals and thousands separators; empty for 0.
+    static std::string AmountText(long long nCents);
 };
 
 } // namespace tessaro

@@ -101,7 +101,7 @@ void CTotalsGrid::AddTotalsRow(const CTotalsEntry& entry) {
     const int nRow = AddRow();
     PutText(0, nRow, QString::fromStdString(entry.m_strKey));
     PutText(1, nRow, QString::fromStdString(entry.m_strDesignation));
-    PutText(2, nRow, QString::fromStdString(CTotals::AmountText(entry.m_dAmount)));
+    PutText(2, nRow, QString::fromStdString(CTotals::AmountText(entry.m_nAmountCents)));
 }
 
 // ---------------------------------------------------------------------------
