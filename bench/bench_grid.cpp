@@ -35,7 +35,8 @@ using namespace tessaro;
 namespace {
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 double CpuMilliseconds() {
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const double dCpuStart = CpuMilliseconds();
     store.m_strFilePath = listArgs[1].toStdString();
-    if (!LoadTender(store, ui).bLoaded) return 2;
+    if (!LoadTender(store, ui).bLoaded)
+        return 2;
     const auto rebuildStart = std::chrono::steady_clock::now();
     grid.RebuildGrid();
     dRebuildMs = MillisecondsSince(rebuildStart);
@@ -79,7 +81,9 @@ int main(int argc, char** argv) {
 
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("load_ms=%.1f load_cpu_ms=%.1f rebuild_ms=%.1f paint_ms=%.1f rows=%d positions=%zu maxrss_kb=%ld\n",
-                dLoadMs, dLoadCpuMs, dRebuildMs, dPaintMs, grid.RowCount(), store.m_listPositionKeys.size(), usage.ru_maxrss);
+    std::printf("load_ms=%.1f load_cpu_ms=%.1f rebuild_ms=%.1f paint_ms=%.1f rows=%d positions=%zu "
+                "maxrss_kb=%ld\n",
+                dLoadMs, dLoadCpuMs, dRebuildMs, dPaintMs, grid.RowCount(),
+                store.m_listPositionKeys.size(), usage.ru_maxrss);
     return pixmap.isNull() ? 1 : 0;
 }

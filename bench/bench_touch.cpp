@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long long nKb = std::atoll(argv[1]);
-    if (nKb <= 0) return 0;
+    if (nKb <= 0)
+        return 0;
     const size_t nBytes = static_cast<size_t>(nKb) * 1024;
     void* p = mmap(nullptr, nBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
 #endif
     const size_t nPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     volatile char* pBytes = static_cast<char*>(p);
-    for (size_t i = 0; i < nBytes; i += nPage) pBytes[i] = 1;
+    for (size_t i = 0; i < nBytes; i += nPage)
+        pBytes[i] = 1;
     return 0;
 }

@@ -26,7 +26,7 @@ struct CTenderOptions {
     long nPositions = 2000; // positions in the tender files, at least 1
     int nFiles = 1;         // files of the set, 1 to 9
     bool bHierarchy = false;
-    bool bPrices = false;   // without: every price field blank
+    bool bPrices = false; // without: every price field blank
     uint32_t nSeed = 1;
 };
 
@@ -34,9 +34,9 @@ struct CTenderOptions {
 constexpr long kMaxPositions = 1'900'000;
 
 struct CTenderCounts {
-    long nPositions = 0;           // in the tender files
-    long nHierarchyPositions = 0;  // new positions the hierarchy file adds
-    long nPositionsWithLines = 0;  // positions with quantity lines
+    long nPositions = 0;          // in the tender files
+    long nHierarchyPositions = 0; // new positions the hierarchy file adds
+    long nPositionsWithLines = 0; // positions with quantity lines
     long nQuantityLines = 0;
     long nTextBlocks = 0;
     int nChapters = 0;

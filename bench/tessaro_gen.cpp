@@ -22,10 +22,11 @@ using namespace tessaro::bench;
 namespace {
 
 int Usage() {
-    std::cerr << "usage: tessaro-gen --positions N [--files K] [--hierarchy] [--prices] [--seed S]\n"
-                 "                   [--price-list FILE] [--quiet] OUT_BASE\n"
-                 "  N from 1 to "
-              << kMaxPositions << ", K from 1 to 9 (default 1), S a 32-bit number (default 1)\n";
+    std::cerr
+        << "usage: tessaro-gen --positions N [--files K] [--hierarchy] [--prices] [--seed S]\n"
+           "                   [--price-list FILE] [--quiet] OUT_BASE\n"
+           "  N from 1 to "
+        << kMaxPositions << ", K from 1 to 9 (default 1), S a 32-bit number (default 1)\n";
     return 1;
 }
 
@@ -47,12 +48,15 @@ int main(int argc, char** argv) {
         const std::string strArg = argv[i];
         const bool bHasValue = i + 1 < argc;
         if (strArg == "--positions" && bHasValue) {
-            if (!ParseNumber(argv[++i], options.nPositions)) return Usage();
+            if (!ParseNumber(argv[++i], options.nPositions))
+                return Usage();
             bPositions = true;
         } else if (strArg == "--files" && bHasValue) {
-            if (!ParseNumber(argv[++i], options.nFiles)) return Usage();
+            if (!ParseNumber(argv[++i], options.nFiles))
+                return Usage();
         } else if (strArg == "--seed" && bHasValue) {
-            if (!ParseNumber(argv[++i], options.nSeed)) return Usage();
+            if (!ParseNumber(argv[++i], options.nSeed))
+                return Usage();
         } else if (strArg == "--price-list" && bHasValue) {
             strPriceList = argv[++i];
         } else if (strArg == "--hierarchy") {
@@ -70,7 +74,8 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (!bPositions || strBase.empty()) return Usage();
+    if (!bPositions || strBase.empty())
+        return Usage();
 
     CGeneratedTender tender;
     try {
@@ -87,11 +92,13 @@ int main(int argc, char** argv) {
     if (!strPriceList.empty()) {
         std::ofstream file(strPriceList, std::ios::binary | std::ios::trunc);
         const std::string strTsv = PriceListTsv(tender);
-        if (!file || !file.write(strTsv.data(), static_cast<std::streamsize>(strTsv.size())) || !file.flush()) {
+        if (!file || !file.write(strTsv.data(), static_cast<std::streamsize>(strTsv.size())) ||
+            !file.flush()) {
             std::cerr << "tessaro-gen: " << strPriceList << ": cannot be written\n";
             return 3;
         }
     }
-    if (!bQuiet) std::cout << strBase << ": " << Summary(tender.counts) << '\n';
+    if (!bQuiet)
+        std::cout << strBase << ": " << Summary(tender.counts) << '\n';
     return 0;
 }

@@ -33,7 +33,9 @@ constexpr double kSaneMagnitude = 1e15;
 
 constexpr std::string_view kKinds[] = {"", "A", "B", "C", "Q", "R", "S", "W", "G", "X"};
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
 
 // The apostrophes of FormatThousands: removed they give the number back,
 // and they split the integer digits into groups of three from the right.
@@ -72,8 +74,8 @@ double ExactlyRead(const std::string& strFixed) {
 
 // A cell of a finite value: empty for 0, the fixed form with separators in
 // the given brackets otherwise, read back as that fixed form.
-void CheckCell(const std::string& strCell, double dValue, int nDecimals, std::string_view strBrackets,
-               bool bQuantityColumn, std::string_view strKind) {
+void CheckCell(const std::string& strCell, double dValue, int nDecimals,
+               std::string_view strBrackets, bool bQuantityColumn, std::string_view strKind) {
     if (dValue == 0.0) {
         FUZZ_CHECK(strCell.empty());
         FUZZ_CHECK(ReadNumberCellText(strCell, bQuantityColumn, strKind) == 0.0);
@@ -90,7 +92,8 @@ void CheckCell(const std::string& strCell, double dValue, int nDecimals, std::st
     FUZZ_CHECK(dBack == ExactlyRead(strFixed));
     // Rounded to the decimals, up to the spacing of doubles near the value.
     const double dHalfStep = 0.5 * std::pow(10.0, -nDecimals);
-    FUZZ_CHECK(std::abs(dBack - dValue) <= dHalfStep * (1 + 1e-9) + 4 * DBL_EPSILON * std::abs(dValue));
+    FUZZ_CHECK(std::abs(dBack - dValue) <=
+               dHalfStep * (1 + 1e-9) + 4 * DBL_EPSILON * std::abs(dValue));
 }
 
 // An amount cell of any number of cents: empty for 0, else the cents with

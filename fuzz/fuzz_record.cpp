@@ -79,8 +79,10 @@ void CheckRecord(const CSiaRecord& record, std::string_view strLine) {
         return;
     }
     FUZZ_CHECK(record.m_chRecordKind == strCut[0]);
-    FUZZ_CHECK(record.m_chKind == (strCut.size() > size_t{kKindOffset} ? strCut[kKindOffset] : 'A'));
-    FUZZ_CHECK(record.m_bPriceFieldWhole == (strCut.size() >= size_t{kPriceFieldOffset + kPriceFieldWidth}));
+    FUZZ_CHECK(record.m_chKind ==
+               (strCut.size() > size_t{kKindOffset} ? strCut[kKindOffset] : 'A'));
+    FUZZ_CHECK(record.m_bPriceFieldWhole ==
+               (strCut.size() >= size_t{kPriceFieldOffset + kPriceFieldWidth}));
 
     FUZZ_CHECK(std::abs(record.m_nChapter) <= 999);
     FUZZ_CHECK(std::abs(record.m_nCatalogueYear) <= 99);
@@ -134,13 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     CSiaRecord stored;
     stored.ParseRecord(kEveryField);
     stored.ParseStoredFields(strLine);
-    FUZZ_CHECK(stored.m_chRecordKind == record.m_chRecordKind && stored.m_nChapter == record.m_nChapter &&
-               stored.m_nPosition == record.m_nPosition && stored.m_nSubPosition == record.m_nSubPosition &&
-               stored.m_nTextBlock == record.m_nTextBlock && stored.m_nLineType == record.m_nLineType &&
-               stored.m_chKind == record.m_chKind);
+    FUZZ_CHECK(stored.m_chRecordKind == record.m_chRecordKind &&
+               stored.m_nChapter == record.m_nChapter && stored.m_nPosition == record.m_nPosition &&
+               stored.m_nSubPosition == record.m_nSubPosition &&
+               stored.m_nTextBlock == record.m_nTextBlock &&
+               stored.m_nLineType == record.m_nLineType && stored.m_chKind == record.m_chKind);
     for (unsigned i = 0; i <= static_cast<unsigned>(ESiaField::SecondText); ++i) {
         const ESiaField field = static_cast<ESiaField>(i);
-        FUZZ_CHECK(stored.FieldText(field).empty() || stored.FieldText(field) == record.FieldText(field));
+        FUZZ_CHECK(stored.FieldText(field).empty() ||
+                   stored.FieldText(field) == record.FieldText(field));
     }
     if (record.m_chRecordKind == 'G' && (record.m_nLineType == 2 || record.m_nLineType == 3))
         FUZZ_CHECK(stored.m_strText == record.m_strText);

@@ -74,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (IsValidUtf8(strSource))
         FUZZ_CHECK(IsValidUtf8(strResult));
     const size_t nPerLine = static_cast<size_t>(std::max(nDashCount + 1, 0)) + 2;
-    FUZZ_CHECK(strResult.size() <= strSource.size() + static_cast<size_t>(nSourceBreaks + 1) * nPerLine);
+    FUZZ_CHECK(strResult.size() <=
+               strSource.size() + static_cast<size_t>(nSourceBreaks + 1) * nPerLine);
     return 0;
 }

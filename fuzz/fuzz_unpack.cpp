@@ -39,8 +39,9 @@ uint32_t U32At(std::string_view str, size_t nOffset) {
 
 // What the header says, read by hand.
 struct CExpected {
-    bool bMagic = false;       // starts with the magic
-    bool bHeaderGood = false;  // version 1, a count of 2 or 3, real lengths, the stream inside the file
+    bool bMagic = false; // starts with the magic
+    bool bHeaderGood =
+        false; // version 1, a count of 2 or 3, real lengths, the stream inside the file
     bool bHierarchy = false;
     uint32_t nLength1 = 0, nLength2 = 0;
     size_t nStreamStart = 0;
@@ -86,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     std::string strPlain;
     EReference eReference = EReference::Bad;
     if (expected.bHeaderGood)
-        eReference = ReferenceDecompress(strFile.substr(expected.nStreamStart), kMaxReference, strPlain);
+        eReference =
+            ReferenceDecompress(strFile.substr(expected.nStreamStart), kMaxReference, strPlain);
     const uint64_t nDeclared = uint64_t{expected.nLength1} + expected.nLength2;
 
     std::string strPath = pathPacked.string();
@@ -102,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         FUZZ_CHECK(ui.m_nMessages == 0);
         const fs::path pathSia = tree.Work() / "Tender.01S";
         FUZZ_CHECK(strPath == pathSia.string());
-        FUZZ_CHECK(ReadWholeFile(pathSia) == std::string_view(strPlain).substr(0, expected.nLength1));
+        FUZZ_CHECK(ReadWholeFile(pathSia) ==
+                   std::string_view(strPlain).substr(0, expected.nLength1));
         if (expected.bHierarchy) {
             FUZZ_CHECK(Names(tree.Work()) == (std::set<std::string>{"Tender.01S", "Tender.01E"}));
             const std::string strHierarchy = strPlain.substr(expected.nLength1);

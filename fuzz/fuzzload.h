@@ -45,23 +45,27 @@ inline std::vector<std::string_view> SplitParts(std::string_view strInput) {
 // so it must be valid UTF-8 whatever bytes the file had.
 inline void CheckCatalogues(const CSiaCatalogues& catalogues) {
     for (const CSiaCatalogues::CStringMap* pMap :
-         {&catalogues.m_mapChapterTitles, &catalogues.m_mapOglPslTitles, &catalogues.m_mapVargVarTitles,
-          &catalogues.m_mapEkgTitles, &catalogues.m_mapEtTitles, &catalogues.m_mapChapterYears,
-          &catalogues.m_mapChapterTexts, &catalogues.m_mapSelectedVariants})
+         {&catalogues.m_mapChapterTitles, &catalogues.m_mapOglPslTitles,
+          &catalogues.m_mapVargVarTitles, &catalogues.m_mapEkgTitles, &catalogues.m_mapEtTitles,
+          &catalogues.m_mapChapterYears, &catalogues.m_mapChapterTexts,
+          &catalogues.m_mapSelectedVariants})
         for (const auto& [strKey, strValue] : *pMap)
             FUZZ_CHECK(IsValidUtf8(strKey) && IsValidUtf8(strValue));
     FUZZ_CHECK(IsValidUtf8(catalogues.m_strCatalogueLabel));
 }
 
-inline void CheckStore(const CSiaStore& store, const std::vector<std::string_view>& listTenderParts) {
+inline void CheckStore(const CSiaStore& store,
+                       const std::vector<std::string_view>& listTenderParts) {
     CheckCatalogues(store.m_catalogues);
-    for (const std::string* pField : {&store.m_strProjectTitle, &store.m_strProjectId, &store.m_strProjectName,
-                                      &store.m_strDocumentId, &store.m_strSiaVersion})
+    for (const std::string* pField :
+         {&store.m_strProjectTitle, &store.m_strProjectId, &store.m_strProjectName,
+          &store.m_strDocumentId, &store.m_strSiaVersion})
         FUZZ_CHECK(IsValidUtf8(*pField));
 
     // Display order and map hold the same keys, each once.
     FUZZ_CHECK(store.m_listPositionKeys.size() == store.m_mapPositions.size());
-    const std::set<std::string> setKeys(store.m_listPositionKeys.begin(), store.m_listPositionKeys.end());
+    const std::set<std::string> setKeys(store.m_listPositionKeys.begin(),
+                                        store.m_listPositionKeys.end());
     FUZZ_CHECK(setKeys.size() == store.m_listPositionKeys.size());
 
     long long nSumOfCounted = 0, nMagnitude = 0;
@@ -72,8 +76,8 @@ inline void CheckStore(const CSiaStore& store, const std::vector<std::string_vie
         FUZZ_CHECK(IsValidUtf8(pPosition->m_strUnit) && IsValidUtf8(pPosition->m_strMarker));
         FUZZ_CHECK(IsValidUtf8(pPosition->m_strJoinedText));
         if (!pPosition->m_strText.empty()) {
-            FUZZ_CHECK(pPosition->m_nTextLines ==
-                       1 + std::count(pPosition->m_strText.begin(), pPosition->m_strText.end(), '\n'));
+            FUZZ_CHECK(pPosition->m_nTextLines == 1 + std::count(pPosition->m_strText.begin(),
+                                                                 pPosition->m_strText.end(), '\n'));
             FUZZ_CHECK(pPosition->m_nJoinedLines ==
                        1 + std::count(pPosition->m_strJoinedText.begin(),
                                       pPosition->m_strJoinedText.end(), '\n'));
@@ -100,9 +104,10 @@ inline void CheckStore(const CSiaStore& store, const std::vector<std::string_vie
                 FUZZ_CHECK(strField.find_first_of("\n\x1A") == std::string_view::npos);
             }
             FUZZ_CHECK(std::isfinite(pLine->m_dPrice) && std::isfinite(pLine->m_dQuantity));
-            for (std::string_view strCode : {pLine->m_strChapter.View(), pLine->m_strOgl.View(), pLine->m_strPsl.View(),
-                                             pLine->m_strVarg.View(), pLine->m_strVar.View(), pLine->m_strLnr.View(),
-                                             pLine->m_strEkg.View(), pLine->m_strEt.View()})
+            for (std::string_view strCode :
+                 {pLine->m_strChapter.View(), pLine->m_strOgl.View(), pLine->m_strPsl.View(),
+                  pLine->m_strVarg.View(), pLine->m_strVar.View(), pLine->m_strLnr.View(),
+                  pLine->m_strEkg.View(), pLine->m_strEt.View()})
                 FUZZ_CHECK(IsValidUtf8(strCode));
             if (CTotals::Counts(*pLine, store.m_catalogues)) {
                 const long long nCents = AmountCents(pLine->m_dQuantity, pLine->m_dPrice);
@@ -157,7 +162,8 @@ inline void LoadAndCheck(const uint8_t* pData, size_t nSize, bool bLastPartIsHie
         FUZZ_CHECK(ui.m_nQuestions == 0);
     }
     store.JoinAllTexts();
-    CheckStore(store, std::vector<std::string_view>(listParts.begin(), listParts.begin() + long(nTenderParts)));
+    CheckStore(store, std::vector<std::string_view>(listParts.begin(),
+                                                    listParts.begin() + long(nTenderParts)));
 }
 
 } // namespace tessaro::fuzz

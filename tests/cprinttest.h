@@ -23,21 +23,26 @@ inline void ToPdf(QPrinter& printer, const QString& strPath) {
 inline std::vector<std::string> PdfPages(const QString& strPdf, bool bLayout = false) {
     QProcess process;
     QStringList listArgs;
-    if (bLayout) listArgs << "-layout";
+    if (bLayout)
+        listArgs << "-layout";
     listArgs << strPdf << "-";
     process.start("pdftotext", listArgs);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) return {};
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return {};
     const QString strText = QString::fromUtf8(process.readAllStandardOutput());
     std::vector<std::string> listPages;
-    for (const QString& strPage : strText.split(u'\f')) listPages.push_back(strPage.toStdString());
-    if (!listPages.empty() && listPages.back().find_first_not_of(" \n") == std::string::npos) listPages.pop_back();
+    for (const QString& strPage : strText.split(u'\f'))
+        listPages.push_back(strPage.toStdString());
+    if (!listPages.empty() && listPages.back().find_first_not_of(" \n") == std::string::npos)
+        listPages.pop_back();
     return listPages;
 }
 
 // A PDF printer that refuses to start the page after nPagesAccepted.
 class CRefusingPrinter : public QPrinter {
 public:
-    explicit CRefusingPrinter(int nPagesAccepted) : QPrinter(QPrinter::HighResolution), m_nLeft(nPagesAccepted) {}
+    explicit CRefusingPrinter(int nPagesAccepted)
+        : QPrinter(QPrinter::HighResolution), m_nLeft(nPagesAccepted) {}
     bool newPage() override { return --m_nLeft > 0 && QPrinter::newPage(); }
 
 private:

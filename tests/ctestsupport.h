@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <random>
-#include <set>
 #include <iterator>
 #include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -34,22 +34,29 @@ public:
         bool bBeep;
     };
 
-    void Message(const std::string& strText, bool bBeep) override { m_listMessages.push_back({strText, bBeep}); }
+    void Message(const std::string& strText, bool bBeep) override {
+        m_listMessages.push_back({strText, bBeep});
+    }
     std::optional<std::string> AskForFile(const CFileRequest& request) override {
         m_listRequests.push_back(request);
-        if (m_listAnswers.empty()) return std::nullopt;
+        if (m_listAnswers.empty())
+            return std::nullopt;
         std::optional<std::string> answer = m_listAnswers.front();
         m_listAnswers.pop_front();
         return answer;
     }
     EAnswer AskYesNoCancel(const std::string& strText) override {
         m_listQuestions.push_back(strText);
-        if (m_listYesNoCancel.empty()) return EAnswer::Cancel;
+        if (m_listYesNoCancel.empty())
+            return EAnswer::Cancel;
         EAnswer eAnswer = m_listYesNoCancel.front();
         m_listYesNoCancel.pop_front();
         return eAnswer;
     }
-    void BeginWaitCursor() override { ++m_nWaitDepth; ++m_nWaitCount; }
+    void BeginWaitCursor() override {
+        ++m_nWaitDepth;
+        ++m_nWaitCount;
+    }
     void EndWaitCursor() override { --m_nWaitDepth; }
 
     std::vector<CMessage> m_listMessages;
@@ -66,7 +73,8 @@ class CTempDir {
 public:
     CTempDir() {
         std::random_device random;
-        m_path = std::filesystem::temp_directory_path() / ("tessaro-test-" + std::to_string(random()));
+        m_path =
+            std::filesystem::temp_directory_path() / ("tessaro-test-" + std::to_string(random()));
         std::filesystem::create_directories(m_path);
     }
     ~CTempDir() {
@@ -96,7 +104,8 @@ inline std::string Record(std::initializer_list<std::pair<int, std::string>> lis
     std::string strLine;
     for (const auto& [nColumn, strText] : listFields) {
         size_t nStart = static_cast<size_t>(nColumn - 1);
-        if (strLine.size() < nStart + strText.size()) strLine.resize(nStart + strText.size(), ' ');
+        if (strLine.size() < nStart + strText.size())
+            strLine.resize(nStart + strText.size(), ' ');
         strLine.replace(nStart, strText.size(), strText);
     }
     return strLine;
@@ -104,7 +113,12 @@ inline std::string Record(std::initializer_list<std::pair<int, std::string>> lis
 
 // Common records of the fixtures.
 inline std::string HeaderRecord(const std::string& strName = "Testprojekt", char chKind = 'A') {
-    return Record({{1, "A"}, {8, "001"}, {11, "002"}, {44, std::string(1, chKind)}, {82, "12345"}, {93, strName}});
+    return Record({{1, "A"},
+                   {8, "001"},
+                   {11, "002"},
+                   {44, std::string(1, chKind)},
+                   {82, "12345"},
+                   {93, strName}});
 }
 inline std::string EndRecord(int nContinuation) {
     char szField[16];
@@ -113,24 +127,40 @@ inline std::string EndRecord(int nContinuation) {
 }
 inline std::string PositionRecord(const std::string& strKey, const std::string& strTitle) {
     // strKey "211 112.300"
-    return Record({{1, "G"}, {2, strKey.substr(0, 3)}, {8, strKey.substr(4, 3)}, {11, strKey.substr(8, 3)},
-                   {42, "2"}, {93, strTitle}});
+    return Record({{1, "G"},
+                   {2, strKey.substr(0, 3)},
+                   {8, strKey.substr(4, 3)},
+                   {11, strKey.substr(8, 3)},
+                   {42, "2"},
+                   {93, strTitle}});
 }
 inline std::string TextRecord(const std::string& strKey, int nBlock, const std::string& strText) {
     char szBlock[8];
     std::snprintf(szBlock, sizeof(szBlock), "%02d", nBlock);
-    return Record({{1, "G"}, {2, strKey.substr(0, 3)}, {8, strKey.substr(4, 3)}, {11, strKey.substr(8, 3)},
-                   {14, szBlock}, {42, "3"}, {93, strText}});
+    return Record({{1, "G"},
+                   {2, strKey.substr(0, 3)},
+                   {8, strKey.substr(4, 3)},
+                   {11, strKey.substr(8, 3)},
+                   {14, szBlock},
+                   {42, "3"},
+                   {93, strText}});
 }
 // Quantity in thousandths and price in hundredths, as the file holds them.
-inline std::string QuantityRecord(const std::string& strKey, char chKind, long long nQuantity, long long nPrice,
-                                  const std::string& strCatalogueNo = "") {
+inline std::string QuantityRecord(const std::string& strKey, char chKind, long long nQuantity,
+                                  long long nPrice, const std::string& strCatalogueNo = "") {
     char szQuantity[24];
     char szPrice[24];
     std::snprintf(szQuantity, sizeof(szQuantity), "%014lld", nQuantity);
     std::snprintf(szPrice, sizeof(szPrice), "%+013lld", nPrice);
-    return Record({{1, "G"}, {2, strKey.substr(0, 3)}, {8, strKey.substr(4, 3)}, {11, strKey.substr(8, 3)},
-                   {42, "6"}, {44, std::string(1, chKind)}, {45, szQuantity}, {62, szPrice}, {82, strCatalogueNo}});
+    return Record({{1, "G"},
+                   {2, strKey.substr(0, 3)},
+                   {8, strKey.substr(4, 3)},
+                   {11, strKey.substr(8, 3)},
+                   {42, "6"},
+                   {44, std::string(1, chKind)},
+                   {45, szQuantity},
+                   {62, szPrice},
+                   {82, strCatalogueNo}});
 }
 
 // The bytes of a file; empty when it cannot be read.
@@ -149,9 +179,11 @@ inline std::set<std::string> Listing(const std::string& strFolder) {
 }
 
 // Lines joined with the line end.
-inline std::string Lines(const std::vector<std::string>& listLines, const std::string& strEnd = "\r\n") {
+inline std::string Lines(const std::vector<std::string>& listLines,
+                         const std::string& strEnd = "\r\n") {
     std::string strBytes;
-    for (const std::string& strLine : listLines) strBytes += strLine + strEnd;
+    for (const std::string& strLine : listLines)
+        strBytes += strLine + strEnd;
     return strBytes;
 }
 
@@ -182,9 +214,11 @@ public:
 private:
     void Remember(const std::string& strName) {
         for (const auto& saved : m_listSaved)
-            if (saved.first == strName) return;
+            if (saved.first == strName)
+                return;
         const char* pszValue = std::getenv(strName.c_str());
-        m_listSaved.emplace_back(strName, pszValue ? std::optional<std::string>(pszValue) : std::nullopt);
+        m_listSaved.emplace_back(strName,
+                                 pszValue ? std::optional<std::string>(pszValue) : std::nullopt);
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> m_listSaved;
 };
@@ -210,7 +244,8 @@ inline std::string Compress(const std::string& strPlain) {
 // A 32-bit number as four bytes, least significant first.
 inline std::string U32(uint32_t nValue) {
     std::string strBytes;
-    for (int i = 0; i < 4; ++i) strBytes += static_cast<char>((nValue >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        strBytes += static_cast<char>((nValue >> (8 * i)) & 0xFF);
     return strBytes;
 }
 

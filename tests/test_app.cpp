@@ -19,8 +19,9 @@ int RunCommand(const std::string& strCommand) {
 TEST(Screenshot, RendersTheExampleToAPng) {
     test::CTempDir dir;
     const std::string strPng = dir.Path("shot.png");
-    ASSERT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen TMPDIR='" + dir.Path("") + "' '" TESSARO_APP "' --screenshot '" + strPng +
-                  "' '" TESSARO_EXAMPLES "/Muster.01S'"),
+    ASSERT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen TMPDIR='" + dir.Path("") +
+                         "' '" TESSARO_APP "' --screenshot '" + strPng +
+                         "' '" TESSARO_EXAMPLES "/Muster.01S'"),
               0);
     QImage image(QString::fromStdString(strPng));
     ASSERT_FALSE(image.isNull());
@@ -29,19 +30,24 @@ TEST(Screenshot, RendersTheExampleToAPng) {
     // Not a blank picture: the grid drew lines and text.
     QSet<QRgb> setColours;
     for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7) setColours.insert(image.pixel(x, y));
+        for (int x = 0; x < image.width(); x += 7)
+            setColours.insert(image.pixel(x, y));
     EXPECT_GT(setColours.size(), 3);
 }
 
 TEST(Screenshot, FailsOnATenderThatDoesNotLoadOrLiesInTheTemporaryFolder) {
     test::CTempDir tmp;
     test::CTempDir work;
-    const std::string strProgram = "QT_QPA_PLATFORM=offscreen TMPDIR='" + tmp.Path("") + "' '" TESSARO_APP "'";
-    EXPECT_EQ(RunCommand(strProgram + " --screenshot '" + work.Path("shot.png") + "' '" + work.Path("missing.01S") + "'"),
+    const std::string strProgram =
+        "QT_QPA_PLATFORM=offscreen TMPDIR='" + tmp.Path("") + "' '" TESSARO_APP "'";
+    EXPECT_EQ(RunCommand(strProgram + " --screenshot '" + work.Path("shot.png") + "' '" +
+                         work.Path("missing.01S") + "'"),
               2);
     // A file named on the command line inside the temporary folder is refused.
     const std::string strCopy = tmp.Write("Muster.01S", "A");
-    EXPECT_EQ(RunCommand(strProgram + " --screenshot '" + work.Path("shot.png") + "' '" + strCopy + "'"), 1);
+    EXPECT_EQ(
+        RunCommand(strProgram + " --screenshot '" + work.Path("shot.png") + "' '" + strCopy + "'"),
+        1);
     EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen '" TESSARO_APP "' --screenshot"), 1);
 }
 
@@ -61,13 +67,15 @@ TEST(QtInteraction, DialogFiltersFromResourceTexts) {
         QStringList listExpected;
     } arrCases[] = {
         {"SIA-451 Dateien (*.02S)\t*.02S\t\t", {"SIA-451 Dateien (*.02S) (*.02S *.02s)"}},
-        {"SIA-451 Dateien (*.01s)\t*.01S\tVarnhold SIA Dateien (*.VSIA)\t*.VSIA\tAlle SIA Dateien (*.01s, "
+        {"SIA-451 Dateien (*.01s)\t*.01S\tVarnhold SIA Dateien (*.VSIA)\t*.VSIA\tAlle SIA Dateien "
+         "(*.01s, "
          "*.VSIA)\t*.01S;*.VSIA\t\t",
          {"SIA-451 Dateien (*.01s) (*.01S *.01s)", "Varnhold SIA Dateien (*.VSIA) (*.VSIA *.vsia)",
           "Alle SIA Dateien (*.01s, *.VSIA) (*.01S *.01s *.VSIA *.vsia)"}},
         {"", {}},
     };
-    for (const auto& c : arrCases) EXPECT_EQ(CQtInteraction::DialogFilters(c.strFilter), c.listExpected);
+    for (const auto& c : arrCases)
+        EXPECT_EQ(CQtInteraction::DialogFilters(c.strFilter), c.listExpected);
 }
 
 } // namespace

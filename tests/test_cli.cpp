@@ -1292,7 +1292,8 @@ TEST(CliPrice, WritesThePricesGivenAndNothingElse) {
           {"211 800.900", 0, 1250.0, "+000000125000"}}},
         {"--from a spreadsheet export with a byte-order mark",
          {"--from", "prices.tsv"},
-         "\xEF\xBB\xBF" "211 111.200\t90\r\n",
+         "\xEF\xBB\xBF"
+         "211 111.200\t90\r\n",
          {{"211 111.200", 0, 90.0, "+000000009000"}}},
     };
     for (const auto& c : arrCases) {

@@ -75,7 +75,8 @@ TEST_F(ExampleTest, EveryPriceOffsetHoldsItsPrice) {
             std::string strLine(kPriceFieldOffset + kPriceFieldWidth, ' ');
             file.read(strLine.data(), static_cast<std::streamsize>(strLine.size()));
             EXPECT_EQ(strLine.substr(0, 1), "G") << strKey;
-            EXPECT_EQ(ParseFieldNumber(strLine.substr(kPriceFieldOffset)) / 100.0, pLine->m_dPrice) << strKey;
+            EXPECT_EQ(ParseFieldNumber(strLine.substr(kPriceFieldOffset)) / 100.0, pLine->m_dPrice)
+                << strKey;
         }
 }
 
@@ -86,7 +87,8 @@ TEST_F(ExampleTest, ShowsWhatItWasWrittenFor) {
 
     const CSiaPosition* pRule = m_store.FindPosition("211 241.200");
     ASSERT_NE(pRule, nullptr);
-    EXPECT_NE(pRule->m_strJoinedText.find("\n" + std::string(51, '-') + "---\n"), std::string::npos);
+    EXPECT_NE(pRule->m_strJoinedText.find("\n" + std::string(51, '-') + "---\n"),
+              std::string::npos);
 
     const CSiaPosition* pTwoPrices = m_store.FindPosition("211 151.300");
     ASSERT_NE(pTwoPrices, nullptr);

@@ -438,7 +438,8 @@ public:
         CSiaWriter writer(m_store, m_ui);
         writer.SetFailStep(std::move(fnFailStep));
         const CSiaSaveResult result = writer.SaveSiaFile();
-        if (result.bSaved) ++m_nSaved;
+        if (result.bSaved)
+            ++m_nSaved;
         return result.bSaved;
     }
 

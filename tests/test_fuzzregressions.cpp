@@ -79,12 +79,20 @@ TEST(FuzzRegressions, ChapterLabelPointNeverSplitsACharacter) {
     EXPECT_EQ(listRows[0].m_strDesignation, "Baumeisterarbeiten");
 
     // Characters are counted, not bytes, wherever the wide one stands.
-    EXPECT_EQ(FormatChapterLabel("\xC3\xA4" "1100", "BKP"), "\xC3\xA4" "11.00");
+    EXPECT_EQ(FormatChapterLabel("\xC3\xA4"
+                                 "1100",
+                                 "BKP"),
+              "\xC3\xA4"
+              "11.00");
     EXPECT_EQ(FormatChapterLabel("211\xC3\xA4", "SKP"), "211.\xC3\xA4");
     EXPECT_EQ(FormatChapterLabel("21\xC3\xA4", "BKP"), "21\xC3\xA4");
     EXPECT_EQ(FormatChapterLabel("21100", "BKP"), "211.00");
     EXPECT_EQ(FormatChapterLabel("211", "BKP"), "211");
-    EXPECT_EQ(FormatChapterLabel("21\xC3\xA4" "00", "NPK"), "21\xC3\xA4" "00");
+    EXPECT_EQ(FormatChapterLabel("21\xC3\xA4"
+                                 "00",
+                                 "NPK"),
+              "21\xC3\xA4"
+              "00");
 }
 
 } // namespace

@@ -31,7 +31,8 @@ std::vector<std::string> SplitLines(const std::string& strBytes) {
     size_t nStart = 0;
     while (nStart < strBytes.size()) {
         size_t nEnd = strBytes.find("\r\n", nStart);
-        if (nEnd == std::string::npos) nEnd = strBytes.size();
+        if (nEnd == std::string::npos)
+            nEnd = strBytes.size();
         listLines.push_back(strBytes.substr(nStart, nEnd - nStart));
         nStart = nEnd + 2;
     }
@@ -57,7 +58,8 @@ protected:
 
     size_t QuantityLines() const {
         size_t n = 0;
-        for (const auto& [strKey, pPosition] : m_store.m_mapPositions) n += pPosition->m_listQuantities.size();
+        for (const auto& [strKey, pPosition] : m_store.m_mapPositions)
+            n += pPosition->m_listQuantities.size();
         return n;
     }
 
@@ -87,7 +89,8 @@ TEST_F(GeneratorTest, ASetWithHierarchyLoadsWithTheCountsItReports) {
     EXPECT_EQ(static_cast<long>(m_store.m_listPositionKeys.size()),
               tender.counts.nPositions + tender.counts.nHierarchyPositions);
     EXPECT_EQ(static_cast<long>(QuantityLines()), tender.counts.nQuantityLines);
-    EXPECT_EQ(static_cast<int>(m_store.m_catalogues.m_mapChapterTitles.size()), tender.counts.nChapters);
+    EXPECT_EQ(static_cast<int>(m_store.m_catalogues.m_mapChapterTitles.size()),
+              tender.counts.nChapters);
     // Titles of every hierarchy level, those of the hierarchy file included.
     EXPECT_EQ(m_store.m_catalogues.m_strCatalogueLabel, ":BKP");
     EXPECT_EQ(m_store.m_catalogues.m_mapOglPslTitles.count("50_50.1"), 1u);
@@ -97,13 +100,15 @@ TEST_F(GeneratorTest, ASetWithHierarchyLoadsWithTheCountsItReports) {
     EXPECT_FALSE(m_store.m_catalogues.m_mapSelectedVariants.empty());
     // The display order is the key order: the files are written in it and
     // the hierarchy file's positions are put in their place.
-    EXPECT_TRUE(std::is_sorted(m_store.m_listPositionKeys.begin(), m_store.m_listPositionKeys.end()));
+    EXPECT_TRUE(
+        std::is_sorted(m_store.m_listPositionKeys.begin(), m_store.m_listPositionKeys.end()));
 
     std::set<char> setKinds;
     long nWithLines = 0;
     bool bUmlaut = false;
     for (const auto& [strKey, pPosition] : m_store.m_mapPositions) {
-        if (!pPosition->m_listQuantities.empty()) ++nWithLines;
+        if (!pPosition->m_listQuantities.empty())
+            ++nWithLines;
         for (const auto& pLine : pPosition->m_listQuantities) {
             setKinds.insert(pLine->m_chKind);
             EXPECT_EQ(pLine->m_strChapter.size(), 6u) << strKey; // "211.00"
@@ -134,7 +139,8 @@ TEST_F(GeneratorTest, EveryPositionOfThePriceListIsPricedBySaving) {
         }
     }
     const std::string strTsv = bench::PriceListTsv(tender);
-    EXPECT_EQ(static_cast<size_t>(std::count(strTsv.begin(), strTsv.end(), '\n')), tender.listNewPrices.size());
+    EXPECT_EQ(static_cast<size_t>(std::count(strTsv.begin(), strTsv.end(), '\n')),
+              tender.listNewPrices.size());
 }
 
 TEST(GeneratorFormat, RecordsKeepTheColumnFormatInCodePage850) {
@@ -171,8 +177,10 @@ TEST(GeneratorFormat, RecordsKeepTheColumnFormatInCodePage850) {
         }
     }
     // The last file ends the set, the others announce a next one.
-    EXPECT_NE(tender.listFiles[0].find("Z" + std::string(60, ' ') + "0000000000001\r\n"), std::string::npos);
-    EXPECT_NE(tender.listFiles[1].find("Z" + std::string(60, ' ') + "-000000000001\r\n"), std::string::npos);
+    EXPECT_NE(tender.listFiles[0].find("Z" + std::string(60, ' ') + "0000000000001\r\n"),
+              std::string::npos);
+    EXPECT_NE(tender.listFiles[1].find("Z" + std::string(60, ' ') + "-000000000001\r\n"),
+              std::string::npos);
 }
 
 TEST(GeneratorFormat, TextsHaveTwoToEightLinesOfAtMostThirtyCharacters) {
@@ -182,10 +190,12 @@ TEST(GeneratorFormat, TextsHaveTwoToEightLinesOfAtMostThirtyCharacters) {
     std::map<std::string, int> mapFullTextLines;
     bool bHyphenated = false;
     for (const std::string& strLine : SplitLines(tender.listFiles[0])) {
-        if (strLine[0] != 'G' || strLine.size() <= 92 || strLine[41] != '3') continue;
+        if (strLine[0] != 'G' || strLine.size() <= 92 || strLine[41] != '3')
+            continue;
         const std::string strText = strLine.substr(92);
         EXPECT_LE(strText.size(), 30u) << strText;
-        if (strLine.substr(13, 2) == "00") ++mapFullTextLines[strLine.substr(1, 12)];
+        if (strLine.substr(13, 2) == "00")
+            ++mapFullTextLines[strLine.substr(1, 12)];
         bHyphenated = bHyphenated || strText.back() == '-';
     }
     EXPECT_TRUE(bHyphenated);

@@ -3,11 +3,11 @@
 // editor and its notifications, tips, the popup menu, bulk changes with
 // painting off, page breaking and printing to PDF.
 
-#include <QFontMetrics>
+#include "cprinttest.h"
 #include "grid/cgridcontrol.h"
 #include "grid/cgridheader.h"
 #include "grid/cgridmodel.h"
-#include "cprinttest.h"
+#include <QFontMetrics>
 
 #include <QApplication>
 #include <QContextMenuEvent>

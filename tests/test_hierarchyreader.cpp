@@ -29,23 +29,27 @@ protected:
         m_env.Set("TMPDIR", m_tmp.Path(""));
 
         m_strTender = m_dir.Write(
-            "t.01S", Lines({HeaderRecord("Tender"), Record({{1, "G"}, {2, "111"}, {6, "98"}, {42, "1"}, {93, "Kapitel"}}),
-                            PositionRecord("111 100.000", "Eins"), TextRecord("111 100.000", 0, "Text eins"),
-                            TextRecord("111 100.000", 1, "Block eins"),
-                            QuantityRecord("111 100.000", 'A', 1000, 100, "11100"),
-                            PositionRecord("111 300.000", "Drei"), EndRecord(-1)}));
+            "t.01S",
+            Lines({HeaderRecord("Tender"),
+                   Record({{1, "G"}, {2, "111"}, {6, "98"}, {42, "1"}, {93, "Kapitel"}}),
+                   PositionRecord("111 100.000", "Eins"), TextRecord("111 100.000", 0, "Text eins"),
+                   TextRecord("111 100.000", 1, "Block eins"),
+                   QuantityRecord("111 100.000", 'A', 1000, 100, "11100"),
+                   PositionRecord("111 300.000", "Drei"), EndRecord(-1)}));
     }
     std::string HierarchyText(char chKind = 'A') {
-        return Lines({HeaderRecord("Hierarchie", chKind), Record({{1, "B"}, {2, "001"}, {36, "BKP"}, {42, "0"}}),
-                      Record({{1, "B"}, {42, "1"}, {82, "11100"}, {93, "Kapiteltitel"}}),
-                      Record({{1, "B"}, {42, "2"}, {18, "10"}, {93, "Haus"}}),
-                      Record({{1, "G"}, {2, "111"}, {6, "12"}, {42, "1"}, {93, "Anderer Text"}}),
-                      PositionRecord("111 200.000", "Zwei"), TextRecord("111 200.000", 0, "Neue Position"),
-                      QuantityRecord("111 200.000", 'A', 1000, 100),
-                      Record({{1, "G"}, {2, "111"}, {8, "200"}, {42, "5"}, {59, "m2"}}),
-                      TextRecord("111 100.000", 0, "Text eins"), TextRecord("111 100.000", 1, "verworfen"),
-                      TextRecord("111 100.000", 2, "neuer Block"), TextRecord("111 100.000", 2, "nur eine Zeile"),
-                      EndRecord(-1)});
+        return Lines(
+            {HeaderRecord("Hierarchie", chKind),
+             Record({{1, "B"}, {2, "001"}, {36, "BKP"}, {42, "0"}}),
+             Record({{1, "B"}, {42, "1"}, {82, "11100"}, {93, "Kapiteltitel"}}),
+             Record({{1, "B"}, {42, "2"}, {18, "10"}, {93, "Haus"}}),
+             Record({{1, "G"}, {2, "111"}, {6, "12"}, {42, "1"}, {93, "Anderer Text"}}),
+             PositionRecord("111 200.000", "Zwei"), TextRecord("111 200.000", 0, "Neue Position"),
+             QuantityRecord("111 200.000", 'A', 1000, 100),
+             Record({{1, "G"}, {2, "111"}, {8, "200"}, {42, "5"}, {59, "m2"}}),
+             TextRecord("111 100.000", 0, "Text eins"), TextRecord("111 100.000", 1, "verworfen"),
+             TextRecord("111 100.000", 2, "neuer Block"),
+             TextRecord("111 100.000", 2, "nur eine Zeile"), EndRecord(-1)});
     }
 
     bool Load(const std::string& strPath) {
@@ -70,7 +74,8 @@ TEST_F(HierarchyReaderTest, MergedAfterEveryLoad) {
     EXPECT_FALSE(m_store.m_strHierarchyTemp.empty());
 
     // The new position sits between its neighbours, without units or lines.
-    EXPECT_EQ(m_store.m_listPositionKeys, (std::vector<std::string>{"111 100.000", "111 200.000", "111 300.000"}));
+    EXPECT_EQ(m_store.m_listPositionKeys,
+              (std::vector<std::string>{"111 100.000", "111 200.000", "111 300.000"}));
     const CSiaPosition* pNew = m_store.FindPosition("111 200.000");
     ASSERT_NE(pNew, nullptr);
     EXPECT_TRUE(pNew->m_listQuantities.empty());
@@ -88,9 +93,10 @@ TEST_F(HierarchyReaderTest, MergedAfterEveryLoad) {
     const CSiaCatalogues& catalogues = m_store.m_catalogues;
     EXPECT_EQ(catalogues.m_mapChapterYears.at("111"), "2012");
     EXPECT_EQ(catalogues.m_mapChapterTexts.at("111"), "Anderer Text");
-    EXPECT_EQ(catalogues.m_mapChapterTitles.at("111"), "Kapitel"); // from the tender's chapter header
+    EXPECT_EQ(catalogues.m_mapChapterTitles.at("111"),
+              "Kapitel"); // from the tender's chapter header
     EXPECT_EQ(catalogues.m_mapChapterTitles.at("111.00"), "Kapiteltitel");
-    EXPECT_NE(catalogues.m_nColOgl, -1);                            // only the hierarchy file has OGL titles
+    EXPECT_NE(catalogues.m_nColOgl, -1); // only the hierarchy file has OGL titles
     // The tender's lines keep the labels they were read with.
     EXPECT_EQ(pOld->m_listQuantities[0]->m_strChapter, "111");
     // Its header record is read like any other: the header fields and the
@@ -117,8 +123,9 @@ TEST_F(HierarchyReaderTest, WithoutHierarchyFileNothingHappens) {
 
 TEST_F(HierarchyReaderTest, DamagedFileIsNotMergedHalfWay) {
     const std::string strGood = Bzip2(HierarchyText());
-    for (const std::string& strBad : {strGood.substr(0, strGood.size() / 2), std::string("BZh9 garbage"),
-                                      std::string("plain text, not compressed")}) {
+    for (const std::string& strBad :
+         {strGood.substr(0, strGood.size() / 2), std::string("BZh9 garbage"),
+          std::string("plain text, not compressed")}) {
         m_dir.Write("t.01E", strBad);
         m_ui.m_listMessages.clear();
         m_store = CSiaStore();
@@ -133,13 +140,15 @@ TEST_F(HierarchyReaderTest, DamagedFileIsNotMergedHalfWay) {
 
 TEST_F(HierarchyReaderTest, WrongFileKindKeepsWhatWasMerged) {
     // The wrong header comes after the first position of the hierarchy file.
-    const std::string strText = Lines({HeaderRecord("H"), PositionRecord("111 200.000", "Zwei"),
-                                       HeaderRecord("H", 'X'), PositionRecord("111 250.000", "nie"), EndRecord(-1)});
+    const std::string strText =
+        Lines({HeaderRecord("H"), PositionRecord("111 200.000", "Zwei"), HeaderRecord("H", 'X'),
+               PositionRecord("111 250.000", "nie"), EndRecord(-1)});
     m_dir.Write("t.01E", Bzip2(strText));
     ASSERT_TRUE(Load(m_strTender));
     ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
     EXPECT_EQ(m_ui.m_listMessages[0].strText, CResourceTable::Text(1003));
-    EXPECT_EQ(m_store.m_listPositionKeys, (std::vector<std::string>{"111 100.000", "111 200.000", "111 300.000"}));
+    EXPECT_EQ(m_store.m_listPositionKeys,
+              (std::vector<std::string>{"111 100.000", "111 200.000", "111 300.000"}));
 }
 
 TEST_F(HierarchyReaderTest, MenuCommandAsksThenJoins) {
@@ -165,7 +174,8 @@ TEST_F(HierarchyReaderTest, KeepsAnUncompressedCopyWhenAsked) {
     options.bKeepUncompressedHierarchy = true;
     ASSERT_TRUE(LoadTender(m_store, m_ui, options).bLoaded);
     std::ifstream copy(m_dir.Path("t.01EE"), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), std::istreambuf_iterator<char>()), strText);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), std::istreambuf_iterator<char>()),
+              strText);
 }
 
 } // namespace

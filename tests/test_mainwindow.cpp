@@ -24,12 +24,15 @@ using test::CScriptedInteraction;
 class CExampleCopy {
 public:
     CExampleCopy() {
-        m_path = std::filesystem::path(std::getenv("HOME")) / ("tender-" + std::to_string(++s_nCount));
+        m_path =
+            std::filesystem::path(std::getenv("HOME")) / ("tender-" + std::to_string(++s_nCount));
         std::filesystem::create_directories(m_path);
         test::CopyExample(m_path.string());
     }
     ~CExampleCopy() { std::filesystem::remove_all(m_path); }
-    QString Path(const char* pszName) const { return QString::fromStdString((m_path / pszName).string()); }
+    QString Path(const char* pszName) const {
+        return QString::fromStdString((m_path / pszName).string());
+    }
     std::string Bytes(const char* pszName) const {
         std::ifstream file(m_path / pszName, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -50,14 +53,16 @@ protected:
     }
     CSIA451_Grid& Grid() { return m_pFrame->View().Grid(); }
     void Key(int nKey, const QString& strText = QString()) {
-        QWidget* pTarget = Grid().EditorWidget() ? Grid().EditorWidget() : static_cast<QWidget*>(&Grid());
+        QWidget* pTarget =
+            Grid().EditorWidget() ? Grid().EditorWidget() : static_cast<QWidget*>(&Grid());
         QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier, strText);
         QApplication::sendEvent(pTarget, &press);
     }
     void TypePrice(const std::string& strKey, const QString& strPrice) {
         const CSiaPosition* pPosition = m_pFrame->View().Store().FindPosition(strKey);
         Grid().MoveTo(Grid().m_nColPrice, pPosition->m_nFirstQuantityRow);
-        for (QChar ch : strPrice) Key(0, QString(ch));
+        for (QChar ch : strPrice)
+            Key(0, QString(ch));
         Key(Qt::Key_Return);
     }
 
@@ -90,8 +95,10 @@ TEST_F(MainWindowTest, TypeAPriceSaveAndReload) {
     EXPECT_NE(strAfter.find("+000000001250"), std::string::npos);
 
     ASSERT_TRUE(m_pFrame->View().ReadFile(m_example.Path("Muster.01S")));
-    EXPECT_EQ(m_pFrame->View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 12.5);
-    EXPECT_EQ(m_pFrame->View().Store().FindPosition("211 151.200")->m_listQuantities[0]->m_dPrice, 30.0);
+    EXPECT_EQ(m_pFrame->View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice,
+              12.5);
+    EXPECT_EQ(m_pFrame->View().Store().FindPosition("211 151.200")->m_listQuantities[0]->m_dPrice,
+              30.0);
     EXPECT_EQ(m_pFrame->RecentFiles().front(), m_example.Path("Muster.01S"));
 }
 
@@ -133,7 +140,8 @@ TEST_F(MainWindowTest, OpenAsksFirstAndCancelKeepsTheBill) {
     ASSERT_EQ(m_ui.m_listRequests.size(), 1u);
     EXPECT_EQ(m_ui.m_listRequests[0].strFilter, CResourceTable::Text(1047));
     EXPECT_TRUE(m_pFrame->Document().IsModified());
-    EXPECT_EQ(m_pFrame->View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 5.0);
+    EXPECT_EQ(m_pFrame->View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice,
+              5.0);
 }
 
 TEST_F(MainWindowTest, CommandStates) {
@@ -177,9 +185,9 @@ TEST(StartUp, RefusesAFileInTheTemporaryFolder) {
         const char* pszLine;
         const char* pszTemp;
         bool bRefused;
-    } arrCases[] = {{"/tmp/x.01S", "/tmp", true},           {"\"/TMP/x.01S\"", "/tmp", true},
-                    {"/tmp/sub/dir/x.01S", "/tmp/", true},  {"/tmpfiles/x.01S", "/tmp", false},
-                    {"/home/u/x.01S", "/tmp", false},       {"/tm", "/tmp", false}};
+    } arrCases[] = {{"/tmp/x.01S", "/tmp", true},          {"\"/TMP/x.01S\"", "/tmp", true},
+                    {"/tmp/sub/dir/x.01S", "/tmp/", true}, {"/tmpfiles/x.01S", "/tmp", false},
+                    {"/home/u/x.01S", "/tmp", false},      {"/tm", "/tmp", false}};
     for (const auto& c : arrCases)
         EXPECT_EQ(CTessaroApp::IsInTempFolder(c.pszLine, c.pszTemp), c.bRefused) << c.pszLine;
 

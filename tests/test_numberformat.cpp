@@ -50,7 +50,8 @@ TEST_P(FieldParseTest, ReadsLeniently) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldParseTest,
                          testing::Values(CFieldCase{"", 0, 0.0}, CFieldCase{"   ", 0, 0.0},
-                                         CFieldCase{"211", 211, 211.0}, CFieldCase{" 42x", 42, 42.0},
+                                         CFieldCase{"211", 211, 211.0},
+                                         CFieldCase{" 42x", 42, 42.0},
                                          CFieldCase{"-000000000001", -1, -1.0},
                                          CFieldCase{"+000000001250", 1250, 1250.0},
                                          CFieldCase{"00000012345678", 12345678, 12345678.0},
@@ -64,8 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldParseTest,
 // exactly the double the decimal reader gives, on both sides of that limit
 // and with every sign.
 TEST(FieldParse, DigitRunsReadAsTheDecimalReaderReadsThem) {
-    for (const std::string strDigits : {"0", "000", "7", "0000000000000012", "999999999999999", "1000000000000000",
-                                        "9007199254740993", "123456789012345678", "00000012345678"}) {
+    for (const std::string strDigits :
+         {"0", "000", "7", "0000000000000012", "999999999999999", "1000000000000000",
+          "9007199254740993", "123456789012345678", "00000012345678"}) {
         double dExpected = 0.0;
         std::from_chars(strDigits.data(), strDigits.data() + strDigits.size(), dExpected);
         for (const std::string strSign : {"", "+", "-", "  -", " +"}) {
@@ -108,25 +110,27 @@ TEST_P(NumberCellTest, FormatsAsTheGridShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberCellTest,
-    testing::Values(CCellCase{"quantity", 0.0, "A", false, ""}, CCellCase{"quantity", 0.0, "W", false, "per"},
-                    CCellCase{"quantity", 12.5, "W", false, "per"},
-                    CCellCase{"quantity", 1234567.5, "A", false, "1'234'567.500"},
-                    CCellCase{"quantity", 1234567.5, "B", false, "(1'234'567.500)"},
-                    CCellCase{"quantity", 1234567.5, "R", false, "(1'234'567.500)"},
-                    CCellCase{"quantity", 1234567.5, "C", false, "[1'234'567.500]"},
-                    CCellCase{"quantity", 1234567.5, "S", false, "[1'234'567.500]"},
-                    CCellCase{"quantity", 0.0, "B", false, ""}, CCellCase{"quantity", -2.25, "", false, "-2.250"},
-                    CCellCase{"price", 1234567.5, "", false, "1'234'567.50"}, CCellCase{"price", 0.0, "", false, ""},
-                    CCellCase{"price", 0.005, "", false, "0.01"}, CCellCase{"price", -1234.5, "", false, "-1'234.50"},
-                    CCellCase{"amount", 571025, "A", false, "5'710.25"},
-                    CCellCase{"amount", 571025, "Q", false, "(5'710.25)"},
-                    CCellCase{"amount", 571025, "R", false, "(5'710.25)"},
-                    CCellCase{"amount", 571025, "S", false, "(5'710.25)"},
-                    CCellCase{"amount", 571025, "A", true, "(5'710.25)"},
-                    CCellCase{"amount", 0, "Q", true, ""},
-                    CCellCase{"amount", 9900, "B", false, "99.00"},
-                    CCellCase{"amount", -5, "A", false, "-0.05"},
-                    CCellCase{"amount", -123456789, "Q", false, "(-1'234'567.89)"}));
+    testing::Values(
+        CCellCase{"quantity", 0.0, "A", false, ""}, CCellCase{"quantity", 0.0, "W", false, "per"},
+        CCellCase{"quantity", 12.5, "W", false, "per"},
+        CCellCase{"quantity", 1234567.5, "A", false, "1'234'567.500"},
+        CCellCase{"quantity", 1234567.5, "B", false, "(1'234'567.500)"},
+        CCellCase{"quantity", 1234567.5, "R", false, "(1'234'567.500)"},
+        CCellCase{"quantity", 1234567.5, "C", false, "[1'234'567.500]"},
+        CCellCase{"quantity", 1234567.5, "S", false, "[1'234'567.500]"},
+        CCellCase{"quantity", 0.0, "B", false, ""},
+        CCellCase{"quantity", -2.25, "", false, "-2.250"},
+        CCellCase{"price", 1234567.5, "", false, "1'234'567.50"},
+        CCellCase{"price", 0.0, "", false, ""}, CCellCase{"price", 0.005, "", false, "0.01"},
+        CCellCase{"price", -1234.5, "", false, "-1'234.50"},
+        CCellCase{"amount", 571025, "A", false, "5'710.25"},
+        CCellCase{"amount", 571025, "Q", false, "(5'710.25)"},
+        CCellCase{"amount", 571025, "R", false, "(5'710.25)"},
+        CCellCase{"amount", 571025, "S", false, "(5'710.25)"},
+        CCellCase{"amount", 571025, "A", true, "(5'710.25)"}, CCellCase{"amount", 0, "Q", true, ""},
+        CCellCase{"amount", 9900, "B", false, "99.00"},
+        CCellCase{"amount", -5, "A", false, "-0.05"},
+        CCellCase{"amount", -123456789, "Q", false, "(-1'234'567.89)"}));
 
 TEST(NumberCell, PerFollowsTheLanguage) {
     for (ELanguage eLanguage : {ELanguage::German, ELanguage::French, ELanguage::Italian}) {
@@ -139,7 +143,8 @@ TEST(NumberCell, PerFollowsTheLanguage) {
 TEST(NumberCell, ReadsBackWhatItWrote) {
     for (double dValue : {0.0, 1.5, 1234567.5, -1234.75, 999.999})
         for (const char* pszKind : {"A", "B", "C"})
-            EXPECT_DOUBLE_EQ(ReadNumberCellText(FormatQuantityCell(dValue, pszKind), true, pszKind), dValue);
+            EXPECT_DOUBLE_EQ(ReadNumberCellText(FormatQuantityCell(dValue, pszKind), true, pszKind),
+                             dValue);
     for (long long nCents : {0LL, 150LL, 123456750LL, -123475LL, 99999LL})
         EXPECT_EQ(ReadNumberCellText(FormatAmountCell(nCents, "Q", false), false, "Q"),
                   static_cast<double>(nCents) / 100);
@@ -156,7 +161,8 @@ TEST(NumberFormat, IgnoresACommaLocale) {
         << "the locale de_DE.UTF-8 is missing; scripts/install-deps.sh generates it";
     char szProbe[32];
     std::snprintf(szProbe, sizeof(szProbe), "%.2f", 1.5);
-    EXPECT_STREQ(szProbe, "1,50") << "the locale does not use a decimal comma, so this test proves nothing";
+    EXPECT_STREQ(szProbe, "1,50")
+        << "the locale does not use a decimal comma, so this test proves nothing";
 
     EXPECT_EQ(FormatFixed(1234.5, 2), "1234.50");
     EXPECT_EQ(FormatPriceCell(1234.5), "1'234.50");

@@ -260,9 +260,7 @@ protected:
         m_store.m_strDocumentId = "000001";
         m_store.m_strSiaVersion = "12";
     }
-    void TearDown() override {
-        CResourceTable::SetLanguage(ELanguage::German);
-    }
+    void TearDown() override { CResourceTable::SetLanguage(ELanguage::German); }
 
     std::string PrivateFolder() const {
         return m_dir.Path("tmp/tessaro-" + std::to_string(::geteuid()));

@@ -39,7 +39,8 @@ protected:
 
     const CSiaPosition& Position(const std::string& strKey) {
         const CSiaPosition* pPosition = m_store.FindPosition(strKey);
-        if (!pPosition) throw std::runtime_error("no position " + strKey);
+        if (!pPosition)
+            throw std::runtime_error("no position " + strKey);
         return *pPosition;
     }
     QString Cell(int nColumn, int nRow) { return m_grid.GetText(nColumn, nRow); }
@@ -147,17 +148,22 @@ TEST_F(PositionGridTest, NumberCellsOfEveryLine) {
             default:
                 EXPECT_FALSE(strQuantity.startsWith('(') || strQuantity.startsWith('[')) << strKey;
             }
-            const bool bExcluded = !line.m_strVarg.empty() &&
-                                   !m_store.m_catalogues.IsSelectedVariant(line.m_strVarg, line.m_strVar);
-            const bool bBracketed = line.m_chKind == 'Q' || line.m_chKind == 'R' || line.m_chKind == 'S' || bExcluded;
+            const bool bExcluded =
+                !line.m_strVarg.empty() &&
+                !m_store.m_catalogues.IsSelectedVariant(line.m_strVarg, line.m_strVar);
+            const bool bBracketed =
+                line.m_chKind == 'Q' || line.m_chKind == 'R' || line.m_chKind == 'S' || bExcluded;
             if (!strAmount.isEmpty()) {
                 EXPECT_EQ(strAmount.startsWith('('), bBracketed) << strKey;
             }
             // Reading a cell back gives the value it shows.
             if (line.m_chKind != 'W') {
-                EXPECT_NEAR(m_grid.ReadNumberCell(m_grid.m_nColQuantity, nRow), line.m_dQuantity, 1e-9) << strKey;
+                EXPECT_NEAR(m_grid.ReadNumberCell(m_grid.m_nColQuantity, nRow), line.m_dQuantity,
+                            1e-9)
+                    << strKey;
             }
-            EXPECT_NEAR(m_grid.ReadNumberCell(m_grid.m_nColPrice, nRow), line.m_dPrice, 1e-9) << strKey;
+            EXPECT_NEAR(m_grid.ReadNumberCell(m_grid.m_nColPrice, nRow), line.m_dPrice, 1e-9)
+                << strKey;
             ++nChecked;
         }
     }
@@ -226,15 +232,18 @@ TEST_F(PositionGridTest, UnitColumnHiddenKeepsItsWidth) {
 // hierarchy columns; a column is never narrower than ":XXXXXXXX".
 TEST_F(PositionGridTest, WideTextArea) {
     CTempDir dir;
-    Load(dir.Write("ogl.01S", Lines({HeaderRecord(), Record({{1, "B"}, {42, "2"}, {18, "10"}, {93, "Haus"}}),
-                                      PositionRecord("111 100.100", "Eins"), EndRecord(-1)})));
+    Load(dir.Write("ogl.01S",
+                   Lines({HeaderRecord(), Record({{1, "B"}, {42, "2"}, {18, "10"}, {93, "Haus"}}),
+                          PositionRecord("111 100.100", "Eins"), EndRecord(-1)})));
     ASSERT_EQ(m_store.m_catalogues.m_nHierarchyColumns, 1);
     const QFontMetrics metrics(m_grid.m_pFont);
     const int nColumn = metrics.horizontalAdvance(":XXXXXXXX");
-    EXPECT_EQ(m_grid.GetColumnWidth(3), std::max(nColumn, metrics.horizontalAdvance(QString(29, 'X'))));
+    EXPECT_EQ(m_grid.GetColumnWidth(3),
+              std::max(nColumn, metrics.horizontalAdvance(QString(29, 'X'))));
     m_grid.SetWideTextArea(true);
     EXPECT_EQ(m_grid.m_b60CharText, 1);
-    EXPECT_EQ(m_grid.GetColumnWidth(3), std::max(nColumn, 2 * metrics.horizontalAdvance(QString(29, 'X'))));
+    EXPECT_EQ(m_grid.GetColumnWidth(3),
+              std::max(nColumn, 2 * metrics.horizontalAdvance(QString(29, 'X'))));
     m_grid.SetWideTextArea(false);
     EXPECT_EQ(m_grid.m_b60CharText, 0);
 
@@ -249,8 +258,9 @@ TEST_F(PositionGridTest, WideTextArea) {
 
 TEST_F(PositionGridTest, LayoutWithoutHierarchyColumns) {
     CTempDir dir;
-    Load(dir.Write("plain.01S", Lines({HeaderRecord(), PositionRecord("111 100.100", "Eins"),
-                                        QuantityRecord("111 100.100", 'A', 1000, 100), EndRecord(-1)})));
+    Load(dir.Write("plain.01S",
+                   Lines({HeaderRecord(), PositionRecord("111 100.100", "Eins"),
+                          QuantityRecord("111 100.100", 'A', 1000, 100), EndRecord(-1)})));
     EXPECT_EQ(m_store.m_catalogues.m_nHierarchyColumns, 0);
     EXPECT_EQ(m_grid.ColumnCount(), 7);
     EXPECT_EQ(Cell(m_grid.m_nColPrice, Position("111 100.100").m_nFirstQuantityRow), "1.00");
@@ -306,13 +316,14 @@ protected:
     }
     void Key(int nKey) {
         QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier);
-        QApplication::sendEvent(m_grid.EditorWidget() ? m_grid.EditorWidget() : static_cast<QWidget*>(&m_grid),
-                                &press);
+        QApplication::sendEvent(
+            m_grid.EditorWidget() ? m_grid.EditorWidget() : static_cast<QWidget*>(&m_grid), &press);
     }
     void Type(const QString& strText) {
         for (QChar ch : strText) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(m_grid.EditorWidget() ? m_grid.EditorWidget() : static_cast<QWidget*>(&m_grid),
+            QApplication::sendEvent(m_grid.EditorWidget() ? m_grid.EditorWidget()
+                                                          : static_cast<QWidget*>(&m_grid),
                                     &press);
         }
     }
@@ -345,7 +356,7 @@ TEST_F(PriceEditingTest, LettersAreRefusedAndOnlyOneLineOfSplitRowsChanges) {
     Type("x"); // opens the editor without the letter
     ASSERT_TRUE(m_grid.IsEditing());
     Type("1'234.50abc"); // apostrophe and letters are dropped
-    Key(Qt::Key_Up);      // ends the edit and, as every key that ends one, moves down
+    Key(Qt::Key_Up);     // ends the edit and, as every key that ends one, moves down
     EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 95.0);
     EXPECT_EQ(position.m_listQuantities[1]->m_dPrice, 1234.5);
     EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow), "1'234.50");
@@ -385,7 +396,8 @@ TEST_F(PriceEditingTest, UpAndDownWrapAround) {
     int nLast = -1;
     for (int r = 0; r < m_grid.RowCount(); ++r)
         if (m_grid.IsEditableRow(r)) {
-            if (nFirst < 0) nFirst = r;
+            if (nFirst < 0)
+                nFirst = r;
             nLast = r;
         }
     m_grid.MoveTo(m_grid.m_nColPrice, nLast);
@@ -445,15 +457,19 @@ TEST_F(PriceEditingTest, CombinedRowShowsTheSumOfTheRoundedLineAmounts) {
 TEST_F(PriceEditingTest, Tooltips) {
     const CSiaPosition& position = Position("211 151.300");
     QString strTip;
-    ASSERT_EQ(m_grid.CellTipText(m_grid.m_nColPosition, position.m_nFirstQuantityRow, 1, &strTip), 1);
-    EXPECT_EQ(strTip, QString::fromStdString("Kapitel 211 (" + m_store.m_catalogues.m_mapChapterYears.at("211") +
-                                             "): " + m_store.m_catalogues.m_mapChapterTexts.at("211")));
+    ASSERT_EQ(m_grid.CellTipText(m_grid.m_nColPosition, position.m_nFirstQuantityRow, 1, &strTip),
+              1);
+    EXPECT_EQ(strTip, QString::fromStdString(
+                          "Kapitel 211 (" + m_store.m_catalogues.m_mapChapterYears.at("211") +
+                          "): " + m_store.m_catalogues.m_mapChapterTexts.at("211")));
     const int nRow = position.m_nFirstQuantityRow;
     ASSERT_EQ(m_grid.CellTipText(m_grid.m_nColPrice, nRow, 1, &strTip), 1);
     EXPECT_EQ(strTip, "Vorausmass durch Planer");
     const int nOgl = 3 + m_store.m_catalogues.m_nColOgl;
     ASSERT_EQ(m_grid.CellTipText(nOgl, nRow, 1, &strTip), 1);
-    EXPECT_EQ(strTip, QString::fromStdString(":OGL 10: " + m_store.m_catalogues.m_mapOglPslTitles.at("10_")).mid(1));
+    EXPECT_EQ(strTip,
+              QString::fromStdString(":OGL 10: " + m_store.m_catalogues.m_mapOglPslTitles.at("10_"))
+                  .mid(1));
     // No tip over a header row's hierarchy cell or a text cell.
     EXPECT_EQ(m_grid.CellTipText(nOgl, position.m_nFirstRow, 1, &strTip), 0);
     QString strScroll;

@@ -23,9 +23,9 @@
 namespace tessaro {
 namespace {
 
+using test::CRefusingPrinter;
 using test::CScriptedInteraction;
 using test::CTempDir;
-using test::CRefusingPrinter;
 using test::PdfPages;
 using test::ToPdf;
 
@@ -38,8 +38,8 @@ protected:
     void SetUp() override {
         CResourceTable::SetLanguage(ELanguage::German);
         test::CopyExample(m_dir.Path(""));
-        m_pSettings = std::make_unique<QSettings>(QString::fromStdString(m_dir.Path("settings.ini")),
-                                                  QSettings::IniFormat);
+        m_pSettings = std::make_unique<QSettings>(
+            QString::fromStdString(m_dir.Path("settings.ini")), QSettings::IniFormat);
         m_pFrame = std::make_unique<CMainFrame>(m_ui, *m_pSettings);
         ASSERT_TRUE(View().ReadFile(QString::fromStdString(m_dir.Path("Muster.01S"))));
     }
@@ -72,7 +72,8 @@ TEST_F(BillPrintingTest, EveryPageHasTheHeaderAndTheHeadings) {
         const std::string& strPage = listPages[static_cast<size_t>(nPage - 1)];
         EXPECT_TRUE(Contains(strPage, "Angebot vom " + Today())) << nPage;
         EXPECT_TRUE(Contains(strPage, "Seite : " + std::to_string(nPage))) << nPage;
-        for (const char* pszHeading : {"Position", "Preis", "Betrag"}) EXPECT_TRUE(Contains(strPage, pszHeading)) << nPage;
+        for (const char* pszHeading : {"Position", "Preis", "Betrag"})
+            EXPECT_TRUE(Contains(strPage, pszHeading)) << nPage;
     }
     EXPECT_TRUE(Contains(listPages.front(), "211 111.200"));
     EXPECT_TRUE(Contains(listPages.front(), "18'500.00"));
@@ -87,7 +88,8 @@ TEST_F(BillPrintingTest, EveryPageHasTheHeaderAndTheHeadings) {
     ASSERT_NE(nHeader, std::string::npos);
     EXPECT_LT(nHeader, strFirst.find("Preis"));
     EXPECT_EQ(strFirst.find_first_not_of(" \n"), nHeader);
-    const std::string strHeaderLine = strFirst.substr(nHeader, strFirst.find('\n', nHeader) - nHeader);
+    const std::string strHeaderLine =
+        strFirst.substr(nHeader, strFirst.find('\n', nHeader) - nHeader);
     EXPECT_TRUE(Contains(strHeaderLine, "Seite : 1"));
 }
 
@@ -202,7 +204,8 @@ TEST_F(BillPrintingTest, PreviewDrawsOnePageAtATime) {
         // Not blank: text was drawn.
         int nDark = 0;
         for (int y = 0; y < page1.height(); y += 3)
-            for (int x = 0; x < page1.width(); x += 3) nDark += qGray(page1.pixel(x, y)) < 128;
+            for (int x = 0; x < page1.width(); x += 3)
+                nDark += qGray(page1.pixel(x, y)) < 128;
         EXPECT_GT(nDark, 100);
 
         preview.PreviousPage();
@@ -217,7 +220,8 @@ TEST_F(BillPrintingTest, PreviewDrawsOnePageAtATime) {
         EXPECT_GT(preview.RenderPage(1).width(), page1.width());
         // The print button closes the preview and opens the print dialog.
         for (QPushButton* pButton : preview.findChildren<QPushButton*>())
-            if (pButton->text() == "&Drucken...") pButton->click();
+            if (pButton->text() == "&Drucken...")
+                pButton->click();
         EXPECT_TRUE(preview.PrintRequested());
         EXPECT_EQ(nPrintDialogs, 0);
     };
@@ -229,8 +233,8 @@ TEST_F(BillPrintingTest, PreviewDrawsOnePageAtATime) {
 
 // The batch forms of the program, run as a user runs them.
 int RunProgram(const std::string& strTmp, const std::string& strArgs) {
-    const std::string strCommand =
-        "QT_QPA_PLATFORM=offscreen TMPDIR='" + strTmp + "' '" TESSARO_APP "' " + strArgs + " >/dev/null 2>&1";
+    const std::string strCommand = "QT_QPA_PLATFORM=offscreen TMPDIR='" + strTmp +
+                                   "' '" TESSARO_APP "' " + strArgs + " >/dev/null 2>&1";
     const int nStatus = std::system(strCommand.c_str());
     return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
 }
@@ -242,20 +246,30 @@ TEST(BatchPrinting, BillAndTotalsToPdf) {
     test::CopyExample(work.Path(""));
     const std::string strTender = "'" + work.Path("Muster.01S") + "'";
 
-    ASSERT_EQ(RunProgram(tmp.Path(""), "--print-pdf '" + work.Path("bill.pdf") + "' " + strTender), 0);
-    const std::vector<std::string> listBill = PdfPages(QString::fromStdString(work.Path("bill.pdf")));
+    ASSERT_EQ(RunProgram(tmp.Path(""), "--print-pdf '" + work.Path("bill.pdf") + "' " + strTender),
+              0);
+    const std::vector<std::string> listBill =
+        PdfPages(QString::fromStdString(work.Path("bill.pdf")));
     ASSERT_GE(listBill.size(), 2u);
     EXPECT_TRUE(Contains(listBill.back(), "Seite : " + std::to_string(listBill.size())));
 
-    ASSERT_EQ(RunProgram(tmp.Path(""), "--print-totals-pdf '" + work.Path("totals.pdf") + "' " + strTender), 0);
-    const std::vector<std::string> listTotals = PdfPages(QString::fromStdString(work.Path("totals.pdf")));
+    ASSERT_EQ(RunProgram(tmp.Path(""),
+                         "--print-totals-pdf '" + work.Path("totals.pdf") + "' " + strTender),
+              0);
+    const std::vector<std::string> listTotals =
+        PdfPages(QString::fromStdString(work.Path("totals.pdf")));
     ASSERT_EQ(listTotals.size(), 1u);
-    for (const char* pszPart : {"Betrag", "211.00", "83'476.90", "214.00", "73'489.00", "221.00", "49'100.00"})
+    for (const char* pszPart :
+         {"Betrag", "211.00", "83'476.90", "214.00", "73'489.00", "221.00", "49'100.00"})
         EXPECT_TRUE(Contains(listTotals[0], pszPart)) << pszPart;
 
     EXPECT_EQ(RunProgram(tmp.Path(""), "--print-pdf '" + work.Path("x.pdf") + "'"), 1);
-    EXPECT_EQ(RunProgram(tmp.Path(""), "--print-pdf '" + work.Path("x.pdf") + "' '" + work.Path("none.01S") + "'"), 2);
-    EXPECT_EQ(RunProgram(tmp.Path(""), "--print-totals-pdf '" + work.Path("no/x.pdf") + "' " + strTender), 3);
+    EXPECT_EQ(RunProgram(tmp.Path(""), "--print-pdf '" + work.Path("x.pdf") + "' '" +
+                                           work.Path("none.01S") + "'"),
+              2);
+    EXPECT_EQ(
+        RunProgram(tmp.Path(""), "--print-totals-pdf '" + work.Path("no/x.pdf") + "' " + strTender),
+        3);
     EXPECT_FALSE(std::filesystem::exists(work.Path("x.pdf")));
 }
 

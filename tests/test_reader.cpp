@@ -1,7 +1,7 @@
 #include "ctestsupport.h"
+#include "packing/ctenderloader.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
-#include "packing/ctenderloader.h"
 #include "sia451/csiareader.h"
 #include "totals/ctotals.h"
 
@@ -26,13 +26,15 @@ protected:
     // The texts of the messages the user saw.
     std::vector<std::string> MessagesShown() const {
         std::vector<std::string> listTexts;
-        for (const auto& message : m_ui.m_listMessages) listTexts.push_back(message.strText);
+        for (const auto& message : m_ui.m_listMessages)
+            listTexts.push_back(message.strText);
         return listTexts;
     }
 
     const CSiaPosition& Position(const std::string& strKey) {
         const CSiaPosition* pPosition = m_store.FindPosition(strKey);
-        if (!pPosition) throw std::runtime_error("no position " + strKey);
+        if (!pPosition)
+            throw std::runtime_error("no position " + strKey);
         return *pPosition;
     }
 
@@ -58,33 +60,38 @@ double PriceInFile(const std::string& strPath, int nOffset) {
 // A two-file set: catalogue records and chapter 211 in file 1, chapter 214
 // in file 2 (which names no catalogue kind, so its labels stay unformatted).
 void WriteTwoFileSet(const CTempDir& dir, const std::string& strBase, const std::string& strEnd) {
-    dir.Write(strBase + ".01S",
+    dir.Write(
+        strBase + ".01S",
+        Lines({HeaderRecord("Neubau Gr\x81tacker"),
+               Record({{1, "B"}, {2, "001"}, {36, "BKP"}, {42, "0"}}),
+               Record({{1, "B"}, {42, "1"}, {82, "21100"}, {93, "Baumeister-"}, {138, "arbeiten"}}),
+               Record({{1, "B"}, {42, "2"}, {18, "10"}, {24, "1"}, {93, "Haus West"}}),
+               Record({{1, "B"},
+                       {42, "5"},
+                       {30, "V01"},
+                       {93, "Variantengruppe"},
+                       {135, "0"},
+                       {136, "01"}}),
+               Record({{1, "B"}, {42, "6"}, {30, "V01"}, {33, "001"}, {93, "Variante 1"}}),
+               Record({{1, "B"}, {42, "3"}, {87, "C01"}, {93, "Rohbau"}}),
+               Record({{1, "B"}, {42, "4"}, {129, "ET1"}, {93, "Etappe 1"}}),
+               Record({{1, "G"}, {2, "211"}, {6, "98"}, {42, "1"}, {93, "Baumeisterarbeiten"}}),
+               PositionRecord("211 112.300", "Aushub"),
+               TextRecord("211 112.300", 0, "Aushub von Hand in"),
+               TextRecord("211 112.300", 0, "leichtem Boden"),
+               TextRecord("211 112.300", 1, "Zusatz eins"),
+               TextRecord("211 112.300", 1, "Zusatz zwei"),
+               Record({{1, "G"}, {2, "211"}, {8, "112"}, {11, "300"}, {42, "5"}, {59, "m3"}}),
+               QuantityRecord("211 112.300", 'A', 125500, 4550, "21100"),
+               QuantityRecord("211 112.300", 'B', 2000, 4800, "21100"),
+               PositionRecord("211 112.900", "Reserve"), EndRecord(1)},
+              strEnd));
+    dir.Write(strBase + ".02S",
               Lines({HeaderRecord("Neubau Gr\x81tacker"),
-                     Record({{1, "B"}, {2, "001"}, {36, "BKP"}, {42, "0"}}),
-                     Record({{1, "B"}, {42, "1"}, {82, "21100"}, {93, "Baumeister-"}, {138, "arbeiten"}}),
-                     Record({{1, "B"}, {42, "2"}, {18, "10"}, {24, "1"}, {93, "Haus West"}}),
-                     Record({{1, "B"}, {42, "5"}, {30, "V01"}, {93, "Variantengruppe"}, {135, "0"}, {136, "01"}}),
-                     Record({{1, "B"}, {42, "6"}, {30, "V01"}, {33, "001"}, {93, "Variante 1"}}),
-                     Record({{1, "B"}, {42, "3"}, {87, "C01"}, {93, "Rohbau"}}),
-                     Record({{1, "B"}, {42, "4"}, {129, "ET1"}, {93, "Etappe 1"}}),
-                     Record({{1, "G"}, {2, "211"}, {6, "98"}, {42, "1"}, {93, "Baumeisterarbeiten"}}),
-                     PositionRecord("211 112.300", "Aushub"),
-                     TextRecord("211 112.300", 0, "Aushub von Hand in"),
-                     TextRecord("211 112.300", 0, "leichtem Boden"),
-                     TextRecord("211 112.300", 1, "Zusatz eins"),
-                     TextRecord("211 112.300", 1, "Zusatz zwei"),
-                     Record({{1, "G"}, {2, "211"}, {8, "112"}, {11, "300"}, {42, "5"}, {59, "m3"}}),
-                     QuantityRecord("211 112.300", 'A', 125500, 4550, "21100"),
-                     QuantityRecord("211 112.300", 'B', 2000, 4800, "21100"),
-                     PositionRecord("211 112.900", "Reserve"),
-                     EndRecord(1)},
+                     Record({{1, "G"}, {2, "214"}, {6, "05"}, {42, "1"}, {93, "Holzbau"}}),
+                     PositionRecord("214 100.100", "Balken"),
+                     QuantityRecord("214 100.100", 'C', 7000, 123456, "21400"), EndRecord(-1)},
                     strEnd));
-    dir.Write(strBase + ".02S", Lines({HeaderRecord("Neubau Gr\x81tacker"),
-                                       Record({{1, "G"}, {2, "214"}, {6, "05"}, {42, "1"}, {93, "Holzbau"}}),
-                                       PositionRecord("214 100.100", "Balken"),
-                                       QuantityRecord("214 100.100", 'C', 7000, 123456, "21400"),
-                                       EndRecord(-1)},
-                                      strEnd));
 }
 
 TEST_F(ReaderTest, LoadsATwoFileSet) {
@@ -92,9 +99,10 @@ TEST_F(ReaderTest, LoadsATwoFileSet) {
     ASSERT_TRUE(Load(m_dir.Path("set.01S")));
     EXPECT_TRUE(m_ui.m_listMessages.empty());
 
-    EXPECT_EQ(m_store.m_listPositionKeys, (std::vector<std::string>{"211 112.300", "211 112.900", "214 100.100"}));
-    EXPECT_EQ(m_store.m_mapSetFiles, (std::map<std::string, std::string>{{"1", m_dir.Path("set")},
-                                                                          {"2", m_dir.Path("set")}}));
+    EXPECT_EQ(m_store.m_listPositionKeys,
+              (std::vector<std::string>{"211 112.300", "211 112.900", "214 100.100"}));
+    EXPECT_EQ(m_store.m_mapSetFiles, (std::map<std::string, std::string>{
+                                         {"1", m_dir.Path("set")}, {"2", m_dir.Path("set")}}));
     EXPECT_EQ(m_store.m_strProjectTitle, "Neubau Grütacker");
     EXPECT_EQ(m_store.m_strProjectName, "Neubau Grütacker");
     EXPECT_EQ(m_store.m_strProjectId, "12345");
@@ -159,7 +167,8 @@ TEST_F(ReaderTest, PriceOffsetsPointAtThePriceFields) {
         int nLines = 0;
         for (const auto& [strKey, pPosition] : m_store.m_mapPositions)
             for (const auto& pLine : pPosition->m_listQuantities) {
-                const std::string strFile = dir.Path("set.0" + std::to_string(pLine->m_nFileNo) + "S");
+                const std::string strFile =
+                    dir.Path("set.0" + std::to_string(pLine->m_nFileNo) + "S");
                 EXPECT_EQ(PriceInFile(strFile, pLine->m_nPriceOffset), pLine->m_dPrice) << strKey;
                 EXPECT_TRUE(pLine->m_bPriceFieldWhole);
                 ++nLines;
@@ -178,8 +187,9 @@ TEST_F(ReaderTest, ChoosingALaterFileStartsTheSetAtFileOne) {
 TEST_F(ReaderTest, ThreeFilesWithContinuationOneOneMinusOne) {
     for (int nFile = 1; nFile <= 3; ++nFile) {
         const std::string strKey = FormatPositionKey(nFile, 100, 100);
-        m_dir.Write("drei.0" + std::to_string(nFile) + "S",
-                    Lines({HeaderRecord(), PositionRecord(strKey, "P"), EndRecord(nFile < 3 ? 1 : -1)}));
+        m_dir.Write(
+            "drei.0" + std::to_string(nFile) + "S",
+            Lines({HeaderRecord(), PositionRecord(strKey, "P"), EndRecord(nFile < 3 ? 1 : -1)}));
     }
     ASSERT_TRUE(Load(m_dir.Path("drei.01S")));
     EXPECT_EQ(m_store.m_mapSetFiles.size(), 3u);
@@ -188,8 +198,10 @@ TEST_F(ReaderTest, ThreeFilesWithContinuationOneOneMinusOne) {
 }
 
 TEST_F(ReaderTest, FileNamesOfEveryLetterCase) {
-    m_dir.Write("klein.01s", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), EndRecord(1)}));
-    m_dir.Write("klein.02s", Lines({HeaderRecord(), PositionRecord("211 100.200", "Zwei"), EndRecord(-1)}));
+    m_dir.Write("klein.01s",
+                Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), EndRecord(1)}));
+    m_dir.Write("klein.02s",
+                Lines({HeaderRecord(), PositionRecord("211 100.200", "Zwei"), EndRecord(-1)}));
     ASSERT_TRUE(Load(m_dir.Path("klein.01s")));
     EXPECT_EQ(m_store.m_listPositionKeys.size(), 2u);
     EXPECT_TRUE(m_ui.m_listMessages.empty());
@@ -197,9 +209,12 @@ TEST_F(ReaderTest, FileNamesOfEveryLetterCase) {
 }
 
 TEST_F(ReaderTest, MissingFileAsksAndAPickedFileSetsTheBase) {
-    m_dir.Write("a.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), EndRecord(1)}));
-    m_dir.Write("other.02S", Lines({HeaderRecord(), PositionRecord("211 100.200", "Zwei"), EndRecord(1)}));
-    m_dir.Write("other.03S", Lines({HeaderRecord(), PositionRecord("211 100.300", "Drei"), EndRecord(-1)}));
+    m_dir.Write("a.01S",
+                Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), EndRecord(1)}));
+    m_dir.Write("other.02S",
+                Lines({HeaderRecord(), PositionRecord("211 100.200", "Zwei"), EndRecord(1)}));
+    m_dir.Write("other.03S",
+                Lines({HeaderRecord(), PositionRecord("211 100.300", "Drei"), EndRecord(-1)}));
     m_ui.m_listAnswers.push_back(m_dir.Path("other.02S"));
     ASSERT_TRUE(Load(m_dir.Path("a.01S")));
 
@@ -216,7 +231,8 @@ TEST_F(ReaderTest, MissingFileAsksAndAPickedFileSetsTheBase) {
 }
 
 TEST_F(ReaderTest, CancelOnAMissingFileEmptiesTheStore) {
-    m_dir.Write("a.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), EndRecord(1)}));
+    m_dir.Write("a.01S",
+                Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), EndRecord(1)}));
     // A wrong answer first: the question is asked again for the same file.
     m_ui.m_listAnswers.push_back(m_dir.Path("nowhere.02S"));
     EXPECT_FALSE(Load(m_dir.Path("a.01S")));
@@ -246,7 +262,8 @@ TEST_F(ReaderTest, SameKeyInTwoFilesKeepsOnePositionWithBothFilesLines) {
 
 TEST_F(ReaderTest, RecordsOfAnUnknownPositionAreDropped) {
     m_dir.Write("s.01S", Lines({HeaderRecord(), QuantityRecord("211 100.100", 'A', 1000, 100),
-                                TextRecord("211 100.100", 0, "verloren"), PositionRecord("211 100.100", "Titel"),
+                                TextRecord("211 100.100", 0, "verloren"),
+                                PositionRecord("211 100.100", "Titel"),
                                 QuantityRecord("211 100.100", 'A', 3000, 300), EndRecord(-1)}));
     ASSERT_TRUE(Load(m_dir.Path("s.01S")));
     const CSiaPosition& position = Position("211 100.100");
@@ -256,15 +273,18 @@ TEST_F(ReaderTest, RecordsOfAnUnknownPositionAreDropped) {
 }
 
 TEST_F(ReaderTest, ChapterHeadersWithoutCatalogue) {
-    m_dir.Write("s.01S",
-                Lines({HeaderRecord(), Record({{1, "G"}, {2, "211"}, {6, "69"}, {42, "1"}, {93, "Erster"}, {138, "Zweiter"}}),
-                       Record({{1, "G"}, {2, "211"}, {6, "70"}, {42, "1"}, {93, "Neuer Text"}}),
-                       PositionRecord("211 100.100", "Titel"), QuantityRecord("211 100.100", 'A', 1000, 100, "21100"),
-                       EndRecord(-1)}));
+    m_dir.Write(
+        "s.01S",
+        Lines(
+            {HeaderRecord(),
+             Record({{1, "G"}, {2, "211"}, {6, "69"}, {42, "1"}, {93, "Erster"}, {138, "Zweiter"}}),
+             Record({{1, "G"}, {2, "211"}, {6, "70"}, {42, "1"}, {93, "Neuer Text"}}),
+             PositionRecord("211 100.100", "Titel"),
+             QuantityRecord("211 100.100", 'A', 1000, 100, "21100"), EndRecord(-1)}));
     m_store.m_catalogues.m_strCatalogueLabel = ":alt";
     ASSERT_TRUE(Load(m_dir.Path("s.01S")));
     const CSiaCatalogues& catalogues = m_store.m_catalogues;
-    EXPECT_EQ(catalogues.m_strCatalogueLabel, "NPK"); // no colon
+    EXPECT_EQ(catalogues.m_strCatalogueLabel, "NPK");                      // no colon
     EXPECT_EQ(catalogues.m_mapChapterTitles.at("211"), "Erster\nZweiter"); // first wins
     EXPECT_EQ(catalogues.m_mapChapterYears.at("211"), "1970");             // last wins
     EXPECT_EQ(catalogues.m_mapChapterTexts.at("211"), "Neuer Text");
@@ -275,17 +295,20 @@ TEST_F(ReaderTest, CatalogueYearCentury) {
     for (const auto& [pszYear, pszExpected] : {std::pair{"69", "2069"}, std::pair{"70", "1970"},
                                                std::pair{"00", "2000"}, std::pair{"99", "1999"}}) {
         CTempDir dir;
-        dir.Write("s.01S", Lines({HeaderRecord(), Record({{1, "G"}, {2, "211"}, {6, pszYear}, {42, "1"}}),
-                                  EndRecord(-1)}));
+        dir.Write("s.01S",
+                  Lines({HeaderRecord(), Record({{1, "G"}, {2, "211"}, {6, pszYear}, {42, "1"}}),
+                         EndRecord(-1)}));
         ASSERT_TRUE(Load(dir.Path("s.01S")));
         EXPECT_EQ(m_store.m_catalogues.m_mapChapterYears.at("211"), pszExpected);
     }
 }
 
 TEST_F(ReaderTest, ChapterTitlesWithoutCatalogueKind) {
-    m_dir.Write("s.01S", Lines({HeaderRecord(), Record({{1, "B"}, {42, "1"}, {82, "21100"}, {93, "Baumeister"}}),
-                                PositionRecord("211 100.100", "Titel"),
-                                QuantityRecord("211 100.100", 'A', 1000, 100, "21100"), EndRecord(-1)}));
+    m_dir.Write(
+        "s.01S",
+        Lines({HeaderRecord(), Record({{1, "B"}, {42, "1"}, {82, "21100"}, {93, "Baumeister"}}),
+               PositionRecord("211 100.100", "Titel"),
+               QuantityRecord("211 100.100", 'A', 1000, 100, "21100"), EndRecord(-1)}));
     m_store.m_catalogues.m_strCatalogueLabel = ":vorher";
     ASSERT_TRUE(Load(m_dir.Path("s.01S")));
     EXPECT_EQ(m_store.m_catalogues.m_mapChapterTitles.count("21100"), 1u);
@@ -294,12 +317,14 @@ TEST_F(ReaderTest, ChapterTitlesWithoutCatalogueKind) {
 }
 
 TEST_F(ReaderTest, TextLines) {
-    m_dir.Write("s.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Titel"),
-                                // An empty first line leaves the text empty; the next counts as line 1.
-                                TextRecord("211 100.100", 0, ""), TextRecord("211 100.100", 0, "Eins"),
-                                TextRecord("211 100.100", 2, "Block zwei"), TextRecord("211 100.100", 1, "Block eins"),
-                                TextRecord("211 100.100", 0, ""), TextRecord("211 100.100", 0, "Drei"),
-                                TextRecord("211 100.100", 2, "zweite Zeile"), EndRecord(-1)}));
+    m_dir.Write("s.01S",
+                Lines({HeaderRecord(), PositionRecord("211 100.100", "Titel"),
+                       // An empty first line leaves the text empty; the next counts as line 1.
+                       TextRecord("211 100.100", 0, ""), TextRecord("211 100.100", 0, "Eins"),
+                       TextRecord("211 100.100", 2, "Block zwei"),
+                       TextRecord("211 100.100", 1, "Block eins"), TextRecord("211 100.100", 0, ""),
+                       TextRecord("211 100.100", 0, "Drei"),
+                       TextRecord("211 100.100", 2, "zweite Zeile"), EndRecord(-1)}));
     ASSERT_TRUE(Load(m_dir.Path("s.01S")));
     const CSiaPosition& position = Position("211 100.100");
     EXPECT_EQ(position.m_strText, "Eins\n\nDrei");
@@ -313,8 +338,9 @@ TEST_F(ReaderTest, TextLines) {
 }
 
 TEST_F(ReaderTest, WrongFileKindStopsWithMessage) {
-    m_dir.Write("s.01S", Lines({PositionRecord("211 100.100", "vorher"), HeaderRecord("Projekt", 'M'),
-                                PositionRecord("211 100.200", "nachher"), EndRecord(-1)}));
+    m_dir.Write("s.01S",
+                Lines({PositionRecord("211 100.100", "vorher"), HeaderRecord("Projekt", 'M'),
+                       PositionRecord("211 100.200", "nachher"), EndRecord(-1)}));
     EXPECT_FALSE(Load(m_dir.Path("s.01S")));
     ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
     EXPECT_EQ(m_ui.m_listMessages[0].strText, MessageText(1003));
@@ -356,8 +382,9 @@ TEST_F(ReaderTest, FailuresWithoutAMessage) {
 }
 
 TEST_F(ReaderTest, CtrlZEndsTheFile) {
-    m_dir.Write("s.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "T"), EndRecord(-1)}) + "\x1A" +
-                             Lines({PositionRecord("211 100.200", "nach Ctrl-Z")}));
+    m_dir.Write("s.01S",
+                Lines({HeaderRecord(), PositionRecord("211 100.100", "T"), EndRecord(-1)}) +
+                    "\x1A" + Lines({PositionRecord("211 100.200", "nach Ctrl-Z")}));
     ASSERT_TRUE(Load(m_dir.Path("s.01S")));
     EXPECT_EQ(m_store.m_listPositionKeys.size(), 1u);
 }
@@ -365,8 +392,8 @@ TEST_F(ReaderTest, CtrlZEndsTheFile) {
 TEST_F(ReaderTest, OddLinesAreReadOrSkippedSafely) {
     std::string strLong = PositionRecord("211 100.200", "Lang") + std::string(500, 'x');
     m_dir.Write("s.01S", Lines({HeaderRecord(), "", "G", "a lower-case record", "A", strLong,
-                                std::string("G211   100\x00\x00", 12), "Zahl", PositionRecord("211 100.100", "T"),
-                                EndRecord(-1)}));
+                                std::string("G211   100\x00\x00", 12), "Zahl",
+                                PositionRecord("211 100.100", "T"), EndRecord(-1)}));
     ASSERT_TRUE(Load(m_dir.Path("s.01S")));
     EXPECT_NE(m_store.FindPosition("211 100.200"), nullptr);
     EXPECT_NE(m_store.FindPosition("211 100.100"), nullptr);
@@ -390,7 +417,8 @@ TEST_F(ReaderTest, PathsThatAreNoTender) {
 
 TEST_F(ReaderTest, PointOnlyInAFolderName) {
     std::filesystem::create_directory(m_dir.Path("my.files"));
-    m_dir.Write("my.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "T"), EndRecord(-1)}));
+    m_dir.Write("my.01S",
+                Lines({HeaderRecord(), PositionRecord("211 100.100", "T"), EndRecord(-1)}));
     ASSERT_TRUE(Load(m_dir.Path("my.files/tender")));
     EXPECT_EQ(m_store.m_mapSetFiles.at("1"), m_dir.Path("my"));
 }
@@ -399,8 +427,9 @@ TEST_F(ReaderTest, ASecondLoadLeavesNothingOfTheFirst) {
     WriteTwoFileSet(m_dir, "set", "\r\n");
     ASSERT_TRUE(Load(m_dir.Path("set.01S")));
     // The second tender has no A record and uses only chapter 300.
-    m_dir.Write("b.01S", Lines({Record({{1, "G"}, {2, "300"}, {6, "10"}, {42, "1"}, {93, "Anderes"}}),
-                                PositionRecord("300 100.100", "T"), EndRecord(-1)}));
+    m_dir.Write("b.01S",
+                Lines({Record({{1, "G"}, {2, "300"}, {6, "10"}, {42, "1"}, {93, "Anderes"}}),
+                       PositionRecord("300 100.100", "T"), EndRecord(-1)}));
     ASSERT_TRUE(Load(m_dir.Path("b.01S")));
     const CSiaCatalogues& catalogues = m_store.m_catalogues;
     EXPECT_EQ(m_store.m_listPositionKeys, std::vector<std::string>{"300 100.100"});
@@ -410,14 +439,15 @@ TEST_F(ReaderTest, ASecondLoadLeavesNothingOfTheFirst) {
     EXPECT_TRUE(catalogues.m_mapSelectedVariants.empty());
     EXPECT_EQ(catalogues.m_mapChapterYears.at("211"), "1998"); // chapters it does not use stay
     EXPECT_EQ(catalogues.m_mapChapterYears.at("300"), "2010");
-    EXPECT_EQ(m_store.m_strProjectId, "12345");   // header fields stay without an A record
-    EXPECT_EQ(m_store.m_strProjectTitle, "");     // the title does not
+    EXPECT_EQ(m_store.m_strProjectId, "12345"); // header fields stay without an A record
+    EXPECT_EQ(m_store.m_strProjectTitle, "");   // the title does not
 }
 
 TEST_F(ReaderTest, ResultListsTheFilesReadWithTheTextsJoined) {
     WriteTwoFileSet(m_dir, "set", "\r\n");
     ASSERT_TRUE(Load(m_dir.Path("set.01S")));
-    EXPECT_EQ(m_result.listFiles, (std::vector<std::string>{m_dir.Path("set.01S"), m_dir.Path("set.02S")}));
+    EXPECT_EQ(m_result.listFiles,
+              (std::vector<std::string>{m_dir.Path("set.01S"), m_dir.Path("set.02S")}));
     EXPECT_TRUE(m_result.listMessages.empty());
     EXPECT_FALSE(m_result.bCancelled);
     EXPECT_FALSE(m_store.FindPosition("211 112.300")->m_strJoinedText.empty());
@@ -441,7 +471,8 @@ TEST_F(ReaderTest, PackedFileNeverOverwritesATender) {
 
 TEST_F(ReaderTest, DamagedPackedFileEndsTheLoadWithTheUnpackersMessageOnly) {
     // The tender that was open before is gone.
-    m_dir.Write("old.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "T"), EndRecord(-1)}));
+    m_dir.Write("old.01S",
+                Lines({HeaderRecord(), PositionRecord("211 100.100", "T"), EndRecord(-1)}));
     ASSERT_TRUE(Load(m_dir.Path("old.01S")));
     m_store.m_bLoaded = 0;
     m_dir.Write("p.VSIA", "SIA_BZ...");
@@ -456,22 +487,23 @@ TEST_F(ReaderTest, DamagedPackedFileEndsTheLoadWithTheUnpackersMessageOnly) {
 }
 
 TEST_F(ReaderTest, HierarchyModeAddsPositionsInKeyOrder) {
-    m_dir.Write("s.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "A"), TextRecord("211 100.100", 1, "Block"),
+    m_dir.Write("s.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "A"),
+                                TextRecord("211 100.100", 1, "Block"),
                                 PositionRecord("211 300.100", "C"), EndRecord(-1)}));
     ASSERT_TRUE(Load(m_dir.Path("s.01S")));
-    std::istringstream hierarchy(
-        Lines({PositionRecord("211 200.100", "B"), PositionRecord("211 400.100", "D"),
-               TextRecord("211 100.100", 1, "nicht angehängt"), TextRecord("211 100.100", 0, "Volltext"),
-               Record({{1, "G"}, {2, "211"}, {8, "100"}, {11, "100"}, {42, "5"}, {59, "m2"}}),
-               QuantityRecord("211 100.100", 'A', 1000, 100), EndRecord(-1)}));
+    std::istringstream hierarchy(Lines(
+        {PositionRecord("211 200.100", "B"), PositionRecord("211 400.100", "D"),
+         TextRecord("211 100.100", 1, "nicht angehängt"), TextRecord("211 100.100", 0, "Volltext"),
+         Record({{1, "G"}, {2, "211"}, {8, "100"}, {11, "100"}, {42, "5"}, {59, "m2"}}),
+         QuantityRecord("211 100.100", 'A', 1000, 100), EndRecord(-1)}));
     CSiaReader reader(m_store, m_ui);
     EXPECT_EQ(reader.ParseSiaStream(hierarchy, 1, true), -1);
-    EXPECT_EQ(m_store.m_listPositionKeys,
-              (std::vector<std::string>{"211 100.100", "211 200.100", "211 300.100", "211 400.100"}));
+    EXPECT_EQ(m_store.m_listPositionKeys, (std::vector<std::string>{"211 100.100", "211 200.100",
+                                                                    "211 300.100", "211 400.100"}));
     const CSiaPosition& position = Position("211 100.100");
     EXPECT_EQ(position.m_listTextBlocks[0]->m_strText, "Block");
     EXPECT_EQ(position.m_strText, "Volltext");
-    EXPECT_EQ(position.m_strUnit, "");             // line types above 3 are skipped
+    EXPECT_EQ(position.m_strUnit, ""); // line types above 3 are skipped
     EXPECT_TRUE(position.m_listQuantities.empty());
 }
 

@@ -37,11 +37,13 @@ using bench::CTenderOptions;
 // would: every read of the reader then ends inside some line.
 class CPieceBuffer : public std::streambuf {
 public:
-    CPieceBuffer(const std::string& strBytes, size_t nPiece) : m_strBytes(strBytes), m_nPiece(nPiece) {}
+    CPieceBuffer(const std::string& strBytes, size_t nPiece)
+        : m_strBytes(strBytes), m_nPiece(nPiece) {}
 
 protected:
     int_type underflow() override {
-        if (m_nNext >= m_strBytes.size()) return traits_type::eof();
+        if (m_nNext >= m_strBytes.size())
+            return traits_type::eof();
         char* pStart = m_strBytes.data() + m_nNext;
         const size_t nCount = std::min(m_nPiece, m_strBytes.size() - m_nNext);
         m_nNext += nCount;
@@ -64,18 +66,23 @@ std::string Number(double d) {
 // Everything the store holds, one item a line; price offsets only when asked.
 std::string Dump(const CSiaStore& store, bool bOffsets = true) {
     std::ostringstream out;
-    out << "header " << store.m_strProjectId << '|' << store.m_strProjectName << '|' << store.m_strDocumentId << '|'
-        << store.m_strSiaVersion << '|' << store.m_strProjectTitle << '\n';
-    out << "flags " << store.m_bLoaded << store.m_bHierarchyLoaded << store.m_bChapterTitlesRead << '\n';
-    for (const auto& [strNumber, strBase] : store.m_mapSetFiles) out << "file " << strNumber << '\n';
+    out << "header " << store.m_strProjectId << '|' << store.m_strProjectName << '|'
+        << store.m_strDocumentId << '|' << store.m_strSiaVersion << '|' << store.m_strProjectTitle
+        << '\n';
+    out << "flags " << store.m_bLoaded << store.m_bHierarchyLoaded << store.m_bChapterTitlesRead
+        << '\n';
+    for (const auto& [strNumber, strBase] : store.m_mapSetFiles)
+        out << "file " << strNumber << '\n';
     const CSiaCatalogues& cat = store.m_catalogues;
-    out << "catalogue " << cat.m_strCatalogueLabel << ' ' << cat.m_nHierarchyColumns << ' ' << cat.m_bHasPsl
-        << cat.m_bHasVar << '\n';
-    for (const auto* pMap : {&cat.m_mapChapterTitles, &cat.m_mapOglPslTitles, &cat.m_mapVargVarTitles,
-                             &cat.m_mapEkgTitles, &cat.m_mapEtTitles, &cat.m_mapChapterYears,
-                             &cat.m_mapChapterTexts, &cat.m_mapSelectedVariants}) {
+    out << "catalogue " << cat.m_strCatalogueLabel << ' ' << cat.m_nHierarchyColumns << ' '
+        << cat.m_bHasPsl << cat.m_bHasVar << '\n';
+    for (const auto* pMap :
+         {&cat.m_mapChapterTitles, &cat.m_mapOglPslTitles, &cat.m_mapVargVarTitles,
+          &cat.m_mapEkgTitles, &cat.m_mapEtTitles, &cat.m_mapChapterYears, &cat.m_mapChapterTexts,
+          &cat.m_mapSelectedVariants}) {
         out << "map\n";
-        for (const auto& [strKey, strValue] : *pMap) out << "  " << strKey << '=' << strValue << '\n';
+        for (const auto& [strKey, strValue] : *pMap)
+            out << "  " << strKey << '=' << strValue << '\n';
     }
     EXPECT_EQ(store.m_listPositionKeys.size(), store.m_mapPositions.size());
     for (const std::string& strKey : store.m_listPositionKeys) {
@@ -84,14 +91,15 @@ std::string Dump(const CSiaStore& store, bool bOffsets = true) {
             out << "missing " << strKey << '\n';
             continue;
         }
-        out << "position " << p->m_strKey << '|' << p->m_strUnit << '|' << p->m_strMarker << '|' << p->m_strTitle
-            << '|' << p->m_strText << '|' << p->m_nTextLines << '|' << p->m_strJoinedText << '|'
-            << p->m_nJoinedLines << '\n';
+        out << "position " << p->m_strKey << '|' << p->m_strUnit << '|' << p->m_strMarker << '|'
+            << p->m_strTitle << '|' << p->m_strText << '|' << p->m_nTextLines << '|'
+            << p->m_strJoinedText << '|' << p->m_nJoinedLines << '\n';
         for (const auto& q : p->m_listQuantities)
-            out << "  line " << Number(q->m_dQuantity) << ' ' << Number(q->m_dPrice) << ' ' << q->m_chKind << ' '
-                << (bOffsets ? q->m_nPriceOffset : 0) << ' ' << q->m_nFileNo << ' ' << q->m_bPriceFieldWhole << ' '
-                << q->m_strChapter << '|' << q->m_strOgl << '|' << q->m_strPsl << '|' << q->m_strVarg << '|'
-                << q->m_strVar << '|' << q->m_strLnr << '|' << q->m_strEkg << '|' << q->m_strEt << '\n';
+            out << "  line " << Number(q->m_dQuantity) << ' ' << Number(q->m_dPrice) << ' '
+                << q->m_chKind << ' ' << (bOffsets ? q->m_nPriceOffset : 0) << ' ' << q->m_nFileNo
+                << ' ' << q->m_bPriceFieldWhole << ' ' << q->m_strChapter << '|' << q->m_strOgl
+                << '|' << q->m_strPsl << '|' << q->m_strVarg << '|' << q->m_strVar << '|'
+                << q->m_strLnr << '|' << q->m_strEkg << '|' << q->m_strEt << '\n';
         for (const auto& b : p->m_listTextBlocks)
             out << "  block " << b->m_nNumber << ' ' << b->m_nLines << ' ' << b->m_strText << '\n';
     }
@@ -118,12 +126,14 @@ void Parse(CParsed& parsed, const std::string& strBytes, bool bHeadersOnly = fal
 }
 
 std::string_view Columns(std::string_view strLine, size_t nFirst, size_t nLast) {
-    if (strLine.size() < nFirst) return {};
+    if (strLine.size() < nFirst)
+        return {};
     return strLine.substr(nFirst - 1, std::min(nLast, strLine.size()) - (nFirst - 1));
 }
 
 std::string_view TrimRight(std::string_view str) {
-    while (!str.empty() && str.back() == ' ') str.remove_suffix(1);
+    while (!str.empty() && str.back() == ' ')
+        str.remove_suffix(1);
     return str;
 }
 
@@ -146,21 +156,25 @@ CExpected ExpectationsOf(const std::string& strBytes) {
     size_t nStart = 0;
     while (nStart < strBytes.size()) {
         size_t nEnd = strBytes.find('\n', nStart);
-        if (nEnd == std::string::npos) nEnd = strBytes.size();
+        if (nEnd == std::string::npos)
+            nEnd = strBytes.size();
         std::string_view strLine(strBytes.data() + nStart, nEnd - nStart);
-        if (!strLine.empty() && strLine.back() == '\r') strLine.remove_suffix(1);
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.remove_suffix(1);
         if (strLine.size() > 41 && strLine[0] == 'G') {
             const std::string strKey = std::string(Columns(strLine, 2, 4)) + " " +
                                        std::string(Columns(strLine, 8, 10)) + "." +
                                        std::string(Columns(strLine, 11, 13));
             if (strLine[41] == '3' && Columns(strLine, 14, 15) == "00") {
                 std::string& strText = expected.mapTexts[strKey];
-                if (!strText.empty()) strText += '\n';
+                if (!strText.empty())
+                    strText += '\n';
                 strText += Cp850ToUtf8(TrimRight(Columns(strLine, 93, 122)));
             } else if (strLine[41] == '6') {
-                expected.mapLines[strKey].push_back({static_cast<int>(nStart) + kPriceFieldOffset, strLine[43],
-                                                     ParseFieldNumber(Columns(strLine, 45, 58)) / 1000.0,
-                                                     ParseFieldNumber(Columns(strLine, 62, 74)) / 100.0});
+                expected.mapLines[strKey].push_back(
+                    {static_cast<int>(nStart) + kPriceFieldOffset, strLine[43],
+                     ParseFieldNumber(Columns(strLine, 45, 58)) / 1000.0,
+                     ParseFieldNumber(Columns(strLine, 62, 74)) / 100.0});
             }
         }
         nStart = nEnd + 1;
@@ -173,8 +187,10 @@ void CheckAgainst(const CSiaStore& store, const CExpected& expected, const std::
     for (const auto& [strView, pPosition] : store.m_mapPositions) {
         const std::string strKey(strView);
         auto itText = expected.mapTexts.find(strKey);
-        EXPECT_EQ(pPosition->m_strText, itText == expected.mapTexts.end() ? "" : itText->second) << strKey;
-        if (!pPosition->m_strText.empty()) ++nTexts;
+        EXPECT_EQ(pPosition->m_strText, itText == expected.mapTexts.end() ? "" : itText->second)
+            << strKey;
+        if (!pPosition->m_strText.empty())
+            ++nTexts;
         auto itLines = expected.mapLines.find(strKey);
         const size_t nExpected = itLines == expected.mapLines.end() ? 0 : itLines->second.size();
         ASSERT_EQ(pPosition->m_listQuantities.size(), nExpected) << strKey;
@@ -186,7 +202,8 @@ void CheckAgainst(const CSiaStore& store, const CExpected& expected, const std::
             EXPECT_EQ(line.m_dQuantity, want.dQuantity) << strKey;
             EXPECT_EQ(line.m_dPrice, want.dPrice) << strKey;
             // The offset points at the price field of the line in the bytes.
-            EXPECT_EQ(ParseFieldNumber(std::string_view(strBytes).substr(line.m_nPriceOffset, kPriceFieldWidth)) /
+            EXPECT_EQ(ParseFieldNumber(std::string_view(strBytes).substr(line.m_nPriceOffset,
+                                                                         kPriceFieldWidth)) /
                           100.0,
                       line.m_dPrice)
                 << strKey;
@@ -196,7 +213,8 @@ void CheckAgainst(const CSiaStore& store, const CExpected& expected, const std::
     // Every expected text and line found a position.
     EXPECT_EQ(nTexts, expected.mapTexts.size());
     size_t nAllLines = 0;
-    for (const auto& [strKey, list] : expected.mapLines) nAllLines += list.size();
+    for (const auto& [strKey, list] : expected.mapLines)
+        nAllLines += list.size();
     EXPECT_EQ(nLines, nAllLines);
 }
 
@@ -205,7 +223,8 @@ std::string WithLineEnds(const std::string& strCrLf, const std::string& strEnd) 
     size_t nStart = 0;
     while (nStart < strCrLf.size()) {
         size_t nEnd = strCrLf.find("\r\n", nStart);
-        if (nEnd == std::string::npos) nEnd = strCrLf.size();
+        if (nEnd == std::string::npos)
+            nEnd = strCrLf.size();
         strOut.append(strCrLf, nStart, nEnd - nStart);
         strOut += strEnd;
         nStart = nEnd + 2;
@@ -244,7 +263,8 @@ TEST(ReaderLines, GeneratedTenderHoldsWhatItsLinesSayInEveryPieceSize) {
         CheckAgainst(whole.store, ExpectationsOf(strBytes), strBytes);
         const std::string strDump = Dump(whole.store);
 
-        for (size_t nPiece : {size_t{1}, size_t{13}, size_t{4096}, size_t{262'143}, size_t{262'145}}) {
+        for (size_t nPiece :
+             {size_t{1}, size_t{13}, size_t{4096}, size_t{262'143}, size_t{262'145}}) {
             SCOPED_TRACE("piece " + std::to_string(nPiece));
             CPieceBuffer buffer(strBytes, nPiece);
             CParsed pieces;
@@ -273,30 +293,35 @@ TEST(ReaderLines, CrLfAndLfGiveTheSameStoreButTheirOwnOffsets) {
 struct CEndCase {
     const char* pszName;
     std::string strBytes;
-    std::string strText;  // full text of 211 112.300
-    size_t nLines;        // its quantity lines
-    int nContinuation;    // what the reader returns
+    std::string strText; // full text of 211 112.300
+    size_t nLines;       // its quantity lines
+    int nContinuation;   // what the reader returns
 };
 
 std::vector<CEndCase> EndCases() {
     const std::string strKey = "211 112.300";
-    const std::string strHead = HeaderRecord() + "\r\n" + PositionRecord(strKey, "Aushub") + "\r\n" +
-                                TextRecord(strKey, 0, "Erste Zeile") + "\r\n";
+    const std::string strHead = HeaderRecord() + "\r\n" + PositionRecord(strKey, "Aushub") +
+                                "\r\n" + TextRecord(strKey, 0, "Erste Zeile") + "\r\n";
     const std::string strLine = QuantityRecord(strKey, 'A', 1000, 2550);
     return {
         {"crlf", strHead + strLine + "\r\n" + EndRecord(-1) + "\r\n", "Erste Zeile", 1, -1},
-        {"lf", WithLineEnds(strHead + strLine + "\r\n" + EndRecord(-1) + "\r\n", "\n"), "Erste Zeile", 1, -1},
-        {"last line without end", strHead + strLine + "\r\n" + EndRecord(-1), "Erste Zeile", 1, -1},
-        {"a second cr stays in the text", strHead + TextRecord(strKey, 0, "Zweite") + "\r\r\n" + EndRecord(1),
-         "Erste Zeile\nZweite\r", 0, 1},
-        {"ctrl-z after the end record", strHead + EndRecord(-1) + "\r\n\x1A" + strLine + "\r\n" + EndRecord(5),
-         "Erste Zeile", 0, -1},
-        {"ctrl-z inside a text line", strHead + TextRecord(strKey, 0, "Abge\x1Aschnitten") + "\r\n" + strLine +
-                                          "\r\n" + EndRecord(-1) + "\r\n",
-         "Erste Zeile\nAbge", 0, 0},
-        {"ctrl-z right after a line end", strHead + "\x1A" + strLine + "\r\n" + EndRecord(-1), "Erste Zeile", 0, 0},
-        {"empty lines between records", strHead + "\r\n\n\r\n" + strLine + "\n\n" + EndRecord(-1) + "\n",
+        {"lf", WithLineEnds(strHead + strLine + "\r\n" + EndRecord(-1) + "\r\n", "\n"),
          "Erste Zeile", 1, -1},
+        {"last line without end", strHead + strLine + "\r\n" + EndRecord(-1), "Erste Zeile", 1, -1},
+        {"a second cr stays in the text",
+         strHead + TextRecord(strKey, 0, "Zweite") + "\r\r\n" + EndRecord(1),
+         "Erste Zeile\nZweite\r", 0, 1},
+        {"ctrl-z after the end record",
+         strHead + EndRecord(-1) + "\r\n\x1A" + strLine + "\r\n" + EndRecord(5), "Erste Zeile", 0,
+         -1},
+        {"ctrl-z inside a text line",
+         strHead + TextRecord(strKey, 0, "Abge\x1Aschnitten") + "\r\n" + strLine + "\r\n" +
+             EndRecord(-1) + "\r\n",
+         "Erste Zeile\nAbge", 0, 0},
+        {"ctrl-z right after a line end", strHead + "\x1A" + strLine + "\r\n" + EndRecord(-1),
+         "Erste Zeile", 0, 0},
+        {"empty lines between records",
+         strHead + "\r\n\n\r\n" + strLine + "\n\n" + EndRecord(-1) + "\n", "Erste Zeile", 1, -1},
         {"no end record", strHead + strLine + "\r\n", "Erste Zeile", 1, 0},
     };
 }
@@ -316,7 +341,8 @@ TEST(ReaderLines, EndsOfLinesAndFiles) {
             if (test.nLines) {
                 const CSiaQuantityLine& line = *pPosition->m_listQuantities[0];
                 EXPECT_EQ(line.m_dPrice, 25.5);
-                EXPECT_EQ(test.strBytes.substr(line.m_nPriceOffset, kPriceFieldWidth), "+000000002550");
+                EXPECT_EQ(test.strBytes.substr(line.m_nPriceOffset, kPriceFieldWidth),
+                          "+000000002550");
             }
         }
     }
@@ -328,9 +354,10 @@ TEST(ReaderLines, LineLongerThanABlock) {
     const std::string strKey = "211 112.300";
     for (size_t nLong : {size_t{262'144 - 60}, size_t{262'144}, size_t{600'001}}) {
         SCOPED_TRACE(nLong);
-        const std::string strBytes = HeaderRecord() + "\r\n" + PositionRecord(strKey, "Aushub") + "\r\n" +
-                                     "X" + std::string(nLong, 'x') + "\r\n" + TextRecord(strKey, 0, "Nach") +
-                                     "\r\n" + QuantityRecord(strKey, 'B', 2000, 123) + "\r\n" + EndRecord(-1);
+        const std::string strBytes =
+            HeaderRecord() + "\r\n" + PositionRecord(strKey, "Aushub") + "\r\n" + "X" +
+            std::string(nLong, 'x') + "\r\n" + TextRecord(strKey, 0, "Nach") + "\r\n" +
+            QuantityRecord(strKey, 'B', 2000, 123) + "\r\n" + EndRecord(-1);
         CParsed parsed;
         Parse(parsed, strBytes);
         EXPECT_EQ(parsed.nContinuation, -1);
@@ -351,19 +378,23 @@ TEST(ReaderLines, CtrlZAtBlockBorders) {
     const std::string strHead = HeaderRecord() + "\r\n" + PositionRecord(strKey, "Aushub") + "\r\n";
     const std::string strCut = TextRecord(strKey, 0, "Abge\x1Aschnitten");
     const size_t nCtrlZInLine = strCut.find('\x1A');
-    const std::string strAfter = "\r\n" + QuantityRecord(strKey, 'B', 2000, 123) + "\r\n" + EndRecord(-1);
+    const std::string strAfter =
+        "\r\n" + QuantityRecord(strKey, 'B', 2000, 123) + "\r\n" + EndRecord(-1);
     constexpr size_t kBlock = 262'144;
     for (size_t nCtrlZAt : {kBlock - 1, kBlock, kBlock + 1, 2 * kBlock + 7}) {
         // One filler line brings the Ctrl-Z to its place.
         const size_t nFiller = nCtrlZAt - strHead.size() - nCtrlZInLine - 3;
-        const std::string strBytes = strHead + "X" + std::string(nFiller, 'x') + "\r\n" + strCut + strAfter;
+        const std::string strBytes =
+            strHead + "X" + std::string(nFiller, 'x') + "\r\n" + strCut + strAfter;
         ASSERT_EQ(strBytes.find('\x1A'), nCtrlZAt);
         // And the same Ctrl-Z at the end of a line longer than a block.
-        const std::string strLong = strHead + "X" + std::string(nCtrlZAt - strHead.size() - 1, 'x') + "\x1A" +
+        const std::string strLong = strHead + "X" +
+                                    std::string(nCtrlZAt - strHead.size() - 1, 'x') + "\x1A" +
                                     "\r\n" + strCut + strAfter;
         ASSERT_EQ(strLong.find('\x1A'), nCtrlZAt);
         for (const auto& [pszCase, strCase, strText] :
-             {std::tuple{"in a text line", strBytes, "Abge"}, std::tuple{"in a long line", strLong, ""}}) {
+             {std::tuple{"in a text line", strBytes, "Abge"},
+              std::tuple{"in a long line", strLong, ""}}) {
             SCOPED_TRACE(std::string(pszCase) + " at " + std::to_string(nCtrlZAt));
             CParsed parsed;
             Parse(parsed, strCase);
@@ -380,12 +411,14 @@ TEST(ReaderLines, CtrlZAtBlockBorders) {
 // caller of the read, after the lines before it were stored.
 class CFailingBuffer : public std::streambuf {
 public:
-    CFailingBuffer(const std::string& strBytes, size_t nFailAt) : m_strBytes(strBytes.substr(0, nFailAt)) {}
+    CFailingBuffer(const std::string& strBytes, size_t nFailAt)
+        : m_strBytes(strBytes.substr(0, nFailAt)) {}
 
 protected:
     // 4 KB at a time; past nFailAt the disk is gone.
     int_type underflow() override {
-        if (m_nNext >= m_strBytes.size()) throw std::runtime_error("disk gone");
+        if (m_nNext >= m_strBytes.size())
+            throw std::runtime_error("disk gone");
         char* pStart = m_strBytes.data() + m_nNext;
         const size_t nCount = std::min<size_t>(4096, m_strBytes.size() - m_nNext);
         m_nNext += nCount;
@@ -408,8 +441,10 @@ TEST(ReaderLines, AFailingStreamThrowsToTheCallerAfterTheLinesBefore) {
     // the failure.
     auto headersBefore = [&strBytes](size_t nLimit) {
         size_t nCount = 0;
-        for (size_t nStart = 0, nEnd; (nEnd = strBytes.find('\n', nStart)) < nLimit; nStart = nEnd + 1)
-            if (strBytes[nStart] == 'G' && nEnd - nStart > 42 && strBytes[nStart + 41] == '2') ++nCount;
+        for (size_t nStart = 0, nEnd; (nEnd = strBytes.find('\n', nStart)) < nLimit;
+             nStart = nEnd + 1)
+            if (strBytes[nStart] == 'G' && nEnd - nStart > 42 && strBytes[nStart + 41] == '2')
+                ++nCount;
         return nCount;
     };
     const size_t nFirstRead = headersBefore(262'144), nBeforeFailure = headersBefore(nFailAt);
@@ -432,26 +467,37 @@ TEST(ReaderLines, ShortLinesAndUpperCharacters) {
     const std::string strKey = "211 112.300";
     std::string strShortLine = QuantityRecord(strKey, 'C', 4500, 1234567);
     strShortLine.resize(kPriceFieldOffset + 5); // "+0000"
-    std::string strTextCut = TextRecord(strKey, 0, "Gr\x81nfl\x84" "che \xE1" "mal"); // Grünfläche ßmal
-    strTextCut.resize(92 + 9);                                                      // up to "Grünfläch"
+    std::string strTextCut = TextRecord(strKey, 0,
+                                        "Gr\x81nfl\x84"
+                                        "che \xE1"
+                                        "mal"); // Grünfläche ßmal
+    strTextCut.resize(92 + 9);                  // up to "Grünfläch"
     std::string strManyU;
-    for (int i = 0; i < 30; ++i) strManyU += "\xC3\xBC";
-    const std::string strBytes =
-        Lines({HeaderRecord(), PositionRecord(strKey, "\x8E" "nderung"), // Änderung
-               TextRecord(strKey, 0, "Stra\xE1" "e und Pl\x84tze"),        // Straße und Plätze
-               strTextCut,
-               TextRecord(strKey, 0, std::string(30, '\x81')), // 30 "ü", 60 bytes in UTF-8
-               Record({{1, "G"}, {2, "211"}, {8, "112"}, {11, "300"}, {14, "00"}, {42, "3"}}), // text line of nothing
-               Record({{1, "G"}, {2, "211"}, {8, "112"}, {11, "300"}, {42, "3"}}).substr(0, 42),
-               Record({{1, "G"}, {2, "211"}, {8, "112"}, {11, "300"}, {42, "5"}, {59, "m\xFD"}}), // m²
-               strShortLine, QuantityRecord(strKey, 'A', 1000, 100), EndRecord(-1)});
+    for (int i = 0; i < 30; ++i)
+        strManyU += "\xC3\xBC";
+    const std::string strBytes = Lines(
+        {HeaderRecord(),
+         PositionRecord(strKey, "\x8E"
+                                "nderung"), // Änderung
+         TextRecord(strKey, 0,
+                    "Stra\xE1"
+                    "e und Pl\x84tze"),                              // Straße und Plätze
+         strTextCut, TextRecord(strKey, 0, std::string(30, '\x81')), // 30 "ü", 60 bytes in UTF-8
+         Record(
+             {{1, "G"}, {2, "211"}, {8, "112"}, {11, "300"}, {14, "00"}, {42, "3"}}), // text line
+                                                                                      // of nothing
+         Record({{1, "G"}, {2, "211"}, {8, "112"}, {11, "300"}, {42, "3"}}).substr(0, 42),
+         Record({{1, "G"}, {2, "211"}, {8, "112"}, {11, "300"}, {42, "5"}, {59, "m\xFD"}}), // m²
+         strShortLine, QuantityRecord(strKey, 'A', 1000, 100), EndRecord(-1)});
     CParsed parsed;
     Parse(parsed, strBytes);
     const CSiaPosition* pPosition = parsed.store.FindPosition(strKey);
     ASSERT_NE(pPosition, nullptr);
     EXPECT_EQ(pPosition->m_strTitle, "\xC3\x84nderung");
-    EXPECT_EQ(pPosition->m_strText,
-              "Stra\xC3\x9F" "e und Pl\xC3\xA4tze\nGr\xC3\xBCnfl\xC3\xA4" "ch\n" + strManyU + "\n\n");
+    EXPECT_EQ(pPosition->m_strText, "Stra\xC3\x9F"
+                                    "e und Pl\xC3\xA4tze\nGr\xC3\xBCnfl\xC3\xA4"
+                                    "ch\n" +
+                                        strManyU + "\n\n");
     EXPECT_EQ(pPosition->m_nTextLines, 5);
     EXPECT_EQ(pPosition->m_strUnit, "m\xC2\xB2");
     ASSERT_EQ(pPosition->m_listQuantities.size(), 2u);
@@ -471,10 +517,28 @@ TEST(ReaderLines, ShortLinesAndUpperCharacters) {
 TEST(ReaderLines, TextCutMatchesTheFullCut) {
     const std::string arrLines[] = {
         TextRecord("211 112.300", 0, "Aushub von Hand"),
-        TextRecord("211 112.300", 7, "Stra\xE1" "e \x81" "ber \x84" "cker"),
-        Record({{1, "G"}, {2, "  1"}, {6, "98"}, {8, " 12"}, {11, "-01"}, {14, " 3"}, {16, "05"}, {18, "OGL001"},
-                {42, "3"}, {44, "C"}, {45, "00000000125500"}, {59, "m2"}, {62, "+000000004550"}, {82, "21100"},
-                {93, std::string(40, '\x81')}, {135, "Ab "}, {138, "Zweiter Text"}}),
+        TextRecord("211 112.300", 7,
+                   "Stra\xE1"
+                   "e \x81"
+                   "ber \x84"
+                   "cker"),
+        Record({{1, "G"},
+                {2, "  1"},
+                {6, "98"},
+                {8, " 12"},
+                {11, "-01"},
+                {14, " 3"},
+                {16, "05"},
+                {18, "OGL001"},
+                {42, "3"},
+                {44, "C"},
+                {45, "00000000125500"},
+                {59, "m2"},
+                {62, "+000000004550"},
+                {82, "21100"},
+                {93, std::string(40, '\x81')},
+                {135, "Ab "},
+                {138, "Zweiter Text"}}),
         TextRecord("211 112.300", 0, "x").substr(0, 42),
         TextRecord("211 112.300", 0, "abgeschnitten").substr(0, 97),
         TextRecord("211 112.300", 0, "lang") + std::string(300, 'z'),
@@ -482,12 +546,30 @@ TEST(ReaderLines, TextCutMatchesTheFullCut) {
         "",
     };
     // A record whose every field is set first: nothing of it may stay.
-    const std::string strFull = Record({{1, "G"},         {2, "999"},   {6, "99"},   {8, "999"},  {11, "999"},
-                                        {14, "99"},       {16, "99"},   {18, "ABCDEF"}, {24, "GHIJKL"},
-                                        {30, "MNO"},      {33, "PQR"},  {36, "STUVWX"}, {42, "6"}, {44, "Z"},
-                                        {45, "99999999999999"}, {59, "MM"}, {62, "9999999999999"},
-                                        {75, "LNRLNRL"}, {82, "99999"}, {87, "EKGEKG"}, {93, "TEXT"},
-                                        {129, "ETETET"}, {135, "XYZ"}, {138, "SECOND"}});
+    const std::string strFull = Record({{1, "G"},
+                                        {2, "999"},
+                                        {6, "99"},
+                                        {8, "999"},
+                                        {11, "999"},
+                                        {14, "99"},
+                                        {16, "99"},
+                                        {18, "ABCDEF"},
+                                        {24, "GHIJKL"},
+                                        {30, "MNO"},
+                                        {33, "PQR"},
+                                        {36, "STUVWX"},
+                                        {42, "6"},
+                                        {44, "Z"},
+                                        {45, "99999999999999"},
+                                        {59, "MM"},
+                                        {62, "9999999999999"},
+                                        {75, "LNRLNRL"},
+                                        {82, "99999"},
+                                        {87, "EKGEKG"},
+                                        {93, "TEXT"},
+                                        {129, "ETETET"},
+                                        {135, "XYZ"},
+                                        {138, "SECOND"}});
     for (const std::string& strLine : arrLines) {
         SCOPED_TRACE(strLine);
         CSiaRecord full, text;
@@ -508,11 +590,12 @@ TEST(ReaderLines, TextCutMatchesTheFullCut) {
         EXPECT_EQ(text.m_dQuantity, 0.0);
         EXPECT_EQ(text.m_dPrice, 0.0);
         EXPECT_FALSE(text.m_bPriceFieldWhole);
-        const std::string* arrOthers[] = {&text.m_strOgl,   &text.m_strPsl,         &text.m_strVarg,
-                                          &text.m_strVar,   &text.m_strCatalogueKind, &text.m_strUnit,
-                                          &text.m_strLnr,   &text.m_strCatalogueNo, &text.m_strEkg,
-                                          &text.m_strEt,    &text.m_strVariant,     &text.m_strSecondText};
-        for (const std::string* pField : arrOthers) EXPECT_EQ(*pField, "");
+        const std::string* arrOthers[] = {
+            &text.m_strOgl,           &text.m_strPsl,  &text.m_strVarg,    &text.m_strVar,
+            &text.m_strCatalogueKind, &text.m_strUnit, &text.m_strLnr,     &text.m_strCatalogueNo,
+            &text.m_strEkg,           &text.m_strEt,   &text.m_strVariant, &text.m_strSecondText};
+        for (const std::string* pField : arrOthers)
+            EXPECT_EQ(*pField, "");
     }
 }
 
@@ -551,16 +634,29 @@ TEST(ReaderLines, ConversionIntoABlockMatchesTheStringOne) {
 // it.
 TEST(ReaderLines, CodesBeyondAsciiAsTheRecordCutsThem) {
     const std::string strKey = "211 112.300";
-    const std::string strQuantity = Record({{1, "G"}, {2, "211"}, {8, "112"}, {11, "300"}, {18, "\x8E\x99\x9A\xB0\xB1\xB2"},
-                                            {24, "P\xC9\xCD"}, {30, "\xDB\xDC"}, {33, "\xE1"}, {42, "6"}, {44, "A"},
-                                            {45, "00000000001000"}, {59, "m\xFD"}, {62, "+000000000100"},
-                                            {75, "L\x81\x84\x94\xBA\xBB\xBC"}, {87, "E\xC4\xC4"}, {129, "\xD5\xB3"}});
+    const std::string strQuantity = Record({{1, "G"},
+                                            {2, "211"},
+                                            {8, "112"},
+                                            {11, "300"},
+                                            {18, "\x8E\x99\x9A\xB0\xB1\xB2"},
+                                            {24, "P\xC9\xCD"},
+                                            {30, "\xDB\xDC"},
+                                            {33, "\xE1"},
+                                            {42, "6"},
+                                            {44, "A"},
+                                            {45, "00000000001000"},
+                                            {59, "m\xFD"},
+                                            {62, "+000000000100"},
+                                            {75, "L\x81\x84\x94\xBA\xBB\xBC"},
+                                            {87, "E\xC4\xC4"},
+                                            {129, "\xD5\xB3"}});
     CSiaRecord record;
     record.ParseRecord(strQuantity);
     ASSERT_EQ(record.m_strOgl, "\xC3\x84\xC3\x96\xC3\x9C\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93");
     {
         CParsed parsed;
-        Parse(parsed, Lines({HeaderRecord(), PositionRecord(strKey, "T"), strQuantity, EndRecord(-1)}));
+        Parse(parsed,
+              Lines({HeaderRecord(), PositionRecord(strKey, "T"), strQuantity, EndRecord(-1)}));
         const CSiaPosition* pPosition = parsed.store.FindPosition(strKey);
         ASSERT_NE(pPosition, nullptr);
         ASSERT_EQ(pPosition->m_listQuantities.size(), 1u);
@@ -628,11 +724,13 @@ TEST(ReaderLines, InterleavedRecordsFindTheirPositions) {
 // text must be that of the whole text.
 void ExpectJoinedFromWholeText(const CSiaStore& store, const std::string& strWhere) {
     for (const auto& [strKey, pPosition] : store.m_mapPositions) {
-        if (pPosition->m_strText.empty()) continue;
+        if (pPosition->m_strText.empty())
+            continue;
         CTextJoiner joiner(pPosition->m_strText, 50);
         const std::string strExpected = joiner.TakeResult();
         EXPECT_EQ(pPosition->m_strJoinedText, strExpected) << strWhere << ' ' << strKey;
-        EXPECT_EQ(pPosition->m_nJoinedLines, 1 + std::count(strExpected.begin(), strExpected.end(), '\n'))
+        EXPECT_EQ(pPosition->m_nJoinedLines,
+                  1 + std::count(strExpected.begin(), strExpected.end(), '\n'))
             << strWhere << ' ' << strKey;
     }
 }
@@ -640,7 +738,8 @@ void ExpectJoinedFromWholeText(const CSiaStore& store, const std::string& strWhe
 TEST(ReaderLines, TextsGrowingAfterTheyWereJoinedAreJoinedAgain) {
     const std::array<std::string, 3> arrKeys = {"211 112.300", "211 112.400", "211 113.100"};
     std::vector<std::string> listLines = {HeaderRecord()};
-    for (const std::string& strKey : arrKeys) listLines.push_back(PositionRecord(strKey, "T"));
+    for (const std::string& strKey : arrKeys)
+        listLines.push_back(PositionRecord(strKey, "T"));
     // Runs of text lines that alternate between the positions; words broken
     // at a line's end join differently once the next line is there.
     for (int nRun = 0; nRun < 40; ++nRun)
@@ -681,19 +780,20 @@ TEST(ReaderLines, ChapterLabelsFollowChapterNumberTitlesAndKind) {
         HeaderRecord(),
         PositionRecord(strA, "A"),
         PositionRecord(strB, "B"),
-        QuantityRecord(strA, 'A', 1000, 100, "21100"),               // no titles: the chapter number
+        QuantityRecord(strA, 'A', 1000, 100, "21100"), // no titles: the chapter number
         QuantityRecord(strB, 'A', 1000, 100, "21400"),
         Record({{1, "B"}, {42, "1"}, {82, "21100"}, {93, "Titel"}}), // titles read, no kind
         QuantityRecord(strB, 'A', 1000, 100, "21100"),               //   the catalogue number
         QuantityRecord(strB, 'A', 1000, 100, "21400"),
-        Record({{1, "B"}, {2, "001"}, {36, "BKP"}, {42, "0"}}),       // kind BKP
-        QuantityRecord(strB, 'A', 1000, 100, "21400"),               //   with a point
+        Record({{1, "B"}, {2, "001"}, {36, "BKP"}, {42, "0"}}), // kind BKP
+        QuantityRecord(strB, 'A', 1000, 100, "21400"),          //   with a point
         QuantityRecord(strA, 'A', 1000, 100, "21100"),
         QuantityRecord(strA, 'A', 1000, 100, "21100"),
         EndRecord(1),
     });
     // The next file names no kind.
-    const std::string strSecond = Lines({HeaderRecord(), QuantityRecord(strA, 'A', 1000, 100, "21100"), EndRecord(-1)});
+    const std::string strSecond =
+        Lines({HeaderRecord(), QuantityRecord(strA, 'A', 1000, 100, "21100"), EndRecord(-1)});
     CSiaStore store;
     CScriptedInteraction ui;
     CSiaReader reader(store, ui);
@@ -703,7 +803,8 @@ TEST(ReaderLines, ChapterLabelsFollowChapterNumberTitlesAndKind) {
     auto labels = [&store](const std::string& strKey) {
         std::vector<std::string> listLabels;
         if (const CSiaPosition* pPosition = store.FindPosition(strKey))
-            for (const auto& pLine : pPosition->m_listQuantities) listLabels.push_back(pLine->m_strChapter.Str());
+            for (const auto& pLine : pPosition->m_listQuantities)
+                listLabels.push_back(pLine->m_strChapter.Str());
         return listLabels;
     };
     EXPECT_EQ(labels(strA), (std::vector<std::string>{"211", "211.00", "211.00", "21100"}));
@@ -717,14 +818,16 @@ TEST(ReaderLines, ASecondStreamStartsWithoutTheLastPosition) {
     CSiaStore store;
     CScriptedInteraction ui;
     CSiaReader reader(store, ui);
-    std::istringstream first(Lines({HeaderRecord(), PositionRecord(strKey, "Aushub"), EndRecord(-1)}));
+    std::istringstream first(
+        Lines({HeaderRecord(), PositionRecord(strKey, "Aushub"), EndRecord(-1)}));
     reader.ParseSiaStream(first, 1, false);
     ASSERT_NE(store.FindPosition(strKey), nullptr);
     store.FreePositions();
     store.m_listPositionKeys.clear();
 
-    std::istringstream second(Lines({TextRecord(strKey, 0, "verloren"), QuantityRecord(strKey, 'A', 1000, 1),
-                                     PositionRecord(strKey, "Neu"), TextRecord(strKey, 0, "da"), EndRecord(-1)}));
+    std::istringstream second(
+        Lines({TextRecord(strKey, 0, "verloren"), QuantityRecord(strKey, 'A', 1000, 1),
+               PositionRecord(strKey, "Neu"), TextRecord(strKey, 0, "da"), EndRecord(-1)}));
     reader.ParseSiaStream(second, 1, false);
     const CSiaPosition* pPosition = store.FindPosition(strKey);
     ASSERT_NE(pPosition, nullptr);
@@ -799,8 +902,9 @@ TEST_F(HeadersOnlyTest, GeneratedTenders) {
         int nFiles;
         bool bHierarchy;
     };
-    for (const CCase& test : {CCase{"one file", 1, false}, CCase{"one file with hierarchy", 1, true},
-                              CCase{"three files with hierarchy", 3, true}}) {
+    for (const CCase& test :
+         {CCase{"one file", 1, false}, CCase{"one file with hierarchy", 1, true},
+          CCase{"three files with hierarchy", 3, true}}) {
         SCOPED_TRACE(test.pszName);
         const CGeneratedTender tender = Generated(200, test.nFiles, test.bHierarchy, 3);
         std::string strError;
@@ -822,23 +926,28 @@ TEST_F(HeadersOnlyTest, FilesThatDoNotLoad) {
     const CCase arrCases[] = {
         {"no end record", {{".01S", HeaderRecord() + "\r\n" + strBody}}},
         {"end record of 0", {{".01S", HeaderRecord() + "\r\n" + strBody + EndRecord(0) + "\r\n"}}},
-        {"wrong file kind", {{".01S", HeaderRecord("X", 'M') + "\r\n" + strBody + EndRecord(-1) + "\r\n"}}},
-        {"second file missing", {{".01S", HeaderRecord() + "\r\n" + strBody + EndRecord(1) + "\r\n"}}},
+        {"wrong file kind",
+         {{".01S", HeaderRecord("X", 'M') + "\r\n" + strBody + EndRecord(-1) + "\r\n"}}},
+        {"second file missing",
+         {{".01S", HeaderRecord() + "\r\n" + strBody + EndRecord(1) + "\r\n"}}},
         {"second file of the wrong kind",
          {{".01S", HeaderRecord() + "\r\n" + strBody + EndRecord(1) + "\r\n"},
           {".02S", HeaderRecord("Zwei", 'Q') + "\r\n" + EndRecord(-1) + "\r\n"}}},
         {"header after the positions, two files",
          {{".01S", strBody + HeaderRecord("Erst am Ende") + "\r\n" + EndRecord(1) + "\r\n"},
           {".02S", HeaderRecord("Zweite Datei") + "\r\n" + EndRecord(-1) + "\r\n"}}},
-        {"ctrl-z before the end record", {{".01S", HeaderRecord() + "\r\n" + strBody + "\x1A" + EndRecord(-1)}}},
+        {"ctrl-z before the end record",
+         {{".01S", HeaderRecord() + "\r\n" + strBody + "\x1A" + EndRecord(-1)}}},
         {"hierarchy that does not decompress",
-         {{".01S", HeaderRecord() + "\r\n" + strBody + EndRecord(-1) + "\r\n"}, {".01E", "not bzip2"}}},
+         {{".01S", HeaderRecord() + "\r\n" + strBody + EndRecord(-1) + "\r\n"},
+          {".01E", "not bzip2"}}},
     };
     int n = 0;
     for (const CCase& test : arrCases) {
         SCOPED_TRACE(test.pszName);
         const std::string strName = "Case" + std::to_string(n++);
-        for (const auto& [strExtension, strBytes] : test.listFiles) m_dir.Write(strName + strExtension, strBytes);
+        for (const auto& [strExtension, strBytes] : test.listFiles)
+            m_dir.Write(strName + strExtension, strBytes);
         CheckSameOutcome(m_dir.Path(strName + ".01S"));
     }
 }
@@ -852,7 +961,8 @@ TEST_F(HeadersOnlyTest, HierarchyHeaderCounts) {
     CGeneratedTender tender = bench::GenerateTender(options);
     // Its own header record in place of the one the generator writes.
     ASSERT_EQ(tender.strHierarchy[0], 'A');
-    tender.strHierarchy.replace(0, tender.strHierarchy.find("\r\n"), HeaderRecord("Aus der Hierarchie"));
+    tender.strHierarchy.replace(0, tender.strHierarchy.find("\r\n"),
+                                HeaderRecord("Aus der Hierarchie"));
     std::string strError;
     ASSERT_TRUE(bench::WriteTender(tender, m_dir.Path("Hier"), strError)) << strError;
     CheckSameOutcome(m_dir.Path("Hier.01S"));
@@ -878,38 +988,66 @@ TEST(ReaderLines, FullTextLinesReachTheirPositionWhereverTheStreamEnds) {
     };
     const CCase arrCases[] = {
         {"one position",
-         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"), TextRecord(strA, 0, "a2"),
-           EndRecord(-1)}},
-         "a1\na2", 2, "", 0},
+         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"),
+           TextRecord(strA, 0, "a2"), EndRecord(-1)}},
+         "a1\na2",
+         2,
+         "",
+         0},
         {"empty first lines count once each as the first",
-         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, ""), TextRecord(strA, 0, ""),
-           TextRecord(strA, 0, "a"), TextRecord(strA, 0, ""), TextRecord(strA, 0, "b"), EndRecord(-1)}},
-         "a\n\nb", 3, "", 0},
+         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, ""),
+           TextRecord(strA, 0, ""), TextRecord(strA, 0, "a"), TextRecord(strA, 0, ""),
+           TextRecord(strA, 0, "b"), EndRecord(-1)}},
+         "a\n\nb",
+         3,
+         "",
+         0},
         {"positions taking turns",
-         {{HeaderRecord(), PositionRecord(strA, "A"), PositionRecord(strB, "B"), TextRecord(strA, 0, "a1"),
-           TextRecord(strB, 0, "b1"), TextRecord(strB, 0, "b2"), TextRecord(strA, 0, "a2"), TextRecord(strB, 0, "b3"),
-           EndRecord(-1)}},
-         "a1\na2", 2, "b1\nb2\nb3", 3},
+         {{HeaderRecord(), PositionRecord(strA, "A"), PositionRecord(strB, "B"),
+           TextRecord(strA, 0, "a1"), TextRecord(strB, 0, "b1"), TextRecord(strB, 0, "b2"),
+           TextRecord(strA, 0, "a2"), TextRecord(strB, 0, "b3"), EndRecord(-1)}},
+         "a1\na2",
+         2,
+         "b1\nb2\nb3",
+         3},
         {"other records between the lines",
-         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"), QuantityRecord(strA, 'A', 1000, 5),
-           TextRecord(strA, 1, "block"), TextRecord(strA, 0, "a2"), PositionRecord(strA, "again"),
-           TextRecord(strA, 0, "a3"), EndRecord(-1)}},
-         "a1\na2\na3", 3, "", 0},
+         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"),
+           QuantityRecord(strA, 'A', 1000, 5), TextRecord(strA, 1, "block"),
+           TextRecord(strA, 0, "a2"), PositionRecord(strA, "again"), TextRecord(strA, 0, "a3"),
+           EndRecord(-1)}},
+         "a1\na2\na3",
+         3,
+         "",
+         0},
         {"stream without an end record",
-         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"), TextRecord(strA, 0, "a2")}},
-         "a1\na2", 2, "", 0},
+         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"),
+           TextRecord(strA, 0, "a2")}},
+         "a1\na2",
+         2,
+         "",
+         0},
         {"stream ended by Ctrl-Z",
-         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"), "\x1A", TextRecord(strA, 0, "no")}},
-         "a1", 1, "", 0},
+         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"), "\x1A",
+           TextRecord(strA, 0, "no")}},
+         "a1",
+         1,
+         "",
+         0},
         {"a wrong header ends the read",
-         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"), HeaderRecord("x", 'X'),
-           TextRecord(strA, 0, "never")}},
-         "a1", 1, "", 0},
+         {{HeaderRecord(), PositionRecord(strA, "A"), TextRecord(strA, 0, "a1"),
+           HeaderRecord("x", 'X'), TextRecord(strA, 0, "never")}},
+         "a1",
+         1,
+         "",
+         0},
         {"a second stream adds to the text",
-         {{HeaderRecord(), PositionRecord(strA, "A"), PositionRecord(strB, "B"), TextRecord(strA, 0, "a1"),
-           EndRecord(2)},
+         {{HeaderRecord(), PositionRecord(strA, "A"), PositionRecord(strB, "B"),
+           TextRecord(strA, 0, "a1"), EndRecord(2)},
           {HeaderRecord(), TextRecord(strA, 0, "a2"), TextRecord(strB, 0, "b1"), EndRecord(-1)}},
-         "a1\na2", 2, "b1", 1},
+         "a1\na2",
+         2,
+         "b1",
+         1},
     };
     for (const CCase& test : arrCases) {
         SCOPED_TRACE(test.pszName);

@@ -15,13 +15,30 @@ namespace {
 using test::Record;
 
 TEST(Record, CutsEveryFieldAtItsColumns) {
-    const std::string strLine = Record({{1, "G"},         {2, "211"},         {6, "98"},         {8, "112"},
-                                        {11, "300"},      {14, "07"},         {16, "05"},        {18, "OGL001"},
-                                        {24, "PSL01 "},   {30, "V01"},        {33, "B  "},       {36, "BKP"},
-                                        {42, "6"},        {44, "C"},          {45, "00000000125500"},
-                                        {59, "m2"},       {62, "+000000004550"}, {75, "LNR0001"},
-                                        {82, "21100"},    {87, "EKG001"},     {93, "Text der Zeile"},
-                                        {129, "ET0001"},  {135, "A"},         {136, "b "},
+    const std::string strLine = Record({{1, "G"},
+                                        {2, "211"},
+                                        {6, "98"},
+                                        {8, "112"},
+                                        {11, "300"},
+                                        {14, "07"},
+                                        {16, "05"},
+                                        {18, "OGL001"},
+                                        {24, "PSL01 "},
+                                        {30, "V01"},
+                                        {33, "B  "},
+                                        {36, "BKP"},
+                                        {42, "6"},
+                                        {44, "C"},
+                                        {45, "00000000125500"},
+                                        {59, "m2"},
+                                        {62, "+000000004550"},
+                                        {75, "LNR0001"},
+                                        {82, "21100"},
+                                        {87, "EKG001"},
+                                        {93, "Text der Zeile"},
+                                        {129, "ET0001"},
+                                        {135, "A"},
+                                        {136, "b "},
                                         {138, "Zweiter Text"}});
     CSiaRecord record;
     record.ParseRecord(strLine);
@@ -76,7 +93,8 @@ TEST(Record, ScaledValuesAreTheNearestDoubles) {
 
 TEST(Record, ShortLineLeavesLaterFieldsEmpty) {
     // A quantity line cut off after column 60.
-    std::string strLine = Record({{1, "G"}, {2, "211"}, {42, "6"}, {44, "B"}, {45, "00000000002000"}, {59, "m2"}});
+    std::string strLine =
+        Record({{1, "G"}, {2, "211"}, {42, "6"}, {44, "B"}, {45, "00000000002000"}, {59, "m2"}});
     ASSERT_EQ(strLine.size(), 60u);
     CSiaRecord record;
     record.ParseRecord(strLine);
@@ -129,8 +147,8 @@ TEST(Record, ClearResetsEveryField) {
 // other bytes go the general way. Both give what the general way gives.
 TEST(Record, IntegerFieldsWithAndWithoutBlanksAndSigns) {
     const std::pair<const char*, int> arrCases[] = {
-        {"211", 211}, {"007", 7},   {"000", 0},  {" 21", 21}, {"21 ", 21}, {"  5", 5}, {"+05", 5},
-        {"-07", -7},  {"   ", 0},   {"x12", 0},  {"1x2", 1},  {"\t12", 12}, {"- 1", 0},
+        {"211", 211}, {"007", 7}, {"000", 0}, {" 21", 21}, {"21 ", 21},  {"  5", 5}, {"+05", 5},
+        {"-07", -7},  {"   ", 0}, {"x12", 0}, {"1x2", 1},  {"\t12", 12}, {"- 1", 0},
     };
     CSiaRecord record;
     for (const auto& [pszField, nExpected] : arrCases) {
@@ -153,10 +171,26 @@ TEST(Record, IntegerFieldsWithAndWithoutBlanksAndSigns) {
 // other behind: every number and string but its own text is reset.
 TEST(Record, ATextLineAfterAFullLineKeepsNothingOfIt) {
     CSiaRecord record;
-    record.ParseRecord(Record({{1, "G"}, {2, "211"}, {14, "03"}, {18, "OGL001"}, {24, "PSL01"}, {30, "V01"},
-                               {33, "B"}, {36, "BKP"}, {42, "6"}, {44, "C"}, {45, "00000000125500"}, {59, "m2"},
-                               {62, "+000000004550"}, {75, "LNR0001"}, {82, "21100"}, {87, "EKG001"},
-                               {93, "Alter Text"}, {129, "ET0001"}, {135, "Ab"}, {138, "Zweiter Text"}}));
+    record.ParseRecord(Record({{1, "G"},
+                               {2, "211"},
+                               {14, "03"},
+                               {18, "OGL001"},
+                               {24, "PSL01"},
+                               {30, "V01"},
+                               {33, "B"},
+                               {36, "BKP"},
+                               {42, "6"},
+                               {44, "C"},
+                               {45, "00000000125500"},
+                               {59, "m2"},
+                               {62, "+000000004550"},
+                               {75, "LNR0001"},
+                               {82, "21100"},
+                               {87, "EKG001"},
+                               {93, "Alter Text"},
+                               {129, "ET0001"},
+                               {135, "Ab"},
+                               {138, "Zweiter Text"}}));
     record.ParseStoredFields(Record({{1, "G"}, {2, "311"}, {42, "3"}, {93, "Neuer Text"}}));
     EXPECT_EQ(record.m_nChapter, 311);
     EXPECT_EQ(record.m_nTextBlock, 0);
@@ -167,9 +201,9 @@ TEST(Record, ATextLineAfterAFullLineKeepsNothingOfIt) {
     EXPECT_FALSE(record.m_bPriceFieldWhole);
     EXPECT_EQ(record.m_strText, "Neuer Text");
     for (const std::string* pField :
-         {&record.m_strOgl, &record.m_strPsl, &record.m_strVarg, &record.m_strVar, &record.m_strCatalogueKind,
-          &record.m_strUnit, &record.m_strLnr, &record.m_strCatalogueNo, &record.m_strEkg, &record.m_strEt,
-          &record.m_strVariant, &record.m_strSecondText})
+         {&record.m_strOgl, &record.m_strPsl, &record.m_strVarg, &record.m_strVar,
+          &record.m_strCatalogueKind, &record.m_strUnit, &record.m_strLnr, &record.m_strCatalogueNo,
+          &record.m_strEkg, &record.m_strEt, &record.m_strVariant, &record.m_strSecondText})
         EXPECT_EQ(*pField, "");
 }
 
@@ -187,25 +221,40 @@ TEST(Record, TheReadersCutTakesTheFieldsItsLineTypeStores) {
         {"3", {ESiaField::Text}, false},
         {"5", {ESiaField::Unit}, false},
         {"6",
-         {ESiaField::Ogl, ESiaField::Psl, ESiaField::Varg, ESiaField::Var, ESiaField::Lnr, ESiaField::CatalogueNo,
-          ESiaField::Ekg, ESiaField::Et},
+         {ESiaField::Ogl, ESiaField::Psl, ESiaField::Varg, ESiaField::Var, ESiaField::Lnr,
+          ESiaField::CatalogueNo, ESiaField::Ekg, ESiaField::Et},
          true},
         {"7", {}, false},
     };
     for (const CCase& test : arrCases) {
         SCOPED_TRACE(std::string("line type ") + test.pszLineType);
-        const std::string strLine =
-            Record({{1, "G"}, {2, "211"}, {18, "OGL001"}, {24, "PSL01"}, {30, "V01"}, {33, "B"}, {36, "BKP"},
-                    {42, test.pszLineType}, {44, "C"}, {45, "00000000125500"}, {59, "m2"}, {62, "+000000004550"},
-                    {75, "LNR0001"}, {82, "21100"}, {87, "EKG001"}, {93, "Text \x81"}, {129, "ET0001"},
-                    {135, "Ab"}, {138, "Zweiter Text"}});
+        const std::string strLine = Record({{1, "G"},
+                                            {2, "211"},
+                                            {18, "OGL001"},
+                                            {24, "PSL01"},
+                                            {30, "V01"},
+                                            {33, "B"},
+                                            {36, "BKP"},
+                                            {42, test.pszLineType},
+                                            {44, "C"},
+                                            {45, "00000000125500"},
+                                            {59, "m2"},
+                                            {62, "+000000004550"},
+                                            {75, "LNR0001"},
+                                            {82, "21100"},
+                                            {87, "EKG001"},
+                                            {93, "Text \x81"},
+                                            {129, "ET0001"},
+                                            {135, "Ab"},
+                                            {138, "Zweiter Text"}});
         CSiaRecord full, stored;
         full.ParseRecord(strLine);
         stored.ParseRecord(Record({{1, "G"}, {93, "vorher"}, {138, "vorher"}}));
         stored.ParseStoredFields(strLine);
         for (unsigned i = 0; i <= static_cast<unsigned>(ESiaField::SecondText); ++i) {
             const ESiaField field = static_cast<ESiaField>(i);
-            const bool bStored = std::find(test.listStored.begin(), test.listStored.end(), field) != test.listStored.end();
+            const bool bStored = std::find(test.listStored.begin(), test.listStored.end(), field) !=
+                                 test.listStored.end();
             SCOPED_TRACE("field " + std::to_string(i));
             EXPECT_EQ(stored.FieldText(field), bStored ? full.FieldText(field) : "");
             EXPECT_FALSE(full.FieldText(field).empty());
@@ -219,7 +268,8 @@ TEST(Record, TheReadersCutTakesTheFieldsItsLineTypeStores) {
 size_t CountCharacters(const std::string& strUtf8) {
     size_t nCount = 0;
     for (char ch : strUtf8)
-        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++nCount;
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
+            ++nCount;
     return nCount;
 }
 
@@ -227,7 +277,8 @@ size_t CountCharacters(const std::string& strUtf8) {
 // grows beyond its columns, whatever the bytes are.
 TEST(Record, BinaryJunkStaysInsideItsColumns) {
     std::string strJunk;
-    for (int i = 0; i < 400; ++i) strJunk += static_cast<char>((i * 37 + 11) & 0xFF);
+    for (int i = 0; i < 400; ++i)
+        strJunk += static_cast<char>((i * 37 + 11) & 0xFF);
     strJunk[5] = '\0';
     CSiaRecord record;
     for (size_t nLength = 0; nLength <= strJunk.size(); nLength += 7) {

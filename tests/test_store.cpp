@@ -182,15 +182,16 @@ TEST(Store, PositionsInFileOrderOrInKeyOrder) {
     store.AddPosition("211 300.000", false);
     store.AddPosition("211 100.000", false);
     store.AddPosition("211 500.000", false);
-    EXPECT_EQ(store.m_listPositionKeys, (std::vector<std::string>{"211 300.000", "211 100.000", "211 500.000"}));
+    EXPECT_EQ(store.m_listPositionKeys,
+              (std::vector<std::string>{"211 300.000", "211 100.000", "211 500.000"}));
 
     // In key order: before the first greater key; at the end when none is.
     store.AddPosition("211 400.000", true);
     store.AddPosition("211 600.000", true);
     store.AddPosition("211 050.000", true);
     EXPECT_EQ(store.m_listPositionKeys,
-              (std::vector<std::string>{"211 050.000", "211 300.000", "211 100.000", "211 400.000", "211 500.000",
-                                        "211 600.000"}));
+              (std::vector<std::string>{"211 050.000", "211 300.000", "211 100.000", "211 400.000",
+                                        "211 500.000", "211 600.000"}));
     EXPECT_EQ(store.m_mapPositions.size(), store.m_listPositionKeys.size());
     ASSERT_NE(store.FindPosition("211 400.000"), nullptr);
     EXPECT_EQ(store.FindPosition("211 400.000")->m_strKey, "211 400.000");
@@ -205,19 +206,24 @@ TEST(Store, PositionsInFileOrderOrInKeyOrder) {
 TEST(Store, AfterFreePositionsTheMapIsAsAFreshOne) {
     auto keysInMapOrder = [](const CSiaStore& store) {
         std::vector<std::string> listKeys;
-        for (const auto& [strKey, pPosition] : store.m_mapPositions) listKeys.emplace_back(strKey);
+        for (const auto& [strKey, pPosition] : store.m_mapPositions)
+            listKeys.emplace_back(strKey);
         return listKeys;
     };
-    const std::vector<std::string> listSmall = {"211 100.000", "211 100.100", "211 200.000", "214 100.000",
-                                                "214 110.000", "221 100.000", "221 300.000", "311 100.000"};
+    const std::vector<std::string> listSmall = {"211 100.000", "211 100.100", "211 200.000",
+                                                "214 100.000", "214 110.000", "221 100.000",
+                                                "221 300.000", "311 100.000"};
     CSiaStore fresh;
-    for (const std::string& strKey : listSmall) fresh.AddPosition(strKey, false);
+    for (const std::string& strKey : listSmall)
+        fresh.AddPosition(strKey, false);
 
     CSiaStore used;
-    for (int i = 0; i < 5000; ++i) used.AddPosition(FormatPositionKey(1 + i / 1000, i % 1000, 0), false);
+    for (int i = 0; i < 5000; ++i)
+        used.AddPosition(FormatPositionKey(1 + i / 1000, i % 1000, 0), false);
     used.FreePositions();
     used.m_listPositionKeys.clear();
-    for (const std::string& strKey : listSmall) used.AddPosition(strKey, false);
+    for (const std::string& strKey : listSmall)
+        used.AddPosition(strKey, false);
     EXPECT_EQ(keysInMapOrder(used), keysInMapOrder(fresh));
     EXPECT_EQ(used.m_mapPositions.bucket_count(), fresh.m_mapPositions.bucket_count());
 }
@@ -225,18 +231,31 @@ TEST(Store, AfterFreePositionsTheMapIsAsAFreshOne) {
 // Keys of the usual form hash by their digits, anything else by the string;
 // either way each key finds its own position and no other.
 TEST(Store, KeysOfEveryFormFindTheirOwnPosition) {
-    const std::vector<std::string> listKeys = {
-        "211 100.000", "000 000.000", "999 999.999", "211 100.001", "211 100.00a", "21a 100.000", "211:100/000",
-        "-01 100.000", "2111 100.000", "211 100.0000", "", " ", "211100000", "\xff\xfe\xfd 100.000"};
+    const std::vector<std::string> listKeys = {"211 100.000",
+                                               "000 000.000",
+                                               "999 999.999",
+                                               "211 100.001",
+                                               "211 100.00a",
+                                               "21a 100.000",
+                                               "211:100/000",
+                                               "-01 100.000",
+                                               "2111 100.000",
+                                               "211 100.0000",
+                                               "",
+                                               " ",
+                                               "211100000",
+                                               "\xff\xfe\xfd 100.000"};
     CSiaStore store;
-    for (const std::string& strKey : listKeys) store.AddPosition(strKey, false)->m_strTitle = "title " + strKey;
+    for (const std::string& strKey : listKeys)
+        store.AddPosition(strKey, false)->m_strTitle = "title " + strKey;
     ASSERT_EQ(store.m_mapPositions.size(), listKeys.size());
     for (size_t i = 0; i < listKeys.size(); ++i) {
         const CSiaPosition* pPosition = store.FindPosition(listKeys[i]);
         ASSERT_NE(pPosition, nullptr) << listKeys[i];
         EXPECT_EQ(pPosition->m_strTitle, "title " + listKeys[i]);
     }
-    for (const char* pszAbsent : {"211 100.002", "211 100.00b", "211 100 000", "211 100.00", "001 000.000"})
+    for (const char* pszAbsent :
+         {"211 100.002", "211 100.00b", "211 100 000", "211 100.00", "001 000.000"})
         EXPECT_EQ(store.FindPosition(pszAbsent), nullptr) << pszAbsent;
 }
 
@@ -282,26 +301,29 @@ TEST(Store, JoinAllTextsLeavesEmptyTextsAlone) {
 // left as they are.
 TEST(Store, JoinAllTextsOfALargeStoreJoinsEveryText) {
     CSiaStore store;
-    const char* arrTexts[] = {"Aushub von Hand in\nleichtem Boden", "Beton-\nschalung", "Zeile eins.\nZeile zwei",
-                              "a\nb\nc", "---\nRegel"};
+    const char* arrTexts[] = {"Aushub von Hand in\nleichtem Boden", "Beton-\nschalung",
+                              "Zeile eins.\nZeile zwei", "a\nb\nc", "---\nRegel"};
     constexpr int kPositions = 20'011;
     for (int i = 0; i < kPositions; ++i) {
-        CSiaPosition* pPosition = store.AddPosition(FormatPositionKey(i / 1000, i % 1000, 0), false);
+        CSiaPosition* pPosition =
+            store.AddPosition(FormatPositionKey(i / 1000, i % 1000, 0), false);
         // Every seventh position has no text; the others carry their number.
-        if (i % 7 != 0) pPosition->m_strText = std::string(arrTexts[i % 5]) + "\n" + std::to_string(i);
+        if (i % 7 != 0)
+            pPosition->m_strText = std::string(arrTexts[i % 5]) + "\n" + std::to_string(i);
     }
     auto check = [&store](const std::string& strRound) {
         int nJoined = 0;
         for (int i = 0; i < kPositions; ++i) {
-            const CSiaPosition& position = *store.FindPosition(FormatPositionKey(i / 1000, i % 1000, 0));
+            const CSiaPosition& position =
+                *store.FindPosition(FormatPositionKey(i / 1000, i % 1000, 0));
             if (position.m_strText.empty()) {
                 ASSERT_EQ(position.m_strJoinedText, "") << strRound << i;
                 continue;
             }
             CTextJoiner joiner(position.m_strText, 50);
             ASSERT_EQ(position.m_strJoinedText, joiner.TakeResult()) << strRound << i;
-            ASSERT_EQ(position.m_nJoinedLines,
-                      1 + std::count(position.m_strJoinedText.begin(), position.m_strJoinedText.end(), '\n'))
+            ASSERT_EQ(position.m_nJoinedLines, 1 + std::count(position.m_strJoinedText.begin(),
+                                                              position.m_strJoinedText.end(), '\n'))
                 << strRound << i;
             ASSERT_TRUE(position.m_bTextJoined) << strRound << i;
             ++nJoined;
@@ -314,8 +336,10 @@ TEST(Store, JoinAllTextsOfALargeStoreJoinsEveryText) {
     // Every third text grows, by more than its joined text holds.
     for (int i = 0; i < kPositions; i += 3) {
         CSiaPosition& position = *store.FindPosition(FormatPositionKey(i / 1000, i % 1000, 0));
-        if (position.m_strText.empty()) continue;
-        position.m_strText += "\nund dazu noch ein weiterer Absatz mit vielen Worten\n" + std::to_string(i);
+        if (position.m_strText.empty())
+            continue;
+        position.m_strText +=
+            "\nund dazu noch ein weiterer Absatz mit vielen Worten\n" + std::to_string(i);
         position.m_bTextJoined = false;
     }
     store.JoinAllTexts();
@@ -343,7 +367,8 @@ TEST(Store, KeyOrderMergeEqualsOneByOneInsertion) {
         for (size_t i = 0; i < listNumbers.size(); ++i)
             (i < nOld ? listOld : listNew).push_back(FormatPositionKey(1, listNumbers[i], 0));
         listNew.resize(random() % 20);
-        if (nRound % 3 == 0) std::sort(listOld.begin(), listOld.end());
+        if (nRound % 3 == 0)
+            std::sort(listOld.begin(), listOld.end());
 
         std::vector<std::string> listExpected = listOld;
         for (const std::string& strKey : listNew) {

@@ -68,47 +68,68 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CTotalsCase{"Empty", {}, {}},
         CTotalsCase{"SumAndTitles",
-                    {{"211", 'A', 10, 12.5}, {"211", 'B', 2, 100}, {"214.00", 'C', 1, 1234567.891}, {"300", 'A', 1, 1}},
+                    {{"211", 'A', 10, 12.5},
+                     {"211", 'B', 2, 100},
+                     {"214.00", 'C', 1, 1234567.891},
+                     {"300", 'A', 1, 1}},
                     {{"211", "Baumeisterarbeiten", "325.00"},
                      {"214.00", "Montagebau\nin Holz", "1'234'567.89"},
                      {"300", "", "1.00"}}},
         CTotalsCase{"NotCountedKinds",
-                    {{"211", 'Q', 1000, 1000}, {"211", 'R', 1, 1}, {"211", 'S', 1, 1}, {"211", 'W', 1, 1},
-                     {"212", 'J', 1000, 1000}, {"212", 'K', 1, 1}, {"212", 'L', 1, 1}, {"212", 'X', 1, 1}},
+                    {{"211", 'Q', 1000, 1000},
+                     {"211", 'R', 1, 1},
+                     {"211", 'S', 1, 1},
+                     {"211", 'W', 1, 1},
+                     {"212", 'J', 1000, 1000},
+                     {"212", 'K', 1, 1},
+                     {"212", 'L', 1, 1},
+                     {"212", 'X', 1, 1}},
                     {{"212", "", "1'000'003.00"}}},
-        CTotalsCase{"ZeroSumStillARow", {{"211", 'A', 1, 10}, {"211", 'A', 1, -10}, {"212", 'A', 0, 5}},
+        CTotalsCase{"ZeroSumStillARow",
+                    {{"211", 'A', 1, 10}, {"211", 'A', 1, -10}, {"212", 'A', 0, 5}},
                     {{"211", "Baumeisterarbeiten", ""}, {"212", "", ""}}},
-        CTotalsCase{"NegativeAmounts", {{"211", 'A', 1, -1234.5}, {"212", 'A', 1, -123.45}},
+        CTotalsCase{"NegativeAmounts",
+                    {{"211", 'A', 1, -1234.5}, {"212", 'A', 1, -123.45}},
                     {{"211", "Baumeisterarbeiten", "-1'234.50"}, {"212", "", "-123.45"}}},
-        CTotalsCase{"SortForms",
-                    {{"2111.234", 'A', 1, 1}, {"211.1", 'A', 1, 1}, {"211", 'A', 1, 1}, {"21", 'A', 1, 1}},
-                    {{"21", "", "1.00"}, {"211", "Baumeisterarbeiten", "1.00"}, {"211.1", "", "1.00"},
-                     {"2111.234", "", "1.00"}}},
+        CTotalsCase{
+            "SortForms",
+            {{"2111.234", 'A', 1, 1}, {"211.1", 'A', 1, 1}, {"211", 'A', 1, 1}, {"21", 'A', 1, 1}},
+            {{"21", "", "1.00"},
+             {"211", "Baumeisterarbeiten", "1.00"},
+             {"211.1", "", "1.00"},
+             {"2111.234", "", "1.00"}}},
         // Labels of equal sort form come in the order of their bytes,
         // whatever the order of the lines.
         CTotalsCase{"EqualSortFormsByBytes",
                     {{"2110", 'A', 1, 2}, {"211.0", 'A', 1, 1}, {"21100", 'A', 1, 3}},
                     {{"211.0", "", "1.00"}, {"2110", "", "2.00"}, {"21100", "", "3.00"}}},
-        CTotalsCase{"EqualSortFormsByBytesInAnyLineOrder",
-                    {{"21100", 'A', 1, 3}, {"211", 'A', 1, 1}, {"211.0", 'A', 1, 2}},
-                    {{"211", "Baumeisterarbeiten", "1.00"},
-                     {"211.0", "", "2.00"},
-                     {"21100", "", "3.00"}}},
+        CTotalsCase{
+            "EqualSortFormsByBytesInAnyLineOrder",
+            {{"21100", 'A', 1, 3}, {"211", 'A', 1, 1}, {"211.0", 'A', 1, 2}},
+            {{"211", "Baumeisterarbeiten", "1.00"}, {"211.0", "", "2.00"}, {"21100", "", "3.00"}}},
         // Each line's amount is rounded to the cent before it is added: three
         // half cents up (1.005 × 1.00 each is 1.01) make 3.03, where rounding
         // the sum of the products, 3.015, gives 3.02 at most. Negative ones
         // round away from zero as well: -1.01 and -0.01, not -1.01 in all.
         CTotalsCase{"EachLineRoundedBeforeTheSum",
-                    {{"211", 'A', 1.005, 1}, {"211", 'A', 1.005, 1}, {"211", 'A', 1.005, 1},
-                     {"212", 'A', 1.005, -1}, {"212", 'A', 0.001, -5}},
+                    {{"211", 'A', 1.005, 1},
+                     {"211", 'A', 1.005, 1},
+                     {"211", 'A', 1.005, 1},
+                     {"212", 'A', 1.005, -1},
+                     {"212", 'A', 0.001, -5}},
                     {{"211", "Baumeisterarbeiten", "3.03"}, {"212", "", "-1.02"}}},
         CTotalsCase{"Variants",
-                    {{"211", 'A', 1, 1, "V01", "001"}, {"211", 'A', 1, 10, "V01", "002"},
-                     {"211", 'A', 1, 100, "V01", ""}, {"211", 'A', 1, 1000, "V02", ""},
-                     {"211", 'A', 1, 10000, "V02", "001"}, {"211", 'A', 1, 100000, "", "002"}},
+                    {{"211", 'A', 1, 1, "V01", "001"},
+                     {"211", 'A', 1, 10, "V01", "002"},
+                     {"211", 'A', 1, 100, "V01", ""},
+                     {"211", 'A', 1, 1000, "V02", ""},
+                     {"211", 'A', 1, 10000, "V02", "001"},
+                     {"211", 'A', 1, 100000, "", "002"}},
                     {{"211", "Baumeisterarbeiten", "101'001.00"}}},
         CTotalsCase{"EmptyLabelNotCounted", {{"", 'A', 1, 1}}, {}}),
-    [](const testing::TestParamInfo<CTotalsCase>& info) { return std::string(info.param.pszName); });
+    [](const testing::TestParamInfo<CTotalsCase>& info) {
+        return std::string(info.param.pszName);
+    });
 
 // The printed amounts of a chapter add up to its printed total: every line's
 // amount as the list prints it, parsed back and added, gives the total the
@@ -123,7 +144,7 @@ TEST(TotalsOrder, PrintedLineAmountsAddUpToThePrintedTotal) {
         int nPosition;
         double dQuantity;
         double dPrice;
-    } arrLines[] = {{12, 85.5, 12.35}, {1, 1.001, 2.5}, {10, 1.005, 1.0},
+    } arrLines[] = {{12, 85.5, 12.35}, {1, 1.001, 2.5},    {10, 1.005, 1.0},
                     {7, 2.675, 1.0},   {3, 64.169, 70.25}, {5, 0.001, 5.0}};
     for (const auto& l : arrLines) {
         CSiaPosition* pPosition = store.AddPosition(FormatPositionKey(1, l.nPosition, 0), false);
@@ -159,7 +180,8 @@ TEST(TotalsSortForm, PointsRemovedAndPaddedToSix) {
     EXPECT_EQ(CTotals::SortForm("211.1"), "211100");
     EXPECT_EQ(CTotals::SortForm("21"), "210000");
     EXPECT_EQ(CTotals::SortForm("2111.234"), "2111234");
-    EXPECT_EQ(CTotals::SortForm("211.00"), "21100" "0");
+    EXPECT_EQ(CTotals::SortForm("211.00"), "21100"
+                                           "0");
     EXPECT_EQ(CTotals::SortForm(""), "000000");
 }
 
@@ -172,8 +194,9 @@ TEST(TotalsExample, ChapterAmountsOfTheExample) {
     std::vector<std::pair<std::string, std::string>> listRows;
     for (const CTotalsEntry& entry : CTotals::FillTotals(store))
         listRows.emplace_back(entry.m_strKey, CTotals::AmountText(entry.m_nAmountCents));
-    EXPECT_EQ(listRows, (std::vector<std::pair<std::string, std::string>>{
-                            {"211.00", "83'476.90"}, {"214.00", "73'489.00"}, {"221.00", "49'100.00"}}));
+    EXPECT_EQ(listRows,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"211.00", "83'476.90"}, {"214.00", "73'489.00"}, {"221.00", "49'100.00"}}));
 }
 
 } // namespace

@@ -19,12 +19,14 @@
 namespace tessaro {
 namespace {
 
+using test::CRefusingPrinter;
 using test::CScriptedInteraction;
 using test::CTempDir;
-using test::CRefusingPrinter;
 using test::PdfPages;
 
-void ToPdf(QPrinter& printer, const std::string& strPath) { test::ToPdf(printer, QString::fromStdString(strPath)); }
+void ToPdf(QPrinter& printer, const std::string& strPath) {
+    test::ToPdf(printer, QString::fromStdString(strPath));
+}
 
 class TotalsDialogTest : public testing::Test {
 protected:
@@ -39,7 +41,8 @@ protected:
         m_font.nWeight = 400;
     }
     void Line(const char* pszChapter, char chKind, double dQuantity, double dPrice) {
-        CSiaPosition* pPosition = m_store.AddPosition(FormatPositionKey(1, ++m_nPosition, 0), false);
+        CSiaPosition* pPosition =
+            m_store.AddPosition(FormatPositionKey(1, ++m_nPosition, 0), false);
         auto pLine = std::make_unique<CSiaQuantityLine>();
         pLine->m_strChapter = pszChapter;
         pLine->m_chKind = chKind;
@@ -49,7 +52,8 @@ protected:
     }
     // Enough labels for several printed pages.
     void ManyLabels(int nLabels) {
-        for (int i = 0; i < nLabels; ++i) Line(std::to_string(100 + i).c_str(), 'A', 1, i + 1);
+        for (int i = 0; i < nLabels; ++i)
+            Line(std::to_string(100 + i).c_str(), 'A', 1, i + 1);
     }
 
     CSiaStore m_store;
@@ -87,7 +91,8 @@ TEST_F(TotalsDialogTest, RowsHeadingsAndSizes) {
     ASSERT_EQ(grid.RowCount(), 4);
     for (int nRow = 0; nRow < 4; ++nRow)
         for (int nColumn = 0; nColumn < 3; ++nColumn)
-            EXPECT_EQ(grid.GetText(nColumn, nRow), arrRows[nRow][nColumn]) << nRow << "," << nColumn;
+            EXPECT_EQ(grid.GetText(nColumn, nRow), arrRows[nRow][nColumn])
+                << nRow << "," << nColumn;
     grid.ReadCell(2, 0, cell);
     EXPECT_EQ(cell.nAlignment & kAlignRight, kAlignRight);
 
@@ -96,7 +101,8 @@ TEST_F(TotalsDialogTest, RowsHeadingsAndSizes) {
     EXPECT_EQ(grid.DefaultRowHeight(), 17);
     EXPECT_EQ(grid.HeadingHeight(), 17);
     EXPECT_EQ(grid.FontDescriptionAt(grid.DefaultFontIndex()).strFace, "Arial");
-    EXPECT_EQ(grid.GetColumnWidth(0) + grid.GetColumnWidth(1) + grid.GetColumnWidth(2), grid.width() - 2);
+    EXPECT_EQ(grid.GetColumnWidth(0) + grid.GetColumnWidth(1) + grid.GetColumnWidth(2),
+              grid.width() - 2);
     EXPECT_GT(grid.GetColumnWidth(1), grid.GetColumnWidth(2));
     EXPECT_GT(grid.GetColumnWidth(2), grid.GetColumnWidth(0));
 }
@@ -128,7 +134,8 @@ TEST_F(TotalsDialogTest, PrintsEveryPageWithTheHeadings) {
     ASSERT_TRUE(dialog.PrintTotals(printer));
     const int nPages = static_cast<int>(dialog.Grid().PrintPages().size());
     ASSERT_GT(nPages, 1);
-    const std::vector<std::string> listPages = PdfPages(QString::fromStdString(m_dir.Path("totals.pdf")));
+    const std::vector<std::string> listPages =
+        PdfPages(QString::fromStdString(m_dir.Path("totals.pdf")));
     ASSERT_EQ(static_cast<int>(listPages.size()), nPages);
     for (const std::string& strPage : listPages) {
         EXPECT_NE(strPage.find(":BKP"), std::string::npos);

@@ -51,7 +51,9 @@ protected:
         m_pFrame.reset();
         m_pSettings.reset();
     }
-    bool LoadExample() { return m_pFrame->View().ReadFile(QString::fromStdString(m_dir.Path("Muster.01S"))); }
+    bool LoadExample() {
+        return m_pFrame->View().ReadFile(QString::fromStdString(m_dir.Path("Muster.01S")));
+    }
     CSIA451_Grid& Grid() { return m_pFrame->View().Grid(); }
 
     // What a fresh reader of the settings file finds.
@@ -85,9 +87,12 @@ struct COptionCase {
 };
 
 // Named by the command id in test listings.
-void PrintTo(const COptionCase& option, std::ostream* pStream) { *pStream << option.nCommand; }
+void PrintTo(const COptionCase& option, std::ostream* pStream) {
+    *pStream << option.nCommand;
+}
 
-class ViewOptionCommandTest : public ViewOptionsTest, public testing::WithParamInterface<COptionCase> {};
+class ViewOptionCommandTest : public ViewOptionsTest,
+                              public testing::WithParamInterface<COptionCase> {};
 
 TEST_P(ViewOptionCommandTest, WritesEveryValueAndShowsTheCheckMark) {
     const COptionCase& option = GetParam();
@@ -100,7 +105,8 @@ TEST_P(ViewOptionCommandTest, WritesEveryValueAndShowsTheCheckMark) {
     EXPECT_EQ(Stored(option.pszValue).toInt(), option.nAfter);
     EXPECT_EQ(Checked(option.nCommand), option.bChecked);
     // The whole section, the font included, not only the changed value.
-    for (const char* pszName : kValueNames) EXPECT_TRUE(Stored(pszName).isValid()) << pszName;
+    for (const char* pszName : kValueNames)
+        EXPECT_TRUE(Stored(pszName).isValid()) << pszName;
     EXPECT_EQ(Stored("Font").toString(), "15,400,0,0,0,Arial");
 
     // A fresh start finds the option again, in the menu before any tender
@@ -114,16 +120,22 @@ TEST_P(ViewOptionCommandTest, WritesEveryValueAndShowsTheCheckMark) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryOption, ViewOptionCommandTest,
-    testing::Values(COptionCase{cmd::kViewFullText, &CSIA451_Grid::m_nTextArt, "TextArt", 1, true},
-                    COptionCase{cmd::kViewShortText, &CSIA451_Grid::m_nTextArt, "TextArt", 2, true},
-                    COptionCase{cmd::kViewSearchTitle, &CSIA451_Grid::m_nTextArt, "TextArt", 3, true},
-                    COptionCase{cmd::kViewUnitColumn, &CSIA451_Grid::m_bShowUnitColumn, "Spalte Einheit Sichtbar", 0, false},
-                    COptionCase{cmd::kViewQuantityLines, &CSIA451_Grid::m_bShowQuantityLines,
-                                "Mengengliederungen Sichtbar", 0, false},
-                    COptionCase{cmd::kViewHierarchy, &CSIA451_Grid::m_bShowHierarchy, "Hierarchie Sichtbar", 0, false},
-                    COptionCase{cmd::kView60CharText, &CSIA451_Grid::m_b60CharText, "60-Zeichen Text", 1, true},
-                    COptionCase{cmd::kViewGreyInput, &CSIA451_Grid::m_bGreyInputColumn, "Eingabespalte Hinterlegt", 1, true}),
-    [](const testing::TestParamInfo<COptionCase>& info) { return std::to_string(info.param.nCommand); });
+    testing::Values(
+        COptionCase{cmd::kViewFullText, &CSIA451_Grid::m_nTextArt, "TextArt", 1, true},
+        COptionCase{cmd::kViewShortText, &CSIA451_Grid::m_nTextArt, "TextArt", 2, true},
+        COptionCase{cmd::kViewSearchTitle, &CSIA451_Grid::m_nTextArt, "TextArt", 3, true},
+        COptionCase{cmd::kViewUnitColumn, &CSIA451_Grid::m_bShowUnitColumn,
+                    "Spalte Einheit Sichtbar", 0, false},
+        COptionCase{cmd::kViewQuantityLines, &CSIA451_Grid::m_bShowQuantityLines,
+                    "Mengengliederungen Sichtbar", 0, false},
+        COptionCase{cmd::kViewHierarchy, &CSIA451_Grid::m_bShowHierarchy, "Hierarchie Sichtbar", 0,
+                    false},
+        COptionCase{cmd::kView60CharText, &CSIA451_Grid::m_b60CharText, "60-Zeichen Text", 1, true},
+        COptionCase{cmd::kViewGreyInput, &CSIA451_Grid::m_bGreyInputColumn,
+                    "Eingabespalte Hinterlegt", 1, true}),
+    [](const testing::TestParamInfo<COptionCase>& info) {
+        return std::to_string(info.param.nCommand);
+    });
 
 TEST_F(ViewOptionsTest, RestoredOptionsShapeTheGrid) {
     OpenFrame();
@@ -219,9 +231,12 @@ struct CStoredFontCase {
     const char* pszFace;
 };
 
-void PrintTo(const CStoredFontCase& font, std::ostream* pStream) { *pStream << font.pszStored; }
+void PrintTo(const CStoredFontCase& font, std::ostream* pStream) {
+    *pStream << font.pszStored;
+}
 
-class StoredFontTest : public ViewOptionsTest, public testing::WithParamInterface<CStoredFontCase> {};
+class StoredFontTest : public ViewOptionsTest,
+                       public testing::WithParamInterface<CStoredFontCase> {};
 
 TEST_P(StoredFontTest, TheGridStaysUsable) {
     const CStoredFontCase& font = GetParam();
@@ -240,15 +255,19 @@ TEST_P(StoredFontTest, TheGridStaysUsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, StoredFontTest,
-    testing::Values(CStoredFontCase{"AsWritten", "20,700,1,0,0,Liberation Serif", 20, 700, true, "Liberation Serif"},
-                    CStoredFontCase{"FaceWithComma", "18,400,0,0,0,Foo, Bar", 18, 400, false, "Foo, Bar"},
-                    CStoredFontCase{"ZeroHeight", "0,400,0,0,0,Arial", 15, 400, false, "Arial"},
-                    CStoredFontCase{"NegativeHeight", "-12,400,0,0,0,Arial", 15, 400, false, "Arial"},
-                    CStoredFontCase{"HugeHeight", "99999999,400,0,0,0,Arial", 15, 400, false, "Arial"},
-                    CStoredFontCase{"EmptyFace", "17,400,0,0,0,", 17, 400, false, "Arial"},
-                    CStoredFontCase{"BadWeight", "17,-5,0,0,0,Arial", 17, 400, false, "Arial"},
-                    CStoredFontCase{"Garbage", "garbage", 15, 0, false, "garbage"}),
-    [](const testing::TestParamInfo<CStoredFontCase>& info) { return std::string(info.param.pszName); });
+    testing::Values(
+        CStoredFontCase{"AsWritten", "20,700,1,0,0,Liberation Serif", 20, 700, true,
+                        "Liberation Serif"},
+        CStoredFontCase{"FaceWithComma", "18,400,0,0,0,Foo, Bar", 18, 400, false, "Foo, Bar"},
+        CStoredFontCase{"ZeroHeight", "0,400,0,0,0,Arial", 15, 400, false, "Arial"},
+        CStoredFontCase{"NegativeHeight", "-12,400,0,0,0,Arial", 15, 400, false, "Arial"},
+        CStoredFontCase{"HugeHeight", "99999999,400,0,0,0,Arial", 15, 400, false, "Arial"},
+        CStoredFontCase{"EmptyFace", "17,400,0,0,0,", 17, 400, false, "Arial"},
+        CStoredFontCase{"BadWeight", "17,-5,0,0,0,Arial", 17, 400, false, "Arial"},
+        CStoredFontCase{"Garbage", "garbage", 15, 0, false, "garbage"}),
+    [](const testing::TestParamInfo<CStoredFontCase>& info) {
+        return std::string(info.param.pszName);
+    });
 
 struct CFontStringCase {
     const char* pszText;
@@ -291,10 +310,12 @@ TEST(FontSettingTest, ParsedFieldByField) {
 TEST(FontSettingTest, MulDivRoundsHalvesAwayFromZero) {
     const struct {
         int a, b, c, nExpected;
-    } arrCases[] = {{15, 72, 96, 11}, {12, 96, 72, 16}, {11, 96, 72, 15}, {-15, 72, 96, -11}, {1, 1, 2, 1},
-                    {-1, 1, 2, -1},   {3, 1, 2, 2},     {5, 1, 0, -1},    {1 << 30, 8, 1, -1}};
+    } arrCases[] = {{15, 72, 96, 11},   {12, 96, 72, 16}, {11, 96, 72, 15},
+                    {-15, 72, 96, -11}, {1, 1, 2, 1},     {-1, 1, 2, -1},
+                    {3, 1, 2, 2},       {5, 1, 0, -1},    {1 << 30, 8, 1, -1}};
     for (const auto& test : arrCases)
-        EXPECT_EQ(CSIA451_Grid::MulDiv(test.a, test.b, test.c), test.nExpected) << test.a << "*" << test.b << "/" << test.c;
+        EXPECT_EQ(CSIA451_Grid::MulDiv(test.a, test.b, test.c), test.nExpected)
+            << test.a << "*" << test.b << "/" << test.c;
 }
 
 TEST_F(ViewOptionsTest, AFontStoredEarlierIsNeverErased) {

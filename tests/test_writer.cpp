@@ -17,30 +17,41 @@ TEST(PriceField, ThirteenCharactersWithSign) {
     const struct {
         double dPrice;
         const char* pszField;
-    } arrCases[] = {{12.5, "+000000001250"},           {0.0, "+000000000000"},
-                    {-12.5, "-000000001250"},          {-0.0, "+000000000000"}, {-0.004, "+000000000000"},
-                    {9999999999.99, "+999999999999"}, {-9999999999.99, "-999999999999"},
-                    {45.5, "+000000004550"},           {0.07, "+000000000007"},
-                    {1234567.891, "+000123456789"},    {10000000000.0, ""},
-                    {9999999999.995, ""},              {-1e12, ""},
-                    {std::nan(""), ""},                {HUGE_VAL, ""}};
-    for (const auto& c : arrCases) EXPECT_EQ(FormatPriceField(c.dPrice), c.pszField) << c.dPrice;
+    } arrCases[] = {{12.5, "+000000001250"},
+                    {0.0, "+000000000000"},
+                    {-12.5, "-000000001250"},
+                    {-0.0, "+000000000000"},
+                    {-0.004, "+000000000000"},
+                    {9999999999.99, "+999999999999"},
+                    {-9999999999.99, "-999999999999"},
+                    {45.5, "+000000004550"},
+                    {0.07, "+000000000007"},
+                    {1234567.891, "+000123456789"},
+                    {10000000000.0, ""},
+                    {9999999999.995, ""},
+                    {-1e12, ""},
+                    {std::nan(""), ""},
+                    {HUGE_VAL, ""}};
+    for (const auto& c : arrCases)
+        EXPECT_EQ(FormatPriceField(c.dPrice), c.pszField) << c.dPrice;
 }
 
 class WriterTest : public testing::Test {
 public:
     void SetUp() override {
         CResourceTable::SetLanguage(ELanguage::German);
-        m_strFile1 = m_dir.Write("set.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
-                                                   QuantityRecord("211 100.100", 'A', 10000, 1250),
-                                                   QuantityRecord("211 100.100", 'A', 2000, 0),
-                                                   PositionRecord("211 100.200", "Zwei"),
-                                                   QuantityRecord("211 100.200", 'B', 1000, 99), EndRecord(1)}));
+        m_strFile1 = m_dir.Write(
+            "set.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
+                              QuantityRecord("211 100.100", 'A', 10000, 1250),
+                              QuantityRecord("211 100.100", 'A', 2000, 0),
+                              PositionRecord("211 100.200", "Zwei"),
+                              QuantityRecord("211 100.200", 'B', 1000, 99), EndRecord(1)}));
         // The same key again in file 2, with a line of its own.
-        m_strFile2 = m_dir.Write("set.02S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
-                                                   QuantityRecord("211 100.100", 'A', 5000, 700),
-                                                   PositionRecord("214 100.100", "Drei"),
-                                                   QuantityRecord("214 100.100", 'A', 3000, 300), EndRecord(-1)}));
+        m_strFile2 = m_dir.Write(
+            "set.02S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
+                              QuantityRecord("211 100.100", 'A', 5000, 700),
+                              PositionRecord("214 100.100", "Drei"),
+                              QuantityRecord("214 100.100", 'A', 3000, 300), EndRecord(-1)}));
         ASSERT_TRUE(Load());
     }
 
@@ -52,7 +63,8 @@ public:
 
     bool Save() {
         m_result = CSiaWriter(m_store, m_ui).SaveSiaFile();
-        if (m_result.bSaved) ++m_nSaved;
+        if (m_result.bSaved)
+            ++m_nSaved;
         return m_result.bSaved;
     }
 
@@ -69,11 +81,14 @@ public:
     std::vector<double> Prices() {
         std::vector<double> listPrices;
         for (const std::string& strKey : m_store.m_listPositionKeys)
-            for (auto& pLine : m_store.FindPosition(strKey)->m_listQuantities) listPrices.push_back(pLine->m_dPrice);
+            for (auto& pLine : m_store.FindPosition(strKey)->m_listQuantities)
+                listPrices.push_back(pLine->m_dPrice);
         return listPrices;
     }
 
-    std::string LastMessage() const { return m_ui.m_listMessages.empty() ? "" : m_ui.m_listMessages.back().strText; }
+    std::string LastMessage() const {
+        return m_ui.m_listMessages.empty() ? "" : m_ui.m_listMessages.back().strText;
+    }
 
     CTempDir m_dir;
     std::string m_strFile1;
@@ -91,7 +106,8 @@ void ExpectOnlyKindAndPricesChanged(const std::string& strBefore, const std::str
     std::vector<bool> listAllowed(strBefore.size(), false);
     listAllowed[43] = true;
     for (int nOffset : listOffsets)
-        for (int i = 0; i < 13; ++i) listAllowed[static_cast<size_t>(nOffset + i)] = true;
+        for (int i = 0; i < 13; ++i)
+            listAllowed[static_cast<size_t>(nOffset + i)] = true;
     for (size_t i = 0; i < strBefore.size(); ++i)
         if (!listAllowed[i]) {
             ASSERT_EQ(strBefore[i], strAfter[i]) << "byte " << i;
@@ -103,7 +119,8 @@ std::vector<int> OffsetsOfFile(const CSiaStore& store, int nFile) {
     std::vector<int> listOffsets;
     for (const auto& [strKey, pPosition] : store.m_mapPositions)
         for (const auto& pLine : pPosition->m_listQuantities)
-            if (pLine->m_nFileNo == nFile) listOffsets.push_back(pLine->m_nPriceOffset);
+            if (pLine->m_nFileNo == nFile)
+                listOffsets.push_back(pLine->m_nPriceOffset);
     return listOffsets;
 }
 
@@ -155,18 +172,25 @@ TEST_F(WriterTest, RefusalsLeaveEveryFileUntouched) {
         std::function<std::string(WriterTest&)> fnMessage;
     } arrCases[] = {
         {"price too large",
-         [](WriterTest& t) { t.m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice = 1e10; },
+         [](WriterTest& t) {
+             t.m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice = 1e10;
+         },
          [](WriterTest&) {
              return FormatResource(CResourceTable::Text(1104), {"10000000000.00", "214 100.100"});
          }},
         {"price not a number",
-         [](WriterTest& t) { t.m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice = std::nan(""); },
-         [](WriterTest&) { return FormatResource(CResourceTable::Text(1104), {"nan", "214 100.100"}); }},
+         [](WriterTest& t) {
+             t.m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice = std::nan("");
+         },
+         [](WriterTest&) {
+             return FormatResource(CResourceTable::Text(1104), {"nan", "214 100.100"});
+         }},
         {"file 2 replaced by another tender",
          [](WriterTest& t) {
-             t.m_dir.Write("set.02S", Lines({HeaderRecord(), PositionRecord("300 100.100", "X"),
-                                             QuantityRecord("300 100.100", 'A', 1000, 100),
-                                             QuantityRecord("300 100.100", 'A', 1000, 100), EndRecord(-1)}));
+             t.m_dir.Write("set.02S",
+                           Lines({HeaderRecord(), PositionRecord("300 100.100", "X"),
+                                  QuantityRecord("300 100.100", 'A', 1000, 100),
+                                  QuantityRecord("300 100.100", 'A', 1000, 100), EndRecord(-1)}));
          },
          [](WriterTest& t) { return FormatResource(CResourceTable::Text(1102), {t.m_strFile2}); }},
         {"file 2 shortened",
@@ -179,8 +203,7 @@ TEST_F(WriterTest, RefusalsLeaveEveryFileUntouched) {
              t.m_dir.Write("set.02S", strBytes);
          },
          [](WriterTest& t) { return FormatResource(CResourceTable::Text(1102), {t.m_strFile2}); }},
-        {"file 2 read-only",
-         [](WriterTest& t) { ::chmod(t.m_strFile2.c_str(), 0444); },
+        {"file 2 read-only", [](WriterTest& t) { ::chmod(t.m_strFile2.c_str(), 0444); },
          [](WriterTest&) { return CResourceTable::Text(1034); }},
     };
     for (const auto& c : arrCases) {
@@ -212,7 +235,8 @@ TEST_F(WriterTest, ShortQuantityLineIsNeverWrittenOver) {
     ASSERT_TRUE(Load());
     m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice = 12.5;
     EXPECT_FALSE(Save());
-    EXPECT_EQ(LastMessage(), FormatResource(CResourceTable::Text(1103), {"211 100.100", m_strFile1}));
+    EXPECT_EQ(LastMessage(),
+              FormatResource(CResourceTable::Text(1103), {"211 100.100", m_strFile1}));
     EXPECT_EQ(ReadBytes(m_strFile1), strBytes);
 }
 
@@ -223,7 +247,8 @@ TEST_F(WriterTest, MovedFileIsAskedForEachTime) {
     m_ui.m_listAnswers.push_back(m_dir.Path("moved.02S"));
     ASSERT_TRUE(Save());
     ASSERT_GE(m_ui.m_listMessages.size(), 1u);
-    EXPECT_EQ(m_ui.m_listMessages[0].strText, FormatResource(CResourceTable::Text(1032), {m_strFile2}));
+    EXPECT_EQ(m_ui.m_listMessages[0].strText,
+              FormatResource(CResourceTable::Text(1032), {m_strFile2}));
     EXPECT_FALSE(m_ui.m_listMessages[0].bBeep);
     EXPECT_EQ(m_ui.m_listRequests.at(0).strFilter, "SIA-451 Dateien (*.02S)\t*.02S\t\t");
     // The choice is not remembered.
@@ -249,9 +274,10 @@ TEST_F(WriterTest, MovedFileIsAskedForEachTime) {
 }
 
 TEST_F(WriterTest, LfFilesAndLowerCaseNames) {
-    m_strFile1 = m_dir.Write("lf.01s", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
-                                              QuantityRecord("211 100.100", 'A', 1000, 0), EndRecord(-1)},
-                                             "\n"));
+    m_strFile1 =
+        m_dir.Write("lf.01s", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
+                                     QuantityRecord("211 100.100", 'A', 1000, 0), EndRecord(-1)},
+                                    "\n"));
     const std::string strBefore = ReadBytes(m_strFile1);
     ASSERT_TRUE(Load());
     m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice = -12.5;

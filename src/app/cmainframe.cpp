@@ -104,14 +104,16 @@ void CMainFrame::BuildMenus() {
             QAction* pAction = pMenu->addAction(strText);
             pAction->setData(item.nId);
             const QString strPrompt = ResourceText(item.nId);
-            if (!strPrompt.isEmpty()) pAction->setStatusTip(strPrompt.section('\n', 0, 0));
+            if (!strPrompt.isEmpty())
+                pAction->setStatusTip(strPrompt.section('\n', 0, 0));
             if (item.nId == cmd::kFileMru) {
                 m_pFileMenu = pMenu;
                 m_pRecentPlaceholder = pAction;
                 pAction->setEnabled(false);
                 continue;
             }
-            if (IsOptionCommand(item.nId) || item.nId == cmd::kViewToolbar || item.nId == cmd::kViewStatusBar)
+            if (IsOptionCommand(item.nId) || item.nId == cmd::kViewToolbar ||
+                item.nId == cmd::kViewStatusBar)
                 pAction->setCheckable(true);
             m_mapActions.insert(item.nId, pAction);
             const int nCommand = item.nId;
@@ -123,7 +125,8 @@ void CMainFrame::BuildMenus() {
     for (const CAccelerator& accelerator : CResourceTable::Accelerators(eLanguage))
         mapKeys[accelerator.nCommand] << QKeySequence(QString::fromStdString(accelerator.strKeys));
     for (auto it = mapKeys.begin(); it != mapKeys.end(); ++it)
-        if (QAction* pAction = m_mapActions.value(it.key(), nullptr)) pAction->setShortcuts(it.value());
+        if (QAction* pAction = m_mapActions.value(it.key(), nullptr))
+            pAction->setShortcuts(it.value());
     FillRecentFiles();
 }
 
@@ -134,19 +137,26 @@ void CMainFrame::BuildToolBar() {
     const struct {
         int nCommand;
         const char* pszIcon;
-    } arrButtons[] = {{cmd::kFileOpen, "document-open"}, {cmd::kFileSave, "document-save"},
-                      {cmd::kEditCut, "edit-cut"},       {0, nullptr},
-                      {cmd::kEditCopy, "edit-copy"},     {cmd::kEditPaste, "edit-paste"},
-                      {0, nullptr},                      {cmd::kFilePrint, "document-print"},
-                      {0, nullptr},                      {cmd::kAppAbout, "help-about"}};
+    } arrButtons[] = {{cmd::kFileOpen, "document-open"},
+                      {cmd::kFileSave, "document-save"},
+                      {cmd::kEditCut, "edit-cut"},
+                      {0, nullptr},
+                      {cmd::kEditCopy, "edit-copy"},
+                      {cmd::kEditPaste, "edit-paste"},
+                      {0, nullptr},
+                      {cmd::kFilePrint, "document-print"},
+                      {0, nullptr},
+                      {cmd::kAppAbout, "help-about"}};
     for (const auto& button : arrButtons) {
         if (button.nCommand == 0) {
             m_pToolBar->addSeparator();
             continue;
         }
         QAction* pAction = m_mapActions.value(button.nCommand, nullptr);
-        if (!pAction) continue;
-        if (pAction->icon().isNull()) pAction->setIcon(QIcon::fromTheme(button.pszIcon));
+        if (!pAction)
+            continue;
+        if (pAction->icon().isNull())
+            pAction->setIcon(QIcon::fromTheme(button.pszIcon));
         m_pToolBar->addAction(pAction);
     }
 }
@@ -162,7 +172,8 @@ void CMainFrame::BuildStatusBar() {
 
 void CMainFrame::RunCommand(int nCommand) {
     QAction* pAction = m_mapActions.value(nCommand, nullptr);
-    if (pAction && !pAction->isEnabled()) return;
+    if (pAction && !pAction->isEnabled())
+        return;
     switch (nCommand) {
     case cmd::kFileOpen:
         m_view.OnFileOpen();
@@ -207,7 +218,8 @@ void CMainFrame::RunCommand(int nCommand) {
         statusBar()->setVisible(!statusBar()->isVisible());
         break;
     default:
-        if (IsOptionCommand(nCommand)) m_view.OnViewOption(nCommand);
+        if (IsOptionCommand(nCommand))
+            m_view.OnViewOption(nCommand);
         break;
     }
     UpdateCommands();
@@ -218,24 +230,33 @@ void CMainFrame::UpdateCommands() {
         const int nCommand = it.key();
         QAction* pAction = it.value();
         bool bEnabled = HasHandler(nCommand);
-        if (nCommand == cmd::kOpenHierarchyFile) bEnabled = m_view.CanOpenHierarchyFile();
-        if (nCommand == cmd::kShowTotals) bEnabled = m_view.CanShowTotals();
-        if (nCommand == cmd::kSendMail) bEnabled = m_view.CanSendMail();
+        if (nCommand == cmd::kOpenHierarchyFile)
+            bEnabled = m_view.CanOpenHierarchyFile();
+        if (nCommand == cmd::kShowTotals)
+            bEnabled = m_view.CanShowTotals();
+        if (nCommand == cmd::kSendMail)
+            bEnabled = m_view.CanSendMail();
         pAction->setEnabled(bEnabled);
-        if (IsOptionCommand(nCommand)) pAction->setChecked(m_view.IsOptionChecked(nCommand));
-        if (nCommand == cmd::kViewToolbar) pAction->setChecked(!m_pToolBar || !m_pToolBar->isHidden());
-        if (nCommand == cmd::kViewStatusBar) pAction->setChecked(!statusBar()->isHidden());
+        if (IsOptionCommand(nCommand))
+            pAction->setChecked(m_view.IsOptionChecked(nCommand));
+        if (nCommand == cmd::kViewToolbar)
+            pAction->setChecked(!m_pToolBar || !m_pToolBar->isHidden());
+        if (nCommand == cmd::kViewStatusBar)
+            pAction->setChecked(!statusBar()->isHidden());
     }
 }
 
-void CMainFrame::UpdateCaption() { setWindowTitle(m_doc.Title() + " - " + ResourceText(kIdApplicationTitle)); }
+void CMainFrame::UpdateCaption() {
+    setWindowTitle(m_doc.Title() + " - " + ResourceText(kIdApplicationTitle));
+}
 
 QStringList CMainFrame::RecentFiles() const {
     QStringList listFiles;
     m_settings.beginGroup("Recent File List");
     for (int i = 1; i <= kRecentFiles; ++i) {
         const QString strFile = m_settings.value(QString("File%1").arg(i)).toString();
-        if (!strFile.isEmpty()) listFiles << strFile;
+        if (!strFile.isEmpty())
+            listFiles << strFile;
     }
     m_settings.endGroup();
     return listFiles;
@@ -246,7 +267,8 @@ void CMainFrame::AddRecentFile(const QString& strPath) {
     QStringList listFiles = RecentFiles();
     listFiles.removeAll(strAbsolute);
     listFiles.prepend(strAbsolute);
-    while (listFiles.size() > kRecentFiles) listFiles.removeLast();
+    while (listFiles.size() > kRecentFiles)
+        listFiles.removeLast();
     m_settings.beginGroup("Recent File List");
     for (int i = 1; i <= kRecentFiles; ++i) {
         if (i <= listFiles.size())
@@ -260,7 +282,8 @@ void CMainFrame::AddRecentFile(const QString& strPath) {
 }
 
 void CMainFrame::FillRecentFiles() {
-    if (!m_pFileMenu || !m_pRecentPlaceholder) return;
+    if (!m_pFileMenu || !m_pRecentPlaceholder)
+        return;
     for (QAction* pAction : m_listRecentActions) {
         m_pFileMenu->removeAction(pAction);
         pAction->deleteLater();
@@ -269,7 +292,8 @@ void CMainFrame::FillRecentFiles() {
     const QStringList listFiles = RecentFiles();
     m_pRecentPlaceholder->setVisible(listFiles.isEmpty());
     for (int i = 0; i < listFiles.size(); ++i) {
-        auto* pAction = new QAction(QString("&%1 %2").arg(i + 1).arg(QFileInfo(listFiles[i]).fileName()), this);
+        auto* pAction =
+            new QAction(QString("&%1 %2").arg(i + 1).arg(QFileInfo(listFiles[i]).fileName()), this);
         const QString strFile = listFiles[i];
         connect(pAction, &QAction::triggered, this, [this, strFile] { OpenRecentFile(strFile); });
         m_pFileMenu->insertAction(m_pRecentPlaceholder, pAction);
@@ -279,7 +303,8 @@ void CMainFrame::FillRecentFiles() {
 
 void CMainFrame::OpenRecentFile(const QString& strPath) {
     // The same road as File > Open: the save prompt first.
-    if (!m_doc.SaveModified(m_ui, [this] { m_view.SaveSiaFile(); })) return;
+    if (!m_doc.SaveModified(m_ui, [this] { m_view.SaveSiaFile(); }))
+        return;
     m_view.ReadFile(strPath);
 }
 

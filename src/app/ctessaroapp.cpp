@@ -25,10 +25,13 @@ CTessaroApp::~CTessaroApp() = default;
 
 bool CTessaroApp::IsInTempFolder(const QString& strCommandLine, const QString& strTempFolder) {
     QString strLine = strCommandLine;
-    while (strLine.startsWith('"')) strLine.remove(0, 1);
-    while (strLine.endsWith('"')) strLine.chop(1);
+    while (strLine.startsWith('"'))
+        strLine.remove(0, 1);
+    while (strLine.endsWith('"'))
+        strLine.chop(1);
     QString strTemp = QDir::cleanPath(strTempFolder);
-    if (!strTemp.endsWith('/')) strTemp += '/';
+    if (!strTemp.endsWith('/'))
+        strTemp += '/';
     return strLine.size() >= strTemp.size() && strLine.startsWith(strTemp, Qt::CaseInsensitive);
 }
 
@@ -46,9 +49,12 @@ int CTessaroApp::InitInstance(const QStringList& listArgs, bool bShowWindow) {
     CFileAssociation::Register(QCoreApplication::applicationFilePath());
 
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pUi, *m_pSettings);
-    if (m_pQtUi) m_pQtUi->SetParent(m_pMainFrame.get());
-    if (bShowWindow) m_pMainFrame->show();
-    if (!listArgs.isEmpty() && !m_pMainFrame->View().ReadFile(listArgs.join(' '))) return kExitReadFailed;
+    if (m_pQtUi)
+        m_pQtUi->SetParent(m_pMainFrame.get());
+    if (bShowWindow)
+        m_pMainFrame->show();
+    if (!listArgs.isEmpty() && !m_pMainFrame->View().ReadFile(listArgs.join(' ')))
+        return kExitReadFailed;
     return 0;
 }
 

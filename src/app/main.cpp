@@ -27,7 +27,8 @@ using namespace tessaro;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    CResourceTable::SetLanguage(CResourceTable::LanguageFromLocale(QLocale::system().name().toStdString()));
+    CResourceTable::SetLanguage(
+        CResourceTable::LanguageFromLocale(QLocale::system().name().toStdString()));
 
     QStringList listArgs = QApplication::arguments();
     listArgs.removeFirst();
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
         // Without a window to look at, messages go to stderr.
         CConsoleInteraction ui;
         CTessaroApp tessaro(&ui);
-        if (int nStatus = tessaro.InitInstance({listArgs[2]})) return nStatus;
+        if (int nStatus = tessaro.InitInstance({listArgs[2]}))
+            return nStatus;
         tessaro.MainFrame()->resize(1280, 820);
         if (!tessaro.MainFrame()->grab().save(strPng)) {
             std::cerr << strPng.toStdString() << ": cannot be written\n";
@@ -49,24 +51,28 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (!listArgs.isEmpty() && (listArgs.front() == "--print-pdf" || listArgs.front() == "--print-totals-pdf")) {
+    if (!listArgs.isEmpty() &&
+        (listArgs.front() == "--print-pdf" || listArgs.front() == "--print-totals-pdf")) {
         if (listArgs.size() != 3) {
             std::cerr << "usage: tessaro " << listArgs.front().toStdString() << " OUT.pdf FILE\n";
             return 1;
         }
         CConsoleInteraction ui;
         CTessaroApp tessaro(&ui);
-        if (int nStatus = tessaro.InitInstance({listArgs[2]}, false)) return nStatus;
+        if (int nStatus = tessaro.InitInstance({listArgs[2]}, false))
+            return nStatus;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(listArgs[1]);
         printer.setPageSize(QPageSize(QPageSize::A4));
         CSIA451_View& view = tessaro.MainFrame()->View();
-        const bool bPrinted = listArgs.front() == "--print-pdf" ? view.PrintBill(printer) : view.PrintTotals(printer);
+        const bool bPrinted =
+            listArgs.front() == "--print-pdf" ? view.PrintBill(printer) : view.PrintTotals(printer);
         return bPrinted ? 0 : 3;
     }
 
     CTessaroApp tessaro;
-    if (int nStatus = tessaro.InitInstance(listArgs)) return nStatus;
+    if (int nStatus = tessaro.InitInstance(listArgs))
+        return nStatus;
     return QApplication::exec();
 }

@@ -15,7 +15,8 @@ std::vector<std::string> SplitTabs(const std::string& strLine) {
     while (true) {
         size_t nTab = strLine.find('\t', nStart);
         listFields.push_back(strLine.substr(nStart, nTab - nStart));
-        if (nTab == std::string::npos) return listFields;
+        if (nTab == std::string::npos)
+            return listFields;
         nStart = nTab + 1;
     }
 }
@@ -25,9 +26,11 @@ std::vector<std::string> SplitTabs(const std::string& strLine) {
 std::optional<double> CCliPriceChanges::ParsePrice(const std::string& strText) {
     std::string strClean;
     for (char ch : strText)
-        if (ch != '\'') strClean += ch;
+        if (ch != '\'')
+            strClean += ch;
     size_t i = 0;
-    if (i < strClean.size() && (strClean[i] == '+' || strClean[i] == '-')) ++i;
+    if (i < strClean.size() && (strClean[i] == '+' || strClean[i] == '-'))
+        ++i;
     size_t nDigits = 0;
     bool bPoint = false;
     for (; i < strClean.size(); ++i) {
@@ -38,17 +41,20 @@ std::optional<double> CCliPriceChanges::ParsePrice(const std::string& strText) {
         else
             return std::nullopt;
     }
-    if (nDigits == 0) return std::nullopt;
+    if (nDigits == 0)
+        return std::nullopt;
     return ParseFieldNumber(strClean);
 }
 
-bool CCliPriceChanges::Add(const std::string& strKey, const std::string& strOffset, const std::string& strPrice,
-                           const std::string& strWhere, std::string& strError) {
+bool CCliPriceChanges::Add(const std::string& strKey, const std::string& strOffset,
+                           const std::string& strPrice, const std::string& strWhere,
+                           std::string& strError) {
     CChange change;
     change.strKey = strKey;
     if (!strOffset.empty()) {
         int nOffset = 0;
-        auto result = std::from_chars(strOffset.data(), strOffset.data() + strOffset.size(), nOffset);
+        auto result =
+            std::from_chars(strOffset.data(), strOffset.data() + strOffset.size(), nOffset);
         if (result.ec != std::errc() || result.ptr != strOffset.data() + strOffset.size()) {
             strError = strWhere + ": not a price offset: " + strOffset;
             return false;
@@ -81,7 +87,8 @@ bool CCliPriceChanges::AddSetArgument(const std::string& strArgument, std::strin
             return false;
         }
     }
-    return Add(strKey, strOffset, strArgument.substr(nEquals + 1), "--set " + strArgument, strError);
+    return Add(strKey, strOffset, strArgument.substr(nEquals + 1), "--set " + strArgument,
+               strError);
 }
 
 bool CCliPriceChanges::AddFromTsv(const std::string& strPath, std::string& strError) {
@@ -93,19 +100,24 @@ bool CCliPriceChanges::AddFromTsv(const std::string& strPath, std::string& strEr
     std::string strLine;
     for (int nLine = 1; std::getline(file, strLine); ++nLine) {
         // Spreadsheets write a byte-order mark in front of a UTF-8 export.
-        if (nLine == 1 && strLine.rfind("\xEF\xBB\xBF", 0) == 0) strLine.erase(0, 3);
-        if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
-        if (strLine.empty()) continue;
+        if (nLine == 1 && strLine.rfind("\xEF\xBB\xBF", 0) == 0)
+            strLine.erase(0, 3);
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        if (strLine.empty())
+            continue;
         const std::string strWhere = strPath + ":" + std::to_string(nLine);
         std::vector<std::string> listFields = SplitTabs(strLine);
         if (listFields.size() == 2) {
-            if (!Add(listFields[0], "", listFields[1], strWhere, strError)) return false;
+            if (!Add(listFields[0], "", listFields[1], strWhere, strError))
+                return false;
         } else if (listFields.size() == 3) {
             if (listFields[1].empty()) {
                 strError = strWhere + ": the offset is missing";
                 return false;
             }
-            if (!Add(listFields[0], listFields[1], listFields[2], strWhere, strError)) return false;
+            if (!Add(listFields[0], listFields[1], listFields[2], strWhere, strError))
+                return false;
         } else {
             strError = strWhere + ": expected key<TAB>price or key<TAB>offset<TAB>price";
             return false;
@@ -114,7 +126,8 @@ bool CCliPriceChanges::AddFromTsv(const std::string& strPath, std::string& strEr
     return true;
 }
 
-bool CCliPriceChanges::Apply(CSiaStore& store, std::vector<std::string>& listReport, std::string& strError) const {
+bool CCliPriceChanges::Apply(CSiaStore& store, std::vector<std::string>& listReport,
+                             std::string& strError) const {
     for (const CChange& change : m_listChanges) {
         const CSiaPosition* pPosition = store.FindPosition(change.strKey);
         if (!pPosition) {
@@ -127,19 +140,24 @@ bool CCliPriceChanges::Apply(CSiaStore& store, std::vector<std::string>& listRep
         }
         if (change.nOffset) {
             bool bFound = false;
-            for (const auto& pLine : pPosition->m_listQuantities) bFound |= pLine->m_nPriceOffset == *change.nOffset;
+            for (const auto& pLine : pPosition->m_listQuantities)
+                bFound |= pLine->m_nPriceOffset == *change.nOffset;
             if (!bFound) {
-                strError = "position " + change.strKey + " has no line at offset " + std::to_string(*change.nOffset);
+                strError = "position " + change.strKey + " has no line at offset " +
+                           std::to_string(*change.nOffset);
                 return false;
             }
         }
     }
     for (const CChange& change : m_listChanges)
         for (auto& pLine : store.FindPosition(change.strKey)->m_listQuantities) {
-            if (change.nOffset && pLine->m_nPriceOffset != *change.nOffset) continue;
-            if (pLine->m_dPrice == change.dPrice) continue;
+            if (change.nOffset && pLine->m_nPriceOffset != *change.nOffset)
+                continue;
+            if (pLine->m_dPrice == change.dPrice)
+                continue;
             listReport.push_back(change.strKey + "@" + std::to_string(pLine->m_nPriceOffset) + " " +
-                                 FormatFixed(pLine->m_dPrice, 2) + " -> " + FormatFixed(change.dPrice, 2));
+                                 FormatFixed(pLine->m_dPrice, 2) + " -> " +
+                                 FormatFixed(change.dPrice, 2));
             pLine->m_dPrice = change.dPrice;
         }
     return true;

@@ -13,7 +13,8 @@ namespace {
 
 nlohmann::json MapJson(const CSiaCatalogues::CStringMap& map) {
     nlohmann::json json = nlohmann::json::object();
-    for (const auto& [strKey, strValue] : map) json[strKey] = strValue;
+    for (const auto& [strKey, strValue] : map)
+        json[strKey] = strValue;
     return json;
 }
 
@@ -23,7 +24,8 @@ void PrintIndented(std::ostream& out, const std::string& strText, const std::str
     while (true) {
         size_t nEnd = strText.find('\n', nStart);
         out << strIndent << strText.substr(nStart, nEnd - nStart) << '\n';
-        if (nEnd == std::string::npos) break;
+        if (nEnd == std::string::npos)
+            break;
         nStart = nEnd + 1;
     }
 }
@@ -71,7 +73,8 @@ nlohmann::json CCliPrinter::InfoJson() const {
                       {"documentId", m_store.m_strDocumentId},
                       {"siaVersion", m_store.m_strSiaVersion}};
     json["files"] = nlohmann::json::object();
-    for (const auto& [strNumber, strBase] : m_store.m_mapSetFiles) json["files"][strNumber] = strBase;
+    for (const auto& [strNumber, strBase] : m_store.m_mapSetFiles)
+        json["files"][strNumber] = strBase;
     json["catalogueLabel"] = catalogues.m_strCatalogueLabel;
     json["hierarchyColumns"] = {{"count", catalogues.m_nHierarchyColumns},
                                 {"chapter", catalogues.m_nColChapter},
@@ -109,7 +112,9 @@ nlohmann::json CCliPrinter::PositionJson(const CSiaPosition& position) const {
     json["joinedLines"] = position.m_nJoinedLines;
     json["blocks"] = nlohmann::json::array();
     for (const auto& pBlock : position.m_listTextBlocks)
-        json["blocks"].push_back({{"number", pBlock->m_nNumber}, {"text", pBlock->m_strText}, {"lines", pBlock->m_nLines}});
+        json["blocks"].push_back({{"number", pBlock->m_nNumber},
+                                  {"text", pBlock->m_strText},
+                                  {"lines", pBlock->m_nLines}});
     json["quantities"] = nlohmann::json::array();
     for (const auto& pLine : position.m_listQuantities)
         json["quantities"].push_back({{"kind", std::string(1, pLine->m_chKind)},
@@ -144,14 +149,17 @@ void CCliPrinter::PrintInfo(std::ostream& out) const {
     auto row = [&out](const std::string& strLabel, const std::string& strValue) {
         size_t nCharacters = 0;
         for (char ch : strLabel)
-            if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++nCharacters;
-        out << strLabel << std::string(nCharacters < 23 ? 24 - nCharacters : 1, ' ') << strValue << '\n';
+            if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
+                ++nCharacters;
+        out << strLabel << std::string(nCharacters < 23 ? 24 - nCharacters : 1, ' ') << strValue
+            << '\n';
     };
     row(CResourceTable::Text(kIdLabelProjectId), m_store.m_strProjectId);
     row(CResourceTable::Text(kIdLabelProjectName), m_store.m_strProjectName);
     row(CResourceTable::Text(kIdLabelDocumentId), m_store.m_strDocumentId);
     row(CResourceTable::Text(kIdLabelSiaVersion), m_store.m_strSiaVersion);
-    for (const auto& [strNumber, strBase] : m_store.m_mapSetFiles) row("File " + strNumber + ":", strBase);
+    for (const auto& [strNumber, strBase] : m_store.m_mapSetFiles)
+        row("File " + strNumber + ":", strBase);
     row("Positions:", std::to_string(m_store.m_mapPositions.size()));
     const CRecordCounts counts = CountRecords(m_store);
     row("Quantity lines:", std::to_string(counts.nQuantityLines));
@@ -167,12 +175,14 @@ void CCliPrinter::PrintInfo(std::ostream& out) const {
     row("Catalogue label:", catalogues.m_strCatalogueLabel);
     std::string strColumns = std::to_string(catalogues.m_nHierarchyColumns) + " (";
     const std::pair<const char*, int> arrColumns[] = {
-        {"chapter", catalogues.m_nColChapter}, {"OGL", catalogues.m_nColOgl}, {"PSL", catalogues.m_nColPsl},
-        {"VARG", catalogues.m_nColVarg},       {"VAR", catalogues.m_nColVar}, {"LNR", catalogues.m_nColLnr},
+        {"chapter", catalogues.m_nColChapter}, {"OGL", catalogues.m_nColOgl},
+        {"PSL", catalogues.m_nColPsl},         {"VARG", catalogues.m_nColVarg},
+        {"VAR", catalogues.m_nColVar},         {"LNR", catalogues.m_nColLnr},
         {"EKG", catalogues.m_nColEkg},         {"ET", catalogues.m_nColEt}};
     bool bFirst = true;
     for (const auto& [pszName, nOffset] : arrColumns) {
-        if (nOffset == -1) continue;
+        if (nOffset == -1)
+            continue;
         strColumns += (bFirst ? "" : ", ") + std::string(pszName) + " " + std::to_string(nOffset);
         bFirst = false;
     }
@@ -180,9 +190,10 @@ void CCliPrinter::PrintInfo(std::ostream& out) const {
 }
 
 void CCliPrinter::PrintPosition(std::ostream& out, const CSiaPosition& position) const {
-    out << std::left << std::setw(2) << position.m_strMarker << position.m_strKey << "  " << std::setw(3)
-        << position.m_strUnit << position.m_strTitle << '\n';
-    if (!position.m_strText.empty()) PrintIndented(out, position.m_strText, "      ");
+    out << std::left << std::setw(2) << position.m_strMarker << position.m_strKey << "  "
+        << std::setw(3) << position.m_strUnit << position.m_strTitle << '\n';
+    if (!position.m_strText.empty())
+        PrintIndented(out, position.m_strText, "      ");
     for (const auto& pBlock : position.m_listTextBlocks) {
         char szNumber[16];
         std::snprintf(szNumber, sizeof(szNumber), "%02d", pBlock->m_nNumber);
@@ -191,17 +202,20 @@ void CCliPrinter::PrintPosition(std::ostream& out, const CSiaPosition& position)
     }
     for (const auto& pLine : position.m_listQuantities) {
         const std::string strKind(1, pLine->m_chKind);
-        out << "    " << strKind << ' ' << std::right << std::setw(18) << FormatQuantityCell(pLine->m_dQuantity, strKind)
-            << ' ' << std::left << std::setw(3) << position.m_strUnit << std::right << std::setw(14)
-            << FormatPriceCell(pLine->m_dPrice) << std::setw(16)
+        out << "    " << strKind << ' ' << std::right << std::setw(18)
+            << FormatQuantityCell(pLine->m_dQuantity, strKind) << ' ' << std::left << std::setw(3)
+            << position.m_strUnit << std::right << std::setw(14) << FormatPriceCell(pLine->m_dPrice)
+            << std::setw(16)
             << FormatAmountCell(AmountCents(pLine->m_dQuantity, pLine->m_dPrice), strKind,
                                 IsExcludedVariant(*pLine))
             << "  " << pLine->m_strChapter;
         const std::pair<const char*, std::string_view> arrCodes[] = {
-            {"OGL", pLine->m_strOgl}, {"PSL", pLine->m_strPsl}, {"VARG", pLine->m_strVarg}, {"VAR", pLine->m_strVar},
-            {"LNR", pLine->m_strLnr}, {"EKG", pLine->m_strEkg}, {"ET", pLine->m_strEt}};
+            {"OGL", pLine->m_strOgl}, {"PSL", pLine->m_strPsl}, {"VARG", pLine->m_strVarg},
+            {"VAR", pLine->m_strVar}, {"LNR", pLine->m_strLnr}, {"EKG", pLine->m_strEkg},
+            {"ET", pLine->m_strEt}};
         for (const auto& [pszName, strCode] : arrCodes)
-            if (!strCode.empty()) out << ' ' << pszName << ':' << strCode;
+            if (!strCode.empty())
+                out << ' ' << pszName << ':' << strCode;
         out << '\n';
     }
 }
@@ -226,19 +240,22 @@ void CCliPrinter::PrintTotals(std::ostream& out) const {
     for (const CTotalsEntry& entry : CTotals::FillTotals(m_store)) {
         std::string strDesignation = entry.m_strDesignation;
         for (char& ch : strDesignation)
-            if (ch == '\n') ch = ' ';
+            if (ch == '\n')
+                ch = ' ';
         out << std::left << std::setw(10) << entry.m_strKey << ' ' << std::right << std::setw(16)
             << CTotals::AmountText(entry.m_nAmountCents) << "  " << strDesignation << '\n';
         nTotal = AddCents(nTotal, entry.m_nAmountCents);
     }
     std::string strTotal = FormatCents(nTotal);
     FormatThousands(strTotal);
-    out << std::left << std::setw(10) << "Total" << ' ' << std::right << std::setw(16) << strTotal << '\n';
+    out << std::left << std::setw(10) << "Total" << ' ' << std::right << std::setw(16) << strTotal
+        << '\n';
 }
 
 void CCliPrinter::PrintList(std::ostream& out) const {
     for (const std::string& strKey : m_store.m_listPositionKeys)
-        if (const CSiaPosition* pPosition = m_store.FindPosition(strKey)) PrintPosition(out, *pPosition);
+        if (const CSiaPosition* pPosition = m_store.FindPosition(strKey))
+            PrintPosition(out, *pPosition);
 }
 
 } // namespace tessaro

@@ -6,8 +6,8 @@
 
 #include "cli/cclipricechanges.h"
 #include "cli/ccliprinter.h"
-#include "packing/ctenderloader.h"
 #include "packing/cpackedfile.h"
+#include "packing/ctenderloader.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cconsoleinteraction.h"
@@ -33,7 +33,8 @@ int Usage() {
               << "  tessaro-cli [OPTIONS] info FILE\n"
               << "  tessaro-cli [OPTIONS] list FILE\n"
               << "  tessaro-cli [OPTIONS] totals FILE\n"
-              << "  tessaro-cli [OPTIONS] price FILE (--set KEY=PRICE | --set KEY@OFFSET=PRICE)... | --from PRICES.tsv\n"
+              << "  tessaro-cli [OPTIONS] price FILE (--set KEY=PRICE | --set KEY@OFFSET=PRICE)... "
+                 "| --from PRICES.tsv\n"
               << "  tessaro-cli [OPTIONS] pack FILE OUT.VSIA\n"
               << "  tessaro-cli [OPTIONS] unpack FILE.VSIA\n"
               << "OPTIONS: --lang de|fr|it  --json  --keep-uncompressed-hierarchy\n";
@@ -51,14 +52,16 @@ struct COptions {
 // Loads the tender named on the command line; prints why not on failure.
 // bHeadersOnly for a command that needs only the header fields and the files
 // of the set (see CSiaReader::ReadSiaFile).
-bool Load(CSiaStore& store, CConsoleInteraction& ui, const COptions& options, const std::string& strPath,
-          bool bHeadersOnly) {
+bool Load(CSiaStore& store, CConsoleInteraction& ui, const COptions& options,
+          const std::string& strPath, bool bHeadersOnly) {
     store.m_strFilePath = strPath;
     CLoadOptions load;
     load.bKeepUncompressedHierarchy = options.bKeepUncompressedHierarchy;
     load.bHeadersOnly = bHeadersOnly;
-    if (LoadTender(store, ui, load).bLoaded) return true;
-    if (!ui.MessageShown()) std::cerr << FormatResource(CResourceTable::Text(kIdLoadFailed), {strPath}) << '\n';
+    if (LoadTender(store, ui, load).bLoaded)
+        return true;
+    if (!ui.MessageShown())
+        std::cerr << FormatResource(CResourceTable::Text(kIdLoadFailed), {strPath}) << '\n';
     return false;
 }
 
@@ -75,8 +78,10 @@ int RunPrice(CSiaStore& store, CConsoleInteraction& ui, const COptions& options)
         return kExitUsage;
     }
     // The changes are reported only once they are in the files.
-    if (!CSiaWriter(store, ui).SaveSiaFile().bSaved) return kExitFailed;
-    for (const std::string& strLine : listReport) std::cout << strLine << '\n';
+    if (!CSiaWriter(store, ui).SaveSiaFile().bSaved)
+        return kExitFailed;
+    for (const std::string& strLine : listReport)
+        std::cout << strLine << '\n';
     return 0;
 }
 
@@ -84,11 +89,12 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
     const std::string strName = SiaSetFileName(store.m_mapSetFiles.at("1"), 1);
     const std::string strSia = FindFileAnyCase(strName).value_or(strName);
     if (store.m_mapSetFiles.size() > 1) {
-        std::cerr << "a packed file holds one tender file; this tender has " << store.m_mapSetFiles.size()
-                  << " files\n";
+        std::cerr << "a packed file holds one tender file; this tender has "
+                  << store.m_mapSetFiles.size() << " files\n";
         return kExitFailed;
     }
-    const std::string strHierarchy = store.m_bHierarchyLoaded ? store.m_strHierarchyTemp : std::string();
+    const std::string strHierarchy =
+        store.m_bHierarchyLoaded ? store.m_strHierarchyTemp : std::string();
     const std::string strWork = strOut + ".work";
     bool bOk = WritePackedFile(strHierarchy, strSia, strOut, strWork, store, ui);
     std::error_code ec;
@@ -109,12 +115,15 @@ int main(int argc, char** argv) {
         } else if (strArg == "--keep-uncompressed-hierarchy") {
             options.bKeepUncompressedHierarchy = true;
         } else if (strArg == "--lang") {
-            if (++i >= argc) return Usage();
+            if (++i >= argc)
+                return Usage();
             const std::string strLang = argv[i];
-            if (strLang != "de" && strLang != "fr" && strLang != "it") return Usage();
+            if (strLang != "de" && strLang != "fr" && strLang != "it")
+                return Usage();
             CResourceTable::SetLanguage(CResourceTable::LanguageFromLocale(strLang));
         } else if (strArg == "--set" || strArg == "--from") {
-            if (++i >= argc) return Usage();
+            if (++i >= argc)
+                return Usage();
             options.bPriceOptions = true;
             bool bOk = strArg == "--set" ? options.prices.AddSetArgument(argv[i], strError)
                                          : options.prices.AddFromTsv(argv[i], strError);
@@ -131,14 +140,17 @@ int main(int argc, char** argv) {
             options.listArgs.push_back(strArg);
         }
     }
-    if (options.listArgs.empty()) return Usage();
+    if (options.listArgs.empty())
+        return Usage();
     const std::string strCommand = options.listArgs[0];
     const size_t nArgs = options.listArgs.size();
     const bool bKnown = ((strCommand == "info" || strCommand == "list" || strCommand == "totals" ||
-                          strCommand == "unpack") && nArgs == 2) ||
+                          strCommand == "unpack") &&
+                         nArgs == 2) ||
                         (strCommand == "price" && nArgs == 2 && !options.prices.Empty()) ||
                         (strCommand == "pack" && nArgs == 3);
-    if (!bKnown || (options.bPriceOptions && strCommand != "price")) return Usage();
+    if (!bKnown || (options.bPriceOptions && strCommand != "price"))
+        return Usage();
 
     CConsoleInteraction ui;
     // The store of a large tender is some hundred thousand heap blocks;
@@ -157,19 +169,24 @@ int main(int argc, char** argv) {
         // overwritten by unpacking.
         const std::string strTarget = SiaBaseName(strPath).value_or(strPath) + ".01S";
         if (std::optional<std::string> strExisting = FindFileAnyCase(strTarget)) {
-            ui.Message(FormatResource(CResourceTable::Text(kIdUnpackTargetExists), {*strExisting}), true);
+            ui.Message(FormatResource(CResourceTable::Text(kIdUnpackTargetExists), {*strExisting}),
+                       true);
             return kExitFailed;
         }
-        if (!UnpackPackedFile(strPath, ui)) return kExitFailed;
+        if (!UnpackPackedFile(strPath, ui))
+            return kExitFailed;
         std::cout << strPath << '\n';
         return 0;
     }
 
     // Packing needs the description and the files of the set, not the positions.
-    if (!Load(store, ui, options, options.listArgs[1], strCommand == "pack")) return kExitLoad;
+    if (!Load(store, ui, options, options.listArgs[1], strCommand == "pack"))
+        return kExitLoad;
     CCliPrinter printer(store);
-    if (strCommand == "price") return RunPrice(store, ui, options);
-    if (strCommand == "pack") return RunPack(store, ui, options.listArgs[2]);
+    if (strCommand == "price")
+        return RunPrice(store, ui, options);
+    if (strCommand == "pack")
+        return RunPack(store, ui, options.listArgs[2]);
     if (strCommand == "totals") {
         if (options.bJson)
             PrintJson(printer.TotalsJson());

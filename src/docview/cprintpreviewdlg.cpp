@@ -69,7 +69,9 @@ CPrintPreviewDlg::CPrintPreviewDlg(CSIA451_View& view, const QPrinter& printer, 
     ShowPage(1);
 }
 
-CPrintPreviewDlg::~CPrintPreviewDlg() { m_view.OnEndPrinting(); }
+CPrintPreviewDlg::~CPrintPreviewDlg() {
+    m_view.OnEndPrinting();
+}
 
 QString CPrintPreviewDlg::PageText() const {
     return ResourceText(kIdPreviewPageOf).arg(m_nPage).arg(m_nPages);
@@ -102,14 +104,15 @@ void CPrintPreviewDlg::UpdateControls() {
 QImage CPrintPreviewDlg::RenderPage(int nPage) const {
     const QRect rectPaper = m_printer.paperRect(QPrinter::DevicePixel).toRect();
     const QRect rectPage = m_printer.pageRect(QPrinter::DevicePixel).toRect();
-    QImage image(std::max(1, qRound(rectPaper.width() * m_dZoom)), std::max(1, qRound(rectPaper.height() * m_dZoom)),
-                 QImage::Format_RGB32);
+    QImage image(std::max(1, qRound(rectPaper.width() * m_dZoom)),
+                 std::max(1, qRound(rectPaper.height() * m_dZoom)), QImage::Format_RGB32);
     // Text sizes in points come out as on the printer's pixels.
     const int nDotsPerMeter = qRound(m_printer.resolution() / 0.0254);
     image.setDotsPerMeterX(nDotsPerMeter);
     image.setDotsPerMeterY(nDotsPerMeter);
     image.fill(Qt::white);
-    if (nPage < 1 || nPage > m_nPages) return image;
+    if (nPage < 1 || nPage > m_nPages)
+        return image;
     QPainter painter(&image);
     painter.scale(m_dZoom, m_dZoom);
     painter.translate(rectPage.topLeft() - rectPaper.topLeft());

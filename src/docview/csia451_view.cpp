@@ -29,15 +29,18 @@ CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pPar
     m_grid.m_fnViewCommand = [this](int nCommand) { OnViewOption(nCommand); };
     m_fnChooseFont = [this](const QFont& fontInitial) -> std::optional<QFont> {
         bool bOk = false;
-        const QFont font = QFontDialog::getFont(&bOk, fontInitial, this, QString(),
-                                                QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
-        if (!bOk) return std::nullopt;
+        const QFont font =
+            QFontDialog::getFont(&bOk, fontInitial, this, QString(),
+                                 QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
+        if (!bOk)
+            return std::nullopt;
         return font;
     };
     m_fnPrintDialog = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
-                          QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+                          QAbstractPrintDialog::PrintCollateCopies |
+                          QAbstractPrintDialog::PrintShowPageSize);
         return dialog.exec() == QDialog::Accepted;
     };
 }
@@ -70,7 +73,8 @@ bool CSIA451_View::ReadSiaFile() {
 bool CSIA451_View::ReadFile(const QString& strPath) {
     m_store.m_strFilePath = strPath.toStdString();
     const bool bLoaded = ReadSiaFile();
-    if (bLoaded) emit Loaded(strPath);
+    if (bLoaded)
+        emit Loaded(strPath);
     return bLoaded;
 }
 
@@ -85,22 +89,27 @@ bool CSIA451_View::SaveSiaFile() {
 }
 
 void CSIA451_View::OnFileOpen() {
-    if (!m_doc.SaveModified(m_ui, [this] { SaveSiaFile(); })) return;
+    if (!m_doc.SaveModified(m_ui, [this] { SaveSiaFile(); }))
+        return;
     CFileRequest request;
     request.strFilter = CResourceTable::Text(kIdOpenFilter);
     request.strDefaultExtension = "01S";
     std::optional<std::string> strChosen = m_ui.AskForFile(request);
-    if (!strChosen) return;
+    if (!strChosen)
+        return;
     ReadFile(QString::fromStdString(*strChosen));
 }
 
 void CSIA451_View::OnOpenHierarchyFile() {
-    if (CHierarchyReader(m_store, m_ui, m_bKeepUncompressedHierarchy).ReadHierarchyFile("")) m_grid.RebuildGrid();
+    if (CHierarchyReader(m_store, m_ui, m_bKeepUncompressedHierarchy).ReadHierarchyFile(""))
+        m_grid.RebuildGrid();
     m_grid.RepaintAll();
     emit StateChanged();
 }
 
-void CSIA451_View::OnSendMail() { CMailCommand(m_store, m_ui, m_mailTransport).Run(m_doc.IsModified()); }
+void CSIA451_View::OnSendMail() {
+    CMailCommand(m_store, m_ui, m_mailTransport).Run(m_doc.IsModified());
+}
 
 void CSIA451_View::OnViewOption(int nCommand) {
     auto invert = [](int& nFlag) { nFlag = nFlag ? 0 : 1; };
@@ -162,11 +171,14 @@ void CSIA451_View::OnChangeFont() {
         fontInitial.setStrikeOut(font.bStrikeOut);
     }
     const std::optional<QFont> chosen = m_fnChooseFont ? m_fnChooseFont(fontInitial) : std::nullopt;
-    if (!chosen) return;
+    if (!chosen)
+        return;
 
     int nPoints = chosen->pointSize();
-    if (nPoints <= 0) nPoints = qRound(chosen->pointSizeF());
-    if (nPoints <= 0 && chosen->pixelSize() > 0) nPoints = CSIA451_Grid::MulDiv(chosen->pixelSize(), 72, nDpi);
+    if (nPoints <= 0)
+        nPoints = qRound(chosen->pointSizeF());
+    if (nPoints <= 0 && chosen->pixelSize() > 0)
+        nPoints = CSIA451_Grid::MulDiv(chosen->pixelSize(), 72, nDpi);
     CGridFont font;
     font.nHeight = CSIA451_Grid::MulDiv(nPoints - 1, nDpi, 72);
     font.nWeight = chosen->weight();
@@ -177,7 +189,8 @@ void CSIA451_View::OnChangeFont() {
     // A size the grid cannot show (a point size of 1) gets the default's.
     const int nIndex = m_grid.RegisterFontEx(m_grid.UsableFont(font));
     m_grid.m_nFontIndex = nIndex;
-    if (nIndex == nOldIndex) return;
+    if (nIndex == nOldIndex)
+        return;
     m_grid.SaveViewSettings();
     m_grid.SetDefaultFont(nIndex);
     m_grid.RebuildGrid();
@@ -186,8 +199,10 @@ void CSIA451_View::OnChangeFont() {
 }
 
 void CSIA451_View::OnShowTotals() {
-    if (!CanShowTotals()) return;
-    CTotalsDlg dialog(m_store, m_grid.UsableFont(m_grid.FontDescriptionAt(m_grid.m_nFontIndex)), m_ui, this);
+    if (!CanShowTotals())
+        return;
+    CTotalsDlg dialog(m_store, m_grid.UsableFont(m_grid.FontDescriptionAt(m_grid.m_nFontIndex)),
+                      m_ui, this);
     if (m_fnRunTotals)
         m_fnRunTotals(dialog);
     else
@@ -195,25 +210,41 @@ void CSIA451_View::OnShowTotals() {
 }
 
 bool CSIA451_View::PrintTotals(QPrinter& printer) {
-    CTotalsDlg dialog(m_store, m_grid.UsableFont(m_grid.FontDescriptionAt(m_grid.m_nFontIndex)), m_ui, this);
+    CTotalsDlg dialog(m_store, m_grid.UsableFont(m_grid.FontDescriptionAt(m_grid.m_nFontIndex)),
+                      m_ui, this);
     return dialog.PrintTotals(printer);
 }
 
-bool CSIA451_View::CanOpenHierarchyFile() const { return m_store.m_bLoaded && !m_store.m_bHierarchyLoaded; }
-bool CSIA451_View::CanSendMail() const { return m_store.m_bLoaded != 0; }
-bool CSIA451_View::CanShowTotals() const { return m_grid.RowCount() >= 1; }
+bool CSIA451_View::CanOpenHierarchyFile() const {
+    return m_store.m_bLoaded && !m_store.m_bHierarchyLoaded;
+}
+bool CSIA451_View::CanSendMail() const {
+    return m_store.m_bLoaded != 0;
+}
+bool CSIA451_View::CanShowTotals() const {
+    return m_grid.RowCount() >= 1;
+}
 
 bool CSIA451_View::IsOptionChecked(int nCommand) const {
     switch (nCommand) {
-    case cmd::kViewFullText: return m_grid.m_nTextArt == 1;
-    case cmd::kViewShortText: return m_grid.m_nTextArt == 2;
-    case cmd::kViewSearchTitle: return m_grid.m_nTextArt == 3;
-    case cmd::kViewUnitColumn: return m_grid.m_bShowUnitColumn != 0;
-    case cmd::kViewQuantityLines: return m_grid.m_bShowQuantityLines != 0;
-    case cmd::kViewHierarchy: return m_grid.m_bShowHierarchy != 0;
-    case cmd::kView60CharText: return m_grid.m_b60CharText != 0;
-    case cmd::kViewGreyInput: return m_grid.m_bGreyInputColumn != 0;
-    default: return false;
+    case cmd::kViewFullText:
+        return m_grid.m_nTextArt == 1;
+    case cmd::kViewShortText:
+        return m_grid.m_nTextArt == 2;
+    case cmd::kViewSearchTitle:
+        return m_grid.m_nTextArt == 3;
+    case cmd::kViewUnitColumn:
+        return m_grid.m_bShowUnitColumn != 0;
+    case cmd::kViewQuantityLines:
+        return m_grid.m_bShowQuantityLines != 0;
+    case cmd::kViewHierarchy:
+        return m_grid.m_bShowHierarchy != 0;
+    case cmd::kView60CharText:
+        return m_grid.m_b60CharText != 0;
+    case cmd::kViewGreyInput:
+        return m_grid.m_bGreyInputColumn != 0;
+    default:
+        return false;
     }
 }
 

@@ -26,7 +26,8 @@ constexpr int kProgressDelayMs = 1500;
 } // namespace
 
 QPrinter& CSIA451_View::Printer() {
-    if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *m_pPrinter;
 }
 
@@ -51,12 +52,15 @@ void CSIA451_View::OnPrint(QPainter& painter, int nPage, const QRect& rectDraw) 
     painter.save();
     painter.setPen(Qt::black);
     painter.drawText(rectDraw, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, PageHeaderLeft());
-    painter.drawText(rectDraw, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, PageHeaderRight(m_nPrintPage));
+    painter.drawText(rectDraw, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+                     PageHeaderRight(m_nPrintPage));
     painter.restore();
     m_grid.PrintOnePage(painter, m_nPrintPage);
 }
 
-void CSIA451_View::OnEndPrinting() { m_bPrinting = false; }
+void CSIA451_View::OnEndPrinting() {
+    m_bPrinting = false;
+}
 
 bool CSIA451_View::PrintBill(QPrinter& printer, const PrintProgress& fnProgress) {
     CWaitCursor wait(m_ui);
@@ -65,7 +69,8 @@ bool CSIA451_View::PrintBill(QPrinter& printer, const PrintProgress& fnProgress)
     int nLast = nPages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         nFirst = printer.fromPage();
-        if (printer.toPage() > 0) nLast = std::min(nLast, printer.toPage());
+        if (printer.toPage() > 0)
+            nLast = std::min(nLast, printer.toPage());
     }
     if (nFirst > nLast) { // a range beyond the last page: nothing to print
         OnEndPrinting();
@@ -115,11 +120,14 @@ bool CSIA451_View::PrintBillWithProgress(QPrinter& printer) {
 
 void CSIA451_View::OnFilePrint() {
     QPrinter& printer = Printer();
-    if (!m_fnPrintDialog || !m_fnPrintDialog(printer)) return;
+    if (!m_fnPrintDialog || !m_fnPrintDialog(printer))
+        return;
     PrintBillWithProgress(printer);
 }
 
-void CSIA451_View::OnFilePrintDirect() { PrintBillWithProgress(Printer()); }
+void CSIA451_View::OnFilePrintDirect() {
+    PrintBillWithProgress(Printer());
+}
 
 void CSIA451_View::OnFilePrintPreview() {
     bool bPrint = false;
@@ -132,7 +140,8 @@ void CSIA451_View::OnFilePrintPreview() {
         bPrint = dialog.PrintRequested();
     }
     // Printing from the preview: the preview closes, the print dialog opens.
-    if (bPrint) OnFilePrint();
+    if (bPrint)
+        OnFilePrint();
 }
 
 void CSIA451_View::OnFilePrintSetup() {

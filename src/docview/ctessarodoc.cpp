@@ -7,25 +7,29 @@
 namespace tessaro {
 
 void CTessaroDoc::SetTitle(const QString& strTitle) {
-    if (strTitle == m_strTitle) return;
+    if (strTitle == m_strTitle)
+        return;
     m_strTitle = strTitle;
     emit TitleChanged();
 }
 
 void CTessaroDoc::SetModifiedFlag(bool bModified) {
-    if (bModified == m_bModified) return;
+    if (bModified == m_bModified)
+        return;
     m_bModified = bModified;
     emit TitleChanged();
 }
 
 void CTessaroDoc::MarkModified() {
-    if (!m_bModified) SetTitle(m_strTitle + "*");
+    if (!m_bModified)
+        SetTitle(m_strTitle + "*");
     SetModifiedFlag(true);
 }
 
 QString CTessaroDoc::CleanTitle() const {
     QString strTitle = m_strTitle;
-    while (strTitle.endsWith('*')) strTitle.chop(1);
+    while (strTitle.endsWith('*'))
+        strTitle.chop(1);
     return strTitle;
 }
 
@@ -35,7 +39,8 @@ void CTessaroDoc::MarkSaved() {
 }
 
 bool CTessaroDoc::SaveModified(CUserInteraction& ui, const std::function<void()>& fnSave) {
-    if (!m_bModified) return true;
+    if (!m_bModified)
+        return true;
     const std::string strText =
         FormatResource(CResourceTable::Text(kIdSavePrompt), {CleanTitle().toStdString()});
     switch (ui.AskYesNoCancel(strText)) {

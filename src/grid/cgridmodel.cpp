@@ -1,5 +1,5 @@
-#include <QFontMetrics>
 #include "grid/cgridmodel.h"
+#include <QFontMetrics>
 
 #include <QBrush>
 
@@ -123,7 +123,8 @@ int CGridModel::AppendRow() {
 }
 
 void CGridModel::ReserveRows(int nRows) {
-    if (nRows > 0) m_listRows.reserve(m_listRows.size() + static_cast<size_t>(nRows));
+    if (nRows > 0)
+        m_listRows.reserve(m_listRows.size() + static_cast<size_t>(nRows));
 }
 
 bool CGridModel::RemoveRow(int nRow) {

@@ -8,6 +8,8 @@
 namespace tessaro {
 
 // The text with the id in the language of the user interface.
-inline QString ResourceText(int nId) { return QString::fromStdString(CResourceTable::Text(nId)); }
+inline QString ResourceText(int nId) {
+    return QString::fromStdString(CResourceTable::Text(nId));
+}
 
 } // namespace tessaro

@@ -21,7 +21,9 @@ constexpr int kMinimumColumnWidth = 10;
 const QColor kGreyInput(200, 200, 200);
 const QColor kWhite(255, 255, 255);
 
-QString Q(std::string_view str) { return QString::fromUtf8(str.data(), static_cast<qsizetype>(str.size())); }
+QString Q(std::string_view str) {
+    return QString::fromUtf8(str.data(), static_cast<qsizetype>(str.size()));
+}
 
 // Shows the wait cursor for the lifetime of the object.
 class CWaitCursorGuard {
@@ -32,7 +34,8 @@ public:
 
 } // namespace
 
-CSIA451_Grid::CSIA451_Grid(CSiaStore& store, QWidget* pParent) : CGridControl(pParent), m_store(store) {}
+CSIA451_Grid::CSIA451_Grid(CSiaStore& store, QWidget* pParent)
+    : CGridControl(pParent), m_store(store) {}
 
 void CSIA451_Grid::OnGridSetup() {
     SetPrintOption(1, 1);
@@ -47,21 +50,26 @@ void CSIA451_Grid::OnGridSetup() {
 }
 
 void CSIA451_Grid::OnColumnResizing(int /*nColumn*/, int* pWidth) {
-    if (*pWidth < kMinimumColumnWidth) *pWidth = kMinimumColumnWidth;
+    if (*pWidth < kMinimumColumnWidth)
+        *pWidth = kMinimumColumnWidth;
 }
 
 int CSIA451_Grid::TextWidth(const QString& strText) const {
     return QFontMetrics(m_pFont).horizontalAdvance(strText);
 }
 
-int CSIA451_Grid::LineHeight() const { return QFontMetrics(m_pFont).height(); }
+int CSIA451_Grid::LineHeight() const {
+    return QFontMetrics(m_pFont).height();
+}
 
 int CSIA451_Grid::ScreenDpi() const {
     const QScreen* pScreen = screen() ? screen() : QApplication::primaryScreen();
     return pScreen ? qRound(pScreen->logicalDotsPerInchY()) : 96;
 }
 
-int CSIA451_Grid::DefaultFontHeight() const { return MulDiv(11, ScreenDpi(), 72); }
+int CSIA451_Grid::DefaultFontHeight() const {
+    return MulDiv(11, ScreenDpi(), 72);
+}
 
 void CSIA451_Grid::LayoutColumns() {
     const CSiaCatalogues& catalogues = m_store.m_catalogues;
@@ -78,8 +86,10 @@ void CSIA451_Grid::LayoutColumns() {
 
     SetPainting(false);
     MoveToRow(0);
-    for (int nRow = RowCount() - 1; nRow >= 0; --nRow) RemoveRow(nRow);
-    for (int nColumn = ColumnCount() - 1; nColumn >= 0; --nColumn) RemoveColumn(nColumn);
+    for (int nRow = RowCount() - 1; nRow >= 0; --nRow)
+        RemoveRow(nRow);
+    for (int nColumn = ColumnCount() - 1; nColumn >= 0; --nColumn)
+        RemoveColumn(nColumn);
     SetPainting(true);
 
     LoadViewSettings();
@@ -128,7 +138,8 @@ void CSIA451_Grid::LayoutColumns() {
 
     // Hierarchy labels of row -1.
     auto label = [this](int nOffset, const QString& strText) {
-        if (nOffset == -1) return;
+        if (nOffset == -1)
+            return;
         GridCell cell;
         ReadCell(m_nColFirstHierarchy + nOffset, -1, cell);
         cell.strText = strText;
@@ -161,14 +172,17 @@ void CSIA451_Grid::LayoutColumns() {
         GridCell cell;
         ReadColumnDefault(nColumn, cell);
         cell.nAlignment = nAlignment;
-        if (nValueType != -1) cell.nValueType = nValueType;
-        if (nTextStyle != -1) cell.nTextStyle = nTextStyle;
+        if (nValueType != -1)
+            cell.nValueType = nValueType;
+        if (nTextStyle != -1)
+            cell.nTextStyle = nTextStyle;
         WriteColumnDefault(nColumn, cell);
     };
     columnDefault(m_nColMarker, kAlignRight, -1, -1);
     columnDefault(m_nColPosition, kAlignRight, -1, -1);
     columnDefault(m_nColBlockNo, kAlignRight, -1, -1);
-    if (nHierarchy > 0) columnDefault(m_nColFirstHierarchy, kAlignLeft, -1, -1);
+    if (nHierarchy > 0)
+        columnDefault(m_nColFirstHierarchy, kAlignLeft, -1, -1);
     columnDefault(m_nColQuantity, kAlignRight, kValueNumber, -1);
     columnDefault(m_nColUnit, kAlignLeft, -1, -1);
     columnDefault(m_nColPrice, kAlignRight, kValueNumber, kTextOneLine);
@@ -179,19 +193,23 @@ void CSIA451_Grid::LayoutColumns() {
 }
 
 void CSIA451_Grid::SetWideTextArea(bool bWide) {
-    if (!m_bHasDefaultFont) return;
+    if (!m_bHasDefaultFont)
+        return;
     ApplyTextAreaWidths(bWide);
     m_b60CharText = bWide ? 1 : 0;
 }
 
 void CSIA451_Grid::ApplyTextAreaWidths(bool bWide) {
     int nWidthA = TextWidth(QString(29, 'X'));
-    if (bWide) nWidthA *= 2;
+    if (bWide)
+        nWidthA *= 2;
     int nWidthB = TextWidth(":XXXXXXXX");
     const int nHierarchy = m_store.m_catalogues.m_nHierarchyColumns;
     if (nHierarchy > 0) {
-        if (nHierarchy * nWidthB < nWidthA) nWidthB = nWidthA / nHierarchy;
-        for (int i = 0; i < nHierarchy; ++i) SetColumnWidth(m_nColFirstHierarchy + i, nWidthB);
+        if (nHierarchy * nWidthB < nWidthA)
+            nWidthB = nWidthA / nHierarchy;
+        for (int i = 0; i < nHierarchy; ++i)
+            SetColumnWidth(m_nColFirstHierarchy + i, nWidthB);
     }
 }
 
@@ -208,11 +226,13 @@ void CSIA451_Grid::RebuildGrid() {
     // look-up per key.
     size_t nRows = 0;
     for (const auto& [strKey, pPosition] : m_store.m_mapPositions)
-        if (pPosition) nRows += pPosition->m_listTextBlocks.size() + pPosition->m_listQuantities.size() + 2;
+        if (pPosition)
+            nRows += pPosition->m_listTextBlocks.size() + pPosition->m_listQuantities.size() + 2;
     ReserveRows(static_cast<int>(std::min<size_t>(nRows, INT_MAX)));
     for (const std::string& strKey : m_store.m_listPositionKeys) {
         CSiaPosition* pPosition = m_store.FindPosition(strKey);
-        if (!pPosition) continue;
+        if (!pPosition)
+            continue;
         AllocateRows(*pPosition);
         FillPositionRows(*pPosition);
     }
@@ -223,17 +243,20 @@ void CSIA451_Grid::RefreshRows() {
     CWaitCursorGuard wait;
     SetPainting(false);
     for (const std::string& strKey : m_store.m_listPositionKeys)
-        if (CSiaPosition* pPosition = m_store.FindPosition(strKey)) FillPositionRows(*pPosition);
+        if (CSiaPosition* pPosition = m_store.FindPosition(strKey))
+            FillPositionRows(*pPosition);
     SetPainting(true);
 }
 
 void CSIA451_Grid::AllocateRows(CSiaPosition& position) {
     position.m_nFirstRow = RowCount();
-    for (size_t i = 0; i <= position.m_listTextBlocks.size(); ++i) AddRow();
+    for (size_t i = 0; i <= position.m_listTextBlocks.size(); ++i)
+        AddRow();
     position.m_nFirstQuantityRow = -1;
     if (!position.m_listQuantities.empty()) {
         position.m_nFirstQuantityRow = RowCount();
-        for (size_t i = 0; i < position.m_listQuantities.size(); ++i) AddRow();
+        for (size_t i = 0; i < position.m_listQuantities.size(); ++i)
+            AddRow();
     }
     position.m_nLastRow = RowCount() - 1;
     AddRow(); // the separator row
@@ -241,8 +264,10 @@ void CSIA451_Grid::AllocateRows(CSiaPosition& position) {
 
 void CSIA451_Grid::Merge(int nColumn1, int nRow1, int nColumn2, int nRow2) {
     // A layout without hierarchy columns has no text area to merge.
-    if (nColumn2 < nColumn1 || nRow2 < nRow1) return;
-    if (nColumn1 == nColumn2 && nRow1 == nRow2) return;
+    if (nColumn2 < nColumn1 || nRow2 < nRow1)
+        return;
+    if (nColumn1 == nColumn2 && nRow1 == nRow2)
+        return;
     MergeCells(nColumn1, nRow1, nColumn2, nRow2);
 }
 
@@ -257,7 +282,8 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
     const int nLines = static_cast<int>(position.m_listQuantities.size());
     const QColor crInput = m_bGreyInputColumn ? kGreyInput : kWhite;
 
-    const bool bSplit = m_bShowQuantityLines || !HasUniformPrice(position) || !HasUniformKind(position);
+    const bool bSplit =
+        m_bShowQuantityLines || !HasUniformPrice(position) || !HasUniformKind(position);
 
     if (m_bShowQuantityLines) {
         SetHeadingRowHeight(-1, nRowHeight);
@@ -272,7 +298,8 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
     } else if (nLines == 0) {
         // A heading position without quantities is hidden with the hierarchy.
         SetRowHeight(nFirst, 0);
-        for (int k = 1; k <= nBlocks; ++k) SetRowHeight(nFirst + k, 0);
+        for (int k = 1; k <= nBlocks; ++k)
+            SetRowHeight(nFirst + k, 0);
         SetRowHeight(nLast + 1, 0);
         return;
     }
@@ -281,8 +308,11 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
     PutTextStyle(nText, nFirst, kTextWordWrap);
     const int nDisplayLines = DisplayLineCount(position, m_nTextArt, m_b60CharText != 0);
     const int nLineHeight = LineHeight();
-    SetRowHeight(nFirst, nDisplayLines > 1 ? nDisplayLines * nLineHeight + nLineHeight / 2 : nRowHeight);
-    PutText(-3, nFirst, bSplit || nLines == 0 ? QString() : QString(QChar(position.m_listQuantities[0]->m_chKind)));
+    SetRowHeight(nFirst,
+                 nDisplayLines > 1 ? nDisplayLines * nLineHeight + nLineHeight / 2 : nRowHeight);
+    PutText(-3, nFirst,
+            bSplit || nLines == 0 ? QString()
+                                  : QString(QChar(position.m_listQuantities[0]->m_chKind)));
     PutText(m_nColMarker, nFirst, Q(position.m_strMarker));
     PutText(m_nColPosition, nFirst, Q(position.m_strKey));
     PutText(nText, nFirst, Q(DisplayText(position, m_nTextArt, m_b60CharText != 0)));
@@ -334,12 +364,17 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
             PutText(-3, nRow, QString(QChar(line.m_chKind)));
             SetRowHeight(nRow, nRowHeight);
             const std::pair<int, std::string_view> arrLevels[] = {
-                {catalogues.m_nColChapter, line.m_strChapter}, {catalogues.m_nColOgl, line.m_strOgl},
-                {catalogues.m_nColPsl, line.m_strPsl},         {catalogues.m_nColVarg, line.m_strVarg},
-                {catalogues.m_nColVar, line.m_strVar},         {catalogues.m_nColLnr, line.m_strLnr},
-                {catalogues.m_nColEkg, line.m_strEkg},         {catalogues.m_nColEt, line.m_strEt}};
+                {catalogues.m_nColChapter, line.m_strChapter},
+                {catalogues.m_nColOgl, line.m_strOgl},
+                {catalogues.m_nColPsl, line.m_strPsl},
+                {catalogues.m_nColVarg, line.m_strVarg},
+                {catalogues.m_nColVar, line.m_strVar},
+                {catalogues.m_nColLnr, line.m_strLnr},
+                {catalogues.m_nColEkg, line.m_strEkg},
+                {catalogues.m_nColEt, line.m_strEt}};
             for (const auto& [nOffset, strCode] : arrLevels)
-                if (nOffset != -1 && !strCode.empty()) PutText(nText + nOffset, nRow, ":" + Q(strCode));
+                if (nOffset != -1 && !strCode.empty())
+                    PutText(nText + nOffset, nRow, ":" + Q(strCode));
             PutNumberCell(m_nColQuantity, nRow, line.m_dQuantity);
             PutText(m_nColUnit, nRow, Q(position.m_strUnit));
             PutNumberCell(m_nColPrice, nRow, line.m_dPrice);
@@ -358,7 +393,8 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
         Merge(m_nColPosition, nFirst, m_nColPosition, nLast);
         Merge(nText, nFirst, nText + nHierarchy - 1, nFirst);
     } else {
-        for (int nColumn : {m_nColMarker, m_nColPosition, m_nColQuantity, m_nColUnit, m_nColPrice, m_nColAmount})
+        for (int nColumn :
+             {m_nColMarker, m_nColPosition, m_nColQuantity, m_nColUnit, m_nColPrice, m_nColAmount})
             Merge(nColumn, nFirst, nColumn, nLast + 1);
     }
     if (nBlocks > 0) {
@@ -379,19 +415,23 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
 }
 
 QString CSIA451_Grid::HierarchyCodeOfRow(int nOffset, int nRow) const {
-    if (nOffset == -1) return QString();
+    if (nOffset == -1)
+        return QString();
     QString strText = GetText(m_nColFirstHierarchy + nOffset, nRow);
-    if (strText.startsWith(':')) strText.remove(0, 1);
+    if (strText.startsWith(':'))
+        strText.remove(0, 1);
     return strText;
 }
 
 bool CSIA451_Grid::IsExcludedVariant(int nRow) const {
     const CSiaCatalogues& catalogues = m_store.m_catalogues;
-    if (GetText(-3, nRow).isEmpty() || !catalogues.m_bHasVar) return false;
+    if (GetText(-3, nRow).isEmpty() || !catalogues.m_bHasVar)
+        return false;
     const QString strVarg = HierarchyCodeOfRow(catalogues.m_nColVarg, nRow);
-    if (strVarg.isEmpty()) return false;
-    return !catalogues.IsSelectedVariant(strVarg.toStdString(),
-                                         HierarchyCodeOfRow(catalogues.m_nColVar, nRow).toStdString());
+    if (strVarg.isEmpty())
+        return false;
+    return !catalogues.IsSelectedVariant(
+        strVarg.toStdString(), HierarchyCodeOfRow(catalogues.m_nColVar, nRow).toStdString());
 }
 
 void CSIA451_Grid::PutNumberCell(int nColumn, int nRow, double dValue) {

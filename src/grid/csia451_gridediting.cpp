@@ -42,14 +42,18 @@ constexpr struct {
                       {cmd::kPopup60CharText, cmd::kView60CharText},
                       {cmd::kPopupGreyInput, cmd::kViewGreyInput}};
 
-std::string Std(const QString& str) { return str.toStdString(); }
+std::string Std(const QString& str) {
+    return str.toStdString();
+}
 
 // The title of a chapter on one line: a hyphenated first line is closed up.
 QString OneLineTitle(const std::string& strTitle) {
     const size_t nBreak = strTitle.find('\n');
-    if (nBreak == std::string::npos) return QString::fromStdString(strTitle);
+    if (nBreak == std::string::npos)
+        return QString::fromStdString(strTitle);
     std::string strFirst = strTitle.substr(0, nBreak);
-    while (!strFirst.empty() && strFirst.back() == ' ') strFirst.pop_back();
+    while (!strFirst.empty() && strFirst.back() == ' ')
+        strFirst.pop_back();
     if (!strFirst.empty() && strFirst.back() == '-')
         strFirst.pop_back();
     else if (!strFirst.empty())
@@ -63,31 +67,39 @@ QString Lookup(const CSiaCatalogues::CStringMap& map, const std::string& strKey)
 }
 
 QString WithoutColon(QString str) {
-    if (str.startsWith(':')) str.remove(0, 1);
+    if (str.startsWith(':'))
+        str.remove(0, 1);
     return str;
 }
 
 } // namespace
 
-bool CSIA451_Grid::IsEditableRow(int nRow) const { return nRow >= 0 && !GetText(-3, nRow).isEmpty(); }
+bool CSIA451_Grid::IsEditableRow(int nRow) const {
+    return nRow >= 0 && !GetText(-3, nRow).isEmpty();
+}
 
 int CSIA451_Grid::OnGridKey(unsigned* pKey, bool /*bProcess*/) {
-    if (CurrentColumn() != m_nColPrice || m_nColPrice < 0) return 0;
+    if (CurrentColumn() != m_nColPrice || m_nColPrice < 0)
+        return 0;
     const int nRow = CurrentRow();
     const int nRows = RowCount();
     switch (*pKey) {
     case Qt::Key_Up: {
-        if (!IsEditableRow(nRow)) return 0;
+        if (!IsEditableRow(nRow))
+            return 0;
         int r = nRow;
-        do r = r > 0 ? r - 1 : nRows - 1;
+        do
+            r = r > 0 ? r - 1 : nRows - 1;
         while (!IsEditableRow(r) && r != nRow);
         MoveToRow(r);
         return 1;
     }
     case Qt::Key_Down: {
-        if (!IsEditableRow(nRow)) return 0;
+        if (!IsEditableRow(nRow))
+            return 0;
         int r = nRow;
-        do r = r + 1 < nRows - 1 ? r + 1 : 0;
+        do
+            r = r + 1 < nRows - 1 ? r + 1 : 0;
         while (!IsEditableRow(r) && r != nRow);
         MoveToRow(r);
         return 1;
@@ -96,7 +108,8 @@ int CSIA451_Grid::OnGridKey(unsigned* pKey, bool /*bProcess*/) {
         BeginEdit(13);
         return 1;
     case Qt::Key_Delete:
-        if (!IsEditableRow(nRow)) return 0;
+        if (!IsEditableRow(nRow))
+            return 0;
         PutText(m_nColPrice, nRow, QString());
         EndEdit(m_nColPrice, nRow, "0.0", false);
         return 1;
@@ -116,19 +129,22 @@ int CSIA451_Grid::CanStartEdit(int nColumn, int nRow) {
 }
 
 int CSIA451_Grid::FilterEditChar(int /*nColumn*/, int /*nRow*/, unsigned* pChar) {
-    if (*pChar < 32) return 1;
-    if (*pChar < 128 && std::string_view("0123456789.-").find(static_cast<char>(*pChar)) != std::string_view::npos)
+    if (*pChar < 32)
+        return 1;
+    if (*pChar < 128 &&
+        std::string_view("0123456789.-").find(static_cast<char>(*pChar)) != std::string_view::npos)
         return 1;
     QApplication::beep();
     return 0;
 }
 
 int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, bool bCancelled) {
-    if (bCancelled) return 1;
+    if (bCancelled)
+        return 1;
     // The price is kept in cents, as the tender file holds it: an amount
     // shown before saving is the amount the saved offer gives.
-    const double dPrice = ParseFieldNumber(
-        FormatFixed(ReadNumberCellText(Std(strText), false, ""), 2));
+    const double dPrice =
+        ParseFieldNumber(FormatFixed(ReadNumberCellText(Std(strText), false, ""), 2));
 
     int nColumn = m_nColPosition;
     int nOrigin = nRow;
@@ -147,7 +163,8 @@ int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, boo
             }
     PutAmountCell(nRow, nCents);
     RepaintCell(m_nColAmount, nRow);
-    if (m_fnModified) m_fnModified();
+    if (m_fnModified)
+        m_fnModified();
     return 1;
 }
 
@@ -160,7 +177,8 @@ int CSIA451_Grid::ContinueEdit(int /*nColumn*/, int nRow, int* /*pNextColumn*/, 
 }
 
 int CSIA451_Grid::OnPopupMenu(int /*nColumn*/, int /*nRow*/, int nSection) {
-    if (nSection != 1) return 1;
+    if (nSection != 1)
+        return 1;
     viewport()->update();
     ClearPopupMenu();
     QMenu* pMenu = PopupMenu();
@@ -207,27 +225,31 @@ int CSIA451_Grid::CellTipText(int nColumn, int nRow, int /*nSection*/, QString* 
         MergeOrigin(nOriginColumn, nOrigin);
         const std::string strKey = Std(GetText(m_nColPosition, nOrigin));
         const size_t nBlank = strKey.find(' ');
-        if (nBlank == std::string::npos) return 0;
+        if (nBlank == std::string::npos)
+            return 0;
         const std::string strChapter = strKey.substr(0, nBlank);
-        *pText = QString::fromStdString(FormatResource(
-            CResourceTable::Text(kIdChapterTip),
-            {strChapter, Std(Lookup(catalogues.m_mapChapterYears, strChapter)),
-             Std(Lookup(catalogues.m_mapChapterTexts, strChapter))}));
+        *pText = QString::fromStdString(
+            FormatResource(CResourceTable::Text(kIdChapterTip),
+                           {strChapter, Std(Lookup(catalogues.m_mapChapterYears, strChapter)),
+                            Std(Lookup(catalogues.m_mapChapterTexts, strChapter))}));
         return 1;
     }
     const int nFirst = m_nColFirstHierarchy;
     if (nColumn >= nFirst && nColumn < nFirst + catalogues.m_nHierarchyColumns) {
-        if (GetText(-2, nRow).isEmpty()) return 0;
+        if (GetText(-2, nRow).isEmpty())
+            return 0;
         const QString strLabel = WithoutColon(GetText(nColumn, -1));
         const QString strCode = WithoutColon(GetText(nColumn, nRow));
-        if (strCode.isEmpty()) return 0;
+        if (strCode.isEmpty())
+            return 0;
         const int nOffset = nColumn - nFirst;
         const std::string strKey = Std(strCode);
         const std::string strLeft = Std(WithoutColon(GetText(nColumn - 1, nRow)));
         QString strTitle;
         if (nOffset == catalogues.m_nColChapter) {
             auto it = catalogues.m_mapChapterTitles.find(strKey);
-            if (it != catalogues.m_mapChapterTitles.end()) strTitle = OneLineTitle(it->second);
+            if (it != catalogues.m_mapChapterTitles.end())
+                strTitle = OneLineTitle(it->second);
         } else if (nOffset == catalogues.m_nColOgl) {
             strTitle = Lookup(catalogues.m_mapOglPslTitles, strKey + "_");
         } else if (nOffset == catalogues.m_nColPsl) {
@@ -241,13 +263,15 @@ int CSIA451_Grid::CellTipText(int nColumn, int nRow, int /*nSection*/, QString* 
         } else if (nOffset == catalogues.m_nColEt) {
             strTitle = Lookup(catalogues.m_mapEtTitles, strKey);
         }
-        if (strTitle.isEmpty()) return 0;
+        if (strTitle.isEmpty())
+            return 0;
         *pText = strLabel + " " + strCode + ": " + strTitle;
         return 1;
     }
     if (nColumn == m_nColPrice || nColumn == m_nColAmount) {
         const QString strKind = GetText(-3, nRow);
-        if (strKind.isEmpty()) return 0;
+        if (strKind.isEmpty())
+            return 0;
         const char chKind = strKind.front().toLatin1();
         const auto* pTip = std::find_if(std::begin(kKindTips), std::end(kKindTips),
                                         [chKind](const auto& tip) { return tip.chKind == chKind; });
@@ -263,7 +287,8 @@ int CSIA451_Grid::ScrollTipText(int nRow, QString* pText) {
         int nOrigin = r;
         MergeOrigin(nColumn, nOrigin);
         *pText = GetText(m_nColPosition, nOrigin);
-        if (!pText->isEmpty()) break;
+        if (!pText->isEmpty())
+            break;
     }
     return 1;
 }

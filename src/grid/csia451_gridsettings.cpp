@@ -43,17 +43,22 @@ const COptionValue kOptionValues[] = {
 int LeadingInteger(const QString& strText) {
     const QByteArray bytes = strText.toLatin1();
     const long long nValue = std::strtoll(bytes.constData(), nullptr, 10);
-    if (nValue > INT_MAX) return INT_MAX;
-    if (nValue < INT_MIN) return INT_MIN;
+    if (nValue > INT_MAX)
+        return INT_MAX;
+    if (nValue < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(nValue);
 }
 
 } // namespace
 
-CSIA451_Grid::~CSIA451_Grid() { SaveViewSettings(); }
+CSIA451_Grid::~CSIA451_Grid() {
+    SaveViewSettings();
+}
 
 int CSIA451_Grid::MulDiv(int nNumber, int nNumerator, int nDenominator) {
-    if (nDenominator == 0) return -1;
+    if (nDenominator == 0)
+        return -1;
     const int64_t nProduct = static_cast<int64_t>(nNumber) * nNumerator;
     const int64_t nDivisor = nDenominator;
     const bool bNegative = (nProduct < 0) != (nDivisor < 0);
@@ -61,7 +66,8 @@ int CSIA451_Grid::MulDiv(int nNumber, int nNumerator, int nDenominator) {
     const int64_t nAbsDivisor = nDivisor < 0 ? -nDivisor : nDivisor;
     const int64_t nQuotient = (nAbsProduct + nAbsDivisor / 2) / nAbsDivisor;
     const int64_t nResult = bNegative ? -nQuotient : nQuotient;
-    if (nResult > INT_MAX || nResult < INT_MIN) return -1;
+    if (nResult > INT_MAX || nResult < INT_MIN)
+        return -1;
     return static_cast<int>(nResult);
 }
 
@@ -76,7 +82,8 @@ CGridFont CSIA451_Grid::ParseFontSetting(const QString& strValue) {
     int arrNumbers[5] = {};
     for (int& nNumber : arrNumbers) {
         const qsizetype nComma = strRest.indexOf(',');
-        if (nComma < 0) continue; // 0, and the text stays as it is
+        if (nComma < 0)
+            continue; // 0, and the text stays as it is
         nNumber = LeadingInteger(strRest.left(nComma));
         strRest = strRest.mid(nComma + 1);
     }
@@ -93,13 +100,16 @@ CGridFont CSIA451_Grid::ParseFontSetting(const QString& strValue) {
 CGridFont CSIA451_Grid::UsableFont(CGridFont font) const {
     if (font.nHeight < kMinimumFontHeight || font.nHeight > kMaximumFontHeight)
         font.nHeight = DefaultFontHeight();
-    if (font.nWeight < 0 || font.nWeight > kMaximumFontWeight) font.nWeight = 400;
-    if (font.strFace.trimmed().isEmpty()) font.strFace = "Arial";
+    if (font.nWeight < 0 || font.nWeight > kMaximumFontWeight)
+        font.nWeight = 400;
+    if (font.strFace.trimmed().isEmpty())
+        font.strFace = "Arial";
     return font;
 }
 
 void CSIA451_Grid::LoadViewSettings() {
-    if (!m_pSettings) return;
+    if (!m_pSettings)
+        return;
     QSettings& settings = *m_pSettings;
     settings.beginGroup(kSection);
     for (const COptionValue& option : kOptionValues) {
@@ -110,17 +120,22 @@ void CSIA451_Grid::LoadViewSettings() {
     // A value with commas that was not written by us may come back as a list.
     const QVariant font = settings.value(kFontValue);
     settings.endGroup();
-    const QString strFont = font.typeId() == QMetaType::QStringList ? font.toStringList().join(',') : font.toString();
-    if (strFont.isEmpty()) return;
+    const QString strFont =
+        font.typeId() == QMetaType::QStringList ? font.toStringList().join(',') : font.toString();
+    if (strFont.isEmpty())
+        return;
     m_nFontIndex = RegisterFontEx(UsableFont(ParseFontSetting(strFont)));
 }
 
 void CSIA451_Grid::SaveViewSettings() {
-    if (!m_pSettings) return;
+    if (!m_pSettings)
+        return;
     QSettings& settings = *m_pSettings;
     settings.beginGroup(kSection);
-    for (const COptionValue& option : kOptionValues) settings.setValue(option.pszName, this->*option.pMember);
-    if (m_nFontIndex != -1) settings.setValue(kFontValue, FormatFontSetting(FontDescriptionAt(m_nFontIndex)));
+    for (const COptionValue& option : kOptionValues)
+        settings.setValue(option.pszName, this->*option.pMember);
+    if (m_nFontIndex != -1)
+        settings.setValue(kFontValue, FormatFontSetting(FontDescriptionAt(m_nFontIndex)));
     settings.endGroup();
     settings.sync();
 }

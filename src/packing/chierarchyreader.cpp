@@ -10,7 +10,8 @@
 
 namespace tessaro {
 
-CHierarchyReader::CHierarchyReader(CSiaStore& store, CUserInteraction& ui, bool bKeepUncompressedCopy)
+CHierarchyReader::CHierarchyReader(CSiaStore& store, CUserInteraction& ui,
+                                   bool bKeepUncompressedCopy)
     : m_store(store), m_ui(ui), m_bKeepUncompressedCopy(bKeepUncompressedCopy) {}
 
 bool CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool bHeadersOnly) {
@@ -21,24 +22,30 @@ bool CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool b
         request.strFilter = CResourceTable::Text(kIdHierarchyFilter);
         request.strDefaultExtension = "01E";
         std::optional<std::string> strChosen = m_ui.AskForFile(request);
-        if (!strChosen) return false;
+        if (!strChosen)
+            return false;
         strPath = *strChosen;
     }
     std::optional<std::string> strBase = SiaBaseName(strPath);
-    if (!strBase) return false;
+    if (!strBase)
+        return false;
     strPath = *strBase + ".01E";
-    if (std::optional<std::string> strFound = FindFileAnyCase(strPath)) strPath = *strFound;
+    if (std::optional<std::string> strFound = FindFileAnyCase(strPath))
+        strPath = *strFound;
 
     const bool bDecompressed = DecompressHierarchyFile(strPath, m_bKeepUncompressedCopy, m_ui);
     m_store.m_bHierarchyLoaded = bDecompressed ? 1 : 0;
-    if (!bDecompressed) return false;
+    if (!bDecompressed)
+        return false;
     m_store.m_strHierarchyTemp = strPath;
 
     std::ifstream file(strPath, std::ios::binary);
-    if (!file) return false;
+    if (!file)
+        return false;
     m_store.m_bChapterTitlesRead = 1;
     CSiaReader(m_store, m_ui).ParseSiaStream(file, 1, true, bHeadersOnly);
-    if (bFromMenu) m_store.JoinAllTexts();
+    if (bFromMenu)
+        m_store.JoinAllTexts();
     return true;
 }
 

@@ -23,13 +23,16 @@ CSiaLoadResult LoadTender(CSiaStore& store, CUserInteraction& ui, const CLoadOpt
         // The tender that was open is gone once a load begins, also when
         // the unpacking fails.
         CSiaReader::ClearStore(store);
-        const std::string strTarget = SiaBaseName(store.m_strFilePath).value_or(store.m_strFilePath) + ".01S";
+        const std::string strTarget =
+            SiaBaseName(store.m_strFilePath).value_or(store.m_strFilePath) + ".01S";
         // An existing tender file is never overwritten by unpacking.
         if (auto strExisting = FindFileAnyCase(strTarget)) {
-            log.Message(FormatResource(CResourceTable::Text(kIdUnpackTargetExists), {*strExisting}), true);
+            log.Message(FormatResource(CResourceTable::Text(kIdUnpackTargetExists), {*strExisting}),
+                        true);
             return failed();
         }
-        if (!UnpackPackedFile(store.m_strFilePath, log)) return failed();
+        if (!UnpackPackedFile(store.m_strFilePath, log))
+            return failed();
     }
 
     CSiaLoadResult result = CSiaReader(store, log).ReadSiaFile(options.bHeadersOnly);
@@ -38,7 +41,8 @@ CSiaLoadResult LoadTender(CSiaStore& store, CUserInteraction& ui, const CLoadOpt
             .ReadHierarchyFile(store.m_strFilePath, options.bHeadersOnly);
         // Texts the hierarchy file added to.
         store.JoinAllTexts();
-        if (store.m_bHierarchyLoaded) result.listFiles.push_back(store.m_strHierarchyTemp);
+        if (store.m_bHierarchyLoaded)
+            result.listFiles.push_back(store.m_strHierarchyTemp);
     }
     // The reader's log already holds its own messages; this one holds them
     // all, in order.

@@ -39,7 +39,8 @@ struct CCp850Table {
             else
                 arrUtf8[n].assign(szOut, pOut);
             if (arrUtf8[n].size() > kMaxUtf8PerCp850Byte)
-                throw std::runtime_error("the system converts code page 850 to unexpected UTF-8 (iconv)");
+                throw std::runtime_error(
+                    "the system converts code page 850 to unexpected UTF-8 (iconv)");
             mapToCp850.emplace(arrUtf8[n], static_cast<char>(n));
         }
         iconv_close(cd);
@@ -54,10 +55,14 @@ const CCp850Table& Table() {
 // Length of the UTF-8 sequence that starts with this byte, 0 when it cannot
 // start one.
 size_t SequenceLength(unsigned char ch) {
-    if (ch < 0x80) return 1;
-    if ((ch & 0xE0) == 0xC0) return 2;
-    if ((ch & 0xF0) == 0xE0) return 3;
-    if ((ch & 0xF8) == 0xF0) return 4;
+    if (ch < 0x80)
+        return 1;
+    if ((ch & 0xE0) == 0xC0)
+        return 2;
+    if ((ch & 0xF0) == 0xE0)
+        return 3;
+    if ((ch & 0xF8) == 0xF0)
+        return 4;
     return 0;
 }
 
@@ -71,9 +76,11 @@ std::string Cp850ToUtf8(std::string_view strBytes) {
 
 void Cp850ToUtf8(std::string_view strBytes, std::string& strOut) {
     size_t nAscii = 0;
-    while (nAscii < strBytes.size() && static_cast<unsigned char>(strBytes[nAscii]) < 0x80) ++nAscii;
+    while (nAscii < strBytes.size() && static_cast<unsigned char>(strBytes[nAscii]) < 0x80)
+        ++nAscii;
     strOut.assign(strBytes.substr(0, nAscii));
-    if (nAscii == strBytes.size()) return;
+    if (nAscii == strBytes.size())
+        return;
     const CCp850Table& table = Table();
     for (char ch : strBytes.substr(nAscii)) {
         const unsigned char uch = static_cast<unsigned char>(ch);
@@ -93,7 +100,8 @@ std::size_t Cp850ToUtf8(std::string_view strBytes, char* pOut) {
             *pOut++ = ch;
             continue;
         }
-        if (!pTable) pTable = &Table();
+        if (!pTable)
+            pTable = &Table();
         const std::string& strUtf8 = pTable->arrUtf8[uch];
         std::memcpy(pOut, strUtf8.data(), strUtf8.size());
         pOut += strUtf8.size();

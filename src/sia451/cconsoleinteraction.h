@@ -15,7 +15,9 @@ public:
         std::cerr << strText << '\n';
         m_bMessageShown = true;
     }
-    std::optional<std::string> AskForFile(const CFileRequest& /*request*/) override { return std::nullopt; }
+    std::optional<std::string> AskForFile(const CFileRequest& /*request*/) override {
+        return std::nullopt;
+    }
 
     bool MessageShown() const { return m_bMessageShown; }
 

@@ -11,12 +11,17 @@ namespace tessaro {
 
 namespace {
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsBlank(char ch) {
+    return ch == ' ' || ch == '\t';
+}
+bool IsDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
 
 // Formats a cell number: empty for zero, else fixed with separators.
 std::string NumberText(double dValue, int nDecimals) {
-    if (dValue == 0.0) return std::string();
+    if (dValue == 0.0)
+        return std::string();
     std::string strText = FormatFixed(dValue, nDecimals);
     FormatThousands(strText);
     return strText;
@@ -78,16 +83,19 @@ std::string FormatFixed(double dValue, int nDecimals) {
     char szBuffer[512];
     auto result = std::to_chars(szBuffer, szBuffer + sizeof(szBuffer), dValue,
                                 std::chars_format::fixed, nDecimals);
-    if (result.ec != std::errc()) return std::string("0");
+    if (result.ec != std::errc())
+        return std::string("0");
     return std::string(szBuffer, result.ptr);
 }
 
 void FormatThousands(std::string& strNumber) {
     size_t nPoint = strNumber.find('.');
-    if (nPoint == std::string::npos) nPoint = strNumber.size();
+    if (nPoint == std::string::npos)
+        nPoint = strNumber.size();
     long nPos = static_cast<long>(nPoint) - 3;
     while (nPos > 0) {
-        if (strNumber[nPos - 1] == '-') break;
+        if (strNumber[nPos - 1] == '-')
+            break;
         strNumber.insert(static_cast<size_t>(nPos), 1, '\'');
         nPos -= 3;
     }
@@ -95,7 +103,8 @@ void FormatThousands(std::string& strNumber) {
 
 int ParseFieldInteger(std::string_view strField) {
     size_t i = 0;
-    while (i < strField.size() && IsBlank(strField[i])) ++i;
+    while (i < strField.size() && IsBlank(strField[i]))
+        ++i;
     bool bNegative = false;
     if (i < strField.size() && (strField[i] == '+' || strField[i] == '-')) {
         bNegative = strField[i] == '-';
@@ -104,7 +113,8 @@ int ParseFieldInteger(std::string_view strField) {
     long long nValue = 0;
     while (i < strField.size() && IsDigit(strField[i])) {
         nValue = nValue * 10 + (strField[i] - '0');
-        if (nValue > INT_MAX) nValue = INT_MAX; // fields are short; never overflow
+        if (nValue > INT_MAX)
+            nValue = INT_MAX; // fields are short; never overflow
         ++i;
     }
     return static_cast<int>(bNegative ? -nValue : nValue);
@@ -112,34 +122,41 @@ int ParseFieldInteger(std::string_view strField) {
 
 double ParseFieldNumber(std::string_view strField) {
     size_t i = 0;
-    while (i < strField.size() && IsBlank(strField[i])) ++i;
+    while (i < strField.size() && IsBlank(strField[i]))
+        ++i;
     bool bNegative = false;
     if (i < strField.size() && (strField[i] == '+' || strField[i] == '-')) {
         bNegative = strField[i] == '-';
         ++i;
     }
     size_t nStart = i;
-    while (i < strField.size() && IsDigit(strField[i])) ++i;
+    while (i < strField.size() && IsDigit(strField[i]))
+        ++i;
     size_t nIntegerDigits = i - nStart;
     size_t nFractionDigits = 0;
     if (i < strField.size() && strField[i] == '.') {
         size_t nFraction = i + 1;
         size_t j = nFraction;
-        while (j < strField.size() && IsDigit(strField[j])) ++j;
+        while (j < strField.size() && IsDigit(strField[j]))
+            ++j;
         nFractionDigits = j - nFraction;
-        if (nIntegerDigits + nFractionDigits > 0) i = j;
+        if (nIntegerDigits + nFractionDigits > 0)
+            i = j;
     }
-    if (nIntegerDigits + nFractionDigits == 0) return 0.0;
+    if (nIntegerDigits + nFractionDigits == 0)
+        return 0.0;
     if (nFractionDigits == 0 && nIntegerDigits <= 15) {
         // Digits only, as the fields of a file hold them: every integer of
         // up to 15 digits is a double exactly, the one from_chars gives.
         long long nValue = 0;
-        for (size_t k = nStart; k < nStart + nIntegerDigits; ++k) nValue = nValue * 10 + (strField[k] - '0');
+        for (size_t k = nStart; k < nStart + nIntegerDigits; ++k)
+            nValue = nValue * 10 + (strField[k] - '0');
         const double dValue = static_cast<double>(nValue);
         return bNegative ? -dValue : dValue;
     }
     // "12." and ".5" are numbers too; from_chars wants a digit on each side.
-    std::string strNumber = nIntegerDigits ? std::string(strField.substr(nStart, nIntegerDigits)) : "0";
+    std::string strNumber =
+        nIntegerDigits ? std::string(strField.substr(nStart, nIntegerDigits)) : "0";
     if (nFractionDigits) {
         strNumber += '.';
         strNumber += strField.substr(nStart + nIntegerDigits + 1, nFractionDigits);
@@ -156,15 +173,21 @@ double ParseFieldNumber(std::string_view strField) {
 }
 
 std::string FormatQuantityCell(double dValue, std::string_view strKind) {
-    if (strKind == "W") return CResourceTable::Text(kIdPer);
+    if (strKind == "W")
+        return CResourceTable::Text(kIdPer);
     std::string strText = NumberText(dValue, 3);
-    if (strText.empty()) return strText;
-    if (strKind == "B" || strKind == "R") return "(" + strText + ")";
-    if (strKind == "C" || strKind == "S") return "[" + strText + "]";
+    if (strText.empty())
+        return strText;
+    if (strKind == "B" || strKind == "R")
+        return "(" + strText + ")";
+    if (strKind == "C" || strKind == "S")
+        return "[" + strText + "]";
     return strText;
 }
 
-std::string FormatPriceCell(double dValue) { return NumberText(dValue, 2); }
+std::string FormatPriceCell(double dValue) {
+    return NumberText(dValue, 2);
+}
 
 std::string FormatAmountCell(long long nCents, std::string_view strKind, bool bExcluded) {
     if (nCents == 0)
@@ -176,12 +199,15 @@ std::string FormatAmountCell(long long nCents, std::string_view strKind, bool bE
     return strText;
 }
 
-double ReadNumberCellText(std::string_view strText, bool bQuantityColumn, std::string_view strKind) {
-    if (bQuantityColumn && strKind == "W") return 0.0;
+double ReadNumberCellText(std::string_view strText, bool bQuantityColumn,
+                          std::string_view strKind) {
+    if (bQuantityColumn && strKind == "W")
+        return 0.0;
     std::string strClean;
     strClean.reserve(strText.size());
     for (char ch : strText)
-        if (ch != '\'' && ch != '(' && ch != ')' && ch != '[' && ch != ']') strClean += ch;
+        if (ch != '\'' && ch != '(' && ch != ')' && ch != '[' && ch != ']')
+            strClean += ch;
     return ParseFieldNumber(strClean);
 }
 

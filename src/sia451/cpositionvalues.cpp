@@ -6,19 +6,22 @@ namespace tessaro {
 
 double TotalQuantity(const CSiaPosition& position) {
     double dTotal = 0.0;
-    for (const auto& pLine : position.m_listQuantities) dTotal += pLine->m_dQuantity;
+    for (const auto& pLine : position.m_listQuantities)
+        dTotal += pLine->m_dQuantity;
     return dTotal;
 }
 
 bool HasUniformPrice(const CSiaPosition& position) {
     for (const auto& pLine : position.m_listQuantities)
-        if (pLine->m_dPrice != position.m_listQuantities.front()->m_dPrice) return false;
+        if (pLine->m_dPrice != position.m_listQuantities.front()->m_dPrice)
+            return false;
     return true;
 }
 
 bool HasUniformKind(const CSiaPosition& position) {
     for (const auto& pLine : position.m_listQuantities)
-        if (pLine->m_chKind != position.m_listQuantities.front()->m_chKind) return false;
+        if (pLine->m_chKind != position.m_listQuantities.front()->m_chKind)
+            return false;
     return true;
 }
 
@@ -52,8 +55,10 @@ std::string DisplayText(const CSiaPosition& position, int nTextArt, bool bWide) 
 
 int DisplayLineCount(const CSiaPosition& position, int nTextArt, bool bWide) {
     const int nLines = bWide ? position.m_nJoinedLines : position.m_nTextLines;
-    if (nTextArt == 1) return nLines;
-    if (nTextArt == 2) return nLines >= 2 ? 2 : nLines;
+    if (nTextArt == 1)
+        return nLines;
+    if (nTextArt == 2)
+        return nLines >= 2 ? 2 : nLines;
     return 1;
 }
 

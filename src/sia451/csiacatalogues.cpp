@@ -6,7 +6,8 @@ namespace tessaro {
 
 namespace {
 
-void AddIfNew(CSiaCatalogues::CStringMap& map, const std::string& strKey, const std::string& strValue) {
+void AddIfNew(CSiaCatalogues::CStringMap& map, const std::string& strKey,
+              const std::string& strValue) {
     map.emplace(strKey, strValue);
 }
 
@@ -18,7 +19,9 @@ std::string FormatNumber(const char* pszFormat, int nValue) {
 
 } // namespace
 
-std::string FormatChapterNumber(int nChapter) { return FormatNumber("%03d", nChapter); }
+std::string FormatChapterNumber(int nChapter) {
+    return FormatNumber("%03d", nChapter);
+}
 
 void CSiaCatalogues::ResetCatalogues() {
     m_bHasPsl = 0;
@@ -35,9 +38,11 @@ void CSiaCatalogues::ResetCatalogues() {
 
 void CSiaCatalogues::AddChapterTitle(const std::string& strLabel, const std::string& strText,
                                      const std::string& strSecondText) {
-    if (m_mapChapterTitles.count(strLabel)) return;
+    if (m_mapChapterTitles.count(strLabel))
+        return;
     std::string strTitle = strText;
-    if (!strSecondText.empty()) strTitle += "\n" + strSecondText;
+    if (!strSecondText.empty())
+        strTitle += "\n" + strSecondText;
     m_mapChapterTitles.emplace(strLabel, strTitle);
 }
 
@@ -75,23 +80,30 @@ void CSiaCatalogues::SetSelectedVariant(const std::string& strVarg, const std::s
 
 bool CSiaCatalogues::IsSelectedVariant(std::string_view strVarg, std::string_view strVar) const {
     auto it = m_mapSelectedVariants.find(strVarg);
-    return strVar == (it == m_mapSelectedVariants.end() ? std::string_view() : std::string_view(it->second));
+    return strVar ==
+           (it == m_mapSelectedVariants.end() ? std::string_view() : std::string_view(it->second));
 }
 
 void CSiaCatalogues::ComputeHierarchyColumns() {
     int nOffset = 0;
-    if (!m_mapChapterTitles.empty()) m_nColChapter = nOffset++;
+    if (!m_mapChapterTitles.empty())
+        m_nColChapter = nOffset++;
     if (!m_mapOglPslTitles.empty()) {
         m_nColOgl = nOffset++;
-        if (m_bHasPsl) m_nColPsl = nOffset++;
+        if (m_bHasPsl)
+            m_nColPsl = nOffset++;
     }
     if (!m_mapVargVarTitles.empty()) {
         m_nColVarg = nOffset++;
-        if (m_bHasVar) m_nColVar = nOffset++;
+        if (m_bHasVar)
+            m_nColVar = nOffset++;
     }
-    if (m_bShowLnr) m_nColLnr = nOffset++;
-    if (!m_mapEkgTitles.empty()) m_nColEkg = nOffset++;
-    if (!m_mapEtTitles.empty()) m_nColEt = nOffset++;
+    if (m_bShowLnr)
+        m_nColLnr = nOffset++;
+    if (!m_mapEkgTitles.empty())
+        m_nColEkg = nOffset++;
+    if (!m_mapEtTitles.empty())
+        m_nColEt = nOffset++;
 }
 
 void CSiaCatalogues::CountHierarchyColumns() {
@@ -99,7 +111,8 @@ void CSiaCatalogues::CountHierarchyColumns() {
                               m_nColVar,     m_nColLnr, m_nColEkg, m_nColEt};
     m_nHierarchyColumns = 0;
     for (int nOffset : arrOffsets)
-        if (nOffset != -1) ++m_nHierarchyColumns;
+        if (nOffset != -1)
+            ++m_nHierarchyColumns;
 }
 
 } // namespace tessaro

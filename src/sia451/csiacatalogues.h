@@ -36,7 +36,7 @@ public:
     CStringMap m_mapChapterTexts;     // "%03d" chapter -> chapter text
     CStringMap m_mapSelectedVariants; // VARG -> the three-character variant that counts
 
-    std::string m_strCatalogueLabel;  // header of the catalogue column
+    std::string m_strCatalogueLabel; // header of the catalogue column
     int m_nHierarchyColumns = 0;
     int m_bHasPsl = 0;
     int m_bHasVar = 0;
@@ -51,8 +51,10 @@ public:
     // The first title of a key wins in these.
     void AddChapterTitle(const std::string& strLabel, const std::string& strText,
                          const std::string& strSecondText);
-    void AddOglPslTitle(const std::string& strOgl, const std::string& strPsl, const std::string& strText);
-    void AddVargVarTitle(const std::string& strVarg, const std::string& strVar, const std::string& strText);
+    void AddOglPslTitle(const std::string& strOgl, const std::string& strPsl,
+                        const std::string& strText);
+    void AddVargVarTitle(const std::string& strVarg, const std::string& strVar,
+                         const std::string& strText);
     void AddEkgTitle(const std::string& strEkg, const std::string& strText);
     void AddEtTitle(const std::string& strEt, const std::string& strText);
     // The last value wins in these.

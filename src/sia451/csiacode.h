@@ -23,10 +23,11 @@
 namespace tessaro {
 
 // The room a field of nWidth bytes of code page 850 takes in UTF-8.
-constexpr std::size_t SiaCodeCapacity(std::size_t nWidth) { return nWidth * kMaxUtf8PerCp850Byte; }
+constexpr std::size_t SiaCodeCapacity(std::size_t nWidth) {
+    return nWidth * kMaxUtf8PerCp850Byte;
+}
 
-template <std::size_t nCapacity>
-class CSiaCode {
+template <std::size_t nCapacity> class CSiaCode {
     static_assert(nCapacity > 0 && nCapacity < 256);
 
 public:
@@ -52,20 +53,28 @@ public:
     std::size_t size() const noexcept { return m_nSize; }
     void clear() noexcept { m_nSize = 0; }
 
-    friend bool operator==(const CSiaCode& a, const CSiaCode& b) noexcept { return a.View() == b.View(); }
+    friend bool operator==(const CSiaCode& a, const CSiaCode& b) noexcept {
+        return a.View() == b.View();
+    }
     friend bool operator==(const CSiaCode& a, std::string_view b) noexcept { return a.View() == b; }
-    friend bool operator==(const CSiaCode& a, const std::string& b) noexcept { return a.View() == b; }
+    friend bool operator==(const CSiaCode& a, const std::string& b) noexcept {
+        return a.View() == b;
+    }
     friend bool operator==(const CSiaCode& a, const char* b) noexcept { return a.View() == b; }
     friend std::strong_ordering operator<=>(const CSiaCode& a, const CSiaCode& b) noexcept {
         return a.View() <=> b.View();
     }
-    friend std::ostream& operator<<(std::ostream& out, const CSiaCode& code) { return out << code.View(); }
+    friend std::ostream& operator<<(std::ostream& out, const CSiaCode& code) {
+        return out << code.View();
+    }
 
 private:
     void Assign(std::string_view str) {
-        if (str.size() > nCapacity) throw std::length_error("code longer than " + std::to_string(nCapacity) + " bytes");
+        if (str.size() > nCapacity)
+            throw std::length_error("code longer than " + std::to_string(nCapacity) + " bytes");
         // memmove: str may be a part of this code's own text.
-        if (!str.empty()) std::memmove(m_arrBytes.data(), str.data(), str.size());
+        if (!str.empty())
+            std::memmove(m_arrBytes.data(), str.data(), str.size());
         m_nSize = static_cast<unsigned char>(str.size());
     }
 

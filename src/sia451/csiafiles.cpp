@@ -15,7 +15,9 @@ namespace tessaro {
 
 namespace {
 
-char LowerAscii(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
+char LowerAscii(char ch) {
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
 
 bool EqualIgnoringAsciiCase(const std::string& strA, const std::string& strB) {
     return strA.size() == strB.size() &&
@@ -28,13 +30,16 @@ bool Exists(const std::string& strPath) {
     return fs::symlink_status(strPath, ec).type() != fs::file_type::not_found && !ec;
 }
 
-size_t LastSeparator(const std::string& strPath) { return strPath.find_last_of("/\\"); }
+size_t LastSeparator(const std::string& strPath) {
+    return strPath.find_last_of("/\\");
+}
 
 } // namespace
 
 std::optional<std::string> SiaBaseName(const std::string& strPath) {
     size_t nPoint = strPath.rfind('.');
-    if (nPoint == std::string::npos) return std::nullopt;
+    if (nPoint == std::string::npos)
+        return std::nullopt;
     return strPath.substr(0, nPoint);
 }
 
@@ -53,26 +58,32 @@ std::string FolderOf(const std::string& strPath) {
 }
 
 std::optional<std::string> FindFileAnyCase(const std::string& strPath) {
-    if (Exists(strPath)) return strPath;
+    if (Exists(strPath))
+        return strPath;
     const std::string strName = FileNameOf(strPath);
     size_t nPoint = strName.rfind('.');
-    if (nPoint == std::string::npos) return std::nullopt;
+    if (nPoint == std::string::npos)
+        return std::nullopt;
     const std::string strStem = strName.substr(0, nPoint + 1);
     const std::string strExtension = strName.substr(nPoint + 1);
     const std::string strPrefix = strPath.substr(0, strPath.size() - strName.size());
 
     std::error_code ec;
     fs::directory_iterator it(strPrefix.empty() ? fs::path(".") : fs::path(strPrefix), ec);
-    if (ec) return std::nullopt;
+    if (ec)
+        return std::nullopt;
     std::vector<std::string> listMatches;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
+        if (ec)
+            break;
         std::string strCandidate = it->path().filename().string();
-        if (strCandidate.size() == strName.size() && strCandidate.compare(0, strStem.size(), strStem) == 0 &&
+        if (strCandidate.size() == strName.size() &&
+            strCandidate.compare(0, strStem.size(), strStem) == 0 &&
             EqualIgnoringAsciiCase(strCandidate.substr(strStem.size()), strExtension))
             listMatches.push_back(strCandidate);
     }
-    if (listMatches.empty()) return std::nullopt;
+    if (listMatches.empty())
+        return std::nullopt;
     // Several spellings in one folder: take the same one every time.
     std::sort(listMatches.begin(), listMatches.end());
     return strPrefix + listMatches.front();
@@ -86,11 +97,13 @@ std::optional<std::string> FindOrAskForSetFile(const std::string& strBase, int n
         ui.Message(FormatResource(CResourceTable::Text(kIdFileMissing), {strName}), bBeep);
         const std::string strNumber = std::to_string(nFile);
         CFileRequest request;
-        request.strFilter = FormatResource(CResourceTable::Text(kIdSetFileFilter), {strNumber, strNumber});
+        request.strFilter =
+            FormatResource(CResourceTable::Text(kIdSetFileFilter), {strNumber, strNumber});
         request.strDefaultExtension = "01S";
         request.strInitialFolder = strBase;
         std::optional<std::string> strChosen = ui.AskForFile(request);
-        if (!strChosen) return std::nullopt;
+        if (!strChosen)
+            return std::nullopt;
         strName = *strChosen;
         strFound = FindFileAnyCase(strName);
     }

@@ -13,11 +13,11 @@ namespace tessaro {
 
 // One quantity line of a position (a G record of line type 6).
 struct CSiaQuantityLine {
-    double m_dQuantity = 0.0; // quantity
-    double m_dPrice = 0.0;    // unit price; the only value written back
-    int m_nPriceOffset = 0;   // byte offset of the price field in its file
-    int m_nFileNo = 0;        // file of the set (1 for ".01S"); 0 is never written
-    char m_chKind = 'A';      // quantity kind letter
+    double m_dQuantity = 0.0;        // quantity
+    double m_dPrice = 0.0;           // unit price; the only value written back
+    int m_nPriceOffset = 0;          // byte offset of the price field in its file
+    int m_nFileNo = 0;               // file of the set (1 for ".01S"); 0 is never written
+    char m_chKind = 'A';             // quantity kind letter
     bool m_bPriceFieldWhole = false; // the file line holds the whole price field
     // The hierarchy codes, level 1 to 8, each with the room its field needs.
     // Level 1 is the chapter label: a catalogue number of 5 bytes and the

@@ -46,14 +46,16 @@ public:
             const char* pStart = m_buffer.data() + m_nStart;
             const size_t nAvailable = m_nEnd - m_nStart;
             if (const void* pNewline = std::memchr(pStart, '\n', nAvailable)) {
-                const size_t nLength = static_cast<size_t>(static_cast<const char*>(pNewline) - pStart);
+                const size_t nLength =
+                    static_cast<size_t>(static_cast<const char*>(pNewline) - pStart);
                 strLine = std::string_view(pStart, nLength);
                 bNewline = true;
                 m_nStart += nLength + 1;
                 return true;
             }
             if (m_bEnd) {
-                if (nAvailable == 0) return false;
+                if (nAvailable == 0)
+                    return false;
                 strLine = std::string_view(pStart, nAvailable);
                 bNewline = false;
                 m_nStart = m_nEnd;
@@ -70,16 +72,21 @@ private:
     // (a line longer than the buffer doubles it) and reads.
     void Fill() {
         const size_t nKept = m_nEnd - m_nStart;
-        if (m_nStart > 0 && nKept > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_nStart, nKept);
+        if (m_nStart > 0 && nKept > 0)
+            std::memmove(m_buffer.data(), m_buffer.data() + m_nStart, nKept);
         m_nStart = 0;
         m_nEnd = nKept;
-        if (m_buffer.size() - m_nEnd < kBlockSize) m_buffer.resize(m_buffer.size() * 2);
-        m_stream.read(m_buffer.data() + m_nEnd, static_cast<std::streamsize>(m_buffer.size() - m_nEnd));
+        if (m_buffer.size() - m_nEnd < kBlockSize)
+            m_buffer.resize(m_buffer.size() * 2);
+        m_stream.read(m_buffer.data() + m_nEnd,
+                      static_cast<std::streamsize>(m_buffer.size() - m_nEnd));
         const std::streamsize nRead = m_stream.gcount();
-        if (nRead <= 0) m_bEnd = true;
+        if (nRead <= 0)
+            m_bEnd = true;
         const char* pRead = m_buffer.data() + m_nEnd;
         m_nEnd += static_cast<size_t>(nRead > 0 ? nRead : 0);
-        if (const void* pCtrlZ = std::memchr(pRead, kCtrlZ, static_cast<size_t>(m_buffer.data() + m_nEnd - pRead))) {
+        if (const void* pCtrlZ =
+                std::memchr(pRead, kCtrlZ, static_cast<size_t>(m_buffer.data() + m_nEnd - pRead))) {
             m_nEnd = static_cast<size_t>(static_cast<const char*>(pCtrlZ) - m_buffer.data());
             m_bEnd = true;
         }
@@ -94,7 +101,8 @@ private:
 
 } // namespace
 
-CSiaReader::CSiaReader(CSiaStore& store, CUserInteraction& ui) : m_store(store), m_ui(ui, m_listMessages) {}
+CSiaReader::CSiaReader(CSiaStore& store, CUserInteraction& ui)
+    : m_store(store), m_ui(ui, m_listMessages) {}
 
 void CSiaReader::ClearStore(CSiaStore& store) {
     store.FreePositions();
@@ -136,16 +144,21 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
         strBase = SiaBaseName(strName).value_or(strName);
         m_store.m_mapSetFiles[std::to_string(nFile)] = *strBase;
 
-        if (!IsRegularFile(strName)) return finish(false);
+        if (!IsRegularFile(strName))
+            return finish(false);
         std::ifstream file(strName, std::ios::binary);
-        if (!file) return finish(false);
+        if (!file)
+            return finish(false);
         result.listFiles.push_back(strName);
         std::error_code ec;
         const auto nSize = std::filesystem::file_size(strName, ec);
-        if (!bHeadersOnly && !ec) m_store.ReserveForFile(nSize);
+        if (!bHeadersOnly && !ec)
+            m_store.ReserveForFile(nSize);
         int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly);
-        if (nContinuation == 0) return finish(false);
-        if (nContinuation < 0) break;
+        if (nContinuation == 0)
+            return finish(false);
+        if (nContinuation < 0)
+            break;
     }
 
     m_store.JoinAllTexts();
@@ -154,7 +167,8 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
     return finish(true);
 }
 
-int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode, bool bHeadersOnly) {
+int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode,
+                               bool bHeadersOnly) {
     CWaitCursor wait(m_ui);
     m_strCatalogueKind.clear();
     m_lastLabel.bValid = false;
@@ -167,11 +181,15 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
     while (nOffset <= kLastLineOffset && lines.Next(strLine, bNewline)) {
         const long long nLineOffset = nOffset;
         nOffset += static_cast<long long>(strLine.size()) + (bNewline ? 1 : 0);
-        if (!strLine.empty() && strLine.back() == '\r') strLine.remove_suffix(1);
-        if (strLine.empty()) continue;
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.remove_suffix(1);
+        if (strLine.empty())
+            continue;
         const char chKind = strLine[0];
-        if (chKind != 'A' && chKind != 'B' && chKind != 'Z' && chKind != 'G') continue;
-        if (bHeadersOnly && (chKind == 'B' || chKind == 'G')) continue;
+        if (chKind != 'A' && chKind != 'B' && chKind != 'Z' && chKind != 'G')
+            continue;
+        if (bHeadersOnly && (chKind == 'B' || chKind == 'G'))
+            continue;
 
         m_record.ParseStoredFields(strLine);
         switch (chKind) {
@@ -191,9 +209,10 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
             // Cut toward zero; a value beyond the int range means "more
             // follow" or "last" by its sign alone.
             if (std::isfinite(m_record.m_dPrice))
-                nContinuation = m_record.m_dPrice >= INT_MAX   ? INT_MAX
-                                : m_record.m_dPrice <= INT_MIN ? INT_MIN
-                                                               : static_cast<int>(m_record.m_dPrice);
+                nContinuation = m_record.m_dPrice >= INT_MAX ? INT_MAX
+                                : m_record.m_dPrice <= INT_MIN
+                                    ? INT_MIN
+                                    : static_cast<int>(m_record.m_dPrice);
             break;
         case 'G':
             HandlePosition(nFile, bHierarchyMode, nLineOffset);
@@ -219,7 +238,8 @@ bool CSiaReader::HandleHeader() {
     m_store.m_strProjectId = m_record.m_strCatalogueNo;
     m_store.m_strProjectName = m_record.m_strText;
     m_store.m_strDocumentId = "000001";
-    m_store.m_strSiaVersion = std::to_string(m_record.m_nPosition) + std::to_string(m_record.m_nSubPosition);
+    m_store.m_strSiaVersion =
+        std::to_string(m_record.m_nPosition) + std::to_string(m_record.m_nSubPosition);
     m_store.m_strProjectTitle = m_record.m_strText;
     return true;
 }
@@ -235,8 +255,9 @@ void CSiaReader::HandleCatalogue() {
         }
         break;
     case 1:
-        catalogues.AddChapterTitle(FormatChapterLabel(m_record.m_strCatalogueNo, m_strCatalogueKind),
-                                   m_record.m_strText, m_record.m_strSecondText);
+        catalogues.AddChapterTitle(
+            FormatChapterLabel(m_record.m_strCatalogueNo, m_strCatalogueKind), m_record.m_strText,
+            m_record.m_strSecondText);
         m_store.m_bChapterTitlesRead = 1;
         break;
     case 2:
@@ -266,8 +287,8 @@ const std::string& CSiaReader::ChapterLabelOfRecord() {
     CLastLabel& last = m_lastLabel;
     if (!last.bValid || last.bTitles != bTitles ||
         (bTitles ? last.strNumber != strNumber : last.nChapter != m_record.m_nChapter)) {
-        last.strLabel =
-            bTitles ? FormatChapterLabel(strNumber, m_strCatalogueKind) : FormatChapterNumber(m_record.m_nChapter);
+        last.strLabel = bTitles ? FormatChapterLabel(strNumber, m_strCatalogueKind)
+                                : FormatChapterNumber(m_record.m_nChapter);
         last.bValid = true;
         last.bTitles = bTitles;
         last.strNumber = strNumber;
@@ -278,12 +299,14 @@ const std::string& CSiaReader::ChapterLabelOfRecord() {
 
 void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineOffset) {
     const int nLineType = m_record.m_nLineType;
-    if (bHierarchyMode && nLineType > 3) return;
+    if (bHierarchyMode && nLineType > 3)
+        return;
     const bool bLastPosition = m_pLastPosition && m_record.m_nChapter == m_nLastChapter &&
                                m_record.m_nPosition == m_nLastPosition &&
                                m_record.m_nSubPosition == m_nLastSubPosition;
     auto remember = [this](CSiaPosition* pFound) {
-        if (pFound != m_pLastPosition) FlushPendingText();
+        if (pFound != m_pLastPosition)
+            FlushPendingText();
         m_pLastPosition = pFound;
         m_nLastChapter = m_record.m_nChapter;
         m_nLastPosition = m_record.m_nPosition;
@@ -294,7 +317,8 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
         // A position header stores its position, unless the key is known,
         // in one look-up.
         auto pNew = std::make_unique<CSiaPosition>();
-        pNew->m_strKey = FormatPositionKey(m_record.m_nChapter, m_record.m_nPosition, m_record.m_nSubPosition);
+        pNew->m_strKey =
+            FormatPositionKey(m_record.m_nChapter, m_record.m_nPosition, m_record.m_nSubPosition);
         auto [pStored, bNew] = m_store.InsertPosition(pNew);
         if (bNew) {
             if (bHierarchyMode)
@@ -327,7 +351,7 @@ void CSiaReader::HandlePosition(int nFile, bool bHierarchyMode, long long nLineO
     if (nLineType == 1) {
         CSiaCatalogues& catalogues = m_store.m_catalogues;
         const int nYear = m_record.m_nCatalogueYear >= 70 ? 1900 + m_record.m_nCatalogueYear
-                                                             : 2000 + m_record.m_nCatalogueYear;
+                                                          : 2000 + m_record.m_nCatalogueYear;
         if (!m_store.m_bChapterTitlesRead) {
             catalogues.AddChapterTitle(FormatChapterNumber(m_record.m_nChapter), m_record.m_strText,
                                        m_record.m_strSecondText);

@@ -53,7 +53,8 @@ public:
     // bHierarchyMode the stream is a hierarchy file, which adds titles,
     // texts and positions but no quantity lines. With bHeadersOnly,
     // catalogue (B) and position (G) records are skipped.
-    int ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode, bool bHeadersOnly = false);
+    int ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode,
+                       bool bHeadersOnly = false);
 
 private:
     bool HandleHeader();

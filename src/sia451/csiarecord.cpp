@@ -13,14 +13,16 @@ constexpr size_t kLastColumn = 167;
 
 // The bytes of columns nFirst to nLast (1-based, inclusive) that the line holds.
 std::string_view Field(std::string_view strLine, size_t nFirst, size_t nLast) {
-    if (strLine.size() < nFirst) return std::string_view();
+    if (strLine.size() < nFirst)
+        return std::string_view();
     size_t nEnd = nLast < strLine.size() ? nLast : strLine.size();
     return strLine.substr(nFirst - 1, nEnd - (nFirst - 1));
 }
 
 std::string_view TrimRight(std::string_view strField) {
     size_t nEnd = strField.size();
-    while (nEnd > 0 && strField[nEnd - 1] == ' ') --nEnd;
+    while (nEnd > 0 && strField[nEnd - 1] == ' ')
+        --nEnd;
     return strField.substr(0, nEnd);
 }
 
@@ -31,11 +33,13 @@ std::string_view TrimRight(std::string_view strField) {
 int FieldInteger(std::string_view strLine, size_t nFirst, size_t nLast) {
     const std::string_view strField = Field(strLine, nFirst, nLast);
     size_t i = 0;
-    while (i < strField.size() && strField[i] == ' ') ++i;
+    while (i < strField.size() && strField[i] == ' ')
+        ++i;
     int nValue = 0;
     for (; i < strField.size(); ++i) {
         const char ch = strField[i];
-        if (ch < '0' || ch > '9') return ParseFieldInteger(strField);
+        if (ch < '0' || ch > '9')
+            return ParseFieldInteger(strField);
         nValue = nValue * 10 + (ch - '0');
     }
     return nValue;
@@ -47,22 +51,25 @@ struct CFieldColumns {
 };
 
 constexpr CFieldColumns kFieldColumns[] = {
-    {18, 23, true},   {24, 29, true},   {30, 32, true},   {33, 35, true},  {36, 41, true},
-    {59, 60, true},   {75, 81, true},   {82, 86, true},   {87, 92, true},  {93, 122, true},
+    {18, 23, true},   {24, 29, true},    {30, 32, true},   {33, 35, true}, {36, 41, true},
+    {59, 60, true},   {75, 81, true},    {82, 86, true},   {87, 92, true}, {93, 122, true},
     {129, 134, true}, {135, 137, false}, {138, 167, true},
 };
 static_assert(std::size(kFieldColumns) == static_cast<size_t>(ESiaField::SecondText) + 1);
 
 constexpr size_t kFieldCount = std::size(kFieldColumns);
 
-constexpr unsigned Bit(ESiaField field) { return 1u << static_cast<unsigned>(field); }
+constexpr unsigned Bit(ESiaField field) {
+    return 1u << static_cast<unsigned>(field);
+}
 constexpr unsigned kEveryField = (1u << kFieldCount) - 1;
 
 // The fields the reader stores of a record. Header, catalogue and end
 // records are few: they get every field. Of a position record, whose kinds
 // make up nearly all of a tender, only what its line type needs.
 unsigned FieldsStored(const CSiaRecordHead& head) {
-    if (head.m_chRecordKind != 'G') return kEveryField;
+    if (head.m_chRecordKind != 'G')
+        return kEveryField;
     switch (head.m_nLineType) {
     case 1: // chapter
         return Bit(ESiaField::Text) | Bit(ESiaField::SecondText);
@@ -72,8 +79,9 @@ unsigned FieldsStored(const CSiaRecordHead& head) {
     case 5: // unit
         return Bit(ESiaField::Unit);
     case 6: // quantity, with the catalogue number for its chapter label
-        return Bit(ESiaField::Ogl) | Bit(ESiaField::Psl) | Bit(ESiaField::Varg) | Bit(ESiaField::Var) |
-               Bit(ESiaField::Lnr) | Bit(ESiaField::CatalogueNo) | Bit(ESiaField::Ekg) | Bit(ESiaField::Et);
+        return Bit(ESiaField::Ogl) | Bit(ESiaField::Psl) | Bit(ESiaField::Varg) |
+               Bit(ESiaField::Var) | Bit(ESiaField::Lnr) | Bit(ESiaField::CatalogueNo) |
+               Bit(ESiaField::Ekg) | Bit(ESiaField::Et);
     default:
         return 0;
     }
@@ -91,7 +99,8 @@ bool CutSiaHead(std::string_view& strLine, CSiaRecordHead& head, bool bQuantitie
     // Member by member rather than from a new CSiaRecordHead: the reader
     // cuts every line of a tender into a record this way, and building the
     // copy on the stack cost more than the cutting.
-    if (strLine.size() > kLastColumn) strLine = strLine.substr(0, kLastColumn);
+    if (strLine.size() > kLastColumn)
+        strLine = strLine.substr(0, kLastColumn);
     head.m_chRecordKind = strLine.empty() ? 0 : strLine[0];
     head.m_nChapter = FieldInteger(strLine, 2, 4);
     head.m_nCatalogueYear = FieldInteger(strLine, 6, 7);
@@ -104,8 +113,10 @@ bool CutSiaHead(std::string_view& strLine, CSiaRecordHead& head, bool bQuantitie
     head.m_dQuantity = 0.0;
     head.m_dPrice = 0.0;
     head.m_bPriceFieldWhole = false;
-    if (strLine.empty()) return false;
-    if (bQuantities) CutSiaQuantities(strLine, head);
+    if (strLine.empty())
+        return false;
+    if (bQuantities)
+        CutSiaQuantities(strLine, head);
     return true;
 }
 
@@ -119,7 +130,8 @@ void CutSiaQuantities(std::string_view strLine, CSiaRecordHead& head) {
         head.m_dQuantity /= 1000.0;
         head.m_dPrice /= 100.0;
     }
-    head.m_bPriceFieldWhole = strLine.size() >= static_cast<size_t>(kPriceFieldOffset + kPriceFieldWidth);
+    head.m_bPriceFieldWhole =
+        strLine.size() >= static_cast<size_t>(kPriceFieldOffset + kPriceFieldWidth);
 }
 
 std::string_view SiaFieldBytes(std::string_view strLine, ESiaField field) {
@@ -162,12 +174,17 @@ std::string& CSiaRecord::FieldText(ESiaField field) {
 
 void CSiaRecord::Clear() {
     static_cast<CSiaRecordHead&>(*this) = CSiaRecordHead();
-    for (size_t i = 0; i < kFieldCount; ++i) FieldText(static_cast<ESiaField>(i)).clear();
+    for (size_t i = 0; i < kFieldCount; ++i)
+        FieldText(static_cast<ESiaField>(i)).clear();
 }
 
-void CSiaRecord::ParseRecord(std::string_view strLine) { Parse(strLine, false); }
+void CSiaRecord::ParseRecord(std::string_view strLine) {
+    Parse(strLine, false);
+}
 
-void CSiaRecord::ParseStoredFields(std::string_view strLine) { Parse(strLine, true); }
+void CSiaRecord::ParseStoredFields(std::string_view strLine) {
+    Parse(strLine, true);
+}
 
 void CSiaRecord::Parse(std::string_view strLine, bool bStoredOnly) {
     if (!CutSiaHead(strLine, *this, false)) {
@@ -175,11 +192,13 @@ void CSiaRecord::Parse(std::string_view strLine, bool bStoredOnly) {
         return;
     }
     const unsigned nFields = bStoredOnly ? FieldsStored(*this) : kEveryField;
-    if (!bStoredOnly || QuantitiesStored(*this)) CutSiaQuantities(strLine, *this);
+    if (!bStoredOnly || QuantitiesStored(*this))
+        CutSiaQuantities(strLine, *this);
     for (size_t i = 0; i < kFieldCount; ++i) {
         const ESiaField field = static_cast<ESiaField>(i);
         std::string& strOut = FieldText(field);
-        const std::string_view strField = nFields & Bit(field) ? SiaFieldBytes(strLine, field) : std::string_view();
+        const std::string_view strField =
+            nFields & Bit(field) ? SiaFieldBytes(strLine, field) : std::string_view();
         // Most code fields of a line are blank.
         if (strField.empty())
             strOut.clear();

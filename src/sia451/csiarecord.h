@@ -14,17 +14,17 @@ namespace tessaro {
 
 // The numbers and letters of a record line. CutSiaHead sets every member.
 struct CSiaRecordHead {
-    char m_chRecordKind = 0;  // column 1 (0 for an empty line)
-    int m_nChapter = 0;       // columns 2-4
-    int m_nCatalogueYear = 0; // columns 6-7
-    int m_nPosition = 0;      // columns 8-10 (A: first SIA version number)
-    int m_nSubPosition = 0;   // columns 11-13 (A: second SIA version number)
-    int m_nTextBlock = 0;     // columns 14-15
-    int m_nColumn16 = 0;      // columns 16-17, read but without effect
-    int m_nLineType = 0;      // column 42
-    char m_chKind = 'A';      // column 44 (A: file kind, G: quantity kind)
-    double m_dQuantity = 0.0; // columns 45-58
-    double m_dPrice = 0.0;    // columns 62-74 (Z: continuation number)
+    char m_chRecordKind = 0;         // column 1 (0 for an empty line)
+    int m_nChapter = 0;              // columns 2-4
+    int m_nCatalogueYear = 0;        // columns 6-7
+    int m_nPosition = 0;             // columns 8-10 (A: first SIA version number)
+    int m_nSubPosition = 0;          // columns 11-13 (A: second SIA version number)
+    int m_nTextBlock = 0;            // columns 14-15
+    int m_nColumn16 = 0;             // columns 16-17, read but without effect
+    int m_nLineType = 0;             // column 42
+    char m_chKind = 'A';             // column 44 (A: file kind, G: quantity kind)
+    double m_dQuantity = 0.0;        // columns 45-58
+    double m_dPrice = 0.0;           // columns 62-74 (Z: continuation number)
     bool m_bPriceFieldWhole = false; // the line holds all 13 bytes of the price field
 };
 

@@ -40,7 +40,8 @@ size_t CPositionKeyHash::operator()(std::string_view strKey) const noexcept {
             bDigits = bDigits && nDigit < 10;
             nValue = nValue * 10 + nDigit;
         }
-        if (bDigits) return nValue;
+        if (bDigits)
+            return nValue;
     }
     return std::hash<std::string_view>()(strKey);
 }
@@ -51,12 +52,15 @@ void CSiaStore::ReserveForFile(unsigned long long nBytes) {
     // later, too much an empty bucket of 8 bytes each.
     constexpr unsigned long long kBytesPerPosition = 512;
     constexpr unsigned long long kMostAtOnce = 1ULL << 22;
-    m_mapPositions.reserve(m_mapPositions.size() + static_cast<size_t>(std::min(nBytes / kBytesPerPosition, kMostAtOnce)));
+    m_mapPositions.reserve(m_mapPositions.size() +
+                           static_cast<size_t>(std::min(nBytes / kBytesPerPosition, kMostAtOnce)));
 }
 
 // The map is replaced, not only emptied: clear() would keep the buckets of
 // the tender that was open before, a few megabytes after a large one.
-void CSiaStore::FreePositions() { m_mapPositions = decltype(m_mapPositions)(); }
+void CSiaStore::FreePositions() {
+    m_mapPositions = decltype(m_mapPositions)();
+}
 
 CSiaPosition* CSiaStore::FindPosition(const std::string& strKey) const {
     auto it = m_mapPositions.find(strKey);
@@ -92,17 +96,20 @@ CSiaPosition* CSiaStore::AddPosition(const std::string& strKey, bool bInKeyOrder
 // smaller, every one anchored later comes after the anchor, and the new keys
 // of one anchor end up in ascending order right before it.
 void CSiaStore::InsertKeysInKeyOrder(const std::vector<std::string>& listNewKeys) {
-    if (listNewKeys.empty()) return;
+    if (listNewKeys.empty())
+        return;
     const size_t nOld = m_listPositionKeys.size();
     std::vector<const std::string*> listMaximum(nOld);
     for (size_t i = 0; i < nOld; ++i)
-        listMaximum[i] = (i == 0 || *listMaximum[i - 1] < m_listPositionKeys[i]) ? &m_listPositionKeys[i]
-                                                                                  : listMaximum[i - 1];
+        listMaximum[i] = (i == 0 || *listMaximum[i - 1] < m_listPositionKeys[i])
+                             ? &m_listPositionKeys[i]
+                             : listMaximum[i - 1];
     std::vector<std::pair<size_t, std::string>> listAnchored;
     listAnchored.reserve(listNewKeys.size());
     for (const std::string& strKey : listNewKeys) {
-        auto it = std::upper_bound(listMaximum.begin(), listMaximum.end(), strKey,
-                                   [](const std::string& strValue, const std::string* pMax) { return strValue < *pMax; });
+        auto it = std::upper_bound(
+            listMaximum.begin(), listMaximum.end(), strKey,
+            [](const std::string& strValue, const std::string* pMax) { return strValue < *pMax; });
         listAnchored.emplace_back(static_cast<size_t>(it - listMaximum.begin()), strKey);
     }
     std::sort(listAnchored.begin(), listAnchored.end());
@@ -111,21 +118,25 @@ void CSiaStore::InsertKeysInKeyOrder(const std::vector<std::string>& listNewKeys
     listMerged.reserve(nOld + listNewKeys.size());
     auto itNew = listAnchored.begin();
     for (size_t i = 0; i <= nOld; ++i) {
-        for (; itNew != listAnchored.end() && itNew->first == i; ++itNew) listMerged.push_back(std::move(itNew->second));
-        if (i < nOld) listMerged.push_back(std::move(m_listPositionKeys[i]));
+        for (; itNew != listAnchored.end() && itNew->first == i; ++itNew)
+            listMerged.push_back(std::move(itNew->second));
+        if (i < nOld)
+            listMerged.push_back(std::move(m_listPositionKeys[i]));
     }
     m_listPositionKeys = std::move(listMerged);
 }
 
 void CSiaStore::JoinAllTexts() {
     for (auto& [strKey, pPosition] : m_mapPositions)
-        if (!pPosition->m_strText.empty() && !pPosition->m_bTextJoined) JoinText(*pPosition);
+        if (!pPosition->m_strText.empty() && !pPosition->m_bTextJoined)
+            JoinText(*pPosition);
 }
 
 void CSiaStore::JoinText(CSiaPosition& position) {
     position.m_strJoinedText = CTextJoiner(position.m_strText, kDashCount).TakeResult();
     position.m_nJoinedLines =
-        1 + static_cast<int>(std::count(position.m_strJoinedText.begin(), position.m_strJoinedText.end(), '\n'));
+        1 + static_cast<int>(
+                std::count(position.m_strJoinedText.begin(), position.m_strJoinedText.end(), '\n'));
     position.m_bTextJoined = true;
 }
 
@@ -151,8 +162,10 @@ std::string FormatPositionKey(int nChapter, int nPosition, int nSubPosition) {
 }
 
 void SetPositionMarker(CSiaPosition& position) {
-    if (position.m_strKey.find(' ') == std::string::npos) return;
-    if (position.m_strKey.find('9') != std::string::npos) position.m_strMarker = "R";
+    if (position.m_strKey.find(' ') == std::string::npos)
+        return;
+    if (position.m_strKey.find('9') != std::string::npos)
+        position.m_strMarker = "R";
 }
 
 std::string FormatChapterLabel(std::string_view strNumber, std::string_view strKind) {

@@ -33,7 +33,8 @@ public:
     // Each key is a view of the m_strKey of its own position, which lives
     // as long as its entry (a position never moves): a key is not held a
     // second time. Only InsertPosition adds entries.
-    std::unordered_map<std::string_view, std::unique_ptr<CSiaPosition>, CPositionKeyHash> m_mapPositions;
+    std::unordered_map<std::string_view, std::unique_ptr<CSiaPosition>, CPositionKeyHash>
+        m_mapPositions;
     // The keys of all positions in display order. Every key is in
     // m_mapPositions and occurs once in each.
     std::vector<std::string> m_listPositionKeys;

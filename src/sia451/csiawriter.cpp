@@ -26,24 +26,30 @@ constexpr size_t kPriceDigits = 12;
 // that this user can open for writing.
 bool IsWritable(const std::string& strPath) {
     struct stat info {};
-    if (::stat(strPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (!(info.st_mode & S_IWUSR)) return false;
+    if (::stat(strPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (!(info.st_mode & S_IWUSR))
+        return false;
     int nProbe = ::open(strPath.c_str(), O_WRONLY | O_CLOEXEC);
-    if (nProbe < 0) return false;
+    if (nProbe < 0)
+        return false;
     ::close(nProbe);
     return true;
 }
 
 bool ReadWholeFile(const std::string& strPath, std::string& strBytes) {
     std::ifstream file(strPath, std::ios::binary);
-    if (!file) return false;
+    if (!file)
+        return false;
     // In chunks into a string of the file's size, not character by
     // character: a tender file has megabytes.
     strBytes.clear();
     std::error_code ec;
-    if (const auto nSize = std::filesystem::file_size(strPath, ec); !ec) strBytes.reserve(static_cast<size_t>(nSize));
+    if (const auto nSize = std::filesystem::file_size(strPath, ec); !ec)
+        strBytes.reserve(static_cast<size_t>(nSize));
     std::vector<char> vecChunk(65536);
-    while (file.read(vecChunk.data(), static_cast<std::streamsize>(vecChunk.size())) || file.gcount() > 0)
+    while (file.read(vecChunk.data(), static_cast<std::streamsize>(vecChunk.size())) ||
+           file.gcount() > 0)
         strBytes.append(vecChunk.data(), static_cast<size_t>(file.gcount()));
     return !file.bad();
 }
@@ -53,10 +59,13 @@ bool ReadWholeFile(const std::string& strPath, std::string& strBytes) {
 bool WriteAll(int nFd, const std::string& strBytes, const std::function<bool()>& fnMayWrite) {
     size_t nDone = 0;
     while (nDone < strBytes.size()) {
-        if (!fnMayWrite()) return false;
+        if (!fnMayWrite())
+            return false;
         ssize_t nWritten = ::write(nFd, strBytes.data() + nDone, strBytes.size() - nDone);
-        if (nWritten < 0 && errno == EINTR) continue;
-        if (nWritten <= 0) return false;
+        if (nWritten < 0 && errno == EINTR)
+            continue;
+        if (nWritten <= 0)
+            return false;
         nDone += static_cast<size_t>(nWritten);
     }
     return true;
@@ -65,17 +74,20 @@ bool WriteAll(int nFd, const std::string& strBytes, const std::function<bool()>&
 } // namespace
 
 std::string FormatPriceField(double dPrice) {
-    if (!std::isfinite(dPrice)) return std::string();
+    if (!std::isfinite(dPrice))
+        return std::string();
     std::string strDigits = FormatFixed(std::fabs(dPrice), 2);
     strDigits.erase(strDigits.find('.'), 1);
-    if (strDigits.size() > kPriceDigits) return std::string();
+    if (strDigits.size() > kPriceDigits)
+        return std::string();
     strDigits.insert(0, kPriceDigits - strDigits.size(), '0');
     // A price that rounds to zero is written as zero, never as "-0".
     const bool bNegative = dPrice < 0.0 && strDigits.find_first_not_of('0') != std::string::npos;
     return (bNegative ? "-" : "+") + strDigits;
 }
 
-CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui) : m_store(store), m_ui(ui, m_listMessages) {}
+CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui)
+    : m_store(store), m_ui(ui, m_listMessages) {}
 
 CSiaSaveResult CSiaWriter::SaveSiaFile() {
     CWaitCursor wait(m_ui);
@@ -87,16 +99,19 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
         return std::move(result);
     };
     std::vector<CSetFile> listFiles;
-    if (!FindFiles(listFiles, result) || !CollectPrices(listFiles)) return finish(false);
+    if (!FindFiles(listFiles, result) || !CollectPrices(listFiles))
+        return finish(false);
 
     // Check every file before the first one is written.
     std::vector<std::string> listBytes(listFiles.size());
     for (size_t i = 0; i < listFiles.size(); ++i) {
-        if (!IsWritable(listFiles[i].strPath) || !ReadWholeFile(listFiles[i].strPath, listBytes[i])) {
+        if (!IsWritable(listFiles[i].strPath) ||
+            !ReadWholeFile(listFiles[i].strPath, listBytes[i])) {
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
             return finish(false);
         }
-        if (!CheckFile(listFiles[i], listBytes[i])) return finish(false);
+        if (!CheckFile(listFiles[i], listBytes[i]))
+            return finish(false);
     }
     for (size_t i = 0; i < listFiles.size(); ++i) {
         if (!WriteFile(listFiles[i], listBytes[i])) {
@@ -113,7 +128,8 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
 bool CSiaWriter::FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& result) {
     for (int nFile = 1;; ++nFile) {
         auto it = m_store.m_mapSetFiles.find(std::to_string(nFile));
-        if (it == m_store.m_mapSetFiles.end()) return true;
+        if (it == m_store.m_mapSetFiles.end())
+            return true;
         std::optional<std::string> strFound = FindOrAskForSetFile(it->second, nFile, false, m_ui);
         if (!strFound) {
             m_store.FreePositions();
@@ -130,11 +146,13 @@ bool CSiaWriter::CollectPrices(std::vector<CSetFile>& listFiles) {
     for (CSetFile& file : listFiles) {
         for (const std::string& strKey : m_store.m_listPositionKeys) {
             const CSiaPosition* pPosition = m_store.FindPosition(strKey);
-            if (!pPosition) continue;
+            if (!pPosition)
+                continue;
             // Lines of other files are skipped, not taken as the end of this
             // file's lines: a key may occur in several files of a set.
             for (const auto& pLine : pPosition->m_listQuantities) {
-                if (pLine->m_nFileNo != file.nFile) continue;
+                if (pLine->m_nFileNo != file.nFile)
+                    continue;
                 if (FormatPriceField(pLine->m_dPrice).empty()) {
                     m_ui.Message(FormatResource(CResourceTable::Text(kIdPriceTooLarge),
                                                 {FormatFixed(pLine->m_dPrice, 2), strKey}),
@@ -142,7 +160,9 @@ bool CSiaWriter::CollectPrices(std::vector<CSetFile>& listFiles) {
                     return false;
                 }
                 if (!pLine->m_bPriceFieldWhole) {
-                    m_ui.Message(FormatResource(CResourceTable::Text(kIdLineTooShort), {strKey, file.strPath}), true);
+                    m_ui.Message(FormatResource(CResourceTable::Text(kIdLineTooShort),
+                                                {strKey, file.strPath}),
+                                 true);
                     return false;
                 }
                 file.listFields.push_back({pLine->m_nPriceOffset, pLine->m_dPrice, strKey});
@@ -161,21 +181,29 @@ bool CSiaWriter::CheckFile(const CSetFile& file, const std::string& strBytes) {
         return false;
     };
     const size_t nKind = static_cast<size_t>(kKindOffset);
-    if (strBytes.size() <= nKind || strBytes[0] != 'A') return fail();
-    if (strBytes.find_first_of("\r\n\x1A", 0) < nKind + 1) return fail();
+    if (strBytes.size() <= nKind || strBytes[0] != 'A')
+        return fail();
+    if (strBytes.find_first_of("\r\n\x1A", 0) < nKind + 1)
+        return fail();
 
     CSiaRecord record;
     for (const CPriceField& field : file.listFields) {
-        if (field.nOffset < kPriceFieldOffset) return fail();
+        if (field.nOffset < kPriceFieldOffset)
+            return fail();
         const size_t nField = static_cast<size_t>(field.nOffset);
         const size_t nLineStart = nField - kPriceFieldOffset;
-        if (nField + kPriceFieldWidth > strBytes.size()) return fail();
-        if (nLineStart > 0 && strBytes[nLineStart - 1] != '\n') return fail();
-        const std::string_view strPrefix(strBytes.data() + nLineStart, kPriceFieldOffset + kPriceFieldWidth);
-        if (strPrefix.find_first_of("\r\n\x1A") != std::string_view::npos) return fail();
+        if (nField + kPriceFieldWidth > strBytes.size())
+            return fail();
+        if (nLineStart > 0 && strBytes[nLineStart - 1] != '\n')
+            return fail();
+        const std::string_view strPrefix(strBytes.data() + nLineStart,
+                                         kPriceFieldOffset + kPriceFieldWidth);
+        if (strPrefix.find_first_of("\r\n\x1A") != std::string_view::npos)
+            return fail();
         record.ParseRecord(strPrefix);
         if (record.m_chRecordKind != 'G' || record.m_nLineType != 6 ||
-            FormatPositionKey(record.m_nChapter, record.m_nPosition, record.m_nSubPosition) != field.strKey)
+            FormatPositionKey(record.m_nChapter, record.m_nPosition, record.m_nSubPosition) !=
+                field.strKey)
             return fail();
     }
     return true;
@@ -186,9 +214,11 @@ bool CSiaWriter::WriteFile(const CSetFile& file, std::string& strBytes) {
     // Replace the file a link points to, not the link.
     std::error_code ec;
     const std::string strTarget = fs::canonical(file.strPath, ec).string();
-    if (ec) return false;
+    if (ec)
+        return false;
     struct stat info {};
-    if (::stat(strTarget.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (::stat(strTarget.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
 
     strBytes[kKindOffset] = 'C';
     for (const CPriceField& field : file.listFields) {
@@ -199,7 +229,8 @@ bool CSiaWriter::WriteFile(const CSetFile& file, std::string& strBytes) {
     const int nFile = file.nFile;
     std::string strTemp = strTarget + ".tessaro-XXXXXX";
     int nFd = MayRun(ESaveStep::CreateTemp, nFile) ? ::mkstemp(strTemp.data()) : -1;
-    if (nFd < 0) return false;
+    if (nFd < 0)
+        return false;
     bool bOk = WriteAll(nFd, strBytes, [&] { return MayRun(ESaveStep::Write, nFile); }) &&
                MayRun(ESaveStep::Chmod, nFile) && ::fchmod(nFd, info.st_mode & 07777) == 0;
     if (bOk && ::geteuid() == 0)
@@ -209,14 +240,17 @@ bool CSiaWriter::WriteFile(const CSetFile& file, std::string& strBytes) {
     bOk = (::close(nFd) == 0) && bMayClose && bOk;
     if (bOk)
         bOk = MayRun(ESaveStep::Rename, nFile) && ::rename(strTemp.c_str(), strTarget.c_str()) == 0;
-    if (!bOk) ::unlink(strTemp.c_str());
+    if (!bOk)
+        ::unlink(strTemp.c_str());
     return bOk;
 }
 
 bool CSiaWriter::MayRun(ESaveStep eStep, int nFile) const {
-    if (!m_fnFailStep) return true;
+    if (!m_fnFailStep)
+        return true;
     const int nError = m_fnFailStep(eStep, nFile);
-    if (nError == 0) return true;
+    if (nError == 0)
+        return true;
     errno = nError;
     return false;
 }

@@ -25,7 +25,8 @@ constexpr std::string_view kNumericStarts = "-.0123456789";
 class CByteSet {
 public:
     constexpr explicit CByteSet(std::string_view strMembers) {
-        for (char ch : strMembers) m_arrMember[static_cast<unsigned char>(ch)] = true;
+        for (char ch : strMembers)
+            m_arrMember[static_cast<unsigned char>(ch)] = true;
     }
     constexpr bool Has(char ch) const { return m_arrMember[static_cast<unsigned char>(ch)]; }
 

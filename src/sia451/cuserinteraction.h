@@ -63,8 +63,12 @@ public:
         m_listMessages.push_back(strText);
         m_inner.Message(strText, bBeep);
     }
-    EAnswer AskYesNoCancel(const std::string& strText) override { return m_inner.AskYesNoCancel(strText); }
-    std::optional<std::string> AskForFile(const CFileRequest& request) override { return m_inner.AskForFile(request); }
+    EAnswer AskYesNoCancel(const std::string& strText) override {
+        return m_inner.AskYesNoCancel(strText);
+    }
+    std::optional<std::string> AskForFile(const CFileRequest& request) override {
+        return m_inner.AskForFile(request);
+    }
     void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
     void EndWaitCursor() override { m_inner.EndWaitCursor(); }
 

@@ -18,15 +18,18 @@ bool CTotals::Counts(const CSiaQuantityLine& line, const CSiaCatalogues& catalog
     default:
         break;
     }
-    if (!line.m_strVarg.empty() && !catalogues.IsSelectedVariant(line.m_strVarg, line.m_strVar)) return false;
+    if (!line.m_strVarg.empty() && !catalogues.IsSelectedVariant(line.m_strVarg, line.m_strVar))
+        return false;
     return !line.m_strChapter.empty();
 }
 
 std::string CTotals::SortForm(const std::string& strLabel) {
     std::string strForm;
     for (char ch : strLabel)
-        if (ch != '.') strForm += ch;
-    if (strForm.size() <= 5) strForm.resize(6, '0');
+        if (ch != '.')
+            strForm += ch;
+    if (strForm.size() <= 5)
+        strForm.resize(6, '0');
     return strForm;
 }
 
@@ -46,13 +49,15 @@ std::vector<CTotalsEntry> CTotals::FillTotals(const CSiaStore& store) {
         if (!pPosition)
             continue;
         for (const auto& pLine : pPosition->m_listQuantities) {
-            if (!Counts(*pLine, catalogues)) continue;
+            if (!Counts(*pLine, catalogues))
+                continue;
             auto [it, bNew] = mapEntries.try_emplace(pLine->m_strChapter.Str());
             CTotalsEntry& entry = it->second;
             if (bNew) {
                 entry.m_strKey = it->first;
                 auto itTitle = catalogues.m_mapChapterTitles.find(pLine->m_strChapter);
-                if (itTitle != catalogues.m_mapChapterTitles.end()) entry.m_strDesignation = itTitle->second;
+                if (itTitle != catalogues.m_mapChapterTitles.end())
+                    entry.m_strDesignation = itTitle->second;
             }
             entry.m_nAmountCents =
                 AddCents(entry.m_nAmountCents, AmountCents(pLine->m_dQuantity, pLine->m_dPrice));

@@ -23,7 +23,11 @@ class CDialogUnits {
 public:
     explicit CDialogUnits(const QFont& font) {
         const QFontMetrics metrics(font);
-        m_nBaseX = (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+        m_nBaseX = (metrics.horizontalAdvance(
+                        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                        26 +
+                    1) /
+                   2;
         m_nBaseY = metrics.height();
     }
     QRect Rect(int x, int y, int cx, int cy) const { return QRect(X(x), Y(y), X(cx), Y(cy)); }
@@ -42,7 +46,8 @@ private:
 
 void CTotalsGrid::OnGridSetup() {
     SetPrintOption(1, 1);
-    for (int nOption = 3; nOption <= 6; ++nOption) SetPrintOption(nOption, 10);
+    for (int nOption = 3; nOption <= 6; ++nOption)
+        SetPrintOption(nOption, 10);
     AllowTextSpill(false);
 
     const int nFont = RegisterFontEx(m_fontMeasure);
@@ -79,7 +84,8 @@ void CTotalsGrid::OnGridSetup() {
     const int c0 = static_cast<int>(w0 * f);
     const int c1 = static_cast<int>(w1 * f);
     int c2 = static_cast<int>(w2 * f);
-    if (c0 + c1 + c2 != nWidth) c2 = nWidth - c0 - c1;
+    if (c0 + c1 + c2 != nWidth)
+        c2 = nWidth - c0 - c1;
     c2 -= 2;
     SetColumnWidth(0, c0);
     SetColumnWidth(1, c1);
@@ -94,7 +100,8 @@ void CTotalsGrid::OnGridSetup() {
 }
 
 void CTotalsGrid::OnColumnResizing(int /*nColumn*/, int* pWidth) {
-    if (*pWidth < kMinimumColumnWidth) *pWidth = kMinimumColumnWidth;
+    if (*pWidth < kMinimumColumnWidth)
+        *pWidth = kMinimumColumnWidth;
 }
 
 void CTotalsGrid::AddTotalsRow(const CTotalsEntry& entry) {
@@ -130,26 +137,30 @@ CTotalsDlg::CTotalsDlg(const CSiaStore& store, const CGridFont& font, CUserInter
 
     m_fnPrintDialog = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);
-        dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+        dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies |
+                          QAbstractPrintDialog::PrintShowPageSize);
         return dialog.exec() == QDialog::Accepted;
     };
 }
 
 void CTotalsDlg::FillTotals() {
     m_grid.SetPainting(false);
-    for (const CTotalsEntry& entry : CTotals::FillTotals(m_store)) m_grid.AddTotalsRow(entry);
+    for (const CTotalsEntry& entry : CTotals::FillTotals(m_store))
+        m_grid.AddTotalsRow(entry);
     m_grid.SetPainting(true);
 }
 
 void CTotalsDlg::OnPrint() {
     CWaitCursor wait(m_ui);
     QPrinter printer(QPrinter::HighResolution);
-    if (!m_fnPrintDialog || !m_fnPrintDialog(printer)) return;
+    if (!m_fnPrintDialog || !m_fnPrintDialog(printer))
+        return;
     PrintTotals(printer);
 }
 
 bool CTotalsDlg::PrintTotals(QPrinter& printer) {
-    const int nPages = m_grid.PreparePrint(&printer, 0, 0, m_grid.ColumnCount() - 1, m_grid.RowCount() - 1);
+    const int nPages =
+        m_grid.PreparePrint(&printer, 0, 0, m_grid.ColumnCount() - 1, m_grid.RowCount() - 1);
     printer.setDocName(QStringLiteral("Doc1"));
     QPainter painter;
     if (!painter.begin(&printer)) {

@@ -42,7 +42,8 @@ class CTotalsDlg : public QDialog {
 public:
     // Sizes and texts come from the store's catalogues and the given font
     // (the position grid's); the totals are computed when it is built.
-    CTotalsDlg(const CSiaStore& store, const CGridFont& font, CUserInteraction& ui, QWidget* pParent = nullptr);
+    CTotalsDlg(const CSiaStore& store, const CGridFont& font, CUserInteraction& ui,
+               QWidget* pParent = nullptr);
 
     CTotalsGrid& Grid() { return m_grid; }
     QPushButton* CloseButton() const { return m_pClose; }
