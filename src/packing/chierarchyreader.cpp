@@ -44,8 +44,6 @@ bool CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool b
         return false;
     m_store.m_bChapterTitlesRead = 1;
     CSiaReader(m_store, m_ui).ParseSiaStream(file, 1, true, bHeadersOnly);
-    if (bFromMenu)
-        m_store.JoinAllTexts();
     return true;
 }
 

@@ -18,7 +18,7 @@ public:
     CHierarchyReader(CSiaStore& store, CUserInteraction& ui, bool bKeepUncompressedCopy);
 
     // strPath is the tender's path after a load, or empty for the menu
-    // command, which asks the user for the file and then joins the texts.
+    // command, which asks the user for the file first.
     // Sets m_bHierarchyLoaded. True when a hierarchy file was read into the
     // store (rows built from it are then out of date). With bHeadersOnly only the
     // header and end records of the file are read (see

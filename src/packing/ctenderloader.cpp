@@ -39,8 +39,6 @@ CSiaLoadResult LoadTender(CSiaStore& store, CUserInteraction& ui, const CLoadOpt
     if (result.bLoaded) {
         CHierarchyReader(store, log, options.bKeepUncompressedHierarchy)
             .ReadHierarchyFile(store.m_strFilePath, options.bHeadersOnly);
-        // Texts the hierarchy file added to.
-        store.JoinAllTexts();
         if (store.m_bHierarchyLoaded)
             result.listFiles.push_back(store.m_strHierarchyTemp);
     }

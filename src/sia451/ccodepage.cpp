@@ -78,17 +78,15 @@ void Cp850ToUtf8(std::string_view strBytes, std::string& strOut) {
     size_t nAscii = 0;
     while (nAscii < strBytes.size() && static_cast<unsigned char>(strBytes[nAscii]) < 0x80)
         ++nAscii;
-    strOut.assign(strBytes.substr(0, nAscii));
-    if (nAscii == strBytes.size())
+    if (nAscii == strBytes.size()) {
+        strOut.assign(strBytes);
         return;
-    const CCp850Table& table = Table();
-    for (char ch : strBytes.substr(nAscii)) {
-        const unsigned char uch = static_cast<unsigned char>(ch);
-        if (uch < 0x80)
-            strOut += ch;
-        else
-            strOut += table.arrUtf8[uch];
     }
+    // Room for the longest result, written in place, then cut to its size.
+    const std::string_view strRest = strBytes.substr(nAscii);
+    strOut.resize(nAscii + strRest.size() * kMaxUtf8PerCp850Byte);
+    std::memcpy(strOut.data(), strBytes.data(), nAscii);
+    strOut.resize(nAscii + Cp850ToUtf8(strRest, strOut.data() + nAscii));
 }
 
 std::size_t Cp850ToUtf8(std::string_view strBytes, char* pOut) {

@@ -161,7 +161,6 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
             break;
     }
 
-    m_store.JoinAllTexts();
     if (m_store.m_strFilePath.find_first_of("/\\") != std::string::npos)
         m_store.m_strFileName = FileNameOf(m_store.m_strFilePath);
     return finish(true);
@@ -196,6 +195,7 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
         case 'A':
             if (!HandleHeader()) {
                 FlushPendingText();
+                JoinTextsThatGrew();
                 ForgetLastPosition();
                 m_store.InsertKeysInKeyOrder(m_listNewKeys);
                 m_listNewKeys.clear();
@@ -222,6 +222,7 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
         }
     }
     FlushPendingText();
+    JoinTextsThatGrew();
     ForgetLastPosition();
     m_store.InsertKeysInKeyOrder(m_listNewKeys);
     m_listNewKeys.clear();
@@ -403,14 +404,22 @@ void CSiaReader::FlushPendingText() {
         position.m_strText += m_strPendingText;
         // A text that comes in one piece, as nearly every text does, is
         // joined now, while its bytes are at hand. One that grows again
-        // later is joined once more at the end of the load (JoinAllTexts),
+        // later is joined once more at the end of the stream (JoinTexts),
         // never once per piece.
-        if (bFirstPiece)
+        if (bFirstPiece) {
             CSiaStore::JoinText(position);
-        else
+        } else if (position.m_bTextJoined) {
             position.m_bTextJoined = false;
+            m_listRejoin.push_back(&position);
+        }
     }
     m_strPendingText.clear();
+}
+
+void CSiaReader::JoinTextsThatGrew() {
+    for (CSiaPosition* pPosition : m_listRejoin)
+        CSiaStore::JoinText(*pPosition);
+    m_listRejoin.clear();
 }
 
 void CSiaReader::AddQuantityLine(CSiaPosition& position, int nFile, long long nLineOffset) {

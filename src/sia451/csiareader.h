@@ -1,8 +1,8 @@
 #pragma once
-// Reads the files of a tender set into the store: empties it, reads every
-// file of the set in turn and joins the texts. Unpacking a packed file and
-// merging the hierarchy file are the loader's (packing/ctenderloader.h),
-// which calls this reader in between.
+// Reads the files of a tender set into the store: empties it and reads
+// every file of the set in turn, joining the texts as it goes. Unpacking a
+// packed file and merging the hierarchy file are the loader's
+// (packing/ctenderloader.h), which calls this reader in between.
 //
 // Errors are shown through the user interaction by the reader itself and
 // listed in the result; the caller acts on the result after the call
@@ -47,8 +47,9 @@ public:
     // catalogues and the designation.
     static void ClearStore(CSiaStore& store);
 
-    // Reads one file of a set to its end into the store. nFile is its number
-    // in the set (1 for ".01S"). Returns the continuation number of its last
+    // Reads one file of a set to its end into the store, with every text
+    // joined (see CSiaStore::JoinText). nFile is its number in the set (1
+    // for ".01S"). Returns the continuation number of its last
     // Z record (0 when there was none), or 0 after a wrong file kind. In
     // bHierarchyMode the stream is a hierarchy file, which adds titles,
     // texts and positions but no quantity lines. With bHeadersOnly,
@@ -67,8 +68,10 @@ private:
     void ForgetLastPosition() {
         m_pLastPosition = nullptr;
         m_strPendingText.clear();
+        m_listRejoin.clear();
     }
     void FlushPendingText();
+    void JoinTextsThatGrew();
 
     CSiaStore& m_store;
     // The caller's interaction, through a log of the messages shown.
@@ -101,6 +104,9 @@ private:
     // position comes or the stream ends, so that a text is allocated once
     // at its size instead of growing line by line.
     std::string m_strPendingText;
+    // Positions whose text grew again after it was joined; joined once more
+    // at the end of the stream.
+    std::vector<CSiaPosition*> m_listRejoin;
 };
 
 } // namespace tessaro

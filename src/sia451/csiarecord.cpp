@@ -3,6 +3,7 @@
 #include "sia451/ccodepage.h"
 #include "sia451/cnumberformat.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace tessaro {
@@ -31,16 +32,18 @@ std::string_view TrimRight(std::string_view strField) {
 // the spot; anything else (a sign, a blank after a digit) as
 // ParseFieldInteger reads it, which gives the same for those.
 int FieldInteger(std::string_view strLine, size_t nFirst, size_t nLast) {
-    const std::string_view strField = Field(strLine, nFirst, nLast);
-    size_t i = 0;
-    while (i < strField.size() && strField[i] == ' ')
-        ++i;
+    if (strLine.size() < nFirst)
+        return 0;
+    const char* p = strLine.data() + (nFirst - 1);
+    const char* const pEnd = strLine.data() + std::min(nLast, strLine.size());
+    while (p < pEnd && *p == ' ')
+        ++p;
     int nValue = 0;
-    for (; i < strField.size(); ++i) {
-        const char ch = strField[i];
-        if (ch < '0' || ch > '9')
-            return ParseFieldInteger(strField);
-        nValue = nValue * 10 + (ch - '0');
+    for (; p < pEnd; ++p) {
+        const unsigned nDigit = static_cast<unsigned char>(*p) - unsigned('0');
+        if (nDigit > 9)
+            return ParseFieldInteger(Field(strLine, nFirst, nLast));
+        nValue = nValue * 10 + static_cast<int>(nDigit);
     }
     return nValue;
 }
@@ -140,36 +143,26 @@ std::string_view SiaFieldBytes(std::string_view strLine, ESiaField field) {
     return columns.bTrim ? TrimRight(strField) : strField;
 }
 
+namespace {
+// The member of each field, in the order of ESiaField.
+constexpr std::string CSiaRecord::*kFieldMembers[] = {&CSiaRecord::m_strOgl,
+                                                      &CSiaRecord::m_strPsl,
+                                                      &CSiaRecord::m_strVarg,
+                                                      &CSiaRecord::m_strVar,
+                                                      &CSiaRecord::m_strCatalogueKind,
+                                                      &CSiaRecord::m_strUnit,
+                                                      &CSiaRecord::m_strLnr,
+                                                      &CSiaRecord::m_strCatalogueNo,
+                                                      &CSiaRecord::m_strEkg,
+                                                      &CSiaRecord::m_strText,
+                                                      &CSiaRecord::m_strEt,
+                                                      &CSiaRecord::m_strVariant,
+                                                      &CSiaRecord::m_strSecondText};
+static_assert(std::size(kFieldMembers) == kFieldCount);
+} // namespace
+
 std::string& CSiaRecord::FieldText(ESiaField field) {
-    switch (field) {
-    case ESiaField::Ogl:
-        return m_strOgl;
-    case ESiaField::Psl:
-        return m_strPsl;
-    case ESiaField::Varg:
-        return m_strVarg;
-    case ESiaField::Var:
-        return m_strVar;
-    case ESiaField::CatalogueKind:
-        return m_strCatalogueKind;
-    case ESiaField::Unit:
-        return m_strUnit;
-    case ESiaField::Lnr:
-        return m_strLnr;
-    case ESiaField::CatalogueNo:
-        return m_strCatalogueNo;
-    case ESiaField::Ekg:
-        return m_strEkg;
-    case ESiaField::Text:
-        return m_strText;
-    case ESiaField::Et:
-        return m_strEt;
-    case ESiaField::Variant:
-        return m_strVariant;
-    case ESiaField::SecondText:
-        break;
-    }
-    return m_strSecondText;
+    return this->*kFieldMembers[static_cast<size_t>(field)];
 }
 
 void CSiaRecord::Clear() {
@@ -195,11 +188,11 @@ void CSiaRecord::Parse(std::string_view strLine, bool bStoredOnly) {
     if (!bStoredOnly || QuantitiesStored(*this))
         CutSiaQuantities(strLine, *this);
     for (size_t i = 0; i < kFieldCount; ++i) {
-        const ESiaField field = static_cast<ESiaField>(i);
-        std::string& strOut = FieldText(field);
-        const std::string_view strField =
-            nFields & Bit(field) ? SiaFieldBytes(strLine, field) : std::string_view();
-        // Most code fields of a line are blank.
+        std::string& strOut = this->*kFieldMembers[i];
+        const std::string_view strField = nFields & (1u << i)
+                                              ? SiaFieldBytes(strLine, static_cast<ESiaField>(i))
+                                              : std::string_view();
+        // Most fields of a line are blank or not wanted.
         if (strField.empty())
             strOut.clear();
         else

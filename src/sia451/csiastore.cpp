@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -134,9 +135,14 @@ void CSiaStore::JoinAllTexts() {
 
 void CSiaStore::JoinText(CSiaPosition& position) {
     position.m_strJoinedText = CTextJoiner(position.m_strText, kDashCount).TakeResult();
-    position.m_nJoinedLines =
-        1 + static_cast<int>(
-                std::count(position.m_strJoinedText.begin(), position.m_strJoinedText.end(), '\n'));
+    // Counted with memchr: a large tender's joined texts are megabytes.
+    const std::string& strJoined = position.m_strJoinedText;
+    int nLines = 1;
+    const char* const pEnd = strJoined.data() + strJoined.size();
+    for (const char* p = strJoined.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(pEnd - p)))); ++p)
+        ++nLines;
+    position.m_nJoinedLines = nLines;
     position.m_bTextJoined = true;
 }
 
