@@ -438,6 +438,10 @@ void CSiaReader::AddQuantityLine(CSiaPosition& position, int nFile, long long nL
     pLine->m_strLnr = m_record.m_strLnr;
     pLine->m_strEkg = m_record.m_strEkg;
     pLine->m_strEt = m_record.m_strEt;
+    // Most positions have one or two lines: room for two costs no more
+    // memory than room for one, and saves a second allocation.
+    if (position.m_listQuantities.empty())
+        position.m_listQuantities.reserve(2);
     position.m_listQuantities.push_back(std::move(pLine));
 }
 
