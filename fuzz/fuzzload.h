@@ -64,14 +64,18 @@ inline void CheckStore(const CSiaStore& store,
 
     // Display order and map hold the same keys, each once.
     FUZZ_CHECK(store.m_listPositionKeys.size() == store.m_mapPositions.size());
-    const std::set<std::string> setKeys(store.m_listPositionKeys.begin(),
-                                        store.m_listPositionKeys.end());
+    const std::set<std::string, std::less<>> setKeys(store.m_listPositionKeys.begin(),
+                                                     store.m_listPositionKeys.end());
     FUZZ_CHECK(setKeys.size() == store.m_listPositionKeys.size());
 
     long long nSumOfCounted = 0, nMagnitude = 0;
     for (const auto& [strKey, pPosition] : store.m_mapPositions) {
         FUZZ_CHECK(pPosition && pPosition->m_strKey == strKey);
+        // The map's key is a view of the position's own key.
+        FUZZ_CHECK(strKey.data() == pPosition->m_strKey.data());
         FUZZ_CHECK(setKeys.count(strKey) == 1);
+        // A load leaves every text joined.
+        FUZZ_CHECK(pPosition->m_strText.empty() || pPosition->m_bTextJoined);
         FUZZ_CHECK(IsValidUtf8(pPosition->m_strText) && IsValidUtf8(pPosition->m_strTitle));
         FUZZ_CHECK(IsValidUtf8(pPosition->m_strUnit) && IsValidUtf8(pPosition->m_strMarker));
         FUZZ_CHECK(IsValidUtf8(pPosition->m_strJoinedText));

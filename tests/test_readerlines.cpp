@@ -117,7 +117,6 @@ void Parse(CParsed& parsed, std::streambuf& buffer, bool bHeadersOnly = false) {
     std::istream stream(&buffer);
     CSiaReader reader(parsed.store, parsed.ui);
     parsed.nContinuation = reader.ParseSiaStream(stream, 1, false, bHeadersOnly);
-    parsed.store.JoinAllTexts();
 }
 
 void Parse(CParsed& parsed, const std::string& strBytes, bool bHeadersOnly = false) {
@@ -751,23 +750,20 @@ TEST(ReaderLines, TextsGrowingAfterTheyWereJoinedAreJoinedAgain) {
     const std::string strSecond =
         Lines({HeaderRecord(), TextRecord(arrKeys[0], 0, "und Deckenschalung"), EndRecord(-1)});
 
-    {
-        CSiaStore store;
-        CScriptedInteraction ui;
-        CSiaReader reader(store, ui);
-        std::istringstream first(strFirst);
-        reader.ParseSiaStream(first, 1, false);
-        store.JoinAllTexts();
-        ExpectJoinedFromWholeText(store, "first file");
-        const std::string strJoinedBefore = store.FindPosition(arrKeys[0])->m_strJoinedText;
+    // The reader leaves every text joined at the end of each stream.
+    CSiaStore store;
+    CScriptedInteraction ui;
+    CSiaReader reader(store, ui);
+    std::istringstream first(strFirst);
+    reader.ParseSiaStream(first, 1, false);
+    ExpectJoinedFromWholeText(store, "first file");
+    const std::string strJoinedBefore = store.FindPosition(arrKeys[0])->m_strJoinedText;
 
-        // A later stream adds to a text joined already.
-        std::istringstream second(strSecond);
-        reader.ParseSiaStream(second, 2, false);
-        store.JoinAllTexts();
-        ExpectJoinedFromWholeText(store, "second file");
-        EXPECT_NE(store.FindPosition(arrKeys[0])->m_strJoinedText, strJoinedBefore);
-    }
+    // A later stream adds to a text joined already.
+    std::istringstream second(strSecond);
+    reader.ParseSiaStream(second, 2, false);
+    ExpectJoinedFromWholeText(store, "second file");
+    EXPECT_NE(store.FindPosition(arrKeys[0])->m_strJoinedText, strJoinedBefore);
 }
 
 // The chapter label of a quantity line follows whatever it depends on, from
@@ -1103,7 +1099,6 @@ TEST(ReaderLines, ReloadsIntoEmptiedAndMovedStoresGiveTheSameStore) {
 
         std::istringstream stream(strBytes);
         reader.ParseSiaStream(stream, 1, false);
-        store.JoinAllTexts();
 
         // Moved away: the records keep their data.
         CSiaStore moved(std::move(store));
