@@ -149,7 +149,9 @@ void CTextJoiner::Join(std::string_view strSource) {
 
         const std::string_view strCopied =
             std::string_view(strOut).substr(nCopyStart, nCopyEnd - nCopyStart);
-        if (CountChars(strCopied) > kMaxLineChars) {
+        // A line has at most as many characters as bytes: only a longer one
+        // needs counting.
+        if (strCopied.size() > kMaxLineChars && CountChars(strCopied) > kMaxLineChars) {
             m_strResult.assign(strSource);
             return;
         }
