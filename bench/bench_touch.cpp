@@ -1,8 +1,9 @@
 // tessaro-bench-touch: takes as many kilobytes of fresh memory as it is told
-// and writes to every page of it once, marked for transparent huge pages as
-// the load marks its heap. The benchmark runs it beside each load with the
-// load's peak resident memory: what the system charges a process for fresh
-// memory (mapping and zeroing it), which no line counter pays.
+// and writes to every page of it once, in pages of the system's default
+// size, as the load's heap gets them. The benchmark runs it beside each
+// load with the load's peak resident memory: what the system charges a
+// process for fresh memory (mapping and zeroing it), which no line counter
+// pays.
 //
 //   tessaro-bench-touch KILOBYTES
 
@@ -25,9 +26,6 @@ int main(int argc, char** argv) {
         std::perror("mmap");
         return 1;
     }
-#ifdef MADV_HUGEPAGE
-    madvise(p, nBytes, MADV_HUGEPAGE);
-#endif
     const size_t nPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     volatile char* pBytes = static_cast<char*>(p);
     for (size_t i = 0; i < nBytes; i += nPage)
