@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
 
     CConsoleInteraction ui;
     // The store of a large tender is some hundred thousand heap blocks;
-    // freeing them one by one at the end took a tenth of the time of a
+    // freeing them one by one at the end costs a tenth of the time of a
     // command, for memory the system takes back at once when the process
     // ends. So the store is never destroyed.
     static CSiaStore* const pStore = new CSiaStore;
