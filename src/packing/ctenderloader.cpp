@@ -42,8 +42,8 @@ CSiaLoadResult LoadTender(CSiaStore& store, CUserInteraction& ui, const CLoadOpt
         if (store.m_bHierarchyLoaded)
             result.listFiles.push_back(store.m_strHierarchyTemp);
     }
-    // The reader's log already holds its own messages; this one holds them
-    // all, in order.
+    // Every message of the load, the reader's and the hierarchy file's, in
+    // the order they were shown.
     result.listMessages = std::move(listMessages);
     return result;
 }
