@@ -91,6 +91,22 @@ protected:
         return MailFolder() + "/" + strName;
     }
 
+    // The arguments for a set of two files, with its hierarchy file or not.
+    std::vector<std::string> ExpectedSetArgs(const std::string& strTitle,
+                                             const std::string& strName, bool bHierarchy) const {
+        std::vector<std::string> listArgs = {"--utf8",
+                                             "--subject",
+                                             strTitle,
+                                             "--body",
+                                             kBody,
+                                             "--attach",
+                                             InMailFolder(strName + ".01S"),
+                                             "--attach",
+                                             InMailFolder(strName + ".02S")};
+        if (bHierarchy)
+            listArgs.insert(listArgs.end(), {"--attach", InMailFolder(strName + ".01E")});
+        return listArgs;
+    }
     std::vector<std::string> ExpectedArgs(const std::string& strTitle,
                                           const std::string& strName) const {
         return {"--utf8",
@@ -208,6 +224,54 @@ TEST_F(MailCommandTest, AttachmentsNamesAndPackedContents) {
     struct stat info {};
     ASSERT_EQ(::stat(MailFolder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
+}
+
+// A set of several files travels whole: a copy of every file, and of its
+// compressed hierarchy file when it has one; a packed file would hold only
+// the first.
+TEST_F(MailCommandTest, ASetOfSeveralFilesTravelsAsAllItsFiles) {
+    const std::string strSecond =
+        Lines({HeaderRecord("Garage"), PositionRecord("311 100.100", "Mauerwerk"), EndRecord(-1)});
+    const std::string strCompressed = "BZh9 as the planner sent it";
+    for (const bool bHierarchy : {true, false}) {
+        SCOPED_TRACE(bHierarchy ? "with hierarchy file" : "without");
+        fs::remove_all(PrivateFolder());
+        ForgetRecord();
+        m_ui.m_listMessages.clear();
+        Tender("SET.01S");
+        m_dir.Write("tenders/SET.02S", strSecond);
+        if (bHierarchy)
+            m_dir.Write("tenders/SET.01E", strCompressed);
+        else
+            fs::remove(m_dir.Path("tenders/SET.01E"));
+        m_store.m_mapSetFiles = {{"1", m_dir.Path("tenders/SET")},
+                                 {"2", m_dir.Path("tenders/SET")}};
+        m_store.m_bHierarchyLoaded = bHierarchy;
+
+        EXPECT_TRUE(Send());
+        EXPECT_TRUE(m_ui.m_listMessages.empty());
+        std::vector<std::string> listArgs = {"--utf8",
+                                             "--subject",
+                                             kTitle,
+                                             "--body",
+                                             kBody,
+                                             "--attach",
+                                             InMailFolder("SET.01S"),
+                                             "--attach",
+                                             InMailFolder("SET.02S")};
+        std::set<std::string> setNames = {"SET.01S", "SET.02S"};
+        if (bHierarchy) {
+            listArgs.insert(listArgs.end(), {"--attach", InMailFolder("SET.01E")});
+            setNames.insert("SET.01E");
+        }
+        EXPECT_EQ(Recorded(), listArgs);
+        EXPECT_EQ(Listing(MailFolder()), setNames);
+        EXPECT_TRUE(ReadBytes(InMailFolder("SET.01S")) == m_strTender);
+        EXPECT_TRUE(ReadBytes(InMailFolder("SET.02S")) == strSecond);
+        if (bHierarchy) {
+            EXPECT_EQ(ReadBytes(InMailFolder("SET.01E")), strCompressed);
+        }
+    }
 }
 
 TEST_F(MailCommandTest, UnsavedChangesAreRefusedBeforeAnythingIsWritten) {
@@ -534,20 +598,20 @@ TEST_F(MailWindowTest, SavedPricesTravelAndUnsavedOnesAreRefused) {
     m_ui.m_listMessages.clear();
     m_pFrame->RunCommand(cmd::kSendMail);
     EXPECT_TRUE(m_ui.m_listMessages.empty());
-    EXPECT_EQ(Recorded(), ExpectedArgs(Title(), "Muster"));
+    // The example is a set of two files with a hierarchy file: all three
+    // travel, as they lie on disk.
+    EXPECT_EQ(Recorded(), ExpectedSetArgs(Title(), "Muster", true));
     const std::string strSaved = ReadBytes(m_dir.Path("tenders/Muster.01S"));
     EXPECT_NE(strSaved.find("+000000001250"), std::string::npos);
     EXPECT_TRUE(ReadBytes(InMailFolder("Muster.01S")) == strSaved);
-    // The example has a hierarchy file: it travels in the packed file.
-    const std::string strHierarchy = ReadBytes(m_pFrame->View().Store().m_strHierarchyTemp);
-    ASSERT_FALSE(strHierarchy.empty());
-    const CUnpacked unpacked = Unpack(InMailFolder("Muster.VSIA"));
-    EXPECT_EQ(unpacked.nCount, 3u);
-    EXPECT_TRUE(unpacked.strSia == strSaved);
-    EXPECT_TRUE(unpacked.strHierarchy == strHierarchy);
+    EXPECT_TRUE(ReadBytes(InMailFolder("Muster.02S")) ==
+                ReadBytes(m_dir.Path("tenders/Muster.02S")));
+    EXPECT_TRUE(ReadBytes(InMailFolder("Muster.01E")) ==
+                ReadBytes(m_dir.Path("tenders/Muster.01E")));
+    EXPECT_FALSE(fs::exists(InMailFolder("Muster.VSIA")));
 }
 
-TEST_F(MailWindowTest, TheNextTenderWithoutHierarchyPacksNone) {
+TEST_F(MailWindowTest, TheNextTenderWithoutHierarchySendsNone) {
     ASSERT_TRUE(Open(m_dir.Path("tenders/Muster.01S")));
     ASSERT_TRUE(m_pFrame->View().Store().m_bHierarchyLoaded);
     // Opened through its second file: the mail still carries the first.
@@ -555,12 +619,11 @@ TEST_F(MailWindowTest, TheNextTenderWithoutHierarchyPacksNone) {
     ASSERT_FALSE(m_pFrame->View().Store().m_bHierarchyLoaded);
     m_pFrame->RunCommand(cmd::kSendMail);
     EXPECT_TRUE(m_ui.m_listMessages.empty());
-    EXPECT_EQ(Recorded(), ExpectedArgs(Title(), "Muster"));
+    EXPECT_EQ(Recorded(), ExpectedSetArgs(Title(), "Muster", false));
     const std::string strFirst = ReadBytes(m_dir.Path("plain/Muster.01S"));
     EXPECT_TRUE(ReadBytes(InMailFolder("Muster.01S")) == strFirst);
-    const CUnpacked unpacked = Unpack(InMailFolder("Muster.VSIA"));
-    EXPECT_EQ(unpacked.nCount, 2u);
-    EXPECT_TRUE(unpacked.strSia == strFirst);
+    EXPECT_TRUE(ReadBytes(InMailFolder("Muster.02S")) == ReadBytes(m_dir.Path("plain/Muster.02S")));
+    EXPECT_FALSE(fs::exists(InMailFolder("Muster.01E")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "mail/cmailcommand.h"
 
 #include "packing/cfdstream.h"
+#include "packing/chierarchyfile.h"
 #include "packing/cpackedfile.h"
 #include "packing/ctempfolder.h"
 #include "res/cresourceids.h"
@@ -74,6 +75,17 @@ bool CMailCommand::Run(bool bModified) {
     // whole once it is complete.
     ::unlink(strPacked.c_str());
     ::unlink(strWork.c_str());
+
+    CMailMessage message;
+    message.strSubject = m_store.m_strProjectTitle;
+    message.strNoteText = kNoteText;
+    if (m_store.m_mapSetFiles.size() > 1) {
+        // A packed file holds one tender file: a set of several travels as
+        // a copy of each of its files, with its hierarchy file.
+        if (!AttachSet(strFolder, strName, message))
+            return false;
+        return Send(message);
+    }
     if (!CopyTender(strCopy))
         return false;
 
@@ -88,10 +100,37 @@ bool CMailCommand::Run(bool bModified) {
     if (!bPacked)
         return false;
 
-    CMailMessage message;
-    message.strSubject = m_store.m_strProjectTitle;
-    message.strNoteText = kNoteText;
     message.listAttachments = {{strCopy, strName + ".01S"}, {strPacked, strName + ".VSIA"}};
+    return Send(message);
+}
+
+bool CMailCommand::AttachSet(const std::string& strFolder, const std::string& strName,
+                             CMailMessage& message) {
+    for (int nFile = 1;; ++nFile) {
+        auto it = m_store.m_mapSetFiles.find(std::to_string(nFile));
+        if (it == m_store.m_mapSetFiles.end())
+            break;
+        const std::string strSource = SiaSetFileName(it->second, nFile);
+        const std::string strCopyName = SiaSetFileName(strName, nFile);
+        const std::string strCopy = strFolder + "/" + strCopyName;
+        if (!CopyFile(FindFileAnyCase(strSource).value_or(strSource), strCopy))
+            return false;
+        message.listAttachments.push_back({strCopy, strCopyName});
+    }
+    // The hierarchy file as the planner sent it, compressed, next to the
+    // first file of the set.
+    if (m_store.m_bHierarchyLoaded) {
+        const std::string strSource =
+            HierarchyFileOf(SiaSetFileName(m_store.m_mapSetFiles.at("1"), 1));
+        const std::string strCopy = strFolder + "/" + strName + ".01E";
+        if (!CopyFile(strSource, strCopy))
+            return false;
+        message.listAttachments.push_back({strCopy, strName + ".01E"});
+    }
+    return true;
+}
+
+bool CMailCommand::Send(const CMailMessage& message) {
     CMailTransport::ESendResult eResult;
     {
         CWaitCursor wait(m_ui);
@@ -127,6 +166,10 @@ bool CMailCommand::CopyTender(const std::string& strCopyPath) {
         const std::string strFirst = SiaSetFileName(it->second, 1);
         strSource = FindFileAnyCase(strFirst).value_or(strFirst);
     }
+    return CopyFile(strSource, strCopyPath);
+}
+
+bool CMailCommand::CopyFile(const std::string& strSource, const std::string& strCopyPath) {
     auto cannotOpen = [&](const std::string& strPath) {
         m_ui.Message(FormatResource(CResourceTable::Text(kIdCannotOpen), {strPath}), true);
         return false;
