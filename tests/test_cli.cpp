@@ -798,7 +798,10 @@ const std::string kMessageNotSiaFile = "Das gewählte File ist kein SIA-File (If
                                        "muss).";
 const std::string kMessageWrongFileKind =
     "Die SIA- 451 Datei ist vom falschen Typ.\nEinlesen Abgebrochen";
-const std::string kMessageLoadFailed = "Die Ausschreibung %s konnte nicht geladen werden.";
+const std::string kMessageNoEndRecord =
+    "Die Datei %s ist unvollständig: ihr fehlt ein gültiger Schlusssatz (Z).";
+const std::string kMessageNotAFile =
+    "%s ist keine Datei, sondern ein Ordner oder ein Gerät, und wurde nicht eingelesen.";
 
 std::string WithName(const std::string& strMessage, const std::string& strName) {
     std::string strText = strMessage;
@@ -846,11 +849,11 @@ TEST(CliExit, StatusAndMessage) {
         {"file kind M", WriteTender("kind.01S", "M", -1), {"list", "kind.01S"}, 2,
          kMessageWrongFileKind + "\n", false},
         {"no end record", WriteTender("noend.01S", "A", std::nullopt), {"list", "noend.01S"}, 2,
-         WithName(kMessageLoadFailed, "noend.01S") + "\n", false},
+         WithName(kMessageNoEndRecord, "noend.01S") + "\n", false},
         {"continuation 0", WriteTender("zero.01S", "A", 0), {"list", "zero.01S"}, 2,
-         WithName(kMessageLoadFailed, "zero.01S") + "\n", false},
+         WithName(kMessageNoEndRecord, "zero.01S") + "\n", false},
         {"directory named like a tender", directory, {"info", "x.01S"}, 2,
-         WithName(kMessageLoadFailed, "x.01S") + "\n", false},
+         WithName(kMessageNotAFile, "x.01S") + "\n", false},
         {"second file of the set missing", WriteTender("cont.01S", "A", 1), {"--json", "list", "cont.01S"}, 2,
          WithName(kMessageFileMissing, "cont.02S") + "\n", false},
         // clang-format on

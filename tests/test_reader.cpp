@@ -6,7 +6,11 @@
 #include "totals/ctotals.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessaro {
 namespace {
@@ -360,24 +364,28 @@ TEST_F(ReaderTest, FileKindLetters) {
     }
 }
 
-TEST_F(ReaderTest, FailuresWithoutAMessage) {
+TEST_F(ReaderTest, FailuresSayWhatIsWrong) {
     const struct {
         const char* pszName;
         std::string strBytes;
+        int nId;
     } arrCases[] = {
-        {"no end record", Lines({HeaderRecord(), PositionRecord("211 100.100", "T")})},
-        {"continuation 0", Lines({HeaderRecord(), EndRecord(0)})},
-        {"continuation 0.5 cut to 0", Lines({HeaderRecord(), Record({{1, "Z"}, {62, "0.9"}})})},
-        {"end record after Ctrl-Z", Lines({HeaderRecord(), "\x1A", EndRecord(-1)})},
-        {"empty file", ""},
-        {"binary junk", std::string("\x00\xff\xfe\x1b[0m\r\r\n\x00G\x00\x00", 14)},
+        {"no end record", Lines({HeaderRecord(), PositionRecord("211 100.100", "T")}), 1123},
+        {"continuation 0", Lines({HeaderRecord(), EndRecord(0)}), 1123},
+        {"continuation 0.5 cut to 0", Lines({HeaderRecord(), Record({{1, "Z"}, {62, "0.9"}})}),
+         1123},
+        {"end record after Ctrl-Z", Lines({HeaderRecord(), "\x1A", EndRecord(-1)}), 1123},
+        {"empty file", "", 1122},
+        {"binary junk", std::string("\x00\xff\xfe\x1b[0m\r\r\n\x00G\x00\x00", 14), 1123},
     };
     for (const auto& c : arrCases) {
         CTempDir dir;
         dir.Write("s.01S", c.strBytes);
         m_ui.m_listMessages.clear();
         EXPECT_FALSE(Load(dir.Path("s.01S"))) << c.pszName;
-        EXPECT_TRUE(m_ui.m_listMessages.empty()) << c.pszName;
+        ASSERT_EQ(m_ui.m_listMessages.size(), 1u) << c.pszName;
+        EXPECT_EQ(m_ui.m_listMessages[0].strText, MessageText(c.nId, {dir.Path("s.01S")}))
+            << c.pszName;
     }
 }
 
@@ -412,7 +420,8 @@ TEST_F(ReaderTest, PathsThatAreNoTender) {
     std::filesystem::create_directory(m_dir.Path("ordner.01S"));
     m_ui.m_listMessages.clear();
     EXPECT_FALSE(Load(m_dir.Path("ordner.01S")));
-    EXPECT_TRUE(m_ui.m_listMessages.empty());
+    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages[0].strText, MessageText(1120, {m_dir.Path("ordner.01S")}));
 }
 
 TEST_F(ReaderTest, PointOnlyInAFolderName) {
@@ -554,6 +563,97 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CatalogueKindTest,
                          [](const testing::TestParamInfo<CKindCase>& info) {
                              return std::string(info.param.pszKind);
                          });
+
+} // namespace
+} // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file that cannot be a tender ends the load with a message that says
+// what is wrong with it and names it; none of them blocks the load.
+TEST_F(ReaderTest, BadFilesFailWithAMessageThatNamesThem) {
+    const std::string strHeader = HeaderRecord() + "\r\n";
+    const std::string strPosition = PositionRecord("211 100.100", "Aushub") + "\r\n";
+    struct CCase {
+        const char* pszName;
+        std::function<void(const std::string& strPath)> fnMake;
+        int nId;
+    };
+    const CCase arrCases[] = {
+        {"d.01S", [](const std::string& strPath) { fs::create_directory(strPath); }, 1120},
+        {"p.01S", [](const std::string& strPath) { ASSERT_EQ(::mkfifo(strPath.c_str(), 0600), 0); },
+         1120},
+        {"e.01S", [](const std::string& strPath) { std::ofstream(strPath).close(); }, 1122},
+        {"n.01S",
+         [&](const std::string& strPath) { std::ofstream(strPath) << strHeader << strPosition; },
+         1123},
+        {"t.01S",
+         [&](const std::string& strPath) {
+             std::ofstream(strPath) << strHeader << strPosition.substr(0, 30);
+         },
+         1123},
+        {"u.01S",
+         [&](const std::string& strPath) {
+             std::ofstream(strPath) << strHeader << strPosition << EndRecord(-1) << "\r\n";
+             fs::permissions(strPath, fs::perms::none);
+         },
+         ::geteuid() == 0 ? 0 : 1121},
+    };
+    for (const CCase& test : arrCases) {
+        SCOPED_TRACE(test.pszName);
+        if (test.nId == 0)
+            continue; // an administrator reads any file
+        const std::string strPath = m_dir.Path(test.pszName);
+        test.fnMake(strPath);
+        m_ui.m_listMessages.clear();
+        m_store.m_strFilePath = strPath;
+        const CSiaLoadResult result = LoadTender(m_store, m_ui);
+        EXPECT_FALSE(result.bLoaded);
+        ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+        EXPECT_EQ(m_ui.m_listMessages[0].strText, MessageText(test.nId, {strPath}));
+        EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
+        EXPECT_EQ(result.listMessages, MessagesShown());
+    }
+}
+
+// Pipes named like the hierarchy file or a packed file are passed by
+// without waiting for a writer.
+TEST_F(ReaderTest, PipesBesideATenderAreNotWaitedFor) {
+    m_dir.Write("s.01S",
+                Lines({HeaderRecord(), PositionRecord("211 100.100", "A"), EndRecord(-1)}));
+    ASSERT_EQ(::mkfifo(m_dir.Path("s.01E").c_str(), 0600), 0);
+    m_store.m_strFilePath = m_dir.Path("s.01S");
+    EXPECT_TRUE(LoadTender(m_store, m_ui).bLoaded);
+    EXPECT_EQ(m_store.m_bHierarchyLoaded, 0);
+
+    ASSERT_EQ(::mkfifo(m_dir.Path("q.VSIA").c_str(), 0600), 0);
+    m_store.m_strFilePath = m_dir.Path("q.VSIA");
+    EXPECT_FALSE(LoadTender(m_store, m_ui).bLoaded);
+}
+
+// Of a line longer than any record only its start is kept, and the lines
+// after it keep their true offsets in the file.
+TEST_F(ReaderTest, EndlessLinesAreCutAndLaterOffsetsStayTrue) {
+    const std::string strKey = "211 100.100";
+    for (const size_t nLong : {size_t{70'000}, size_t{1'000'000}}) {
+        SCOPED_TRACE(nLong);
+        std::string strLong = TextRecord(strKey, 0, "Erste Zeile");
+        strLong.resize(167, ' ');
+        strLong += std::string(nLong, 'x');
+        const std::string strPath =
+            m_dir.Write("l.01S", Lines({HeaderRecord(), PositionRecord(strKey, "Aushub"), strLong,
+                                        std::string(nLong, 'G'),
+                                        QuantityRecord(strKey, 'A', 2500, 4550), EndRecord(-1)}));
+        ASSERT_TRUE(Load(strPath));
+        const CSiaPosition& position = Position(strKey);
+        EXPECT_EQ(position.m_strText, "Erste Zeile");
+        ASSERT_EQ(position.m_listQuantities.size(), 1u);
+        EXPECT_EQ(PriceInFile(strPath, position.m_listQuantities[0]->m_nPriceOffset), 45.50);
+    }
+}
 
 } // namespace
 } // namespace tessaro

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,9 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
     return bOk ? 0 : kExitFailed;
 }
 
+// Runs a command of the command line, checked already.
+int Run(const COptions& options);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -152,6 +156,22 @@ int main(int argc, char** argv) {
     if (!bKnown || (options.bPriceOptions && strCommand != "price"))
         return Usage();
 
+    // A tender too large for the memory at hand ends with a message, not
+    // an abort; every write replaces its file only once it is complete, so
+    // nothing on disk is half-done.
+    try {
+        return Run(options);
+    } catch (const std::bad_alloc&) {
+        std::cerr << FormatResource(CResourceTable::Text(kIdOutOfMemory), {options.listArgs[1]})
+                  << '\n';
+        return kExitLoad;
+    }
+}
+
+namespace {
+
+int Run(const COptions& options) {
+    const std::string strCommand = options.listArgs[0];
     CConsoleInteraction ui;
     // The store of a large tender is some hundred thousand heap blocks;
     // freeing them one by one at the end costs a tenth of the time of a
@@ -201,3 +221,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+} // namespace

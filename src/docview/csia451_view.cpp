@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <new>
 
 namespace tessaro {
 
@@ -56,7 +57,16 @@ void CSIA451_View::SetSettings(QSettings* pSettings) {
 bool CSIA451_View::ReadSiaFile() {
     CLoadOptions options;
     options.bKeepUncompressedHierarchy = m_bKeepUncompressedHierarchy;
-    const CSiaLoadResult result = LoadTender(m_store, m_ui, options);
+    CSiaLoadResult result;
+    try {
+        result = LoadTender(m_store, m_ui, options);
+    } catch (const std::bad_alloc&) {
+        // What was read is let go; the window stays usable and empty.
+        CSiaReader::ClearStore(m_store);
+        result.bCancelled = true;
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdOutOfMemory), {m_store.m_strFilePath}),
+                     true);
+    }
     // Whatever the outcome, the tender that was open is gone.
     m_doc.SetModifiedFlag(false);
     if (result.bLoaded)

@@ -136,12 +136,16 @@ void CScratchFile::Discard() {
 }
 
 std::unique_ptr<CFdStream> OpenFileForReading(const std::string& strPath, bool bFollowLink) {
-    const int nFlags = O_RDONLY | O_CLOEXEC | (bFollowLink ? 0 : O_NOFOLLOW);
+    // Opened without waiting: a pipe named like a tender would otherwise
+    // block the open until someone writes to it. Anything but a regular file
+    // is refused before a byte is read; the file then reads as usual.
+    const int nFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (bFollowLink ? 0 : O_NOFOLLOW);
     const int nFd = ::open(strPath.c_str(), nFlags);
     if (nFd < 0)
         return nullptr;
     struct stat info {};
-    if (::fstat(nFd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(nFd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(nFd, F_SETFL, ::fcntl(nFd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(nFd);
         return nullptr;
     }

@@ -53,6 +53,11 @@
     X(kIdPriceTooLarge, 1104)                                                  \
     X(kIdHierarchyDamaged, 1105)                                               \
     X(kIdPackedDamaged, 1106)                                                  \
+    X(kIdNotAFile, 1120)                                                       \
+    X(kIdUnreadable, 1121)                                                     \
+    X(kIdEmptyFile, 1122)                                                      \
+    X(kIdNoEndRecord, 1123)                                                    \
+    X(kIdOutOfMemory, 1124)                                                    \
     /* File dialog filters: all tenders, file n of a set, hierarchy file. */   \
     X(kIdOpenFilter, 1047)                                                     \
     X(kIdSetFileFilter, 1048)                                                  \

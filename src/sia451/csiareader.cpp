@@ -33,33 +33,47 @@ bool IsRegularFile(const std::string& strPath) {
 // would, but reads the stream in large blocks and gives each line as a view
 // into its buffer, valid until the next call. A Ctrl-Z ends the stream, as
 // it ends text files on DOS and Windows: the bytes from it on are never
-// handed out.
+// handed out. Of a line longer than kLongestLine only its start is kept: no
+// record uses more than 167 columns, and a file of one endless line must
+// not take memory in its size.
 class CLineReader {
 public:
+    static constexpr size_t kLongestLine = 64 * 1024;
+
     explicit CLineReader(std::istream& stream) : m_stream(stream), m_buffer(kBlockSize) {}
 
-    // The next line without its "\n"; bNewline tells whether a "\n" ended
-    // it (the last line of a stream may end without one). False when the
+    // The next line without its "\n", and how many bytes of the stream it
+    // took (with its "\n" and any bytes beyond kLongestLine). False when the
     // stream has no more lines.
-    bool Next(std::string_view& strLine, bool& bNewline) {
+    bool Next(std::string_view& strLine, size_t& nTaken) {
         for (;;) {
             const char* pStart = m_buffer.data() + m_nStart;
-            const size_t nAvailable = m_nEnd - m_nStart;
-            if (const void* pNewline = std::memchr(pStart, '\n', nAvailable)) {
+            const char* pScan = m_buffer.data() + m_nScan;
+            const size_t nToScan = m_nEnd - m_nScan;
+            if (const void* pNewline = std::memchr(pScan, '\n', nToScan)) {
                 const size_t nLength =
                     static_cast<size_t>(static_cast<const char*>(pNewline) - pStart);
                 strLine = std::string_view(pStart, nLength);
-                bNewline = true;
-                m_nStart += nLength + 1;
+                nTaken = nLength + 1 + m_nDropped;
+                m_nStart = m_nScan = m_nStart + nLength + 1;
+                m_nDropped = 0;
                 return true;
             }
             if (m_bEnd) {
-                if (nAvailable == 0)
+                const size_t nAvailable = m_nEnd - m_nStart;
+                if (nAvailable == 0 && m_nDropped == 0)
                     return false;
                 strLine = std::string_view(pStart, nAvailable);
-                bNewline = false;
-                m_nStart = m_nEnd;
+                nTaken = nAvailable + m_nDropped;
+                m_nStart = m_nScan = m_nEnd;
+                m_nDropped = 0;
                 return true;
+            }
+            // No line end yet: the part of the line beyond kLongestLine is
+            // counted and let go.
+            if (m_nEnd - m_nStart > kLongestLine) {
+                m_nDropped += m_nEnd - m_nStart - kLongestLine;
+                m_nEnd = m_nStart + kLongestLine;
             }
             Fill();
         }
@@ -69,15 +83,15 @@ private:
     static constexpr size_t kBlockSize = 256 * 1024;
 
     // Moves the unfinished line to the front, makes room for another block
-    // (a line longer than the buffer doubles it) and reads.
+    // and reads.
     void Fill() {
         const size_t nKept = m_nEnd - m_nStart;
         if (m_nStart > 0 && nKept > 0)
             std::memmove(m_buffer.data(), m_buffer.data() + m_nStart, nKept);
         m_nStart = 0;
-        m_nEnd = nKept;
+        m_nEnd = m_nScan = nKept;
         if (m_buffer.size() - m_nEnd < kBlockSize)
-            m_buffer.resize(m_buffer.size() * 2);
+            m_buffer.resize(m_nEnd + kBlockSize);
         m_stream.read(m_buffer.data() + m_nEnd,
                       static_cast<std::streamsize>(m_buffer.size() - m_nEnd));
         const std::streamsize nRead = m_stream.gcount();
@@ -94,9 +108,11 @@ private:
 
     std::istream& m_stream;
     std::vector<char> m_buffer;
-    size_t m_nStart = 0; // first byte not handed out yet
-    size_t m_nEnd = 0;   // end of the bytes read
-    bool m_bEnd = false; // the stream has nothing more
+    size_t m_nStart = 0;   // first byte not handed out yet
+    size_t m_nScan = 0;    // first byte not searched for a line end yet
+    size_t m_nEnd = 0;     // end of the bytes read
+    size_t m_nDropped = 0; // bytes of the current line let go
+    bool m_bEnd = false;   // the stream has nothing more
 };
 
 } // namespace
@@ -144,19 +160,32 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
         strBase = SiaBaseName(strName).value_or(strName);
         m_store.m_mapSetFiles[std::to_string(nFile)] = *strBase;
 
-        if (!IsRegularFile(strName))
+        auto fail = [&](int nId) {
+            m_ui.Message(FormatResource(CResourceTable::Text(nId), {strName}), true);
             return finish(false);
+        };
+        // Checked before the file is opened: opening a pipe named like a
+        // tender would wait for a writer forever.
+        if (!IsRegularFile(strName))
+            return fail(kIdNotAFile);
         std::ifstream file(strName, std::ios::binary);
         if (!file)
-            return finish(false);
+            return fail(kIdUnreadable);
         result.listFiles.push_back(strName);
         std::error_code ec;
         const auto nSize = std::filesystem::file_size(strName, ec);
         if (!bHeadersOnly && !ec)
             m_store.ReserveForFile(nSize);
+        const size_t nMessagesBefore = m_listMessages.size();
         int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly);
-        if (nContinuation == 0)
-            return finish(false);
+        if (file.bad())
+            return fail(kIdUnreadable);
+        if (nContinuation == 0) {
+            // A wrong file kind has said so already.
+            if (m_listMessages.size() > nMessagesBefore)
+                return finish(false);
+            return fail(!ec && nSize == 0 ? kIdEmptyFile : kIdNoEndRecord);
+        }
         if (nContinuation < 0)
             break;
     }
@@ -176,10 +205,10 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
     CLineReader lines(stream);
     long long nOffset = 0; // of the next line in the stream
     std::string_view strLine;
-    bool bNewline = false;
-    while (nOffset <= kLastLineOffset && lines.Next(strLine, bNewline)) {
+    size_t nTaken = 0;
+    while (nOffset <= kLastLineOffset && lines.Next(strLine, nTaken)) {
         const long long nLineOffset = nOffset;
-        nOffset += static_cast<long long>(strLine.size()) + (bNewline ? 1 : 0);
+        nOffset += static_cast<long long>(nTaken);
         if (!strLine.empty() && strLine.back() == '\r')
             strLine.remove_suffix(1);
         if (strLine.empty())
