@@ -1589,6 +1589,35 @@ TEST(CliPack, TwoFileSetIsRefused) {
     EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore);
 }
 
+// The packed file never takes the place of the tender or its hierarchy
+// file, and a file of the user's named like the packing's scratch file
+// stays as it was.
+TEST(CliPack, NeverReplacesTheTenderOrAFileOfTheUsers) {
+    CWorkspace workspace;
+    const fs::path source = workspace.Work();
+    WriteLines(source / "tiny.01S", TenderLines("A", kWallPositions, -1), "\r\n");
+    const fs::path text = workspace.Folder("text") / "hierarchy.txt";
+    WriteLines(text, HierarchyLines(), "\r\n");
+    Bzip2Compress(text, source / "tiny.01E");
+    std::ofstream(source / "tiny.VSIA.work") << "the user's own notes";
+    const std::map<std::string, std::string> mapBefore = FolderBytes(source);
+
+    for (const char* pszOut : {"tiny.01S", "tiny.01E", "./tiny.01S"}) {
+        SCOPED_TRACE(pszOut);
+        CRunResult run = workspace.Run({"pack", "tiny.01S", pszOut});
+        EXPECT_EQ(run.nStatus, 1);
+        EXPECT_EQ(run.strErr, std::string(pszOut) +
+                                  ": a file of this tender; the packed file needs another name\n");
+        EXPECT_EQ(FolderBytes(source), mapBefore);
+    }
+
+    CRunResult run = workspace.Run({"pack", "tiny.01S", "tiny.VSIA"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    std::map<std::string, std::string> mapAfter = FolderBytes(source);
+    EXPECT_EQ(mapAfter.erase("tiny.VSIA"), 1u);
+    EXPECT_EQ(mapAfter, mapBefore);
+}
+
 const std::string kMessageTargetExists =
     "Die Datei %s besteht bereits. Bitte löschen Sie diese zuerst.";
 const std::string kMessageDamaged =

@@ -440,6 +440,26 @@ TEST_F(PackedFileTest, RoundTrip) {
     }
 }
 
+// A packed file named like the hierarchy file it holds: the unpacked
+// hierarchy file takes its place and stays.
+TEST_F(PackedFileTest, APackedFileNamedLikeItsHierarchyFileLeavesTheHierarchy) {
+    const std::string strSia = Lines({HeaderRecord(), EndRecord(-1)});
+    const std::string strHierarchy = Lines({HeaderRecord("Hierarchie"), EndRecord(-1)});
+    std::string strPath = Pack(strSia, strHierarchy);
+    fs::rename(strPath, m_dir.Path("work/tender.01E"));
+    strPath = m_dir.Path("work/tender.01E");
+    ASSERT_TRUE(UnpackPackedFile(strPath, m_ui));
+    EXPECT_TRUE(m_ui.m_listMessages.empty());
+    EXPECT_EQ(strPath, m_dir.Path("work/tender.01S"));
+    EXPECT_EQ(Listing(m_dir.Path("work")), (std::set<std::string>{"tender.01E", "tender.01S"}));
+    EXPECT_FALSE(IsPackedFile(m_dir.Path("work/tender.01E")));
+    std::istringstream in(ReadBytes(m_dir.Path("work/tender.01E")));
+    std::ostringstream out;
+    std::vector<CUnpackTarget> targets{{"t", "", kRest, false, &out}};
+    EXPECT_TRUE(DecompressStream(in, targets));
+    EXPECT_TRUE(out.str() == strHierarchy);
+}
+
 // A valid packed file with a hierarchy, taken apart so that each case can
 // spoil one piece of it.
 struct CPackedParts {

@@ -6,6 +6,7 @@
 
 #include "cli/cclipricechanges.h"
 #include "cli/ccliprinter.h"
+#include "packing/chierarchyfile.h"
 #include "packing/cpackedfile.h"
 #include "packing/ctenderloader.h"
 #include "res/cresourceids.h"
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace tessaro;
@@ -94,12 +96,28 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
                   << store.m_mapSetFiles.size() << " files\n";
         return kExitFailed;
     }
+    // The packed file replaces whatever has its name: never the tender or
+    // its hierarchy file.
+    for (const std::string& strOwn : {strSia, HierarchyFileOf(strSia)}) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(strOut, strOwn, ec)) {
+            std::cerr << strOut << ": a file of this tender; the packed file needs another name\n";
+            return kExitUsage;
+        }
+    }
     const std::string strHierarchy =
         store.m_bHierarchyLoaded ? store.m_strHierarchyTemp : std::string();
-    const std::string strWork = strOut + ".work";
+    // A scratch file of a name of its own, so that no file of the user's is
+    // overwritten or deleted.
+    std::string strWork = strOut + ".work-XXXXXX";
+    const int nWorkFd = ::mkstemp(strWork.data());
+    if (nWorkFd < 0) {
+        ui.Message(FormatResource(CResourceTable::Text(kIdCannotOpen), {strOut + ".work"}), true);
+        return kExitFailed;
+    }
+    ::close(nWorkFd);
     bool bOk = WritePackedFile(strHierarchy, strSia, strOut, strWork, store, ui);
-    std::error_code ec;
-    std::filesystem::remove(strWork, ec);
+    ::unlink(strWork.c_str());
     return bOk ? 0 : kExitFailed;
 }
 

@@ -256,6 +256,14 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
             return show(kIdCannotOpen, strCompressed, true);
     }
 
+    // A packed file named like the hierarchy file it holds is replaced by
+    // that file below, and must then not be deleted.
+    struct stat infoPacked {};
+    const bool bPackedIsHierarchy = bHierarchy && ::stat(strPacked.c_str(), &infoPacked) == 0 &&
+                                    ::stat(strCompressed.c_str(), &infoHierarchy) == 0 &&
+                                    infoPacked.st_dev == infoHierarchy.st_dev &&
+                                    infoPacked.st_ino == infoHierarchy.st_ino;
+
     // Into place: the tender file first, as it must not exist yet; then the
     // compressed hierarchy file, which replaces an older one.
     if (!sia.Commit(false)) {
@@ -271,7 +279,8 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
         // a copy that cannot be put in place costs nothing.
         hierarchy.Commit(true);
     }
-    ::unlink(strPacked.c_str());
+    if (!bPackedIsHierarchy)
+        ::unlink(strPacked.c_str());
     strPath = strSia;
     return true;
 }
