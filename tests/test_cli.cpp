@@ -1618,6 +1618,34 @@ TEST(CliPack, NeverReplacesTheTenderOrAFileOfTheUsers) {
     EXPECT_EQ(mapAfter, mapBefore);
 }
 
+// Texts of a tender go to the terminal without their control characters:
+// an escape sequence in a title or text is shown, not obeyed.
+TEST(CliOutput, ControlCharactersOfTextsAreShownNotSent) {
+    CWorkspace workspace;
+    const std::vector<CPositionRecords> listPositions{{"311",
+                                                       "111",
+                                                       "100",
+                                                       "Titel\x1B[31mrot",
+                                                       "Text\x1B]0;Fenster\x07\rEnde",
+                                                       "m3",
+                                                       {{"A", "00000000012500", "+000000014550"}}}};
+    WriteLines(workspace.Work() / "esc.01S", TenderLines("A", listPositions, -1), "\r\n");
+    for (const std::vector<std::string>& listArgs : {std::vector<std::string>{"list", "esc.01S"},
+                                                     {"--json", "list", "esc.01S"},
+                                                     {"totals", "esc.01S"},
+                                                     {"info", "esc.01S"}}) {
+        SCOPED_TRACE(listArgs.front());
+        CRunResult run = workspace.Run(listArgs);
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        for (const char ch : run.strOut)
+            ASSERT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\n') << int(ch);
+        if (listArgs.front() == "list") {
+            EXPECT_NE(run.strOut.find("Titel\\x1B[31mrot"), std::string::npos);
+            EXPECT_NE(run.strOut.find("Text\\x1B]0;Fenster\\x07\\x0DEnde"), std::string::npos);
+        }
+    }
+}
+
 const std::string kMessageTargetExists =
     "Die Datei %s besteht bereits. Bitte löschen Sie diese zuerst.";
 const std::string kMessageDamaged =

@@ -18,12 +18,33 @@ nlohmann::json MapJson(const CSiaCatalogues::CStringMap& map) {
     return json;
 }
 
+// A text of the tender as it may go to a terminal: control characters
+// (an escape sequence a file brings along, a carriage return) are written
+// as \xNN, so that they can neither move the cursor nor change the
+// terminal.
+std::string Printable(std::string_view strText) {
+    std::string strOut;
+    strOut.reserve(strText.size());
+    for (const char ch : strText) {
+        const unsigned char uch = static_cast<unsigned char>(ch);
+        if (uch >= 0x20 && uch != 0x7F) {
+            strOut += ch;
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        strOut += "\\x";
+        strOut += kHex[uch >> 4];
+        strOut += kHex[uch & 0xF];
+    }
+    return strOut;
+}
+
 // Indents every line of a multi-line text.
 void PrintIndented(std::ostream& out, const std::string& strText, const std::string& strIndent) {
     size_t nStart = 0;
     while (true) {
         size_t nEnd = strText.find('\n', nStart);
-        out << strIndent << strText.substr(nStart, nEnd - nStart) << '\n';
+        out << strIndent << Printable(strText.substr(nStart, nEnd - nStart)) << '\n';
         if (nEnd == std::string::npos)
             break;
         nStart = nEnd + 1;
@@ -151,8 +172,8 @@ void CCliPrinter::PrintInfo(std::ostream& out) const {
         for (char ch : strLabel)
             if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
                 ++nCharacters;
-        out << strLabel << std::string(nCharacters < 23 ? 24 - nCharacters : 1, ' ') << strValue
-            << '\n';
+        out << strLabel << std::string(nCharacters < 23 ? 24 - nCharacters : 1, ' ')
+            << Printable(strValue) << '\n';
     };
     row(CResourceTable::Text(kIdLabelProjectId), m_store.m_strProjectId);
     row(CResourceTable::Text(kIdLabelProjectName), m_store.m_strProjectName);
@@ -191,7 +212,7 @@ void CCliPrinter::PrintInfo(std::ostream& out) const {
 
 void CCliPrinter::PrintPosition(std::ostream& out, const CSiaPosition& position) const {
     out << std::left << std::setw(2) << position.m_strMarker << position.m_strKey << "  "
-        << std::setw(3) << position.m_strUnit << position.m_strTitle << '\n';
+        << std::setw(3) << Printable(position.m_strUnit) << Printable(position.m_strTitle) << '\n';
     if (!position.m_strText.empty())
         PrintIndented(out, position.m_strText, "      ");
     for (const auto& pBlock : position.m_listTextBlocks) {
@@ -204,18 +225,18 @@ void CCliPrinter::PrintPosition(std::ostream& out, const CSiaPosition& position)
         const std::string strKind(1, pLine->m_chKind);
         out << "    " << strKind << ' ' << std::right << std::setw(18)
             << FormatQuantityCell(pLine->m_dQuantity, strKind) << ' ' << std::left << std::setw(3)
-            << position.m_strUnit << std::right << std::setw(14) << FormatPriceCell(pLine->m_dPrice)
-            << std::setw(16)
+            << Printable(position.m_strUnit) << std::right << std::setw(14)
+            << FormatPriceCell(pLine->m_dPrice) << std::setw(16)
             << FormatAmountCell(AmountCents(pLine->m_dQuantity, pLine->m_dPrice), strKind,
                                 IsExcludedVariant(*pLine))
-            << "  " << pLine->m_strChapter;
+            << "  " << Printable(pLine->m_strChapter);
         const std::pair<const char*, std::string_view> arrCodes[] = {
             {"OGL", pLine->m_strOgl}, {"PSL", pLine->m_strPsl}, {"VARG", pLine->m_strVarg},
             {"VAR", pLine->m_strVar}, {"LNR", pLine->m_strLnr}, {"EKG", pLine->m_strEkg},
             {"ET", pLine->m_strEt}};
         for (const auto& [pszName, strCode] : arrCodes)
             if (!strCode.empty())
-                out << ' ' << pszName << ':' << strCode;
+                out << ' ' << pszName << ':' << Printable(strCode);
         out << '\n';
     }
 }
@@ -242,8 +263,9 @@ void CCliPrinter::PrintTotals(std::ostream& out) const {
         for (char& ch : strDesignation)
             if (ch == '\n')
                 ch = ' ';
-        out << std::left << std::setw(10) << entry.m_strKey << ' ' << std::right << std::setw(16)
-            << CTotals::AmountText(entry.m_nAmountCents) << "  " << strDesignation << '\n';
+        out << std::left << std::setw(10) << Printable(entry.m_strKey) << ' ' << std::right
+            << std::setw(16) << CTotals::AmountText(entry.m_nAmountCents) << "  "
+            << Printable(strDesignation) << '\n';
         nTotal = AddCents(nTotal, entry.m_nAmountCents);
     }
     std::string strTotal = FormatCents(nTotal);
