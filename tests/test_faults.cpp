@@ -992,33 +992,38 @@ TEST_F(FaultUnpack, PrivateFolderPreparedBySomeoneElse) {
 }
 
 // Our own folder, left open to others for a while, where someone planted a
-// link at the name of the copy: the copy replaces the link, or a failed
-// decompression removes it; what it points to is never written.
+// link at the name of a copy: the copy replaces the link, or is written
+// under a name of its own; what the link points to is never written, and a
+// failed decompression leaves no copy.
 TEST_F(FaultUnpack, LinkPlantedInAnOpenedPrivateFolder) {
     const std::string strVictim = m_dir.Write("outside/victim", "not to be touched");
     const std::string strGood = m_dir.Write("work/good.01E", Compress(m_strHierarchy));
     const std::string strDamaged = m_dir.Write("work/bad.01E", "no bzip2 at all");
+    const std::string strLink = PrivateFolder() + "/TMP.01E";
     const struct {
         const char* pszName;
-        std::function<bool(CScriptedInteraction&)> fnRun;
+        // Runs the case; strCopy is the path of the copy it made, if any.
+        std::function<bool(CScriptedInteraction&, std::string& strCopy)> fnRun;
         std::optional<std::string> strCopy; // the copy afterwards; nothing: none
     } arrCases[] = {
         {"hierarchy file",
-         [&](CScriptedInteraction& ui) {
-             std::string strPath = strGood;
-             return DecompressHierarchyFile(strPath, false, ui);
+         [&](CScriptedInteraction& ui, std::string& strCopy) {
+             strCopy = strGood;
+             return DecompressHierarchyFile(strCopy, false, ui);
          },
          m_strHierarchy},
         {"damaged hierarchy file",
-         [&](CScriptedInteraction& ui) {
+         [&](CScriptedInteraction& ui, std::string& strCopy) {
              std::string strPath = strDamaged;
+             strCopy.clear();
              return !DecompressHierarchyFile(strPath, false, ui) &&
                     LastMessage(ui) == Message(1105, strDamaged);
          },
          std::nullopt},
         {"packed file",
-         [&](CScriptedInteraction& ui) {
+         [&](CScriptedInteraction& ui, std::string& strCopy) {
              std::string strPath = m_dir.Write("work/t.VSIA", m_strValid);
+             strCopy = strLink;
              return UnpackPackedFile(strPath, ui);
          },
          m_strHierarchy},
@@ -1028,20 +1033,24 @@ TEST_F(FaultUnpack, LinkPlantedInAnOpenedPrivateFolder) {
         fs::remove_all(PrivateFolder());
         fs::create_directory(PrivateFolder());
         ::chmod(PrivateFolder().c_str(), 0777);
-        fs::create_symlink(strVictim, PrivateFolder() + "/TMP.01E");
+        fs::create_symlink(strVictim, strLink);
         CScriptedInteraction ui;
-        EXPECT_TRUE(c.fnRun(ui));
+        std::string strCopy;
+        EXPECT_TRUE(c.fnRun(ui, strCopy));
         EXPECT_EQ(ReadBytes(strVictim), "not to be touched");
         struct stat info {};
         ASSERT_EQ(::lstat(PrivateFolder().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0700u);
+        std::set<std::string> setExpected;
         if (c.strCopy) {
-            EXPECT_FALSE(fs::is_symlink(PrivateFolder() + "/TMP.01E"));
-            EXPECT_TRUE(ReadBytes(PrivateFolder() + "/TMP.01E") == *c.strCopy);
-            EXPECT_EQ(Listing(PrivateFolder()), std::set<std::string>{"TMP.01E"});
-        } else {
-            EXPECT_TRUE(Listing(PrivateFolder()).empty());
+            EXPECT_FALSE(fs::is_symlink(strCopy));
+            EXPECT_TRUE(ReadBytes(strCopy) == *c.strCopy);
+            setExpected.insert(fs::path(strCopy).filename().string());
         }
+        // A link that is not at the name of a copy stays, harmless.
+        if (strCopy != strLink)
+            setExpected.insert("TMP.01E");
+        EXPECT_EQ(Listing(PrivateFolder()), setExpected);
     }
 }
 
@@ -1079,7 +1088,7 @@ TEST_F(FaultUnpack, HierarchyFileOverTheLimitIsRefused) {
         EXPECT_EQ(bDone, c.bOk);
         if (c.bOk) {
             EXPECT_TRUE(ui.m_listMessages.empty());
-            EXPECT_EQ(fs::file_size(PrivateFolder() + "/TMP.01E"), nLimit);
+            EXPECT_EQ(fs::file_size(strPath), nLimit);
             EXPECT_EQ(fs::file_size(m_dir.Path("work/h.01EE")), nLimit);
         } else {
             ASSERT_EQ(ui.m_listMessages.size(), 1u);

@@ -128,7 +128,10 @@ TEST_F(TempFolderTest, RefusesWhatIsNotTheUsersOwnFolder) {
 
 class HierarchyFileTest : public TempFolderTest {
 protected:
-    std::string TempCopy() const { return PrivateFolder() + "/TMP.01E"; }
+    // Whether a path names a copy of a load's own in the private folder.
+    bool IsOwnCopy(const std::string& strPath) const {
+        return strPath.starts_with(PrivateFolder() + "/hierarchy-") && strPath.ends_with(".01E");
+    }
 
     const std::string m_strPlain =
         Lines({HeaderRecord("Hierarchie"), Record({{1, "B"}, {2, "001"}, {42, "0"}, {36, "BKP"}}),
@@ -143,7 +146,7 @@ TEST_F(HierarchyFileTest, MissingFileIsNoHierarchy) {
         EXPECT_FALSE(DecompressHierarchyFile(strPath, true, m_ui));
         EXPECT_EQ(strPath, strGiven);
         EXPECT_TRUE(m_ui.m_listMessages.empty());
-        EXPECT_FALSE(fs::exists(TempCopy()));
+        EXPECT_TRUE(!fs::exists(PrivateFolder()) || Listing(PrivateFolder()).empty());
     }
 }
 
@@ -166,16 +169,31 @@ TEST_F(HierarchyFileTest, DecompressesToThePrivateCopy) {
     };
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszName);
-        // An older copy is replaced.
+        // A copy of another load stays as it is.
         fs::create_directories(PrivateFolder());
-        m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/TMP.01E", "older copy");
+        m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/TMP.01E", "another's copy");
         std::string strPath = c.strFile;
         ASSERT_TRUE(DecompressHierarchyFile(strPath, false, m_ui));
-        EXPECT_EQ(strPath, TempCopy());
-        EXPECT_EQ(ReadBytes(TempCopy()), c.strPlain);
-        EXPECT_EQ(ModeOf(TempCopy()), 0600u);
-        EXPECT_EQ(Listing(PrivateFolder()), std::set<std::string>{"TMP.01E"});
+        EXPECT_TRUE(IsOwnCopy(strPath)) << strPath;
+        EXPECT_EQ(ReadBytes(strPath), c.strPlain);
+        EXPECT_EQ(ModeOf(strPath), 0600u);
+        EXPECT_EQ(Listing(PrivateFolder()),
+                  (std::set<std::string>{"TMP.01E", fs::path(strPath).filename().string()}));
         EXPECT_TRUE(m_ui.m_listMessages.empty());
+        // Each decompression makes a copy of its own.
+        std::string strSecond = c.strFile;
+        ASSERT_TRUE(DecompressHierarchyFile(strSecond, false, m_ui));
+        EXPECT_NE(strSecond, strPath);
+        EXPECT_EQ(ReadBytes(strPath), c.strPlain);
+        // A tender closed removes its copy, and only its own.
+        RemoveHierarchyCopy(strPath);
+        RemoveHierarchyCopy(strSecond);
+        EXPECT_TRUE(strPath.empty());
+        EXPECT_EQ(Listing(PrivateFolder()), std::set<std::string>{"TMP.01E"});
+        EXPECT_EQ(ReadBytes(PrivateFolder() + "/TMP.01E"), "another's copy");
+        std::string strForeign = m_dir.Write("foreign.01E", "not a copy");
+        RemoveHierarchyCopy(strForeign);
+        EXPECT_TRUE(fs::exists(m_dir.Path("foreign.01E")));
     }
 }
 
@@ -193,7 +211,6 @@ TEST_F(HierarchyFileTest, DamagedFileIsReportedAndLeavesNoCopy) {
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszName);
         fs::create_directories(PrivateFolder());
-        m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/TMP.01E", "older copy");
         const std::string strFile = m_dir.Write("bad.01E", c.strBytes);
         CScriptedInteraction ui;
         std::string strPath = strFile;
@@ -224,7 +241,7 @@ TEST_F(HierarchyFileTest, UncompressedCopyOnlyWhenAskedFor) {
         m_dir.Write("t.01EE", "older");
         std::string strPath = strFile;
         ASSERT_TRUE(DecompressHierarchyFile(strPath, true, m_ui));
-        EXPECT_EQ(strPath, TempCopy());
+        EXPECT_TRUE(IsOwnCopy(strPath)) << strPath;
         EXPECT_EQ(ReadBytes(m_dir.Path("t.01EE")), m_strPlain);
     }
     EXPECT_TRUE(m_ui.m_listMessages.empty());

@@ -117,7 +117,8 @@ TEST_F(HierarchyReaderTest, WithoutHierarchyFileNothingHappens) {
     ASSERT_TRUE(Load(m_strTender));
     EXPECT_TRUE(m_ui.m_listMessages.empty());
     EXPECT_EQ(m_store.m_bHierarchyLoaded, 0);
-    EXPECT_EQ(m_store.m_strHierarchyTemp, "/earlier/TMP.01E");
+    // The copy of the tender loaded before is forgotten with it.
+    EXPECT_EQ(m_store.m_strHierarchyTemp, "");
     EXPECT_EQ(m_store.m_listPositionKeys.size(), 2u);
 }
 
@@ -176,6 +177,41 @@ TEST_F(HierarchyReaderTest, KeepsAnUncompressedCopyWhenAsked) {
     std::ifstream copy(m_dir.Path("t.01EE"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), std::istreambuf_iterator<char>()),
               strText);
+}
+
+} // namespace
+} // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// Two tenders open at once (two windows, or a window and a command-line run)
+// each keep the hierarchy of their own: loading one never changes the
+// other's, and a tender's copy goes when another tender takes its place.
+TEST_F(HierarchyReaderTest, EachLoadKeepsItsOwnHierarchyCopy) {
+    const std::string strFirst = HierarchyText();
+    m_dir.Write("t.01E", Bzip2(strFirst));
+    const std::string strOther = Lines({HeaderRecord("Anderes Projekt"), EndRecord(-1)});
+    const std::string strOtherTender =
+        m_dir.Write("o.01S", Lines({HeaderRecord("Andere"), EndRecord(-1)}));
+    m_dir.Write("o.01E", Bzip2(strOther));
+
+    ASSERT_TRUE(Load(m_strTender));
+    const std::string strCopy = m_store.m_strHierarchyTemp;
+    ASSERT_TRUE(ReadBytes(strCopy) == strFirst);
+
+    CSiaStore other;
+    other.m_strFilePath = strOtherTender;
+    ASSERT_TRUE(LoadTender(other, m_ui).bLoaded);
+    EXPECT_NE(other.m_strHierarchyTemp, strCopy);
+    EXPECT_TRUE(ReadBytes(other.m_strHierarchyTemp) == strOther);
+    EXPECT_TRUE(ReadBytes(m_store.m_strHierarchyTemp) == strFirst);
+
+    // The first window opens the other tender: its old copy is removed.
+    ASSERT_TRUE(Load(strOtherTender));
+    EXPECT_FALSE(std::filesystem::exists(strCopy));
+    EXPECT_TRUE(ReadBytes(m_store.m_strHierarchyTemp) == strOther);
+    EXPECT_TRUE(ReadBytes(other.m_strHierarchyTemp) == strOther);
 }
 
 } // namespace

@@ -878,7 +878,10 @@ protected:
         EXPECT_EQ(headers.store.m_mapSetFiles, full.store.m_mapSetFiles);
         EXPECT_EQ(headers.store.m_bHierarchyLoaded, full.store.m_bHierarchyLoaded);
         if (full.store.m_bHierarchyLoaded) {
-            EXPECT_EQ(headers.store.m_strHierarchyTemp, full.store.m_strHierarchyTemp);
+            // Each load has a copy of its own, of the same file.
+            EXPECT_NE(headers.store.m_strHierarchyTemp, full.store.m_strHierarchyTemp);
+            EXPECT_TRUE(ReadBytes(headers.store.m_strHierarchyTemp) ==
+                        ReadBytes(full.store.m_strHierarchyTemp));
         }
         EXPECT_TRUE(headers.store.m_mapPositions.empty());
         EXPECT_TRUE(headers.store.m_listPositionKeys.empty());

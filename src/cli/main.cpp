@@ -194,9 +194,14 @@ int Run(const COptions& options) {
     // The store of a large tender is some hundred thousand heap blocks;
     // freeing them one by one at the end costs a tenth of the time of a
     // command, for memory the system takes back at once when the process
-    // ends. So the store is never destroyed.
+    // ends. So the store is never destroyed; only its hierarchy copy is
+    // removed when the command ends.
     static CSiaStore* const pStore = new CSiaStore;
     CSiaStore& store = *pStore;
+    struct CRemoveCopy {
+        CSiaStore& store;
+        ~CRemoveCopy() { RemoveHierarchyCopy(store.m_strHierarchyTemp); }
+    } removeCopy{store};
     if (strCommand == "unpack") {
         std::string strPath = options.listArgs[1];
         if (!IsPackedFile(strPath)) {

@@ -1,6 +1,7 @@
 #include "docview/csia451_view.h"
 
 #include "mail/cmailcommand.h"
+#include "packing/chierarchyfile.h"
 #include "packing/chierarchyreader.h"
 #include "packing/ctenderloader.h"
 #include "res/cresourceids.h"
@@ -46,7 +47,10 @@ CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pPar
     };
 }
 
-CSIA451_View::~CSIA451_View() = default;
+CSIA451_View::~CSIA451_View() {
+    // The tender is closed: its hierarchy copy is not needed any more.
+    RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
+}
 
 void CSIA451_View::SetSettings(QSettings* pSettings) {
     m_grid.SetSettings(pSettings);

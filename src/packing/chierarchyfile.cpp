@@ -6,6 +6,7 @@
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <streambuf>
@@ -91,7 +92,13 @@ bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, C
     const std::optional<std::string> strFolder = PrivateTempFolder(ui);
     if (!strFolder)
         return false;
-    const std::string strTemp = *strFolder + "/TMP.01E";
+    // A copy of this load's own: another window or a command-line run
+    // loading another tender at the same time makes its own, so no tender
+    // ever shows, packs or mails another's hierarchy.
+    static unsigned s_nCopies = 0;
+    const std::string strTemp = *strFolder + "/" + kHierarchyCopyPrefix +
+                                std::to_string(::getpid()) + "-" + std::to_string(++s_nCopies) +
+                                ".01E";
 
     CScratchFile temp;
     if (!temp.Create(strTemp, 0600))
@@ -104,16 +111,14 @@ bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, C
     pIn.reset();
     if (eResult != EStreamResult::Ok) {
         temp.Discard();
-        // An older copy belongs to another tender; it must not pass for this
-        // one's hierarchy.
-        ::unlink(strTemp.c_str());
         if ((eResult == EStreamResult::WriteFailed && !limited.Exceeded()) ||
             eResult == EStreamResult::InitFailed)
             return show(kIdCannotOpen, strTemp, true);
         return show(kIdHierarchyDamaged, strPath, true);
     }
     // The copy lives in the private temporary folder and is made again at
-    // every load: no need to wait for the disk (an fsync per load).
+    // every load: no need to wait for the disk (an fsync per load). A file
+    // of the name left by an ended process of the same number is replaced.
     if (!temp.Commit(true, false))
         return show(kIdCannotOpen, strTemp, true);
 
@@ -125,6 +130,21 @@ bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, C
     }
     strPath = strTemp;
     return true;
+}
+
+void RemoveHierarchyCopy(std::string& strCopyPath) {
+    if (strCopyPath.empty())
+        return;
+    const std::filesystem::path path(strCopyPath);
+    const std::string strName = path.filename().string();
+    std::error_code ec;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path(ec) / ("tessaro-" + std::to_string(::geteuid()));
+    // Only a copy this program made: a path a caller put there by hand is
+    // left alone.
+    if (!ec && path.parent_path() == folder && strName.starts_with(kHierarchyCopyPrefix))
+        ::unlink(strCopyPath.c_str());
+    strCopyPath.clear();
 }
 
 } // namespace tessaro

@@ -1,8 +1,9 @@
 #pragma once
 // Compressed hierarchy files (".01E"): one bzip2 stream of a SIA 451 file
 // with the tender's catalogue and hierarchy records, nothing else. Before
-// the hierarchy reader reads one it is decompressed to "TMP.01E" in the
-// private temporary folder; that copy is replaced by every decompression.
+// the hierarchy reader reads one it is decompressed to a copy of the load's
+// own in the private temporary folder ("hierarchy-<process>-<n>.01E"),
+// which the tender keeps until it is closed or another one is loaded.
 
 #include "sia451/cuserinteraction.h"
 
@@ -26,7 +27,9 @@ std::string UncompressedCopyPath(const std::string& strHierarchyPath);
 // is damaged or made to fill the disk, and is not written out to its end.
 inline constexpr uint64_t kMaxHierarchySize = uint64_t{512} << 20;
 
-// Decompresses the hierarchy file strPath to the temporary copy. On success
+inline constexpr char kHierarchyCopyPrefix[] = "hierarchy-";
+
+// Decompresses the hierarchy file strPath to a new temporary copy. On success
 // strPath holds the copy's path and the result is true; with
 // bKeepUncompressedCopy the copy is also written to
 // UncompressedCopyPath(original path), replacing an older one.
@@ -39,5 +42,9 @@ inline constexpr uint64_t kMaxHierarchySize = uint64_t{512} << 20;
 // temporary folder or copy cannot be written.
 bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, CUserInteraction& ui,
                              uint64_t nMaxSize = kMaxHierarchySize);
+
+// Removes a copy that DecompressHierarchyFile made and empties the path; a
+// path that names anything else is only emptied.
+void RemoveHierarchyCopy(std::string& strCopyPath);
 
 } // namespace tessaro

@@ -37,6 +37,8 @@ bool CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool b
     m_store.m_bHierarchyLoaded = bDecompressed ? 1 : 0;
     if (!bDecompressed)
         return false;
+    // The copy of a hierarchy file read before for this tender is replaced.
+    RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
     m_store.m_strHierarchyTemp = strPath;
 
     std::ifstream file(strPath, std::ios::binary);

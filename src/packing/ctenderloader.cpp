@@ -1,5 +1,6 @@
 #include "packing/ctenderloader.h"
 
+#include "packing/chierarchyfile.h"
 #include "packing/chierarchyreader.h"
 #include "packing/cpackedfile.h"
 #include "res/cresourceids.h"
@@ -18,6 +19,10 @@ CSiaLoadResult LoadTender(CSiaStore& store, CUserInteraction& ui, const CLoadOpt
         result.listMessages = std::move(listMessages);
         return result;
     };
+
+    // The hierarchy copy of the tender that was open goes with it.
+    RemoveHierarchyCopy(store.m_strHierarchyTemp);
+    store.m_bHierarchyLoaded = 0;
 
     if (IsPackedFile(store.m_strFilePath)) {
         // The tender that was open is gone once a load begins, also when
