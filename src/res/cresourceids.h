@@ -53,6 +53,8 @@
     X(kIdPriceTooLarge, 1104)                                                  \
     X(kIdHierarchyDamaged, 1105)                                               \
     X(kIdPackedDamaged, 1106)                                                  \
+    /* A typed or given price that is not one number. */                      \
+    X(kIdNotAPrice, 1107)                                                      \
     /* File dialog filters: all tenders, file n of a set, hierarchy file. */   \
     X(kIdOpenFilter, 1047)                                                     \
     X(kIdSetFileFilter, 1048)                                                  \

@@ -217,6 +217,9 @@ constexpr CStringRow kStrings[] = {
     {1106, "Die Datei %s ist beschädigt oder unvollständig und konnte nicht entpackt werden.",
      "Le fichier %s est endommagé ou incomplet et n'a pas pu être décompressé.",
      "Il file %s è danneggiato o incompleto e non ha potuto essere decompresso."},
+    {1107, "Der Preis %s der Position %s ist keine Zahl.\nErlaubt sind Ziffern mit höchstens einem Dezimalpunkt oder -komma, zum Beispiel 1'250.50 oder 12,5.",
+     "Le prix %s de la position %s n'est pas un nombre.\nSont admis des chiffres avec au plus un point ou une virgule décimale, par exemple 1'250.50 ou 12,5.",
+     "Il prezzo %s della posizione %s non è un numero.\nSono ammesse cifre con al massimo un punto o una virgola decimale, ad esempio 1'250.50 o 12,5."},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
