@@ -1287,6 +1287,18 @@ TEST(CliPrice, WritesThePricesGivenAndNothingElse) {
          {{"211 241.200", 0, 0.0, "+000000000000"},
           {"221 111.100", 0, 1234.5, "+000000123450"},
           {"214 112.100", 0, 9999999999.99, "+999999999999"}}},
+        {"decimal commas, thousands blanks and more decimals than cents",
+         {"--set", "211 151.300@{211 151.300#0}=12,5", "--set", "221 111.100=1 234,505", "--set",
+          "214 112.100=-1.005"},
+         "",
+         {{"211 151.300", 0, 12.5, "+000000001250"},
+          {"221 111.100", 0, 1234.51, "+000000123451"},
+          {"214 112.100", 0, -1.01, "-000000000101"}}},
+        {"--from with a decimal comma and a typographic apostrophe",
+         {"--from", "prices.tsv"},
+         "211 111.200\t90,25\r\n211 800.900\t1\xE2\x80\x99"
+         "250,5\r\n",
+         {{"211 111.200", 0, 90.25, "+000000009025"}, {"211 800.900", 0, 1250.5, "+000000125050"}}},
         {"--from with both line forms, CR LF and an empty line",
          {"--from", "prices.tsv"},
          "211 111.200\t90\r\n\r\n214 111.100\t{214 111.100#1}\t170.25\r\n211 800.900\t1250\n",
@@ -1403,9 +1415,16 @@ TEST(CliPrice, RefusalsLeaveTheFilesAlone) {
         {"--set without =", {"price", "Muster.01S", "--set", "211 151.300"}, "", nothing, 1,
          "expected KEY=PRICE or KEY@OFFSET=PRICE"},
         {"price too large", {"price", "Muster.01S", "--set", "211 151.300=10000000000"}, "", nothing,
-         3, "passt nicht in das Preisfeld"},
+         1, "--set 211 151.300=10000000000: Der Preis 10000000000 der Position 211 151.300 passt "
+            "nicht in das Preisfeld"},
         {"negative price too large",
-         {"price", "Muster.01S", "--set", "214 112.100=-10000000000"}, "", nothing, 3, strNotSaved},
+         {"price", "Muster.01S", "--set", "214 112.100=-10000000000"}, "", nothing, 1, strNotSaved},
+        {"price that rounds up to too large",
+         {"price", "Muster.01S", "--set", "214 112.100=9'999'999'999.995"}, "", nothing, 1,
+         "Der Preis 9'999'999'999.995 der Position 214 112.100 passt nicht"},
+        {"TSV line with a price too large", {"price", "Muster.01S", "--from", "prices.tsv"},
+         "211 151.300\t1\n211 151.200\t12 000 000 000\n", nothing, 1,
+         "prices.tsv:2: Der Preis 12 000 000 000 der Position 211 151.200 passt nicht"},
         {"TSV line with one field", {"price", "Muster.01S", "--from", "prices.tsv"},
          "211 151.300\t1\n211 151.300\n", nothing, 1,
          "prices.tsv:2: expected key<TAB>price or key<TAB>offset<TAB>price"},
@@ -1414,8 +1433,9 @@ TEST(CliPrice, RefusalsLeaveTheFilesAlone) {
          "prices.tsv:1: expected key<TAB>price or key<TAB>offset<TAB>price"},
         {"TSV line with an empty offset", {"price", "Muster.01S", "--from", "prices.tsv"},
          "211 151.300\t\t1\n", nothing, 1, "prices.tsv:1: the offset is missing"},
-        {"TSV line with a comma price", {"price", "Muster.01S", "--from", "prices.tsv"},
-         "211 151.300\t1\r\n211 151.200\t12,50\r\n", nothing, 1, "prices.tsv:2: not a price: 12,50"},
+        {"TSV line with a separator mix", {"price", "Muster.01S", "--from", "prices.tsv"},
+         "211 151.300\t1\r\n211 151.200\t1.250,50\r\n", nothing, 1,
+         "prices.tsv:2: not a price: 1.250,50"},
         {"TSV line with an unknown key", {"price", "Muster.01S", "--from", "prices.tsv"},
          "211 151.300\t1\n999 999.999\t1\n", nothing, 1, "no position 999 999.999"},
         {"missing TSV file", {"price", "Muster.01S", "--from", "missing.tsv"}, "", nothing, 1,
@@ -1430,9 +1450,10 @@ TEST(CliPrice, RefusalsLeaveTheFilesAlone) {
          strUsage},
         // clang-format on
     };
-    // A price as a contractor writes it: no comma, no exponent, no words.
-    for (const char* pszPrice :
-         {"12,50", "abc", "1e5", "", "1.2.3", "nan", "+", ".", "12.5 ", "0x10"})
+    // A price is one number: no exponent, no words, one decimal separator,
+    // thousands separators only between groups of the integer part.
+    for (const char* pszPrice : {"1.250,50", "abc", "1e5", "", "1.2.3", "1,2,3", "12-3", "--5",
+                                 "12 3", "nan", "+", ".", "12.5 ", "0x10"})
         listCases.push_back(
             {std::string("price \"") + pszPrice + "\"",
              {"price", "Muster.01S", "--set", std::string("211 151.300=") + pszPrice},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -153,6 +154,84 @@ TEST(NumberCell, ReadsBackWhatItWrote) {
     EXPECT_EQ(ReadNumberCellText("  12.5abc", false, "A"), 12.5);
 }
 
+// Prices as they are typed into the grid or given to the command-line tool.
+struct CPriceCase {
+    std::string strText;
+    std::optional<long long> nCents; // nothing: refused
+};
+
+class PriceParseTest : public testing::TestWithParam<CPriceCase> {};
+
+TEST_P(PriceParseTest, ReadsOneNumberOrNothing) {
+    EXPECT_EQ(ParsePriceCents(GetParam().strText), GetParam().nCents)
+        << "'" << GetParam().strText << "'";
+}
+
+const std::optional<long long> kRefused;
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, PriceParseTest,
+    testing::Values(
+        CPriceCase{"12.5", 1250}, CPriceCase{"12,5", 1250}, CPriceCase{",5", 50},
+        CPriceCase{".5", 50}, CPriceCase{"12.", 1200}, CPriceCase{"12,", 1200},
+        CPriceCase{"7", 700}, CPriceCase{"-7", -700}, CPriceCase{"+7", 700}, CPriceCase{"-,5", -50},
+        CPriceCase{"0", 0}, CPriceCase{"-0", 0}, CPriceCase{"007.10", 710},
+        // Thousands separators in the integer part, decimals after either
+        // decimal separator.
+        CPriceCase{"1'250.50", 125050}, CPriceCase{"1 250.50", 125050},
+        CPriceCase{"1\xE2\x80\x99"
+                   "250.50",
+                   125050},
+        CPriceCase{"1\xC2\xA0"
+                   "250,50",
+                   125050},
+        CPriceCase{"1\xE2\x80\xAF"
+                   "250",
+                   125000},
+        CPriceCase{"1'250,50", 125050}, CPriceCase{"-12'345'678.9", -1234567890},
+        CPriceCase{"999 999", 99999900}, CPriceCase{"1250", 125000},
+        // More decimals than cents: half away from zero on the digits.
+        CPriceCase{"1.005", 101}, CPriceCase{"0.025", 3}, CPriceCase{"-1.005", -101},
+        CPriceCase{"-0.025", -3}, CPriceCase{"1.0049999", 100}, CPriceCase{"2.675", 268},
+        CPriceCase{"0.999", 100}, CPriceCase{"-0.004", 0}, CPriceCase{"12,345", 1235},
+        // Numbers too large for a price field are still numbers: the caller
+        // refuses them as too large, and a huge one is held at the limit.
+        CPriceCase{"9999999999.99", 999999999999}, CPriceCase{"9999999999.995", 1000000000000},
+        CPriceCase{"10'000'000'000", 1000000000000},
+        CPriceCase{"-123456789012345678901234567890", -kMaxCents}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, PriceParseTest,
+    testing::Values(
+        CPriceCase{"", kRefused}, CPriceCase{"-", kRefused}, CPriceCase{".", kRefused},
+        CPriceCase{",", kRefused}, CPriceCase{"1e3", kRefused}, CPriceCase{"1E3", kRefused},
+        CPriceCase{"1.2.3", kRefused}, CPriceCase{"1,2,3", kRefused}, CPriceCase{"12-3", kRefused},
+        CPriceCase{"abc", kRefused}, CPriceCase{"12x", kRefused}, CPriceCase{"--5", kRefused},
+        CPriceCase{"+-5", kRefused}, CPriceCase{"1.250,50", kRefused},
+        CPriceCase{"1,250.50", kRefused}, CPriceCase{"nan", kRefused}, CPriceCase{"inf", kRefused},
+        CPriceCase{"0x10", kRefused},
+        // Separators only between whole groups of the integer part.
+        CPriceCase{"12 3", kRefused}, CPriceCase{"1'25", kRefused}, CPriceCase{"1'2500", kRefused},
+        CPriceCase{"1250'000", kRefused}, CPriceCase{"'125", kRefused},
+        CPriceCase{"125'", kRefused}, CPriceCase{"1''250", kRefused}, CPriceCase{"- 5", kRefused},
+        CPriceCase{"1'250.500'0", kRefused}, CPriceCase{"0.12 5", kRefused},
+        CPriceCase{" 12.5", kRefused}, CPriceCase{"12.5 ", kRefused},
+        CPriceCase{"12.5\t", kRefused},
+        CPriceCase{"1\xE2\x80\x98"
+                   "250",
+                   kRefused},
+        CPriceCase{std::string("1\0"
+                               "5",
+                               3),
+                   kRefused}));
+
+TEST(PriceParse, OnlyTwelveDigitsOfCentsFitAPriceField) {
+    EXPECT_TRUE(FitsPriceField(999'999'999'999));
+    EXPECT_TRUE(FitsPriceField(-999'999'999'999));
+    EXPECT_FALSE(FitsPriceField(1'000'000'000'000));
+    EXPECT_FALSE(FitsPriceField(-1'000'000'000'000));
+}
+
 // Under a locale with a decimal comma, printf writes "1234,50". Tender files
 // and cells must never follow the process locale.
 TEST(NumberFormat, IgnoresACommaLocale) {
@@ -169,6 +248,8 @@ TEST(NumberFormat, IgnoresACommaLocale) {
     EXPECT_EQ(FormatQuantityCell(12.25, "A"), "12.250");
     EXPECT_DOUBLE_EQ(ParseFieldNumber("12.75"), 12.75);
     EXPECT_DOUBLE_EQ(ReadNumberCellText("1'234.50", false, "A"), 1234.5);
+    EXPECT_EQ(ParsePriceCents("1'234.50"), 123450);
+    EXPECT_EQ(ParsePriceCents("1'234,50"), 123450);
     EXPECT_EQ(FormatCents(-123450), "-1234.50");
     EXPECT_EQ(FormatAmountCell(123450LL, "A", false), "1'234.50");
     std::setlocale(LC_ALL, strOld.c_str());

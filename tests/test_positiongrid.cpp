@@ -6,6 +6,7 @@
 #include "packing/ctenderloader.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
 #include "sia451/csiareader.h"
 #include "totals/ctotals.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -311,6 +313,7 @@ protected:
         PositionGridTest::SetUp();
         LoadExample();
         m_grid.m_fnModified = [this] { ++m_nModified; };
+        m_grid.SetUserInteraction(&m_ui);
         m_grid.show();
         m_grid.setFocus();
     }
@@ -349,17 +352,103 @@ TEST_F(PriceEditingTest, TypeAPriceAndPressEnter) {
     EXPECT_TRUE(m_grid.IsEditableRow(m_grid.CurrentRow()));
 }
 
-TEST_F(PriceEditingTest, LettersAreRefusedAndOnlyOneLineOfSplitRowsChanges) {
+TEST_F(PriceEditingTest, OnlyOneLineOfSplitRowsChanges) {
     const CSiaPosition& position = Position("211 151.300");
     const int nRow = position.m_nFirstQuantityRow + 1;
     m_grid.MoveTo(m_grid.m_nColPrice, nRow);
-    Type("x"); // opens the editor without the letter
-    ASSERT_TRUE(m_grid.IsEditing());
-    Type("1'234.50abc"); // apostrophe and letters are dropped
-    Key(Qt::Key_Up);     // ends the edit and, as every key that ends one, moves down
+    Type("1'234.50");
+    Key(Qt::Key_Up); // ends the edit and, as every key that ends one, moves down
     EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 95.0);
     EXPECT_EQ(position.m_listQuantities[1]->m_dPrice, 1234.5);
     EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow), "1'234.50");
+}
+
+// Each price is typed on a price cell that is not being edited, so its first
+// key opens the editor and must be part of the price, then Enter.
+TEST_F(PriceEditingTest, TypedPricesAreReadAsWritten) {
+    const struct {
+        QString strTyped;
+        double dPrice;
+        std::string strCell;
+    } arrCases[] = {
+        {"12,5", 12.5, "12.50"},
+        {"-7", -7.0, "-7.00"},
+        {",5", 0.5, "0.50"},
+        {".5", 0.5, "0.50"},
+        {"7", 7.0, "7.00"},
+        {"+8", 8.0, "8.00"},
+        {"1.005", 1.01, "1.01"},
+        {"0.025", 0.03, "0.03"},
+        {"-1.005", -1.01, "-1.01"},
+        {"1'250.50", 1250.5, "1'250.50"},
+        {"1 250,5", 1250.5, "1'250.50"},
+        {QString::fromUtf8("1\xE2\x80\x99"
+                           "250"),
+         1250.0, "1'250.00"},
+        {"9999999999.99", 9999999999.99, "9'999'999'999.99"},
+    };
+    const CSiaPosition& position = Position("211 151.100");
+    const int nRow = position.m_nFirstQuantityRow;
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.strTyped.toStdString());
+        m_grid.MoveTo(m_grid.m_nColPrice, nRow);
+        ASSERT_FALSE(m_grid.IsEditing());
+        Type(c.strTyped);
+        Key(Qt::Key_Return);
+        EXPECT_FALSE(m_grid.IsEditing());
+        EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, c.dPrice);
+        EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow).toStdString(), c.strCell);
+        EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow).toStdString(),
+                  FormatAmountCell(AmountCents(85.5, c.dPrice), "A", false));
+    }
+    EXPECT_TRUE(m_ui.m_listMessages.empty());
+}
+
+// A text that is not one number, or one too large for the file's price
+// field, is refused when Enter is pressed: the user is told with a beep, the
+// editor stays open on what was typed, and the old price stays.
+TEST_F(PriceEditingTest, TypedTextThatIsNoPriceIsRefused) {
+    const std::string strNotAPrice = CResourceTable::Text(kIdNotAPrice);
+    const std::string strTooLarge = CResourceTable::Text(kIdPriceTooLarge);
+    const struct {
+        QString strTyped;
+        const std::string& strMessage;
+    } arrCases[] = {
+        {"1e3", strNotAPrice},
+        {"1.250,50", strNotAPrice},
+        {"12-3", strNotAPrice},
+        {"1,2,3", strNotAPrice},
+        {"--5", strNotAPrice},
+        {"12 3", strNotAPrice},
+        {"abc", strNotAPrice},
+        {"10000000000", strTooLarge},
+        {"-10000000000", strTooLarge},
+        {"9999999999.995", strTooLarge},
+        {"1'000'000'000'000'000'000'000", strTooLarge},
+    };
+    const CSiaPosition& position = Position("211 151.300");
+    const int nRow = position.m_nFirstQuantityRow;
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.strTyped.toStdString());
+        m_ui.m_listMessages.clear();
+        m_grid.MoveTo(m_grid.m_nColPrice, nRow);
+        Type(c.strTyped);
+        Key(Qt::Key_Return);
+        ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+        EXPECT_EQ(m_ui.m_listMessages[0].strText,
+                  FormatResource(c.strMessage, {c.strTyped.toStdString(), "211 151.300"}));
+        EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
+        ASSERT_TRUE(m_grid.IsEditing());
+        EXPECT_EQ(qobject_cast<QLineEdit*>(m_grid.EditorWidget())->text().toStdString(),
+                  c.strTyped.toStdString());
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(m_grid.IsEditing());
+        EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 95.0);
+        EXPECT_EQ(position.m_listQuantities[1]->m_dPrice, 108.0);
+        EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow), "95.00");
+        EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow), "617.50");
+    }
+    EXPECT_EQ(m_nModified, 0);
 }
 
 TEST_F(PriceEditingTest, PricesAreKeptInCents) {

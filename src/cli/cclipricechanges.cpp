@@ -1,5 +1,7 @@
 #include "cli/cclipricechanges.h"
 
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 
 #include <charconv>
@@ -23,29 +25,6 @@ std::vector<std::string> SplitTabs(const std::string& strLine) {
 
 } // namespace
 
-std::optional<double> CCliPriceChanges::ParsePrice(const std::string& strText) {
-    std::string strClean;
-    for (char ch : strText)
-        if (ch != '\'')
-            strClean += ch;
-    size_t i = 0;
-    if (i < strClean.size() && (strClean[i] == '+' || strClean[i] == '-'))
-        ++i;
-    size_t nDigits = 0;
-    bool bPoint = false;
-    for (; i < strClean.size(); ++i) {
-        if (strClean[i] >= '0' && strClean[i] <= '9')
-            ++nDigits;
-        else if (strClean[i] == '.' && !bPoint)
-            bPoint = true;
-        else
-            return std::nullopt;
-    }
-    if (nDigits == 0)
-        return std::nullopt;
-    return ParseFieldNumber(strClean);
-}
-
 bool CCliPriceChanges::Add(const std::string& strKey, const std::string& strOffset,
                            const std::string& strPrice, const std::string& strWhere,
                            std::string& strError) {
@@ -61,12 +40,19 @@ bool CCliPriceChanges::Add(const std::string& strKey, const std::string& strOffs
         }
         change.nOffset = nOffset;
     }
-    std::optional<double> dPrice = ParsePrice(strPrice);
-    if (!dPrice) {
+    // The same rule as a price typed into the grid, and a price the file
+    // cannot hold is refused here, before anything is changed or saved.
+    const std::optional<long long> nCents = ParsePriceCents(strPrice);
+    if (!nCents) {
         strError = strWhere + ": not a price: " + strPrice;
         return false;
     }
-    change.dPrice = *dPrice;
+    if (!FitsPriceField(*nCents)) {
+        strError = strWhere + ": " +
+                   FormatResource(CResourceTable::Text(kIdPriceTooLarge), {strPrice, strKey});
+        return false;
+    }
+    change.dPrice = static_cast<double>(*nCents) / 100.0;
     m_listChanges.push_back(change);
     return true;
 }

@@ -18,6 +18,9 @@ public:
         double dPrice = 0.0;
     };
 
+    // Prices are read by ParsePriceCents ("12,5", "1'250.50", "-7"); one
+    // that is not a number or does not fit the file's price field is bad
+    // input.
     // "KEY=PRICE" or "KEY@OFFSET=PRICE". False with strError set on bad input.
     bool AddSetArgument(const std::string& strArgument, std::string& strError);
     // Lines "key<TAB>price" or "key<TAB>offset<TAB>price"; empty lines are
@@ -30,10 +33,6 @@ public:
     bool Apply(CSiaStore& store, std::vector<std::string>& listReport, std::string& strError) const;
 
     bool Empty() const { return m_listChanges.empty(); }
-
-    // A price as a contractor writes it: "1234.5", "-12", "1'234.50". Not a
-    // comma, not an exponent.
-    static std::optional<double> ParsePrice(const std::string& strText);
 
 private:
     bool Add(const std::string& strKey, const std::string& strOffset, const std::string& strPrice,

@@ -29,6 +29,7 @@ CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pPar
     pLayout->addWidget(&m_grid);
     m_grid.m_fnModified = [this] { m_doc.MarkModified(); };
     m_grid.m_fnViewCommand = [this](int nCommand) { OnViewOption(nCommand); };
+    m_grid.SetUserInteraction(&m_ui);
     m_fnChooseFont = [this](const QFont& fontInitial) -> std::optional<QFont> {
         bool bOk = false;
         const QFont font =

@@ -9,6 +9,7 @@
 
 #include "grid/cgridcontrol.h"
 #include "sia451/csiastore.h"
+#include "sia451/cuserinteraction.h"
 
 #include <QFont>
 
@@ -97,6 +98,9 @@ public:
     // commands by their ids.
     std::function<void()> m_fnModified;
     std::function<void(int nCommand)> m_fnViewCommand;
+    // Where a typed price that is refused is explained (with a beep); the
+    // caller owns it. Without one a refusal only beeps.
+    void SetUserInteraction(CUserInteraction* pUi) { m_pUi = pUi; }
 
     // A row shows a quantity whose price can be typed.
     bool IsEditableRow(int nRow) const;
@@ -105,7 +109,6 @@ public:
     int OnGridKey(unsigned* pKey, bool bProcess) override;
     int OnGridChar(unsigned* pChar, bool bProcess) override;
     int CanStartEdit(int nColumn, int nRow) override;
-    int FilterEditChar(int nColumn, int nRow, unsigned* pChar) override;
     int EndEdit(int nColumn, int nRow, const QString& strText, bool bCancelled) override;
     int ContinueEdit(int nColumn, int nRow, int* pNextColumn, int* pNextRow) override;
     int OnPopupMenu(int nColumn, int nRow, int nSection) override;
@@ -128,6 +131,7 @@ private:
     void Merge(int nColumn1, int nRow1, int nColumn2, int nRow2);
 
     CSiaStore& m_store;
+    CUserInteraction* m_pUi = nullptr;
     QSettings* m_pSettings = nullptr;
     bool m_bHasDefaultFont = false;
 };

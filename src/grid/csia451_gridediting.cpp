@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 namespace tessaro {
 
@@ -118,9 +119,10 @@ int CSIA451_Grid::OnGridKey(unsigned* pKey, bool /*bProcess*/) {
     }
 }
 
+// The key that starts an edit is the first character of the new price,
+// whatever it is: a sign or a decimal separator typed first must not be lost.
 int CSIA451_Grid::OnGridChar(unsigned* pChar, bool /*bProcess*/) {
-    const bool bFirstKey = (*pChar >= '0' && *pChar <= '9') || *pChar == '.';
-    BeginEdit(bFirstKey ? static_cast<int>(*pChar) : 0);
+    BeginEdit(static_cast<int>(*pChar));
     return 1;
 }
 
@@ -128,28 +130,37 @@ int CSIA451_Grid::CanStartEdit(int nColumn, int nRow) {
     return nColumn == m_nColPrice && IsEditableRow(nRow) ? 1 : 0;
 }
 
-int CSIA451_Grid::FilterEditChar(int /*nColumn*/, int /*nRow*/, unsigned* pChar) {
-    if (*pChar < 32)
-        return 1;
-    if (*pChar < 128 &&
-        std::string_view("0123456789.-").find(static_cast<char>(*pChar)) != std::string_view::npos)
-        return 1;
-    QApplication::beep();
-    return 0;
-}
-
 int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, bool bCancelled) {
     if (bCancelled)
         return 1;
-    // The price is kept in cents, as the tender file holds it: an amount
-    // shown before saving is the amount the saved offer gives.
-    const double dPrice =
-        ParseFieldNumber(FormatFixed(ReadNumberCellText(Std(strText), false, ""), 2));
-
     int nColumn = m_nColPosition;
     int nOrigin = nRow;
     MergeOrigin(nColumn, nOrigin);
     const std::string strKey = Std(GetText(m_nColPosition, nOrigin));
+
+    // The price is kept in cents, as the tender file holds it: an amount
+    // shown before saving is the amount the saved offer gives. An empty text
+    // clears the price. Every typed character reaches the editor (the grid
+    // filters none: dropping a stray letter would turn "1e3" into 13), and
+    // the whole text is judged here. One that is not one number, or a price
+    // the file cannot hold, is refused now rather than at the save, and the
+    // editor stays open on it.
+    const std::string strTyped = Std(strText);
+    std::optional<long long> nPriceCents = 0LL;
+    if (!strText.isEmpty())
+        nPriceCents = ParsePriceCents(strTyped);
+    const int nRefusal = !nPriceCents                    ? kIdNotAPrice
+                         : !FitsPriceField(*nPriceCents) ? kIdPriceTooLarge
+                                                         : 0;
+    if (nRefusal) {
+        if (m_pUi)
+            m_pUi->Message(FormatResource(CResourceTable::Text(nRefusal), {strTyped, strKey}),
+                           true);
+        else
+            QApplication::beep();
+        return 0;
+    }
+    const double dPrice = static_cast<double>(*nPriceCents) / 100.0;
     const QString strSelector = GetText(-2, nRow);
     const int nSelector = strSelector.isEmpty() ? -1 : ParseFieldInteger(Std(strSelector));
     // The row's amount is that of the lines it prices, each rounded on its
@@ -161,7 +172,10 @@ int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, boo
                 pLine->m_dPrice = dPrice;
                 nCents = AddCents(nCents, AmountCents(pLine->m_dQuantity, dPrice));
             }
+    // The cell shows the price as stored, not the text as typed.
+    PutNumberCell(m_nColPrice, nRow, dPrice);
     PutAmountCell(nRow, nCents);
+    RepaintCell(m_nColPrice, nRow);
     RepaintCell(m_nColAmount, nRow);
     if (m_fnModified)
         m_fnModified();

@@ -53,6 +53,9 @@
     X(kIdPriceTooLarge, 1104)                                                  \
     X(kIdHierarchyDamaged, 1105)                                               \
     X(kIdPackedDamaged, 1106)                                                  \
+    /* A typed or given price that is not one number. */                      \
+    X(kIdNotAPrice, 1107)                                                      \
+    /* A file of a set that cannot be read as a tender. */                    \
     X(kIdNotAFile, 1120)                                                       \
     X(kIdUnreadable, 1121)                                                     \
     X(kIdEmptyFile, 1122)                                                      \

@@ -3,6 +3,7 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -40,6 +41,16 @@ long long AmountUnits(double dValue, double dUnitsPerOne) {
     if (dUnits <= -kMostUnits)
         return -(1LL << 62);
     return static_cast<long long>(dUnits);
+}
+
+// The length of the thousands separator at the start of strText, 0 when
+// there is none: the apostrophe, the typographic apostrophe and blanks.
+size_t ThousandsSeparatorLength(std::string_view strText) {
+    // The text is UTF-8: U+2019, U+00A0 and U+202F are spelt as their bytes.
+    for (std::string_view strSeparator : {"'", " ", "\xE2\x80\x99", "\xC2\xA0", "\xE2\x80\xAF"})
+        if (strText.substr(0, strSeparator.size()) == strSeparator)
+            return strSeparator.size();
+    return 0;
 }
 
 long long LimitCents(__int128 nCents) {
@@ -170,6 +181,67 @@ double ParseFieldNumber(std::string_view strField) {
         strNumber.find_first_not_of('0') < (nIntegerDigits ? nIntegerDigits : 1))
         dValue = HUGE_VAL;
     return bNegative ? -dValue : dValue;
+}
+
+std::optional<long long> ParsePriceCents(std::string_view strText) {
+    size_t i = 0;
+    bool bNegative = false;
+    if (i < strText.size() && (strText[i] == '+' || strText[i] == '-')) {
+        bNegative = strText[i] == '-';
+        ++i;
+    }
+    // The integer part, with its groups checked as they end. Beyond
+    // kMaxCents the value is held there; the digits are still checked.
+    long long nUnits = 0;
+    bool bHuge = false;
+    size_t nDigits = 0;
+    size_t nGroup = 0; // digits since the last separator
+    bool bGrouped = false;
+    while (i < strText.size()) {
+        if (IsDigit(strText[i])) {
+            if (!bHuge) {
+                nUnits = nUnits * 10 + (strText[i] - '0');
+                bHuge = nUnits > kMaxCents / 100;
+            }
+            ++nDigits;
+            ++nGroup;
+            ++i;
+            continue;
+        }
+        const size_t nSeparator = ThousandsSeparatorLength(strText.substr(i));
+        if (nSeparator == 0)
+            break;
+        if (nGroup == 0 || nGroup > 3 || (bGrouped && nGroup != 3))
+            return std::nullopt;
+        bGrouped = true;
+        nGroup = 0;
+        i += nSeparator;
+    }
+    if (bGrouped && nGroup != 3)
+        return std::nullopt;
+
+    // The decimals: two make the cents, the third rounds them, the rest
+    // cannot change a half-away-from-zero rounding.
+    long long nCents = 0;
+    if (i < strText.size() && (strText[i] == '.' || strText[i] == ',')) {
+        size_t nDecimals = 0;
+        for (++i; i < strText.size() && IsDigit(strText[i]); ++i, ++nDecimals) {
+            const int nDigit = strText[i] - '0';
+            if (nDecimals < 2)
+                nCents += nDigit * (nDecimals == 0 ? 10 : 1);
+            else if (nDecimals == 2 && nDigit >= 5)
+                ++nCents;
+        }
+        nDigits += nDecimals;
+    }
+    if (i != strText.size() || nDigits == 0)
+        return std::nullopt;
+    const long long nValue = bHuge ? kMaxCents : std::min(nUnits * 100 + nCents, kMaxCents);
+    return bNegative ? -nValue : nValue;
+}
+
+bool FitsPriceField(long long nCents) {
+    return nCents >= -kMaxPriceCents && nCents <= kMaxPriceCents;
 }
 
 std::string FormatQuantityCell(double dValue, std::string_view strKind) {

@@ -5,6 +5,7 @@
 // locale printf("%.2f") writes a comma, which would corrupt a tender file or
 // an amount. Formatting and parsing use std::to_chars / std::from_chars.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,28 @@ std::string FormatAmountCell(long long nCents, std::string_view strKind, bool bE
 // An amount cell is never made from a double: that would cut the cents off
 // an unrounded product.
 std::string FormatAmountCell(double, std::string_view, bool) = delete;
+
+// A price as a contractor types or writes it, in whole cents; nothing when
+// the text is not one number. The rule, the same in the grid and the
+// command-line tool:
+//  - an optional sign "+" or "-" in front, then digits with at most one
+//    decimal separator, "." or "," ("12,5" and "12.5" are both 12.50;
+//    ".5" and "12." are numbers too);
+//  - the integer part may be grouped by thousands with the apostrophe "'",
+//    the typographic apostrophe U+2019 or a blank (space, no-break space
+//    U+00A0, narrow no-break space U+202F): a first group of one to three
+//    digits, then groups of exactly three ("1'250.50", "1 250 000");
+//  - nothing else: no blanks around the number, no exponent, no second
+//    sign or decimal separator, no separator in the decimals. So "1.250,50"
+//    and "1,2,3" are refused rather than guessed at, and "12 3" is not 123.
+// More decimals than cents are rounded half away from zero on the digits
+// themselves (1.005 -> 101, -0.025 -> -3), never on a binary double.
+// A number beyond ±kMaxCents gives ±kMaxCents, which no price field holds.
+std::optional<long long> ParsePriceCents(std::string_view strText);
+// The largest price in cents that the price field of a tender file holds
+// (twelve digits: 9'999'999'999.99), whatever its sign.
+constexpr long long kMaxPriceCents = 999'999'999'999;
+bool FitsPriceField(long long nCents);
 
 // Reads a number cell back: the separators and brackets "'", "(", ")", "["
 // and "]" removed, then ParseFieldNumber. A quantity cell of kind W ("per")
