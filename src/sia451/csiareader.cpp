@@ -108,6 +108,7 @@ void CSiaReader::ClearStore(CSiaStore& store) {
     store.FreePositions();
     store.m_listPositionKeys.clear();
     store.m_mapSetFiles.clear();
+    store.m_mapFileStamps.clear();
     store.m_catalogues.ResetCatalogues();
     store.m_strProjectTitle.clear();
 }
@@ -146,14 +147,16 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
 
         if (!IsRegularFile(strName))
             return finish(false);
+        // Stamped before it is read: a change made while it is read shows
+        // at the save as well.
+        const std::optional<CSiaFileStamp> stamp = StampOfFile(strName);
         std::ifstream file(strName, std::ios::binary);
-        if (!file)
+        if (!file || !stamp)
             return finish(false);
+        m_store.m_mapFileStamps[nFile] = *stamp;
         result.listFiles.push_back(strName);
-        std::error_code ec;
-        const auto nSize = std::filesystem::file_size(strName, ec);
-        if (!bHeadersOnly && !ec)
-            m_store.ReserveForFile(nSize);
+        if (!bHeadersOnly)
+            m_store.ReserveForFile(static_cast<unsigned long long>(stamp->nSize));
         int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly);
         if (nContinuation == 0)
             return finish(false);
@@ -430,6 +433,7 @@ void CSiaReader::AddQuantityLine(CSiaPosition& position, int nFile, long long nL
     pLine->m_nPriceOffset = static_cast<int>(nLineOffset + kPriceFieldOffset);
     pLine->m_nFileNo = nFile;
     pLine->m_bPriceFieldWhole = m_record.m_bPriceFieldWhole;
+    pLine->m_bPriced = m_record.m_bPriced;
     pLine->m_strChapter = ChapterLabelOfRecord();
     pLine->m_strOgl = m_record.m_strOgl;
     pLine->m_strPsl = m_record.m_strPsl;
