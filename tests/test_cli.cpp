@@ -430,8 +430,8 @@ TEST_F(ExampleJsonTest, HasExactlyTheDocumentedKeys) {
                                                 "blocks", "quantities"};
     const std::set<std::string> setBlockKeys{"number", "text", "lines"};
     const std::set<std::string> setQuantityKeys{
-        "kind", "quantity", "price", "amount", "fileNo", "priceOffset", "chapter",
-        "ogl",  "psl",      "varg",  "var",    "lnr",    "ekg",         "et"};
+        "kind", "quantity", "price", "priced", "amount", "fileNo", "priceOffset", "chapter",
+        "ogl",  "psl",      "varg",  "var",    "lnr",    "ekg",    "et"};
     ASSERT_TRUE(s_json["positions"].is_array());
     for (json& position : s_json["positions"]) {
         SCOPED_TRACE(position["key"].dump());
@@ -452,6 +452,11 @@ TEST_F(ExampleJsonTest, HasExactlyTheDocumentedKeys) {
             for (const char* pszNumber : {"quantity", "price", "amount"})
                 EXPECT_TRUE(q[pszNumber].is_number()) << pszNumber;
             EXPECT_TRUE(q["fileNo"].is_number_integer() && q["priceOffset"].is_number_integer());
+            // A line without a price counts as 0.
+            EXPECT_TRUE(q["priced"].is_boolean());
+            if (!q["priced"].get<bool>()) {
+                EXPECT_EQ(q["price"], 0.0);
+            }
             for (const char* pszCode : {"chapter", "ogl", "psl", "varg", "var", "lnr", "ekg", "et"})
                 EXPECT_TRUE(q[pszCode].is_string()) << pszCode;
         }

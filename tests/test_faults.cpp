@@ -421,6 +421,7 @@ public:
         for (const std::string& strKey : m_store.m_listPositionKeys)
             for (auto& pLine : m_store.FindPosition(strKey)->m_listQuantities) {
                 pLine->m_dPrice = dPrice;
+                pLine->m_bPriced = true;
                 dPrice += 3.5;
             }
     }
@@ -507,15 +508,18 @@ TEST_F(FaultSave, EveryStepIsOfferedToTheSeamInOrder) {
         listSteps.emplace_back(eStep, nFile);
         return 0;
     }));
+    // The copies of all files are on disk before the first file is replaced.
     std::vector<std::pair<ESaveStep, int>> listExpected;
     for (int nFile : {1, 2}) {
         for (ESaveStep eStep : {ESaveStep::CreateTemp, ESaveStep::Write, ESaveStep::Chmod})
             listExpected.emplace_back(eStep, nFile);
         if (::geteuid() == 0)
             listExpected.emplace_back(ESaveStep::Chown, nFile);
-        for (ESaveStep eStep : {ESaveStep::Sync, ESaveStep::Close, ESaveStep::Rename})
+        for (ESaveStep eStep : {ESaveStep::Sync, ESaveStep::Close})
             listExpected.emplace_back(eStep, nFile);
     }
+    for (int nFile : {1, 2})
+        listExpected.emplace_back(ESaveStep::Rename, nFile);
     EXPECT_EQ(listSteps, listExpected);
 }
 
@@ -540,9 +544,11 @@ TEST_P(FaultSaveStep, LeavesEveryFileWholeAndTheStoreModified) {
         return fault.nError;
     });
     ASSERT_EQ(nFailed, 1) << "the step was never taken";
-    // A fault in file 2 comes after file 1 has been replaced: file 1 is new,
-    // file 2 old, the document stays modified and the next save writes both.
-    ExpectFailedSave(bSaved, fault.nFile == 2);
+    // Every fault before the first replace leaves both files old. Only a
+    // failed replace of file 2 comes after file 1 has been replaced: file 1
+    // is new, file 2 old. The document stays modified either way, and the
+    // next save writes both.
+    ExpectFailedSave(bSaved, fault.eStep == ESaveStep::Rename && fault.nFile == 2);
     ExpectRetrySaves();
 }
 
@@ -584,14 +590,16 @@ TEST_F(FaultSave, DiskFullInTheMiddleOfAFile) {
     } arrCases[] = {
         {"no room at all", 0, false},
         {"half of file 1", Old1().size() / 2, false},
-        {"room for file 1, half of file 2", Old2().size() / 2, true},
-        {"one byte short of file 2", Old2().size() - 1, true},
+        {"room for file 1, half of file 2", Old2().size() / 2, false},
+        {"one byte short of file 2", Old2().size() - 1, false},
     };
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszName);
         m_nSaved = 0;
         WriteFile(m_strFile1, Old1());
         WriteFile(m_strFile2, Old2());
+        ASSERT_TRUE(Load());
+        SetPrices();
         bool bSaved = true;
         {
             CFileSizeLimit limit(c.nRoom);
@@ -668,7 +676,7 @@ TEST_F(FaultSave, OnAFullFileSystem) {
         bool bFile1New;
     } arrCases[] = {
         {"full", 0, false},
-        {"room for file 1 only", nPages1, true},
+        {"room for file 1 only", nPages1, false},
     };
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszName);

@@ -7,7 +7,9 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
+#include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
+#include "sia451/csiawriter.h"
 #include "totals/ctotals.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace tessaro {
@@ -478,6 +481,59 @@ TEST_F(PriceEditingTest, DeleteClearsThePrice) {
     Key(Qt::Key_Delete);
     EXPECT_EQ(split.m_listQuantities[0]->m_dPrice, 95.0);
     EXPECT_EQ(m_nModified, 1);
+}
+
+// Delete takes the price off a line: its cell is empty and the save writes
+// its field as planners send a line without a price. A typed 0 is a price,
+// shown as 0.00 and written as zeros. A line that came without a price and
+// was never priced keeps its field as it was.
+TEST_F(PriceEditingTest, DeletedPriceIsSavedAsNoPrice) {
+    CTempDir dir;
+    for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"})
+        std::filesystem::copy_file(std::string(TESSARO_EXAMPLES) + "/" + pszName,
+                                   dir.Path(pszName));
+    Load(dir.Path("Muster.01S"));
+    auto fieldInFile = [&dir](const CSiaQuantityLine& line) {
+        return ReadBytes(SiaSetFileName(dir.Path("Muster"), line.m_nFileNo))
+            .substr(static_cast<size_t>(line.m_nPriceOffset), 13);
+    };
+    const int nPrice = m_grid.m_nColPrice;
+    const CSiaPosition& deleted = Position("211 151.100");
+    const CSiaPosition& zero = Position("211 241.100");
+    const CSiaPosition& open = Position("211 800.900");
+    ASSERT_TRUE(deleted.m_listQuantities[0]->m_bPriced);
+    ASSERT_NE(deleted.m_listQuantities[0]->m_dPrice, 0.0);
+    ASSERT_NE(zero.m_listQuantities[0]->m_dPrice, 0.0);
+    ASSERT_FALSE(open.m_listQuantities[0]->m_bPriced);
+    const std::string strOpenField = fieldInFile(*open.m_listQuantities[0]);
+    EXPECT_EQ(Cell(nPrice, open.m_nFirstQuantityRow), "");
+
+    m_grid.MoveTo(nPrice, deleted.m_nFirstQuantityRow);
+    Key(Qt::Key_Delete);
+    EXPECT_FALSE(deleted.m_listQuantities[0]->m_bPriced);
+    EXPECT_EQ(deleted.m_listQuantities[0]->m_dPrice, 0.0);
+    EXPECT_EQ(Cell(nPrice, deleted.m_nFirstQuantityRow), "");
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, deleted.m_nFirstQuantityRow), "");
+
+    m_grid.MoveTo(nPrice, zero.m_nFirstQuantityRow);
+    Type("0");
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(zero.m_listQuantities[0]->m_bPriced);
+    EXPECT_EQ(zero.m_listQuantities[0]->m_dPrice, 0.0);
+    EXPECT_EQ(Cell(nPrice, zero.m_nFirstQuantityRow), "0.00");
+    EXPECT_EQ(m_nModified, 2);
+
+    ASSERT_TRUE(CSiaWriter(m_store, m_ui).SaveSiaFile().bSaved);
+    EXPECT_EQ(fieldInFile(*deleted.m_listQuantities[0]), "+            ");
+    EXPECT_EQ(fieldInFile(*zero.m_listQuantities[0]), "+000000000000");
+    EXPECT_EQ(fieldInFile(*open.m_listQuantities[0]), strOpenField);
+
+    // Loaded again, the grid tells the two apart as before the save.
+    Load(dir.Path("Muster.01S"));
+    EXPECT_FALSE(Position("211 151.100").m_listQuantities[0]->m_bPriced);
+    EXPECT_EQ(Cell(nPrice, Position("211 151.100").m_nFirstQuantityRow), "");
+    EXPECT_TRUE(Position("211 241.100").m_listQuantities[0]->m_bPriced);
+    EXPECT_EQ(Cell(nPrice, Position("211 241.100").m_nFirstQuantityRow), "0.00");
 }
 
 TEST_F(PriceEditingTest, UpAndDownWrapAround) {

@@ -5,9 +5,11 @@
 #include "sia451/csiareader.h"
 #include "totals/ctotals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +164,68 @@ TEST_F(ReaderTest, LoadsATwoFileSet) {
 }
 
 // Price offsets are true byte offsets in the file, whatever its line ends.
+// A price field that holds a digit is a price, even 0.00; one that holds a
+// sign and blanks, blanks only, or nothing is no price at all.
+TEST_F(ReaderTest, BlankPriceFieldsAreNoPrice) {
+    const struct {
+        const char* pszName;
+        std::string strField; // what the line holds from column 62 on
+        bool bPriced;
+        double dPrice;
+    } arrCases[] = {
+        {"plus and blanks", "+            ", false, 0.0},
+        {"minus and blanks", "-            ", false, 0.0},
+        {"all blanks", "             ", false, 0.0},
+        {"line ends before the field", "", false, 0.0},
+        {"line ends after the sign", "+", false, 0.0},
+        {"typed zero", "+000000000000", true, 0.0},
+        {"price", "+000000001250", true, 12.5},
+        {"negative price", "-000000001250", true, -12.5},
+        {"no sign", "0000000001840", true, 18.4},
+        {"line ends inside the digits", "+0000012", true, 0.12},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        std::string strLine = QuantityRecord("211 100.100", 'A', 1000, 0).substr(0, 61);
+        strLine += c.strField;
+        const std::string strPath = m_dir.Write(
+            "preis.01S",
+            Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), strLine, EndRecord(-1)}));
+        ASSERT_TRUE(Load(strPath));
+        const CSiaQuantityLine& line = *Position("211 100.100").m_listQuantities.at(0);
+        EXPECT_EQ(line.m_bPriced, c.bPriced);
+        EXPECT_EQ(line.m_dPrice, c.dPrice);
+    }
+}
+
+// The reader stamps each file of the set with its size and modification
+// time as it opens it, for the save to see whether someone changed it since.
+TEST_F(ReaderTest, EveryFileOfTheSetIsStamped) {
+    const std::string strFile1 = m_dir.Write(
+        "stamp.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
+                            QuantityRecord("211 100.100", 'A', 1000, 100), EndRecord(1)}));
+    const std::string strFile2 = m_dir.Write(
+        "stamp.02S", Lines({HeaderRecord(), PositionRecord("214 100.100", "Zwei"),
+                            QuantityRecord("214 100.100", 'A', 1000, 100), EndRecord(-1)}));
+    // Times apart from now and from each other, to the nanosecond.
+    const struct timespec arrTimes1[2] = {{1000, 0}, {1600000000, 123456789}};
+    const struct timespec arrTimes2[2] = {{1000, 0}, {1500000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, strFile1.c_str(), arrTimes1, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, strFile2.c_str(), arrTimes2, 0), 0);
+    ASSERT_TRUE(Load(strFile1));
+    const std::map<int, CSiaFileStamp> mapExpected = {
+        {1, {static_cast<long long>(ReadBytes(strFile1).size()), 1600000000, 123456789}},
+        {2, {static_cast<long long>(ReadBytes(strFile2).size()), 1500000000, 987654321}}};
+    EXPECT_EQ(m_store.m_mapFileStamps, mapExpected);
+    // A new load forgets the stamps of the last one.
+    const std::string strOther = m_dir.Write(
+        "other.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
+                            QuantityRecord("211 100.100", 'A', 1000, 100), EndRecord(-1)}));
+    ASSERT_TRUE(Load(strOther));
+    EXPECT_EQ(m_store.m_mapFileStamps.size(), 1u);
+    EXPECT_EQ(m_store.m_mapFileStamps.count(1), 1u);
+}
+
 TEST_F(ReaderTest, PriceOffsetsPointAtThePriceFields) {
     for (const char* pszEnd : {"\r\n", "\n"}) {
         CTempDir dir;

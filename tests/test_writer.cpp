@@ -4,8 +4,11 @@
 #include "sia451/csiawriter.h"
 
 #include <cmath>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace tessaro {
@@ -52,7 +55,15 @@ public:
                               QuantityRecord("211 100.100", 'A', 5000, 700),
                               PositionRecord("214 100.100", "Drei"),
                               QuantityRecord("214 100.100", 'A', 3000, 300), EndRecord(-1)}));
+        // Written long ago, as a tender is: any write now gives a new time.
+        SetModified(m_strFile1, 1500000000);
+        SetModified(m_strFile2, 1500000000);
         ASSERT_TRUE(Load());
+    }
+
+    static void SetModified(const std::string& strPath, long nSeconds) {
+        const struct timespec arrTimes[2] = {{nSeconds, 0}, {nSeconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, strPath.c_str(), arrTimes, 0), 0) << strPath;
     }
 
     bool Load() {
@@ -74,6 +85,7 @@ public:
         for (const std::string& strKey : m_store.m_listPositionKeys)
             for (auto& pLine : m_store.FindPosition(strKey)->m_listQuantities) {
                 pLine->m_dPrice = dPrice;
+                pLine->m_bPriced = true;
                 dPrice = dPrice * 10 + 0.5;
             }
     }
@@ -152,6 +164,91 @@ TEST_F(WriterTest, SavingAgainRewritesTheSameFields) {
     const std::string strFirst = ReadBytes(m_strFile1);
     ASSERT_TRUE(Save());
     EXPECT_EQ(ReadBytes(m_strFile1), strFirst);
+}
+
+// A file of the set that changed since it was read (another program, or
+// another user who saved the same tender) is not overwritten: the save is
+// refused before any file is written, naming the file.
+TEST_F(WriterTest, FileChangedSinceReadRefusesTheWholeSave) {
+    const std::string strOriginal1 = ReadBytes(m_strFile1);
+    const std::string strOriginal2 = ReadBytes(m_strFile2);
+    const struct {
+        const char* pszName;
+        bool bSaveFirst;      // this session saved once before the change
+        const char* pszNamed; // the file the message names: the first that changed
+        std::function<void(WriterTest&)> fnChange;
+    } arrCases[] = {
+        {"same bytes, touched", false, "set.02S",
+         [](WriterTest& t) { SetModified(t.m_strFile2, 1600000000); }},
+        {"a line added, time put back", false, "set.02S",
+         [](WriterTest& t) {
+             t.m_dir.Write("set.02S", ReadBytes(t.m_strFile2) + "\r\n");
+             SetModified(t.m_strFile2, 1500000000);
+         }},
+        {"a title edited", false, "set.02S",
+         [](WriterTest& t) {
+             std::string strBytes = ReadBytes(t.m_strFile2);
+             strBytes.replace(strBytes.find("Drei"), 4, "Vier");
+             t.m_dir.Write("set.02S", strBytes);
+         }},
+        {"saved by another session", false, "set.01S",
+         [](WriterTest& t) {
+             CSiaStore other;
+             other.m_strFilePath = t.m_strFile1;
+             CScriptedInteraction ui;
+             ASSERT_TRUE(CSiaReader(other, ui).ReadSiaFile().bLoaded);
+             other.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice = 77.0;
+             other.FindPosition("214 100.100")->m_listQuantities[0]->m_bPriced = true;
+             ASSERT_TRUE(CSiaWriter(other, ui).SaveSiaFile().bSaved);
+         }},
+        {"saved by another session after a save of this one", true, "set.02S",
+         [](WriterTest& t) {
+             std::string strBytes = ReadBytes(t.m_strFile2);
+             strBytes[static_cast<size_t>(OffsetsOfFile(t.m_store, 2).at(0)) + 5] = '9';
+             t.m_dir.Write("set.02S", strBytes);
+             SetModified(t.m_strFile2, 1600000000);
+         }},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        m_dir.Write("set.01S", strOriginal1);
+        m_dir.Write("set.02S", strOriginal2);
+        SetModified(m_strFile1, 1500000000);
+        SetModified(m_strFile2, 1500000000);
+        ASSERT_TRUE(Load());
+        SetPrices();
+        if (c.bSaveFirst) {
+            ASSERT_TRUE(Save());
+            SetPrices();
+            m_store.FindPosition("211 100.200")->m_listQuantities[0]->m_dPrice = 1.0;
+        }
+        c.fnChange(*this);
+        const std::string strBefore1 = ReadBytes(m_strFile1);
+        const std::string strChanged2 = ReadBytes(m_strFile2);
+        m_ui.m_listMessages.clear();
+        m_nSaved = 0;
+        EXPECT_FALSE(Save());
+        EXPECT_EQ(LastMessage(),
+                  FormatResource(CResourceTable::Text(1102), {m_dir.Path(c.pszNamed)}));
+        EXPECT_EQ(m_nSaved, 0);
+        EXPECT_EQ(ReadBytes(m_strFile1), strBefore1);
+        EXPECT_EQ(ReadBytes(m_strFile2), strChanged2);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path("")),
+                                std::filesystem::directory_iterator()),
+                  2);
+    }
+}
+
+// A save stamps the files anew: saving again in the same session writes
+// the prices changed in between.
+TEST_F(WriterTest, SecondSaveOfTheSameSessionWrites) {
+    SetPrices();
+    ASSERT_TRUE(Save());
+    m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice = 42.0;
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(m_nSaved, 2);
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice, 42.0);
 }
 
 TEST_F(WriterTest, KeepsPermissions) {
@@ -271,6 +368,80 @@ TEST_F(WriterTest, MovedFileIsAskedForEachTime) {
     ASSERT_TRUE(Save());
     EXPECT_EQ(m_nSaved, 1);
     EXPECT_EQ(LastMessage(), CResourceTable::Text(1033));
+}
+
+// What a save writes into the price field of a line, by what the field held
+// when it was read and what the user did with the line's price. A field the
+// user never priced keeps the planner's bytes; a deleted price becomes the
+// sign and blanks planners use for "no price".
+TEST_F(WriterTest, PriceFieldOfPricedAndUnpricedLines) {
+    enum EAction { None, Price, Clear, PriceThenClear };
+    const struct {
+        const char* pszName;
+        const char* pszRead;
+        EAction eAction;
+        double dPrice;
+        const char* pszWritten;
+        bool bPricedAfterLoad;
+    } arrCases[] = {
+        {"blank with plus, untouched", "+            ", None, 0, "+            ", false},
+        {"blank with minus, untouched", "-            ", None, 0, "-            ", false},
+        {"all blanks, untouched", "             ", None, 0, "             ", false},
+        {"blank, priced", "+            ", Price, 12.5, "+000000001250", true},
+        {"blank, priced at 0", "             ", Price, 0, "+000000000000", true},
+        {"blank, priced then deleted", "-            ", PriceThenClear, 7, "-            ", false},
+        {"priced, untouched", "+000000001250", None, 0, "+000000001250", true},
+        {"priced without sign, untouched", "0000000001840", None, 0, "+000000001840", true},
+        {"priced, deleted", "+000000001250", Clear, 0, "+            ", false},
+        {"zero, deleted", "+000000000000", Clear, 0, "+            ", false},
+        {"priced, repriced", "+000000001250", Price, -3, "-000000000300", true},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        const std::string strLine =
+            QuantityRecord("211 100.100", 'A', 1000, 0).replace(61, 13, c.pszRead);
+        const std::string strBefore =
+            Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), strLine,
+                   QuantityRecord("211 100.100", 'A', 2000, 500), EndRecord(-1)});
+        m_strFile1 = m_dir.Write("feld.01S", strBefore);
+        ASSERT_TRUE(Load());
+        CSiaQuantityLine& line = *m_store.FindPosition("211 100.100")->m_listQuantities.at(0);
+        if (c.eAction == Price || c.eAction == PriceThenClear) {
+            line.m_dPrice = c.dPrice;
+            line.m_bPriced = true;
+        }
+        if (c.eAction == Clear || c.eAction == PriceThenClear) {
+            line.m_dPrice = 0.0;
+            line.m_bPriced = false;
+        }
+        ASSERT_TRUE(Save());
+        const std::string strAfter = ReadBytes(m_strFile1);
+        ExpectOnlyKindAndPricesChanged(strBefore, strAfter, {line.m_nPriceOffset});
+        EXPECT_EQ(strAfter.substr(static_cast<size_t>(line.m_nPriceOffset), 13), c.pszWritten);
+        ASSERT_TRUE(Load());
+        const CSiaQuantityLine& reread = *m_store.FindPosition("211 100.100")->m_listQuantities[0];
+        EXPECT_EQ(reread.m_bPriced, c.bPricedAfterLoad);
+        EXPECT_EQ(m_store.FindPosition("211 100.100")->m_listQuantities[1]->m_dPrice, 5.0);
+    }
+}
+
+// An unpriced line cut short before its price field is nothing to write:
+// the rest of the file is saved.
+TEST_F(WriterTest, ShortUnpricedLineDoesNotStopTheSave) {
+    const std::string strShort = QuantityRecord("211 100.100", 'A', 1000, 0).substr(0, 60);
+    const std::string strBefore =
+        Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), strShort,
+               QuantityRecord("211 100.100", 'A', 2000, 500), EndRecord(-1)});
+    m_strFile1 = m_dir.Write("kurz.01S", strBefore);
+    ASSERT_TRUE(Load());
+    const auto& listLines = m_store.FindPosition("211 100.100")->m_listQuantities;
+    ASSERT_FALSE(listLines[0]->m_bPriced);
+    listLines[1]->m_dPrice = 8.0;
+    ASSERT_TRUE(Save());
+    const std::string strAfter = ReadBytes(m_strFile1);
+    ExpectOnlyKindAndPricesChanged(strBefore, strAfter, {listLines[1]->m_nPriceOffset});
+    EXPECT_EQ(strAfter.substr(static_cast<size_t>(listLines[1]->m_nPriceOffset), 13),
+              "+000000000800");
 }
 
 TEST_F(WriterTest, LfFilesAndLowerCaseNames) {

@@ -145,6 +145,7 @@ bool CCliPriceChanges::Apply(CSiaStore& store, std::vector<std::string>& listRep
                                  FormatFixed(pLine->m_dPrice, 2) + " -> " +
                                  FormatFixed(change.dPrice, 2));
             pLine->m_dPrice = change.dPrice;
+            pLine->m_bPriced = true;
         }
     return true;
 }

@@ -141,6 +141,7 @@ nlohmann::json CCliPrinter::PositionJson(const CSiaPosition& position) const {
         json["quantities"].push_back({{"kind", std::string(1, pLine->m_chKind)},
                                       {"quantity", pLine->m_dQuantity},
                                       {"price", pLine->m_dPrice},
+                                      {"priced", pLine->m_bPriced},
                                       {"amount", LineAmountValue(*pLine)},
                                       {"fileNo", pLine->m_nFileNo},
                                       {"priceOffset", pLine->m_nPriceOffset},

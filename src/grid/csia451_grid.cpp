@@ -333,7 +333,8 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
         const double dPrice = FirstPrice(position);
         PutNumberCell(m_nColQuantity, nFirst, dQuantity);
         PutText(m_nColUnit, nFirst, Q(position.m_strUnit));
-        PutNumberCell(m_nColPrice, nFirst, dPrice);
+        // A heading position has no lines and no price.
+        PutPriceCell(nFirst, dPrice, nLines > 0 && position.m_listQuantities.front()->m_bPriced);
         PutAmountCell(nFirst, TotalAmountCents(position));
     }
 
@@ -377,7 +378,7 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
                     PutText(nText + nOffset, nRow, ":" + Q(strCode));
             PutNumberCell(m_nColQuantity, nRow, line.m_dQuantity);
             PutText(m_nColUnit, nRow, Q(position.m_strUnit));
-            PutNumberCell(m_nColPrice, nRow, line.m_dPrice);
+            PutPriceCell(nRow, line.m_dPrice, line.m_bPriced);
             PutAmountCell(nRow, AmountCents(line.m_dQuantity, line.m_dPrice));
         } else {
             PutText(-3, nRow, QString());
@@ -442,6 +443,14 @@ void CSIA451_Grid::PutNumberCell(int nColumn, int nRow, double dValue) {
     else
         strText = FormatPriceCell(dValue);
     PutText(nColumn, nRow, Q(strText));
+}
+
+void CSIA451_Grid::PutPriceCell(int nRow, double dPrice, bool bPriced) {
+    // The price cell otherwise leaves a zero empty, as the other number
+    // cells do.
+    PutText(m_nColPrice, nRow,
+            !bPriced ? QString()
+                     : Q(dPrice == 0.0 ? FormatFixed(0.0, 2) : FormatPriceCell(dPrice)));
 }
 
 void CSIA451_Grid::PutAmountCell(int nRow, long long nCents) {

@@ -14,6 +14,7 @@
 #include <QFont>
 
 #include <functional>
+#include <vector>
 
 class QSettings;
 
@@ -66,6 +67,9 @@ public:
     // A quantity or a price into a cell, formatted and decorated as its
     // column and the row's kind letter ask; and read back.
     void PutNumberCell(int nColumn, int nRow, double dValue);
+    // A price into the price cell of a row: empty without a price, so that
+    // a line still to be priced stands out from one priced at 0.00.
+    void PutPriceCell(int nRow, double dPrice, bool bPriced);
     double ReadNumberCell(int nColumn, int nRow) const;
     // An amount in cents into the amount cell of a row, in parentheses where
     // the row's kind or variant keeps it out of the totals.
@@ -128,6 +132,11 @@ private:
     int LineHeight() const;
     bool IsExcludedVariant(int nRow) const;
     QString HierarchyCodeOfRow(int nOffset, int nRow) const;
+    // The quantity lines whose price a row shows: the line of a quantity
+    // row, or every line of a position row that stands for all of them.
+    std::vector<CSiaQuantityLine*> LinesOfRow(int nRow);
+    // Takes the price off the lines of a row (the Delete key).
+    void ClearPrice(int nRow);
     void Merge(int nColumn1, int nRow1, int nColumn2, int nRow2);
 
     CSiaStore& m_store;

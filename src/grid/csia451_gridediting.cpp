@@ -111,8 +111,7 @@ int CSIA451_Grid::OnGridKey(unsigned* pKey, bool /*bProcess*/) {
     case Qt::Key_Delete:
         if (!IsEditableRow(nRow))
             return 0;
-        PutText(m_nColPrice, nRow, QString());
-        EndEdit(m_nColPrice, nRow, "0.0", false);
+        ClearPrice(nRow);
         return 1;
     default:
         return 0;
@@ -170,6 +169,7 @@ int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, boo
         for (auto& pLine : pPosition->m_listQuantities)
             if (nSelector == -1 || pLine->m_nPriceOffset == nSelector) {
                 pLine->m_dPrice = dPrice;
+                pLine->m_bPriced = true;
                 nCents = AddCents(nCents, AmountCents(pLine->m_dQuantity, dPrice));
             }
     // The cell shows the price as stored, not the text as typed.
@@ -182,8 +182,39 @@ int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, boo
     return 1;
 }
 
+std::vector<CSiaQuantityLine*> CSIA451_Grid::LinesOfRow(int nRow) {
+    int nColumn = m_nColPosition;
+    int nOrigin = nRow;
+    MergeOrigin(nColumn, nOrigin);
+    std::vector<CSiaQuantityLine*> listLines;
+    CSiaPosition* pPosition = m_store.FindPosition(Std(GetText(m_nColPosition, nOrigin)));
+    if (!pPosition)
+        return listLines;
+    const QString strSelector = GetText(-2, nRow);
+    const int nSelector = strSelector.isEmpty() ? -1 : ParseFieldInteger(Std(strSelector));
+    for (auto& pLine : pPosition->m_listQuantities)
+        if (nSelector == -1 || pLine->m_nPriceOffset == nSelector)
+            listLines.push_back(pLine.get());
+    return listLines;
+}
+
+// A deleted price is no price at all, not 0.00: the line is written back
+// as the planner sent an unpriced one, and the offer shows it as open.
+void CSIA451_Grid::ClearPrice(int nRow) {
+    for (CSiaQuantityLine* pLine : LinesOfRow(nRow)) {
+        pLine->m_dPrice = 0.0;
+        pLine->m_bPriced = false;
+    }
+    PutPriceCell(nRow, 0.0, false);
+    PutAmountCell(nRow, 0);
+    RepaintCell(m_nColPrice, nRow);
+    RepaintCell(m_nColAmount, nRow);
+    if (m_fnModified)
+        m_fnModified();
+}
+
 int CSIA451_Grid::ContinueEdit(int /*nColumn*/, int nRow, int* /*pNextColumn*/, int* /*pNextRow*/) {
-    PutNumberCell(m_nColPrice, nRow, ReadNumberCell(m_nColPrice, nRow));
+    PutPriceCell(nRow, ReadNumberCell(m_nColPrice, nRow), true);
     unsigned nKey = Qt::Key_Down;
     OnGridKey(&nKey, true);
     viewport()->update();

@@ -13,7 +13,8 @@ double TotalQuantity(const CSiaPosition& position) {
 
 bool HasUniformPrice(const CSiaPosition& position) {
     for (const auto& pLine : position.m_listQuantities)
-        if (pLine->m_dPrice != position.m_listQuantities.front()->m_dPrice)
+        if (pLine->m_dPrice != position.m_listQuantities.front()->m_dPrice ||
+            pLine->m_bPriced != position.m_listQuantities.front()->m_bPriced)
             return false;
     return true;
 }

@@ -10,7 +10,8 @@ namespace tessaro {
 
 // Sum of the quantities; 0 without lines.
 double TotalQuantity(const CSiaPosition& position);
-// Every line has exactly the price of the first; true without lines.
+// Every line has exactly the price of the first, and has a price when the
+// first has one; true without lines.
 bool HasUniformPrice(const CSiaPosition& position);
 // Every line has the same kind letter; true without lines.
 bool HasUniformKind(const CSiaPosition& position);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
@@ -45,6 +46,17 @@ std::optional<std::string> SiaBaseName(const std::string& strPath) {
 
 std::string SiaSetFileName(const std::string& strBaseName, int nFile) {
     return strBaseName + ".0" + std::to_string(nFile) + "S";
+}
+
+std::optional<CSiaFileStamp> StampOfFile(const std::string& strPath) {
+    struct stat info {};
+    if (::stat(strPath.c_str(), &info) != 0)
+        return std::nullopt;
+    // To the nanosecond the file system keeps: a file rewritten with the
+    // same length within the same second is still told apart.
+    return CSiaFileStamp{static_cast<long long>(info.st_size),
+                         static_cast<long long>(info.st_mtim.tv_sec),
+                         static_cast<long long>(info.st_mtim.tv_nsec)};
 }
 
 std::string FileNameOf(const std::string& strPath) {

@@ -6,12 +6,18 @@
 // whatever the letter case of their extension, and kept under the name they
 // have on disk.
 
+#include "sia451/csiastore.h"
+
 #include <optional>
 #include <string>
 
 namespace tessaro {
 
 class CUserInteraction;
+
+// The size and modification time of the file a path names (a link is
+// followed); nothing when it cannot be looked at.
+std::optional<CSiaFileStamp> StampOfFile(const std::string& strPath);
 
 // The path up to, not including, its last "."; nothing when it has none.
 // Only the last "." counts, also when it stands in a folder name.

@@ -19,6 +19,11 @@ struct CSiaQuantityLine {
     int m_nFileNo = 0;               // file of the set (1 for ".01S"); 0 is never written
     char m_chKind = 'A';             // quantity kind letter
     bool m_bPriceFieldWhole = false; // the file line holds the whole price field
+    // The line has a price: its field in the file held digits, or the user
+    // priced it. An unpriced line counts as 0 but is not written as 0.00:
+    // the writer leaves its field as the planner sent it, or blanks it when
+    // the user deleted the price.
+    bool m_bPriced = false;
     // The hierarchy codes, level 1 to 8, each with the room its field needs.
     // Level 1 is the chapter label: a catalogue number of 5 bytes and the
     // point a BKP or SKP number gets, or a chapter number.

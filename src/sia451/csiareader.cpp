@@ -124,6 +124,7 @@ void CSiaReader::ClearStore(CSiaStore& store) {
     store.FreePositions();
     store.m_listPositionKeys.clear();
     store.m_mapSetFiles.clear();
+    store.m_mapFileStamps.clear();
     store.m_catalogues.ResetCatalogues();
     store.m_strProjectTitle.clear();
 }
@@ -168,13 +169,16 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
         // tender would wait for a writer forever.
         if (!IsRegularFile(strName))
             return fail(kIdNotAFile);
+        // Stamped before it is read: a change made while it is read shows
+        // at the save as well.
+        const std::optional<CSiaFileStamp> stamp = StampOfFile(strName);
         std::ifstream file(strName, std::ios::binary);
-        if (!file)
+        if (!file || !stamp)
             return fail(kIdUnreadable);
+        m_store.m_mapFileStamps[nFile] = *stamp;
         result.listFiles.push_back(strName);
-        std::error_code ec;
-        const auto nSize = std::filesystem::file_size(strName, ec);
-        if (!bHeadersOnly && !ec)
+        const auto nSize = static_cast<unsigned long long>(stamp->nSize);
+        if (!bHeadersOnly)
             m_store.ReserveForFile(nSize);
         const size_t nMessagesBefore = m_listMessages.size();
         int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly);
@@ -184,7 +188,7 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
             // A wrong file kind has said so already.
             if (m_listMessages.size() > nMessagesBefore)
                 return finish(false);
-            return fail(!ec && nSize == 0 ? kIdEmptyFile : kIdNoEndRecord);
+            return fail(nSize == 0 ? kIdEmptyFile : kIdNoEndRecord);
         }
         if (nContinuation < 0)
             break;
@@ -459,6 +463,7 @@ void CSiaReader::AddQuantityLine(CSiaPosition& position, int nFile, long long nL
     pLine->m_nPriceOffset = static_cast<int>(nLineOffset + kPriceFieldOffset);
     pLine->m_nFileNo = nFile;
     pLine->m_bPriceFieldWhole = m_record.m_bPriceFieldWhole;
+    pLine->m_bPriced = m_record.m_bPriced;
     pLine->m_strChapter = ChapterLabelOfRecord();
     pLine->m_strOgl = m_record.m_strOgl;
     pLine->m_strPsl = m_record.m_strPsl;

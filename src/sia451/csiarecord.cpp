@@ -116,6 +116,7 @@ bool CutSiaHead(std::string_view& strLine, CSiaRecordHead& head, bool bQuantitie
     head.m_dQuantity = 0.0;
     head.m_dPrice = 0.0;
     head.m_bPriceFieldWhole = false;
+    head.m_bPriced = false;
     if (strLine.empty())
         return false;
     if (bQuantities)
@@ -128,7 +129,10 @@ void CutSiaQuantities(std::string_view strLine, CSiaRecordHead& head) {
     // quotient is the double nearest to the decimal in the file, so 45.50
     // stays exactly the 45.50 a planner wrote.
     head.m_dQuantity = ParseFieldNumber(Field(strLine, 45, 58));
-    head.m_dPrice = ParseFieldNumber(Field(strLine, 62, 74));
+    const std::string_view strPrice = Field(strLine, 62, 74);
+    head.m_dPrice = ParseFieldNumber(strPrice);
+    head.m_bPriced = std::any_of(strPrice.begin(), strPrice.end(),
+                                 [](char ch) { return ch >= '0' && ch <= '9'; });
     if (head.m_chRecordKind != 'Z') {
         head.m_dQuantity /= 1000.0;
         head.m_dPrice /= 100.0;

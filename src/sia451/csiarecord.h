@@ -26,6 +26,10 @@ struct CSiaRecordHead {
     double m_dQuantity = 0.0;        // columns 45-58
     double m_dPrice = 0.0;           // columns 62-74 (Z: continuation number)
     bool m_bPriceFieldWhole = false; // the line holds all 13 bytes of the price field
+    // The price field holds a digit. Planners leave the price of a line
+    // that is not priced yet blank, with or without a sign in front: such a
+    // field has no price, which is not a price of 0.00.
+    bool m_bPriced = false;
 };
 
 // The code and text fields of a record line, in the order of their columns.
@@ -48,10 +52,12 @@ enum class ESiaField : unsigned char {
 // Cuts the head of a line: every member of head is set back as for an
 // empty line, then columns 1-17, the line type and the kind are read, and
 // with bQuantities the quantity and the price as well (scaled by 0.001 and
-// 0.01 except in a Z record) and whether the price field is whole. strLine
+// 0.01 except in a Z record), whether the price field is whole and whether
+// it holds a price. strLine
 // comes back cut at column 167. False for an empty line.
 bool CutSiaHead(std::string_view& strLine, CSiaRecordHead& head, bool bQuantities);
-// The quantity, the price and whether the price field is whole, as
+// The quantity, the price, whether the price field is whole and whether it
+// holds a price, as
 // CutSiaHead with bQuantities reads them, into a head CutSiaHead cut from
 // the same line.
 void CutSiaQuantities(std::string_view strLine, CSiaRecordHead& head);

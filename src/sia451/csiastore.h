@@ -27,6 +27,16 @@ struct CPositionKeyHash {
     size_t operator()(std::string_view strKey) const noexcept;
 };
 
+// The size and modification time of a file as it was read or last saved.
+// A save compares them with the file on disk: a file that another program
+// or another Tessaro wrote in the meantime is not overwritten.
+struct CSiaFileStamp {
+    long long nSize = 0;
+    long long nModifiedSeconds = 0;
+    long long nModifiedNanoseconds = 0;
+    bool operator==(const CSiaFileStamp&) const = default;
+};
+
 class CSiaStore {
 public:
     // key -> position; owns the positions. Looked up by key, never scanned.
@@ -41,6 +51,9 @@ public:
     // File number ("1", "2", …) -> base path of that file of the set (its
     // path up to, not including, the last ".").
     std::map<std::string, std::string> m_mapSetFiles;
+    // File number (1 for ".01S") -> the file's stamp when the reader opened
+    // it or the writer last replaced it. Written with m_mapSetFiles.
+    std::map<int, CSiaFileStamp> m_mapFileStamps;
 
     std::string m_strFilePath;     // the file the user asked to open
     std::string m_strFileName;     // its name with extension

@@ -6,12 +6,14 @@
 #include "sia451/csiafiles.h"
 #include "sia451/csiarecord.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,9 @@ namespace tessaro {
 namespace {
 
 constexpr size_t kPriceDigits = 12;
+// A price field without a price, as planners send it.
+constexpr std::string_view kNoPriceField = "+            ";
+static_assert(kNoPriceField.size() == static_cast<size_t>(kPriceFieldWidth));
 
 // Whether the file may be written: a regular file that is not marked
 // read-only (also not for an administrator, who could open it anyway) and
@@ -71,6 +76,25 @@ bool WriteAll(int nFd, const std::string& strBytes, const std::function<bool()>&
     return true;
 }
 
+// Makes the renames in the folders of the files last: a crash right after
+// the save must not bring back the old names' contents. A folder that
+// cannot be synced leaves the save as done; the files themselves are.
+template <class TCopies> void SyncFolders(const TCopies& listCopies) {
+    std::vector<std::string> listFolders;
+    for (const auto& copy : listCopies) {
+        std::string strFolder = std::filesystem::path(copy.strTarget).parent_path().string();
+        if (std::find(listFolders.begin(), listFolders.end(), strFolder) == listFolders.end())
+            listFolders.push_back(std::move(strFolder));
+    }
+    for (const std::string& strFolder : listFolders) {
+        const int nFd = ::open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (nFd < 0)
+            continue;
+        ::fsync(nFd);
+        ::close(nFd);
+    }
+}
+
 } // namespace
 
 std::string FormatPriceField(double dPrice) {
@@ -105,6 +129,8 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
     // Check every file before the first one is written.
     std::vector<std::string> listBytes(listFiles.size());
     for (size_t i = 0; i < listFiles.size(); ++i) {
+        if (!IsUnchanged(listFiles[i]))
+            return finish(false);
         if (!IsWritable(listFiles[i].strPath) ||
             !ReadWholeFile(listFiles[i].strPath, listBytes[i])) {
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
@@ -113,13 +139,48 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
         if (!CheckFile(listFiles[i], listBytes[i]))
             return finish(false);
     }
+
+    // Every copy on disk before the first original is replaced: a full disk
+    // or a failing device at any file leaves the whole set as it was.
+    std::vector<CCopy> listCopies(listFiles.size());
+    auto removeCopies = [&listCopies](size_t nFrom) {
+        for (size_t i = nFrom; i < listCopies.size(); ++i)
+            if (!listCopies[i].strTemp.empty())
+                ::unlink(listCopies[i].strTemp.c_str());
+    };
     for (size_t i = 0; i < listFiles.size(); ++i) {
-        if (!WriteFile(listFiles[i], listBytes[i])) {
+        if (!WriteCopy(listFiles[i], listBytes[i], listCopies[i])) {
+            removeCopies(0);
+            m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
+            return finish(false);
+        }
+    }
+    // Once more, now that the copies are made: someone may have saved
+    // while they were written.
+    for (const CSetFile& file : listFiles) {
+        if (!IsUnchanged(file)) {
+            removeCopies(0);
+            return finish(false);
+        }
+    }
+
+    for (size_t i = 0; i < listFiles.size(); ++i) {
+        const CCopy& copy = listCopies[i];
+        if (!MayRun(ESaveStep::Rename, listFiles[i].nFile) ||
+            ::rename(copy.strTemp.c_str(), copy.strTarget.c_str()) != 0) {
+            removeCopies(i);
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
             return finish(false);
         }
         result.listFiles.push_back(listFiles[i].strPath);
+        // The file now holds what this program wrote; a later save of the
+        // same session must not take it for someone else's.
+        if (const std::optional<CSiaFileStamp> stamp = StampOfFile(copy.strTarget))
+            m_store.m_mapFileStamps[listFiles[i].nFile] = *stamp;
+        else
+            m_store.m_mapFileStamps.erase(listFiles[i].nFile);
     }
+    SyncFolders(listCopies);
 
     m_ui.Message(CResourceTable::Text(kIdSaveDone), true);
     return finish(true);
@@ -153,6 +214,13 @@ bool CSiaWriter::CollectPrices(std::vector<CSetFile>& listFiles) {
             for (const auto& pLine : pPosition->m_listQuantities) {
                 if (pLine->m_nFileNo != file.nFile)
                     continue;
+                if (!pLine->m_bPriced) {
+                    // Nothing to write unless the field holds a price; a
+                    // line cut short holds none.
+                    if (pLine->m_bPriceFieldWhole)
+                        file.listFields.push_back({pLine->m_nPriceOffset, 0.0, false, strKey});
+                    continue;
+                }
                 if (FormatPriceField(pLine->m_dPrice).empty()) {
                     m_ui.Message(FormatResource(CResourceTable::Text(kIdPriceTooLarge),
                                                 {FormatFixed(pLine->m_dPrice, 2), strKey}),
@@ -165,7 +233,7 @@ bool CSiaWriter::CollectPrices(std::vector<CSetFile>& listFiles) {
                                  true);
                     return false;
                 }
-                file.listFields.push_back({pLine->m_nPriceOffset, pLine->m_dPrice, strKey});
+                file.listFields.push_back({pLine->m_nPriceOffset, pLine->m_dPrice, true, strKey});
             }
         }
     }
@@ -209,7 +277,20 @@ bool CSiaWriter::CheckFile(const CSetFile& file, const std::string& strBytes) {
     return true;
 }
 
-bool CSiaWriter::WriteFile(const CSetFile& file, std::string& strBytes) {
+// A file without a stamp was not read by the reader (a store filled by
+// hand); it is checked by its contents alone.
+bool CSiaWriter::IsUnchanged(const CSetFile& file) {
+    auto it = m_store.m_mapFileStamps.find(file.nFile);
+    if (it == m_store.m_mapFileStamps.end())
+        return true;
+    const std::optional<CSiaFileStamp> stamp = StampOfFile(file.strPath);
+    if (stamp && *stamp == it->second)
+        return true;
+    m_ui.Message(FormatResource(CResourceTable::Text(kIdFileChanged), {file.strPath}), true);
+    return false;
+}
+
+bool CSiaWriter::WriteCopy(const CSetFile& file, std::string& strBytes, CCopy& copy) {
     namespace fs = std::filesystem;
     // Replace the file a link points to, not the link.
     std::error_code ec;
@@ -222,8 +303,14 @@ bool CSiaWriter::WriteFile(const CSetFile& file, std::string& strBytes) {
 
     strBytes[kKindOffset] = 'C';
     for (const CPriceField& field : file.listFields) {
-        const std::string strField = FormatPriceField(field.dPrice);
-        strBytes.replace(static_cast<size_t>(field.nOffset), kPriceFieldWidth, strField);
+        const size_t nOffset = static_cast<size_t>(field.nOffset);
+        if (field.bPriced) {
+            strBytes.replace(nOffset, kPriceFieldWidth, FormatPriceField(field.dPrice));
+            continue;
+        }
+        const std::string_view strOld(strBytes.data() + nOffset, kPriceFieldWidth);
+        if (strOld.find_first_of("0123456789") != std::string_view::npos)
+            strBytes.replace(nOffset, kPriceFieldWidth, kNoPriceField);
     }
 
     const int nFile = file.nFile;
@@ -231,6 +318,8 @@ bool CSiaWriter::WriteFile(const CSetFile& file, std::string& strBytes) {
     int nFd = MayRun(ESaveStep::CreateTemp, nFile) ? ::mkstemp(strTemp.data()) : -1;
     if (nFd < 0)
         return false;
+    copy.strTemp = strTemp;
+    copy.strTarget = strTarget;
     bool bOk = WriteAll(nFd, strBytes, [&] { return MayRun(ESaveStep::Write, nFile); }) &&
                MayRun(ESaveStep::Chmod, nFile) && ::fchmod(nFd, info.st_mode & 07777) == 0;
     if (bOk && ::geteuid() == 0)
@@ -238,10 +327,6 @@ bool CSiaWriter::WriteFile(const CSetFile& file, std::string& strBytes) {
     bOk = bOk && MayRun(ESaveStep::Sync, nFile) && ::fsync(nFd) == 0;
     const bool bMayClose = MayRun(ESaveStep::Close, nFile);
     bOk = (::close(nFd) == 0) && bMayClose && bOk;
-    if (bOk)
-        bOk = MayRun(ESaveStep::Rename, nFile) && ::rename(strTemp.c_str(), strTarget.c_str()) == 0;
-    if (!bOk)
-        ::unlink(strTemp.c_str());
     return bOk;
 }
 

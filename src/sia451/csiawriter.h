@@ -2,15 +2,21 @@
 // Writes the unit prices of the store back into the tender files they were
 // read from: each price into its 13-character field, and "C" into the file
 // kind of each file's header record. Nothing else in a file changes: not a
-// byte, not its name, not its length.
+// byte, not its name, not its length. A line without a price keeps the
+// field the planner sent as long as it holds no price; a field that holds
+// one (the line's price was deleted) becomes "+" and twelve blanks.
 //
-// A set is never left half-saved by a check: every file is found, every
-// price and every field it will overwrite is checked before the first file
-// is written. Each file is then patched in a copy that replaces the
-// original atomically, with the original's permissions. Errors are shown
-// through the user interaction and listed in the result; the caller acts on
-// it after the call (clears its modified flag after a save, stays modified
-// after a failure).
+// A set is saved whole or not at all. Every file is found, every price and
+// every field it will overwrite is checked before the first file is written;
+// a file whose size or modification time differs from the store's stamp
+// (another program or another user saved it since) refuses the whole save.
+// Each file is then patched in a copy next to it, with the original's
+// permissions, written to disk; only when every copy is on disk do the
+// copies replace the originals, one after the other. After a replace the
+// store gets the file's new stamp, so that saving again goes through.
+// Errors are shown through the user interaction and listed in the result;
+// the caller acts on it after the call (clears its modified flag after a
+// save, stays modified after a failure).
 
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
@@ -42,7 +48,8 @@ public:
     CSiaSaveResult SaveSiaFile();
 
     // For fault tests: fnFailStep is asked before each system call that
-    // replaces file nFile of the set (each write() of it, too). Zero lets
+    // replaces file nFile of the set (each write() of it, too): the copy
+    // of every file is made (CreateTemp to Close) before the first Rename. Zero lets
     // the call go ahead; anything else is an errno value, and the call fails
     // with it as if the system had refused (a failed close still closes).
     void SetFailStep(std::function<int(ESaveStep eStep, int nFile)> fnFailStep) {
@@ -53,6 +60,7 @@ private:
     struct CPriceField {
         int nOffset;
         double dPrice;
+        bool bPriced; // false: blanked if the field holds a price, else left alone
         std::string strKey;
     };
     struct CSetFile {
@@ -64,7 +72,13 @@ private:
     bool FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& result);
     bool CollectPrices(std::vector<CSetFile>& listFiles);
     bool CheckFile(const CSetFile& file, const std::string& strBytes);
-    bool WriteFile(const CSetFile& file, std::string& strBytes);
+    bool IsUnchanged(const CSetFile& file);
+    // A patched copy of the file, on disk and closed, next to its target.
+    struct CCopy {
+        std::string strTemp;
+        std::string strTarget;
+    };
+    bool WriteCopy(const CSetFile& file, std::string& strBytes, CCopy& copy);
     bool MayRun(ESaveStep eStep, int nFile) const;
 
     CSiaStore& m_store;
