@@ -1310,6 +1310,10 @@ TEST(CliPrice, WritesThePricesGivenAndNothingElse) {
          {{"211 111.200", 0, 90.0, "+000000009000"},
           {"214 111.100", 1, 170.25, "+000000017025"},
           {"211 800.900", 0, 1250.0, "+000000125000"}}},
+        {"a price of 0 set on an unpriced line prices it",
+         {"--set", "211 800.900=0"},
+         "",
+         {{"211 800.900", 0, 0.0, "+000000000000"}}},
         {"--from a spreadsheet export with a byte-order mark",
          {"--from", "prices.tsv"},
          "\xEF\xBB\xBF"

@@ -320,8 +320,8 @@ protected:
         m_grid.show();
         m_grid.setFocus();
     }
-    void Key(int nKey) {
-        QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier);
+    void Key(int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, nKey, modifiers);
         QApplication::sendEvent(
             m_grid.EditorWidget() ? m_grid.EditorWidget() : static_cast<QWidget*>(&m_grid), &press);
     }
@@ -523,8 +523,20 @@ TEST_F(PriceEditingTest, DeletedPriceIsSavedAsNoPrice) {
     EXPECT_EQ(Cell(nPrice, zero.m_nFirstQuantityRow), "0.00");
     EXPECT_EQ(m_nModified, 2);
 
+    // Emptying the editor takes the price away, as Delete does.
+    const CSiaPosition& emptied = Position("211 151.300");
+    ASSERT_TRUE(emptied.m_listQuantities[0]->m_bPriced);
+    m_grid.MoveTo(nPrice, emptied.m_nFirstQuantityRow);
+    Key(Qt::Key_F2);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(emptied.m_listQuantities[0]->m_bPriced);
+    EXPECT_EQ(Cell(nPrice, emptied.m_nFirstQuantityRow), "");
+
     ASSERT_TRUE(CSiaWriter(m_store, m_ui).SaveSiaFile().bSaved);
     EXPECT_EQ(fieldInFile(*deleted.m_listQuantities[0]), "+            ");
+    EXPECT_EQ(fieldInFile(*emptied.m_listQuantities[0]), "+            ");
     EXPECT_EQ(fieldInFile(*zero.m_listQuantities[0]), "+000000000000");
     EXPECT_EQ(fieldInFile(*open.m_listQuantities[0]), strOpenField);
 

@@ -139,7 +139,8 @@ bool CCliPriceChanges::Apply(CSiaStore& store, std::vector<std::string>& listRep
         for (auto& pLine : store.FindPosition(change.strKey)->m_listQuantities) {
             if (change.nOffset && pLine->m_nPriceOffset != *change.nOffset)
                 continue;
-            if (pLine->m_dPrice == change.dPrice)
+            // A price set on an unpriced line prices it, also at 0.
+            if (pLine->m_bPriced && pLine->m_dPrice == change.dPrice)
                 continue;
             listReport.push_back(change.strKey + "@" + std::to_string(pLine->m_nPriceOffset) + " " +
                                  FormatFixed(pLine->m_dPrice, 2) + " -> " +

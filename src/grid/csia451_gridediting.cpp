@@ -139,15 +139,17 @@ int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, boo
 
     // The price is kept in cents, as the tender file holds it: an amount
     // shown before saving is the amount the saved offer gives. An empty text
-    // clears the price. Every typed character reaches the editor (the grid
+    // takes the price away, as Delete does. Every typed character reaches the editor (the grid
     // filters none: dropping a stray letter would turn "1e3" into 13), and
     // the whole text is judged here. One that is not one number, or a price
     // the file cannot hold, is refused now rather than at the save, and the
     // editor stays open on it.
+    if (strText.isEmpty()) {
+        ClearPrice(nRow);
+        return 1;
+    }
     const std::string strTyped = Std(strText);
-    std::optional<long long> nPriceCents = 0LL;
-    if (!strText.isEmpty())
-        nPriceCents = ParsePriceCents(strTyped);
+    const std::optional<long long> nPriceCents = ParsePriceCents(strTyped);
     const int nRefusal = !nPriceCents                    ? kIdNotAPrice
                          : !FitsPriceField(*nPriceCents) ? kIdPriceTooLarge
                                                          : 0;
@@ -173,7 +175,7 @@ int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, boo
                 nCents = AddCents(nCents, AmountCents(pLine->m_dQuantity, dPrice));
             }
     // The cell shows the price as stored, not the text as typed.
-    PutNumberCell(m_nColPrice, nRow, dPrice);
+    PutPriceCell(nRow, dPrice, true);
     PutAmountCell(nRow, nCents);
     RepaintCell(m_nColPrice, nRow);
     RepaintCell(m_nColAmount, nRow);
@@ -214,7 +216,10 @@ void CSIA451_Grid::ClearPrice(int nRow) {
 }
 
 int CSIA451_Grid::ContinueEdit(int /*nColumn*/, int nRow, int* /*pNextColumn*/, int* /*pNextRow*/) {
-    PutPriceCell(nRow, ReadNumberCell(m_nColPrice, nRow), true);
+    // The cell shows the price the row's lines now have, or none.
+    const std::vector<CSiaQuantityLine*> listLines = LinesOfRow(nRow);
+    const bool bPriced = !listLines.empty() && listLines.front()->m_bPriced;
+    PutPriceCell(nRow, bPriced ? listLines.front()->m_dPrice : 0.0, bPriced);
     unsigned nKey = Qt::Key_Down;
     OnGridKey(&nKey, true);
     viewport()->update();
