@@ -1422,7 +1422,7 @@ TEST(CliPrice, RefusalsLeaveTheFilesAlone) {
         {"offset missing", {"price", "Muster.01S", "--set", "211 151.300@=1"}, "", nothing, 1,
          "the offset is missing"},
         {"--set without =", {"price", "Muster.01S", "--set", "211 151.300"}, "", nothing, 1,
-         "expected KEY=PRICE or KEY@OFFSET=PRICE"},
+         "expected KEY=PRICE, KEY@OFFSET=PRICE or KEY@FILE:OFFSET=PRICE"},
         {"price too large", {"price", "Muster.01S", "--set", "211 151.300=10000000000"}, "", nothing,
          1, "--set 211 151.300=10000000000: Der Preis 10000000000 der Position 211 151.300 passt "
             "nicht in das Preisfeld"},
@@ -1617,6 +1617,45 @@ TEST(CliPack, TwoFileSetIsRefused) {
     EXPECT_EQ(run.strErr, "a packed file holds one tender file; this tender has 2 files\n");
     EXPECT_EQ(run.strOut, "");
     EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore);
+}
+
+// A set whose two files hold the same position at the same places: an
+// offset alone names two lines and is refused; with the file it names one.
+TEST(CliPrice, AnOffsetInTwoFilesNeedsItsFile) {
+    CWorkspace workspace;
+    const std::vector<CPositionRecords> listPositions{
+        {"311", "111", "100", "Mauer", "Beton", "m3", {{"A", "00000000012500", "+000000014550"}}}};
+    WriteLines(workspace.Work() / "two.01S", TenderLines("A", listPositions, 1), "\r\n");
+    WriteLines(workspace.Work() / "two.02S", TenderLines("A", listPositions, -1), "\r\n");
+    const std::vector<CPriceLine> listLines = ListPriceLines(workspace, "two.01S");
+    ASSERT_EQ(listLines.size(), 2u);
+    ASSERT_EQ(listLines[0].nOffset, listLines[1].nOffset);
+    const std::string strOffset = std::to_string(listLines[0].nOffset);
+    const std::map<std::string, std::string> mapBefore = FolderBytes(workspace.Work());
+
+    CRunResult run =
+        workspace.Run({"price", "two.01S", "--set", "311 111.100@" + strOffset + "=5"});
+    EXPECT_EQ(run.nStatus, 1);
+    EXPECT_EQ(run.strErr, "311 111.100@" + strOffset +
+                              " is ambiguous: the position has a line at that offset in files 1 "
+                              "and 2; write 311 111.100@FILE:" +
+                              strOffset + "\n");
+    EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore);
+
+    run = workspace.Run({"price", "two.01S", "--set", "311 111.100@2:" + strOffset + "=5"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_EQ(run.strOut, "311 111.100@2:" + strOffset + " 145.50 -> 5.00\n");
+    const std::map<std::string, std::string> mapAfter = FolderBytes(workspace.Work());
+    const size_t nField = static_cast<size_t>(listLines[0].nOffset);
+    EXPECT_EQ(mapAfter.at("two.01S").substr(nField, 13), "+000000014550");
+    EXPECT_EQ(mapAfter.at("two.02S").substr(nField, 13), "+000000000500");
+
+    for (const char* pszBad : {"@0:", "@x:", "@:", "@3:"}) {
+        SCOPED_TRACE(pszBad);
+        run = workspace.Run(
+            {"price", "two.01S", "--set", "311 111.100" + std::string(pszBad) + strOffset + "=5"});
+        EXPECT_EQ(run.nStatus, 1);
+    }
 }
 
 // The packed file never takes the place of the tender or its hierarchy

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <string_view>
 
 namespace tessaro {
 
@@ -31,14 +32,24 @@ bool CCliPriceChanges::Add(const std::string& strKey, const std::string& strOffs
     CChange change;
     change.strKey = strKey;
     if (!strOffset.empty()) {
-        int nOffset = 0;
-        auto result =
-            std::from_chars(strOffset.data(), strOffset.data() + strOffset.size(), nOffset);
-        if (result.ec != std::errc() || result.ptr != strOffset.data() + strOffset.size()) {
+        // "OFFSET", or "FILE:OFFSET" for the file of the set the line is in.
+        auto number = [](std::string_view str, int& nValue) {
+            auto result = std::from_chars(str.data(), str.data() + str.size(), nValue);
+            return !str.empty() && result.ec == std::errc() &&
+                   result.ptr == str.data() + str.size();
+        };
+        const size_t nColon = strOffset.find(':');
+        int nOffset = 0, nFile = 0;
+        const bool bFile = nColon != std::string::npos;
+        if (!number(std::string_view(strOffset).substr(bFile ? nColon + 1 : 0), nOffset) ||
+            (bFile &&
+             (!number(std::string_view(strOffset).substr(0, nColon), nFile) || nFile < 1))) {
             strError = strWhere + ": not a price offset: " + strOffset;
             return false;
         }
         change.nOffset = nOffset;
+        if (bFile)
+            change.nFile = nFile;
     }
     // The same rule as a price typed into the grid, and a price the file
     // cannot hold is refused here, before anything is changed or saved.
@@ -60,7 +71,8 @@ bool CCliPriceChanges::Add(const std::string& strKey, const std::string& strOffs
 bool CCliPriceChanges::AddSetArgument(const std::string& strArgument, std::string& strError) {
     size_t nEquals = strArgument.rfind('=');
     if (nEquals == std::string::npos) {
-        strError = "--set " + strArgument + ": expected KEY=PRICE or KEY@OFFSET=PRICE";
+        strError = "--set " + strArgument +
+                   ": expected KEY=PRICE, KEY@OFFSET=PRICE or KEY@FILE:OFFSET=PRICE";
         return false;
     }
     std::string strKey = strArgument.substr(0, nEquals);
@@ -112,6 +124,16 @@ bool CCliPriceChanges::AddFromTsv(const std::string& strPath, std::string& strEr
     return true;
 }
 
+bool CCliPriceChanges::Matches(const CChange& change, const CSiaQuantityLine& line) {
+    return line.m_nPriceOffset == *change.nOffset &&
+           (!change.nFile || line.m_nFileNo == *change.nFile);
+}
+
+std::string CCliPriceChanges::OffsetText(const CChange& change) {
+    return (change.nFile ? std::to_string(*change.nFile) + ":" : std::string()) +
+           std::to_string(*change.nOffset);
+}
+
 bool CCliPriceChanges::Apply(CSiaStore& store, std::vector<std::string>& listReport,
                              std::string& strError) const {
     for (const CChange& change : m_listChanges) {
@@ -125,26 +147,38 @@ bool CCliPriceChanges::Apply(CSiaStore& store, std::vector<std::string>& listRep
             return false;
         }
         if (change.nOffset) {
-            bool bFound = false;
+            // An offset names a place in one file: the same key may have a
+            // line at the same offset in another file of the set.
+            std::vector<int> listFiles;
             for (const auto& pLine : pPosition->m_listQuantities)
-                bFound |= pLine->m_nPriceOffset == *change.nOffset;
-            if (!bFound) {
-                strError = "position " + change.strKey + " has no line at offset " +
-                           std::to_string(*change.nOffset);
+                if (Matches(change, *pLine))
+                    listFiles.push_back(pLine->m_nFileNo);
+            if (listFiles.empty()) {
+                strError =
+                    "position " + change.strKey + " has no line at offset " + OffsetText(change);
+                return false;
+            }
+            if (listFiles.size() > 1) {
+                strError = change.strKey + "@" + OffsetText(change) +
+                           " is ambiguous: the position has a line at that offset in files " +
+                           std::to_string(listFiles[0]) + " and " + std::to_string(listFiles[1]) +
+                           "; write " + change.strKey + "@FILE:" + std::to_string(*change.nOffset);
                 return false;
             }
         }
     }
     for (const CChange& change : m_listChanges)
         for (auto& pLine : store.FindPosition(change.strKey)->m_listQuantities) {
-            if (change.nOffset && pLine->m_nPriceOffset != *change.nOffset)
+            if (change.nOffset && !Matches(change, *pLine))
                 continue;
             // A price set on an unpriced line prices it, also at 0.
             if (pLine->m_bPriced && pLine->m_dPrice == change.dPrice)
                 continue;
-            listReport.push_back(change.strKey + "@" + std::to_string(pLine->m_nPriceOffset) + " " +
-                                 FormatFixed(pLine->m_dPrice, 2) + " -> " +
-                                 FormatFixed(change.dPrice, 2));
+            const std::string strFile =
+                change.nFile ? std::to_string(pLine->m_nFileNo) + ":" : std::string();
+            listReport.push_back(
+                change.strKey + "@" + strFile + std::to_string(pLine->m_nPriceOffset) + " " +
+                FormatFixed(pLine->m_dPrice, 2) + " -> " + FormatFixed(change.dPrice, 2));
             pLine->m_dPrice = change.dPrice;
             pLine->m_bPriced = true;
         }

@@ -15,26 +15,32 @@ public:
     struct CChange {
         std::string strKey;
         std::optional<int> nOffset; // one line of the position; all lines when absent
+        std::optional<int> nFile;   // the file of the set that line is in, when given
         double dPrice = 0.0;
     };
 
     // Prices are read by ParsePriceCents ("12,5", "1'250.50", "-7"); one
     // that is not a number or does not fit the file's price field is bad
     // input.
-    // "KEY=PRICE" or "KEY@OFFSET=PRICE". False with strError set on bad input.
+    // "KEY=PRICE", "KEY@OFFSET=PRICE" or "KEY@FILE:OFFSET=PRICE". False with
+    // strError set on bad input.
     bool AddSetArgument(const std::string& strArgument, std::string& strError);
-    // Lines "key<TAB>price" or "key<TAB>offset<TAB>price"; empty lines are
-    // skipped.
+    // Lines "key<TAB>price" or "key<TAB>offset<TAB>price" (the offset also as
+    // "file:offset"); empty lines are skipped.
     bool AddFromTsv(const std::string& strPath, std::string& strError);
 
     // Checks every change against the store (the key exists; the offset is
-    // one of its lines) before changing any price. The lines printed say
-    // what changed: "KEY@OFFSET old -> new".
+    // that of exactly one of its lines, in any file of the set unless the
+    // file is given) before changing any price. The lines printed say what
+    // changed: "KEY@OFFSET old -> new" ("KEY@FILE:OFFSET …" when the change
+    // named the file).
     bool Apply(CSiaStore& store, std::vector<std::string>& listReport, std::string& strError) const;
 
     bool Empty() const { return m_listChanges.empty(); }
 
 private:
+    static bool Matches(const CChange& change, const CSiaQuantityLine& line);
+    static std::string OffsetText(const CChange& change);
     bool Add(const std::string& strKey, const std::string& strOffset, const std::string& strPrice,
              const std::string& strWhere, std::string& strError);
 
