@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace tessaro {
 namespace {
@@ -159,6 +160,46 @@ TEST_F(MainWindowTest, CommandStates) {
     EXPECT_EQ(Grid().m_nTextArt, 2);
 }
 
+// An open that reads nothing of the new file keeps the tender on screen
+// whole, prices not yet saved included; one that read a part leaves a clean
+// empty window. Either way the user is told why, with the file named.
+TEST_F(MainWindowTest, AFailedOpenKeepsTheTenderOrLeavesAnEmptyWindow) {
+    CTessaroDoc& doc = m_pFrame->Document();
+    CSIA451_View& view = m_pFrame->View();
+    TypePrice("211 151.100", "12.5");
+    ASSERT_TRUE(doc.IsModified());
+    const QString strTitle = m_pFrame->windowTitle();
+    const int nRows = Grid().RowCount();
+    const double dPrice = view.Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice;
+
+    const std::string strFolder = m_example.Path("").toStdString();
+    std::filesystem::create_directory(strFolder + "/folder.01S");
+    std::ofstream(strFolder + "/empty.01S").close();
+    for (const char* pszName : {"folder.01S", "empty.01S", "missing.01S"}) {
+        SCOPED_TRACE(pszName);
+        m_ui.m_listMessages.clear();
+        EXPECT_FALSE(view.ReadFile(m_example.Path(pszName)));
+        ASSERT_FALSE(m_ui.m_listMessages.empty());
+        EXPECT_NE(m_ui.m_listMessages.back().strText.find(pszName), std::string::npos);
+        EXPECT_EQ(m_pFrame->windowTitle(), strTitle);
+        EXPECT_EQ(Grid().RowCount(), nRows);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(view.Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, dPrice);
+        EXPECT_EQ(view.Store().m_strFilePath, m_example.Path("Muster.01S").toStdString());
+    }
+
+    // The first file of a set reads, the second is of a wrong kind.
+    std::filesystem::copy_file(strFolder + "/Muster.01S", strFolder + "/Half.01S");
+    std::ofstream(strFolder + "/Half.02S") << "A                                          M\r\n";
+    m_ui.m_listMessages.clear();
+    EXPECT_FALSE(view.ReadFile(m_example.Path("Half.01S")));
+    EXPECT_FALSE(m_ui.m_listMessages.empty());
+    EXPECT_EQ(m_pFrame->windowTitle(), "Tessaro");
+    EXPECT_TRUE(view.Store().m_mapPositions.empty());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(Grid().RowCount(), 0);
+}
+
 TEST(MainWindowLanguages, OpenIsCtrlOExceptInItalian) {
     const struct {
         ELanguage eLanguage;
@@ -178,6 +219,34 @@ TEST(MainWindowLanguages, OpenIsCtrlOExceptInItalian) {
         EXPECT_EQ(app.MainFrame()->menuBar()->actions().front()->text(), c.pszFileMenu);
     }
     CResourceTable::SetLanguage(ELanguage::German);
+}
+
+// Opened with a file that is no tender, as from a file manager: the window
+// stays, with the message, instead of the program ending without a word.
+TEST(StartUp, AFileThatCannotBeReadLeavesTheWindowWithTheMessage) {
+    // Outside the temporary folder, which the program refuses for files
+    // named on its command line (and which holds this test's home).
+    const std::filesystem::path folder =
+        std::filesystem::current_path() / ("startup-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    struct CRemove {
+        std::filesystem::path path;
+        ~CRemove() { std::filesystem::remove_all(path); }
+    } remove{folder};
+    const QString strFile = QString::fromStdString((folder / "notsia.01S").string());
+    std::ofstream(strFile.toStdString()) << "nothing of a tender\r\n";
+    CScriptedInteraction ui;
+    CTessaroApp app(&ui);
+    EXPECT_EQ(app.InitInstance({strFile}, false, true), 0);
+    ASSERT_NE(app.MainFrame(), nullptr);
+    ASSERT_EQ(ui.m_listMessages.size(), 1u);
+    EXPECT_NE(ui.m_listMessages[0].strText.find("notsia.01S"), std::string::npos);
+    EXPECT_EQ(app.MainFrame()->windowTitle(), "Tessaro");
+
+    // The batch forms still end with the status of a file that was not read.
+    CScriptedInteraction batchUi;
+    CTessaroApp batch(&batchUi);
+    EXPECT_EQ(batch.InitInstance({strFile}, false), 2);
 }
 
 TEST(StartUp, RefusesAFileInTheTemporaryFolder) {

@@ -247,7 +247,9 @@ void CMainFrame::UpdateCommands() {
 }
 
 void CMainFrame::UpdateCaption() {
-    setWindowTitle(m_doc.Title() + " - " + ResourceText(kIdApplicationTitle));
+    // Without a tender the caption is the program's name alone.
+    const QString strProgram = ResourceText(kIdApplicationTitle);
+    setWindowTitle(m_doc.Title().isEmpty() ? strProgram : m_doc.Title() + " - " + strProgram);
 }
 
 QStringList CMainFrame::RecentFiles() const {

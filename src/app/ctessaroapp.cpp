@@ -35,7 +35,8 @@ bool CTessaroApp::IsInTempFolder(const QString& strCommandLine, const QString& s
     return strLine.size() >= strTemp.size() && strLine.startsWith(strTemp, Qt::CaseInsensitive);
 }
 
-int CTessaroApp::InitInstance(const QStringList& listArgs, bool bShowWindow) {
+int CTessaroApp::InitInstance(const QStringList& listArgs, bool bShowWindow,
+                              bool bStayOnReadFailure) {
     const QString strTitle = QString::fromStdString(CResourceTable::Text(kIdApplicationTitle));
     if (IsInTempFolder(listArgs.join(' '), QDir::tempPath())) {
         m_pUi->Message(CResourceTable::Text(kIdTempFolderRefused), true);
@@ -53,7 +54,8 @@ int CTessaroApp::InitInstance(const QStringList& listArgs, bool bShowWindow) {
         m_pQtUi->SetParent(m_pMainFrame.get());
     if (bShowWindow)
         m_pMainFrame->show();
-    if (!listArgs.isEmpty() && !m_pMainFrame->View().ReadFile(listArgs.join(' ')))
+    if (!listArgs.isEmpty() && !m_pMainFrame->View().ReadFile(listArgs.join(' ')) &&
+        !bStayOnReadFailure)
         return kExitReadFailed;
     return 0;
 }

@@ -22,8 +22,12 @@ public:
 
     // Runs the start with the command-line arguments (without the program
     // name). Returns 0 when the program should run on, or the exit status.
-    // bShowWindow false keeps the main window hidden (batch printing).
-    int InitInstance(const QStringList& listArgs, bool bShowWindow = true);
+    // bShowWindow false keeps the main window hidden (batch printing). A
+    // file that cannot be read ends the batch forms with kExitReadFailed;
+    // with bStayOnReadFailure (a user opening the program with a file) the
+    // window stays open with the message shown.
+    int InitInstance(const QStringList& listArgs, bool bShowWindow = true,
+                     bool bStayOnReadFailure = false);
 
     CMainFrame* MainFrame() { return m_pMainFrame.get(); }
 

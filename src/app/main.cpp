@@ -72,7 +72,9 @@ int main(int argc, char** argv) {
     }
 
     CTessaroApp tessaro;
-    if (int nStatus = tessaro.InitInstance(listArgs))
+    // Opened from a file manager: a file that cannot be read leaves the
+    // window open with the message, rather than ending without a word.
+    if (int nStatus = tessaro.InitInstance(listArgs, true, true))
         return nStatus;
     return QApplication::exec();
 }

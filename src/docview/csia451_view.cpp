@@ -59,38 +59,53 @@ void CSIA451_View::SetSettings(QSettings* pSettings) {
     emit StateChanged();
 }
 
-bool CSIA451_View::ReadSiaFile() {
+bool CSIA451_View::ReadFile(const QString& strPath) {
+    // The tender is read into a store of its own, so that the one on screen
+    // stays whole (its rows, its title, its prices and whether they are
+    // saved) when nothing of the new one could be read.
+    CSiaStore loaded;
+    loaded.m_strFilePath = strPath.toStdString();
+    // The header fields of the last header record read stay between loads.
+    loaded.m_strProjectId = m_store.m_strProjectId;
+    loaded.m_strProjectName = m_store.m_strProjectName;
+    loaded.m_strDocumentId = m_store.m_strDocumentId;
+    loaded.m_strSiaVersion = m_store.m_strSiaVersion;
     CLoadOptions options;
     options.bKeepUncompressedHierarchy = m_bKeepUncompressedHierarchy;
     CSiaLoadResult result;
     try {
-        result = LoadTender(m_store, m_ui, options);
+        result = LoadTender(loaded, m_ui, options);
     } catch (const std::bad_alloc&) {
-        // What was read is let go; the window stays usable and empty.
-        CSiaReader::ClearStore(m_store);
-        result.bCancelled = true;
-        m_ui.Message(FormatResource(CResourceTable::Text(kIdOutOfMemory), {m_store.m_strFilePath}),
+        // What was read is let go; the window stays usable.
+        RemoveHierarchyCopy(loaded.m_strHierarchyTemp);
+        CSiaReader::ClearStore(loaded);
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdOutOfMemory), {loaded.m_strFilePath}),
                      true);
     }
-    // Whatever the outcome, the tender that was open is gone.
+    if (!result.bLoaded && loaded.m_mapPositions.empty()) {
+        RemoveHierarchyCopy(loaded.m_strHierarchyTemp);
+        emit StateChanged();
+        return false;
+    }
+
+    // Something of the new tender was read: the old one is gone, and what
+    // is left of a failed load is not shown half.
+    RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
+    m_store = std::move(loaded);
     m_doc.SetModifiedFlag(false);
-    if (result.bLoaded)
+    if (result.bLoaded) {
         m_grid.RebuildGrid();
-    else if (result.bCancelled)
+    } else {
+        CSiaReader::ClearStore(m_store);
         m_grid.LayoutColumns();
+    }
     // The caption follows the designation of the tender in the store.
     m_doc.SetTitle(QString::fromStdString(m_store.m_strProjectTitle));
     m_grid.RepaintAll();
     emit StateChanged();
-    return result.bLoaded;
-}
-
-bool CSIA451_View::ReadFile(const QString& strPath) {
-    m_store.m_strFilePath = strPath.toStdString();
-    const bool bLoaded = ReadSiaFile();
-    if (bLoaded)
+    if (result.bLoaded)
         emit Loaded(strPath);
-    return bLoaded;
+    return result.bLoaded;
 }
 
 bool CSIA451_View::SaveSiaFile() {

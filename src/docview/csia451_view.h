@@ -37,9 +37,10 @@ public:
     // that the menus show the stored options before a tender is read.
     void SetSettings(QSettings* pSettings);
 
-    // Loads store.m_strFilePath; true when the tender was loaded.
-    bool ReadSiaFile();
-    // Loads the given file (any file of a set, or a packed file).
+    // Loads the given file (any file of a set, or a packed file); true when
+    // the tender was loaded. When nothing of it could be read, the tender
+    // shown before stays as it was; when a part was read, the window is
+    // left empty. Either way the user has been told why.
     bool ReadFile(const QString& strPath);
     // Writes the prices into the tender files; true when saved.
     bool SaveSiaFile();
