@@ -49,9 +49,16 @@ bool DecompressAndCheck(const uint8_t* pData, size_t nSize, EReference eReferenc
     const fs::path pathPrivate = tree.Tmp() / ("tessaro-" + std::to_string(::geteuid()));
     if (bDecompressed) {
         FUZZ_CHECK(ui.m_nMessages == 0);
-        FUZZ_CHECK(strPath == (pathPrivate / "TMP.01E").string());
-        FUZZ_CHECK(Names(pathPrivate) == std::set<std::string>{"TMP.01E"});
+        // A copy of this decompression's own, the only file of the folder.
+        const fs::path pathCopy(strPath);
+        FUZZ_CHECK(pathCopy.parent_path() == pathPrivate);
+        FUZZ_CHECK(pathCopy.filename().string().starts_with(kHierarchyCopyPrefix));
+        FUZZ_CHECK(Names(pathPrivate) == std::set<std::string>{pathCopy.filename().string()});
         FUZZ_CHECK(ReadWholeFile(strPath) == strPlain);
+        // Removed as a closed tender removes it.
+        std::string strCopy = strPath;
+        RemoveHierarchyCopy(strCopy);
+        FUZZ_CHECK(strCopy.empty() && fs::is_empty(pathPrivate));
         if (bKeepCopy) {
             FUZZ_CHECK(Names(tree.Work()) == (std::set<std::string>{"Tender.01E", "Tender.01EE"}));
             FUZZ_CHECK(ReadWholeFile(tree.Work() / "Tender.01EE") == strPlain);
