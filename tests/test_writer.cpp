@@ -3,9 +3,11 @@
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
 
+#include <chrono>
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -470,6 +472,71 @@ TEST_F(WriterTest, NoTemporaryFilesAreLeft) {
         ++nFiles;
     }
     EXPECT_EQ(nFiles, 2u);
+}
+
+} // namespace
+} // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// A tender of one file with one priced quantity line, loaded into store.
+bool LoadOneFile(CSiaStore& store, CScriptedInteraction& ui, const std::string& strPath) {
+    std::ofstream(strPath, std::ios::binary)
+        << Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
+                  QuantityRecord("211 100.100", 'A', 5000, 700), EndRecord(-1)});
+    store.m_strFilePath = strPath;
+    return CSiaReader(store, ui).ReadSiaFile().bLoaded;
+}
+
+// A file name as long as a file name may be, less nothing: the copy a save
+// writes first still has a name, and the save goes through.
+TEST(WriterNames, TheLongestFileNamesSave) {
+    CTempDir dir;
+    for (const size_t nBase : {size_t{200}, size_t{240}, size_t{251}}) {
+        SCOPED_TRACE(nBase);
+        const std::string strPath = dir.Path(std::string(nBase, 'x') + ".01S");
+        CSiaStore store;
+        CScriptedInteraction ui;
+        ASSERT_TRUE(LoadOneFile(store, ui, strPath));
+        store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice = 12.5;
+        ASSERT_TRUE(CSiaWriter(store, ui).SaveSiaFile().bSaved) << ui.m_listMessages.back().strText;
+        EXPECT_NE(ReadBytes(strPath).find("+000000001250"), std::string::npos);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")),
+                                std::filesystem::directory_iterator()),
+                  1);
+        std::filesystem::remove(strPath);
+    }
+}
+
+// Copies that a save cut off left behind are removed at the next save of the
+// same file; a copy of a save that may still be running, and files that only
+// look alike, stay.
+TEST(WriterNames, LeftoverCopiesGoAtTheNextSave) {
+    CTempDir dir;
+    const std::string strPath = dir.Path("set.01S");
+    CSiaStore store;
+    CScriptedInteraction ui;
+    ASSERT_TRUE(LoadOneFile(store, ui, strPath));
+    const std::string strOld = dir.Write("set.01S.tessaro-a1B2c3", "cut off an hour ago");
+    const std::string strRecent = dir.Write("set.01S.tessaro-d4E5f6", "a save running now");
+    const std::string strOther = dir.Write("set.01S.tessaro-notacopy", "the user's");
+    const std::string strOtherFile = dir.Write("set.02S.tessaro-a1B2c3", "another file's");
+    const auto tHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::string& str : {strOld, strOther, strOtherFile})
+        std::filesystem::last_write_time(str, tHourAgo);
+
+    store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice = 12.5;
+    ASSERT_TRUE(CSiaWriter(store, ui).SaveSiaFile().bSaved);
+    EXPECT_FALSE(std::filesystem::exists(strOld));
+    EXPECT_TRUE(std::filesystem::exists(strRecent));
+    EXPECT_TRUE(std::filesystem::exists(strOther));
+    EXPECT_TRUE(std::filesystem::exists(strOtherFile));
+    // None is ever taken for a file of the tender.
+    CSiaStore reloaded;
+    reloaded.m_strFilePath = strPath;
+    ASSERT_TRUE(CSiaReader(reloaded, ui).ReadSiaFile().bLoaded);
+    EXPECT_EQ(reloaded.m_mapSetFiles.size(), 1u);
 }
 
 } // namespace
