@@ -884,6 +884,10 @@ TEST_F(FaultUnpack, BombsAndHugeLengthsAreRefused) {
          PackedBytes(3, 0xFFFFFFFEu, 0xFFFFFFFEu, Compress(m_strSia + m_strHierarchy))},
         {"huge tender length on a small stream",
          PackedBytes(2, 0xFFFFFFFEu, 0, Compress(m_strSia))},
+        // Refused before anything is written: writing it would first meet
+        // the disk's limit and be reported as a file that cannot be written.
+        {"bomb, tender part beyond the 2 GiB the reader reads",
+         PackedBytes(2, static_cast<uint32_t>(kMaxTenderSize) + 1, 0, strBomb)},
     };
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszName);

@@ -198,6 +198,9 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
     // before anything is written: it would only fill the disk.
     if (bHierarchy && header.nLength2 > kMaxHierarchySize)
         return damaged();
+    // Nor a tender part larger than the reader reads: its lines end at 2 GiB.
+    if (header.nLength1 > kMaxTenderSize)
+        return damaged();
 
     // Skip the description, which must lie inside the file.
     struct stat info {};

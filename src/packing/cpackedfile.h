@@ -23,6 +23,10 @@ namespace tessaro {
 
 inline constexpr char kPackedMagic[] = "SIA_BZ"; // six bytes on disk, no terminator
 inline constexpr uint32_t kPackedVersion = 1;
+// The largest tender part a packed file may declare: the reader stops at
+// 2 GiB (its price offsets are 32-bit), so a larger one is damaged or made
+// to fill the disk.
+inline constexpr uint64_t kMaxTenderSize = uint64_t{2} << 30;
 
 // True when the file starts with "SIA_BZ". A file that cannot be read or is
 // shorter than six bytes is not packed. Shows nothing.
