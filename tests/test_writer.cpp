@@ -326,17 +326,57 @@ TEST_F(WriterTest, RefusalsLeaveEveryFileUntouched) {
 
 // A quantity line cut short before the end of its price field: writing the
 // price would run over the line end into the next record.
-TEST_F(WriterTest, ShortQuantityLineIsNeverWrittenOver) {
-    std::string strShort = QuantityRecord("211 100.100", 'A', 1000, 0).substr(0, 65);
-    const std::string strBytes =
-        Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"), strShort, EndRecord(-1)});
-    m_strFile1 = m_dir.Write("kurz.01S", strBytes);
+// A quantity line cut short before the end of its price field does not
+// block the save: it is padded with blanks up to the field and gets its
+// price, the file grows by those bytes, the later lines' offsets move with
+// them, and the message names the positions.
+TEST_F(WriterTest, ShortQuantityLinesArePaddedAndLaterOffsetsMove) {
+    const std::string strCutInField = QuantityRecord("211 100.100", 'A', 1000, 0).substr(0, 65);
+    const std::string strCutBefore = QuantityRecord("211 100.200", 'A', 2000, 0).substr(0, 50);
+    const std::string strWhole = QuantityRecord("211 100.300", 'A', 3000, 100);
+    const std::vector<std::string> listLines = {
+        HeaderRecord(), PositionRecord("211 100.100", "Eins"),
+        strCutInField,  PositionRecord("211 100.200", "Zwei"),
+        strCutBefore,   PositionRecord("211 100.300", "Drei"),
+        strWhole,       EndRecord(-1)};
+    m_strFile1 = m_dir.Write("kurz.01S", Lines(listLines));
     ASSERT_TRUE(Load());
-    m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice = 12.5;
-    EXPECT_FALSE(Save());
+    auto line = [this](const char* pszKey) {
+        return m_store.FindPosition(pszKey)->m_listQuantities[0].get();
+    };
+    line("211 100.100")->m_dPrice = 12.5;
+    line("211 100.100")->m_bPriced = true;
+    line("211 100.200")->m_dPrice = 3.0;
+    line("211 100.200")->m_bPriced = true;
+    line("211 100.300")->m_dPrice = 7.0;
+    ASSERT_TRUE(Save());
     EXPECT_EQ(LastMessage(),
-              FormatResource(CResourceTable::Text(1103), {"211 100.100", m_strFile1}));
-    EXPECT_EQ(ReadBytes(m_strFile1), strBytes);
+              CResourceTable::Text(1033) + "\n" +
+                  FormatResource(CResourceTable::Text(1125), {"211 100.100, 211 100.200"}));
+
+    std::vector<std::string> listExpected = listLines;
+    listExpected[0][kKindOffset] = 'C';
+    listExpected[2] = strCutInField.substr(0, 61) + "+000000001250";
+    listExpected[4] = strCutBefore + std::string(11, ' ') + "+000000000300";
+    listExpected[6].replace(61, 13, "+000000000700");
+    EXPECT_EQ(ReadBytes(m_strFile1), Lines(listExpected));
+
+    // The store's offsets are those of the file now: a reload finds the same,
+    // and a second save of the session writes where it should.
+    std::vector<int> listOffsets;
+    for (const char* pszKey : {"211 100.100", "211 100.200", "211 100.300"})
+        listOffsets.push_back(line(pszKey)->m_nPriceOffset);
+    line("211 100.300")->m_dPrice = 8.0;
+    ASSERT_TRUE(Save());
+    listExpected[6].replace(61, 13, "+000000000800");
+    EXPECT_EQ(ReadBytes(m_strFile1), Lines(listExpected));
+    ASSERT_TRUE(Load());
+    std::vector<int> listReloaded;
+    for (const char* pszKey : {"211 100.100", "211 100.200", "211 100.300"}) {
+        listReloaded.push_back(line(pszKey)->m_nPriceOffset);
+        EXPECT_TRUE(line(pszKey)->m_bPriceFieldWhole) << pszKey;
+    }
+    EXPECT_EQ(listReloaded, listOffsets);
 }
 
 TEST_F(WriterTest, MovedFileIsAskedForEachTime) {

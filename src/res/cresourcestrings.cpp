@@ -235,6 +235,9 @@ constexpr CStringRow kStrings[] = {
     {1124, "Für %s reicht der Arbeitsspeicher nicht aus. Es wurde nichts verändert.",
      "La mémoire ne suffit pas pour %s. Rien n'a été modifié.",
      "La memoria non basta per %s. Non è stato modificato nulla."},
+    {1125, "Die Mengenzeilen der Positionen %s endeten vor dem Preisfeld; sie wurden bis dorthin mit Leerzeichen verlängert.",
+     "Les lignes de quantité des positions %s se terminaient avant le champ de prix ; elles ont été complétées par des espaces jusque-là.",
+     "Le righe di quantità delle posizioni %s finivano prima del campo del prezzo; sono state completate con spazi fino a lì."},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},

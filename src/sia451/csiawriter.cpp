@@ -105,6 +105,13 @@ bool ReadWholeFile(const std::string& strPath, std::string& strBytes) {
     return !file.bad();
 }
 
+// Where the line that starts at nStart ends: its line end, a Ctrl-Z, or the
+// end of the bytes.
+size_t LineEnd(const std::string& strBytes, size_t nStart) {
+    const size_t nEnd = strBytes.find_first_of("\r\n\x1A", nStart);
+    return nEnd == std::string::npos ? strBytes.size() : nEnd;
+}
+
 // Writes all bytes to an open descriptor; fnMayWrite is asked before each
 // write().
 bool WriteAll(int nFd, const std::string& strBytes, const std::function<bool()>& fnMayWrite) {
@@ -210,6 +217,7 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
         }
     }
 
+    std::vector<std::string> listPadded;
     for (size_t i = 0; i < listFiles.size(); ++i) {
         const CCopy& copy = listCopies[i];
         if (!MayRun(ESaveStep::Rename, listFiles[i].nFile) ||
@@ -219,6 +227,10 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
             return finish(false);
         }
         result.listFiles.push_back(listFiles[i].strPath);
+        MoveOffsets(listFiles[i].nFile, copy.listGrowth);
+        for (const CPriceField& field : listFiles[i].listFields)
+            if (field.bPad)
+                listPadded.push_back(field.strKey);
         // The file now holds what this program wrote; a later save of the
         // same session must not take it for someone else's.
         if (const std::optional<CSiaFileStamp> stamp = StampOfFile(copy.strTarget))
@@ -228,7 +240,14 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
     }
     SyncFolders(listCopies);
 
-    m_ui.Message(CResourceTable::Text(kIdSaveDone), true);
+    std::string strDone = CResourceTable::Text(kIdSaveDone);
+    if (!listPadded.empty()) {
+        std::string strKeys;
+        for (const std::string& strKey : listPadded)
+            strKeys += (strKeys.empty() ? "" : ", ") + strKey;
+        strDone += "\n" + FormatResource(CResourceTable::Text(kIdLinesPadded), {strKeys});
+    }
+    m_ui.Message(strDone, true);
     return finish(true);
 }
 
@@ -273,13 +292,10 @@ bool CSiaWriter::CollectPrices(std::vector<CSetFile>& listFiles) {
                                  true);
                     return false;
                 }
-                if (!pLine->m_bPriceFieldWhole) {
-                    m_ui.Message(FormatResource(CResourceTable::Text(kIdLineTooShort),
-                                                {strKey, file.strPath}),
-                                 true);
-                    return false;
-                }
-                file.listFields.push_back({pLine->m_nPriceOffset, pLine->m_dPrice, true, strKey});
+                // A line cut short before the end of its price field is
+                // padded with blanks up to it, so that the price has its place.
+                file.listFields.push_back({pLine->m_nPriceOffset, pLine->m_dPrice, true, strKey,
+                                           !pLine->m_bPriceFieldWhole});
             }
         }
     }
@@ -306,9 +322,23 @@ bool CSiaWriter::CheckFile(const CSetFile& file, const std::string& strBytes) {
             return fail();
         const size_t nField = static_cast<size_t>(field.nOffset);
         const size_t nLineStart = nField - kPriceFieldOffset;
-        if (nField + kPriceFieldWidth > strBytes.size())
+        if (nLineStart > strBytes.size() || (nLineStart > 0 && strBytes[nLineStart - 1] != '\n'))
             return fail();
-        if (nLineStart > 0 && strBytes[nLineStart - 1] != '\n')
+        if (field.bPad) {
+            // Still cut short: the line ends inside or before its field.
+            const size_t nLineEnd = LineEnd(strBytes, nLineStart);
+            if (nLineEnd >= nField + kPriceFieldWidth ||
+                nLineEnd < nLineStart + static_cast<size_t>(kKindOffset) + 1)
+                return fail();
+            record.ParseRecord(
+                std::string_view(strBytes).substr(nLineStart, nLineEnd - nLineStart));
+            if (record.m_chRecordKind != 'G' || record.m_nLineType != 6 ||
+                FormatPositionKey(record.m_nChapter, record.m_nPosition, record.m_nSubPosition) !=
+                    field.strKey)
+                return fail();
+            continue;
+        }
+        if (nField + kPriceFieldWidth > strBytes.size())
             return fail();
         const std::string_view strPrefix(strBytes.data() + nLineStart,
                                          kPriceFieldOffset + kPriceFieldWidth);
@@ -348,8 +378,26 @@ bool CSiaWriter::WriteCopy(const CSetFile& file, std::string& strBytes, CCopy& c
         return false;
 
     strBytes[kKindOffset] = 'C';
-    for (const CPriceField& field : file.listFields) {
+    // From the end of the file to its start, so that a padded line, which
+    // makes the file longer, moves no field still to be written.
+    std::vector<CPriceField> listFields = file.listFields;
+    std::sort(listFields.begin(), listFields.end(),
+              [](const CPriceField& a, const CPriceField& b) { return a.nOffset > b.nOffset; });
+    copy.listGrowth.clear();
+    for (const CPriceField& field : listFields) {
         const size_t nOffset = static_cast<size_t>(field.nOffset);
+        if (field.bPad) {
+            const size_t nLineStart = nOffset - kPriceFieldOffset;
+            const size_t nLineEnd = LineEnd(strBytes, nLineStart);
+            const size_t nKept = std::min(nLineEnd, nOffset) - nLineStart;
+            std::string strLine = strBytes.substr(nLineStart, nKept);
+            strLine.resize(kPriceFieldOffset, ' ');
+            strLine += FormatPriceField(field.dPrice);
+            copy.listGrowth.emplace_back(
+                field.nOffset, static_cast<int>(strLine.size() - (nLineEnd - nLineStart)));
+            strBytes.replace(nLineStart, nLineEnd - nLineStart, strLine);
+            continue;
+        }
         if (field.bPriced) {
             strBytes.replace(nOffset, kPriceFieldWidth, FormatPriceField(field.dPrice));
             continue;
@@ -375,6 +423,24 @@ bool CSiaWriter::WriteCopy(const CSetFile& file, std::string& strBytes, CCopy& c
     const bool bMayClose = MayRun(ESaveStep::Close, nFile);
     bOk = (::close(nFd) == 0) && bMayClose && bOk;
     return bOk;
+}
+
+void CSiaWriter::MoveOffsets(int nFile, const std::vector<std::pair<int, int>>& listGrowth) {
+    if (listGrowth.empty())
+        return;
+    for (auto& [strKey, pPosition] : m_store.m_mapPositions)
+        for (auto& pLine : pPosition->m_listQuantities) {
+            if (pLine->m_nFileNo != nFile)
+                continue;
+            int nMove = 0;
+            for (const auto& [nPadded, nGrowth] : listGrowth) {
+                if (pLine->m_nPriceOffset > nPadded)
+                    nMove += nGrowth;
+                else if (pLine->m_nPriceOffset == nPadded)
+                    pLine->m_bPriceFieldWhole = true;
+            }
+            pLine->m_nPriceOffset += nMove;
+        }
 }
 
 bool CSiaWriter::MayRun(ESaveStep eStep, int nFile) const {

@@ -62,6 +62,9 @@ private:
         double dPrice;
         bool bPriced; // false: blanked if the field holds a price, else left alone
         std::string strKey;
+        // The line ends before the end of its price field: it is padded
+        // with blanks up to the field, and the file grows.
+        bool bPad = false;
     };
     struct CSetFile {
         int nFile;
@@ -77,7 +80,13 @@ private:
     struct CCopy {
         std::string strTemp;
         std::string strTarget;
+        // The lines padded: the offset of the price field and how many
+        // bytes the file grew by there.
+        std::vector<std::pair<int, int>> listGrowth;
     };
+    // After file nFile was replaced: the price offsets of its later lines
+    // move by what the padded lines before them grew.
+    void MoveOffsets(int nFile, const std::vector<std::pair<int, int>>& listGrowth);
     bool WriteCopy(const CSetFile& file, std::string& strBytes, CCopy& copy);
     bool MayRun(ESaveStep eStep, int nFile) const;
 
