@@ -460,13 +460,22 @@ public:
     // The save failed and said so, and told nobody it had saved; the store
     // still holds the new prices; each file is as expected (wholly old or
     // wholly new) and no temporary file is left.
-    void ExpectFailedSave(bool bSaved, bool bFile1New) {
+    void ExpectFailedSave(bool bSaved, bool bFile1New, bool bMarkerLeft = false) {
         EXPECT_FALSE(bSaved);
         EXPECT_EQ(LastMessage(m_ui), CResourceTable::Text(1034));
         EXPECT_EQ(m_nSaved, 0);
         EXPECT_TRUE(ReadBytes(m_strFile1) == (bFile1New ? New().first : Old1())) << "file 1";
         EXPECT_TRUE(ReadBytes(m_strFile2) == Old2()) << "file 2";
-        EXPECT_EQ(Listing(m_strFolder), (std::set<std::string>{"set.01S", "set.02S"}));
+        std::set<std::string> setListing = Listing(m_strFolder);
+        if (bMarkerLeft) {
+            EXPECT_EQ(setListing.erase("set.tessaro-save"), 1u);
+            EXPECT_EQ(std::erase_if(setListing,
+                                    [](const std::string& str) {
+                                        return str.starts_with("set.02S.tessaro-");
+                                    }),
+                      1u);
+        }
+        EXPECT_EQ(setListing, (std::set<std::string>{"set.01S", "set.02S"}));
         EXPECT_EQ(Prices(), m_listNewPrices);
     }
 
@@ -518,6 +527,7 @@ TEST_F(FaultSave, EveryStepIsOfferedToTheSeamInOrder) {
         for (ESaveStep eStep : {ESaveStep::Sync, ESaveStep::Close})
             listExpected.emplace_back(eStep, nFile);
     }
+    listExpected.emplace_back(ESaveStep::Marker, 1);
     for (int nFile : {1, 2})
         listExpected.emplace_back(ESaveStep::Rename, nFile);
     EXPECT_EQ(listSteps, listExpected);
@@ -546,10 +556,49 @@ TEST_P(FaultSaveStep, LeavesEveryFileWholeAndTheStoreModified) {
     ASSERT_EQ(nFailed, 1) << "the step was never taken";
     // Every fault before the first replace leaves both files old. Only a
     // failed replace of file 2 comes after file 1 has been replaced: file 1
-    // is new, file 2 old. The document stays modified either way, and the
-    // next save writes both.
-    ExpectFailedSave(bSaved, fault.eStep == ESaveStep::Rename && fault.nFile == 2);
+    // is new, file 2 old, and the marker and the copy of file 2 stay for the
+    // next load to finish the set. The document stays modified either way,
+    // and the next save writes both.
+    const bool bAfterFirstReplace = fault.eStep == ESaveStep::Rename && fault.nFile == 2;
+    ExpectFailedSave(bSaved, bAfterFirstReplace, bAfterFirstReplace);
     ExpectRetrySaves();
+}
+
+// The program stopped between the two replaces of a save (here: the second
+// replace failed, which leaves the disk as a kill at that moment would): the
+// next load finishes the set from the copy before it reads, says so, and
+// reads the prices of the save whole.
+TEST_F(FaultSave, ALoadFinishesASaveStoppedBetweenTwoReplaces) {
+    EXPECT_FALSE(Save([](ESaveStep eStep, int nFile) {
+        return eStep == ESaveStep::Rename && nFile == 2 ? EXDEV : 0;
+    }));
+    ASSERT_TRUE(ReadBytes(m_strFile1) == New().first);
+    ASSERT_TRUE(ReadBytes(m_strFile2) == Old2());
+    m_ui.m_listMessages.clear();
+    m_store = CSiaStore();
+    m_store.m_strFilePath = m_strFile1;
+    ASSERT_TRUE(CSiaReader(m_store, m_ui).ReadSiaFile().bLoaded);
+    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages[0].strText,
+              FormatResource(CResourceTable::Text(1126),
+                             {std::filesystem::canonical(m_strFile2).string()}));
+    EXPECT_TRUE(ReadBytes(m_strFile2) == New().second);
+    EXPECT_EQ(Listing(m_strFolder), (std::set<std::string>{"set.01S", "set.02S"}));
+    EXPECT_EQ(Prices(), m_listNewPrices);
+}
+
+// A marker that names files a save never writes is not followed.
+TEST_F(FaultSave, AMarkerNamingOtherFilesIsNotFollowed) {
+    const std::string strVictim = m_dir.Write("victim", "not to be touched");
+    const std::string strOther = m_dir.Write("other", "not a copy");
+    std::ofstream(m_strFolder + "/set.tessaro-save") << strOther << "\t" << m_strFile1 << "\n"
+                                                     << m_strFile2 + ".tessaro-abcdef"
+                                                     << "\t" << strVictim << "\n";
+    std::ofstream(m_strFile2 + ".tessaro-abcdef") << "planted";
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(ReadBytes(strVictim), "not to be touched");
+    EXPECT_TRUE(ReadBytes(m_strFile1) == Old1());
+    EXPECT_FALSE(std::filesystem::exists(m_strFolder + "/set.tessaro-save"));
 }
 
 const CStepFault kStepFaults[] = {
@@ -568,6 +617,7 @@ const CStepFault kStepFaults[] = {
     {"Fsync2", ESaveStep::Sync, 2, ENOSPC},
     {"Close1", ESaveStep::Close, 1, EIO},
     {"Close2", ESaveStep::Close, 2, EDQUOT},
+    {"Marker", ESaveStep::Marker, 1, ENOSPC},
     {"Rename1", ESaveStep::Rename, 1, EBUSY},
     {"Rename2", ESaveStep::Rename, 2, EXDEV},
 };

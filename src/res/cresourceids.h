@@ -62,6 +62,7 @@
     X(kIdNoEndRecord, 1123)                                                    \
     X(kIdOutOfMemory, 1124)                                                    \
     X(kIdLinesPadded, 1125)                                                    \
+    X(kIdSaveFinished, 1126)                                                   \
     /* File dialog filters: all tenders, file n of a set, hierarchy file. */   \
     X(kIdOpenFilter, 1047)                                                     \
     X(kIdSetFileFilter, 1048)                                                  \

@@ -238,6 +238,9 @@ constexpr CStringRow kStrings[] = {
     {1125, "Die Mengenzeilen der Positionen %s endeten vor dem Preisfeld; sie wurden bis dorthin mit Leerzeichen verlängert.",
      "Les lignes de quantité des positions %s se terminaient avant le champ de prix ; elles ont été complétées par des espaces jusque-là.",
      "Le righe di quantità delle posizioni %s finivano prima del campo del prezzo; sono state completate con spazi fino a lì."},
+    {1126, "Ein unterbrochenes Speichern wurde abgeschlossen: %s.",
+     "Un enregistrement interrompu a été achevé : %s.",
+     "Un salvataggio interrotto è stato completato: %s."},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},

@@ -2,6 +2,7 @@
 
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "sia451/csavemarker.h"
 #include "sia451/csiafiles.h"
 
 #include <climits>
@@ -146,6 +147,15 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
     if (!strBase) {
         m_ui.Message(CResourceTable::Text(kIdNotSiaFile), false);
         return finish(false);
+    }
+    // A save of this set that was stopped between two replaces is finished
+    // first: its copies are complete, and the set is read whole.
+    const std::vector<std::string> listFinished = FinishInterruptedSave(SaveMarkerPath(*strBase));
+    if (!listFinished.empty()) {
+        std::string strFiles;
+        for (const std::string& strFile : listFinished)
+            strFiles += (strFiles.empty() ? "" : ", ") + strFile;
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdSaveFinished), {strFiles}), false);
     }
 
     for (int nFile = 1;; ++nFile) {

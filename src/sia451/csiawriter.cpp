@@ -3,6 +3,7 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
+#include "sia451/csavemarker.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiarecord.h"
 
@@ -193,6 +194,11 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
             return finish(false);
     }
 
+    // An earlier save of this session that stopped between two replaces
+    // left copies: this one writes every file anew.
+    if (listFiles.size() > 1)
+        DiscardInterruptedSave(SaveMarkerPath(m_store.m_mapSetFiles.at("1")));
+
     // Every copy on disk before the first original is replaced: a full disk
     // or a failing device at any file leaves the whole set as it was.
     std::vector<CCopy> listCopies(listFiles.size());
@@ -217,12 +223,35 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
         }
     }
 
+    // A set of several files is replaced file by file: the marker names
+    // every copy, so that a load finishes the replaces should the program be
+    // stopped between two.
+    std::string strMarker;
+    if (listFiles.size() > 1) {
+        std::vector<std::pair<std::string, std::string>> listPairs;
+        for (const CCopy& copy : listCopies)
+            listPairs.emplace_back(copy.strTemp, copy.strTarget);
+        strMarker = SaveMarkerPath(m_store.m_mapSetFiles.at("1"));
+        if (!MayRun(ESaveStep::Marker, listFiles.front().nFile) ||
+            !WriteSaveMarker(strMarker, listPairs)) {
+            removeCopies(0);
+            m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
+            return finish(false);
+        }
+    }
+
     std::vector<std::string> listPadded;
     for (size_t i = 0; i < listFiles.size(); ++i) {
         const CCopy& copy = listCopies[i];
         if (!MayRun(ESaveStep::Rename, listFiles[i].nFile) ||
             ::rename(copy.strTemp.c_str(), copy.strTarget.c_str()) != 0) {
-            removeCopies(i);
+            // Before the first replace the set is as it was. After it, the
+            // copies left and the marker let the next load finish the set.
+            if (i == 0) {
+                removeCopies(0);
+                if (!strMarker.empty())
+                    ::unlink(strMarker.c_str());
+            }
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
             return finish(false);
         }
@@ -239,6 +268,8 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
             m_store.m_mapFileStamps.erase(listFiles[i].nFile);
     }
     SyncFolders(listCopies);
+    if (!strMarker.empty())
+        ::unlink(strMarker.c_str());
 
     std::string strDone = CResourceTable::Text(kIdSaveDone);
     if (!listPadded.empty()) {

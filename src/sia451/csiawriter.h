@@ -29,7 +29,7 @@
 namespace tessaro {
 
 // The system calls that replace one file, in the order they are made.
-enum class ESaveStep { CreateTemp, Write, Chmod, Chown, Sync, Close, Rename };
+enum class ESaveStep { CreateTemp, Write, Chmod, Chown, Sync, Close, Marker, Rename };
 
 // What a save did.
 struct CSiaSaveResult {
