@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace tessaro {
 namespace {
@@ -212,6 +213,26 @@ TEST_F(HierarchyReaderTest, EachLoadKeepsItsOwnHierarchyCopy) {
     EXPECT_FALSE(std::filesystem::exists(strCopy));
     EXPECT_TRUE(ReadBytes(m_store.m_strHierarchyTemp) == strOther);
     EXPECT_TRUE(ReadBytes(other.m_strHierarchyTemp) == strOther);
+}
+
+} // namespace
+} // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// A hierarchy file that cannot be merged because the private folder cannot
+// be used is reported; the tender loads without it.
+TEST_F(HierarchyReaderTest, AnUnusablePrivateFolderIsReported) {
+    m_dir.Write("t.01E", Bzip2(HierarchyText()));
+    // A file where the private folder should be.
+    const std::string strPrivate = m_tmp.Path("tessaro-" + std::to_string(::geteuid()));
+    std::ofstream(strPrivate) << "not a folder";
+    ASSERT_TRUE(Load(m_strTender));
+    EXPECT_EQ(m_store.m_bHierarchyLoaded, 0);
+    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages[0].strText,
+              FormatResource(CResourceTable::Text(1039), {strPrivate}));
 }
 
 } // namespace

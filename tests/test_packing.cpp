@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -438,6 +440,25 @@ TEST_F(PackedFileTest, RoundTrip) {
         fs::remove_all(m_dir.Path("work"));
         fs::create_directory(m_dir.Path("work"));
     }
+}
+
+// Copies that an unpack cut off left next to the files it writes go at the
+// next unpack of the same file; a copy of an unpack that may still run stays.
+TEST_F(PackedFileTest, LeftoverCopiesOfAnUnpackGoAtTheNext) {
+    const std::string strSia = Lines({HeaderRecord(), EndRecord(-1)});
+    std::string strPath = Pack(strSia, Lines({HeaderRecord("Hierarchie"), EndRecord(-1)}));
+    const std::string strOldSia = m_dir.Write("work/tender.01S.tessaro-0123456789ab", "cut off");
+    const std::string strOldHierarchy =
+        m_dir.Write("work/tender.01E.tessaro-0123456789ab", "cut off");
+    const std::string strRecent = m_dir.Write("work/tender.01S.tessaro-ba9876543210", "running");
+    const auto tHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(strOldSia, tHourAgo);
+    fs::last_write_time(strOldHierarchy, tHourAgo);
+    ASSERT_TRUE(UnpackPackedFile(strPath, m_ui));
+    EXPECT_TRUE(ReadBytes(strPath) == strSia);
+    EXPECT_EQ(
+        Listing(m_dir.Path("work")),
+        (std::set<std::string>{"tender.01E", "tender.01S", "tender.01S.tessaro-ba9876543210"}));
 }
 
 // A packed file named like the hierarchy file it holds: the unpacked

@@ -228,6 +228,10 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
     if (bHierarchy && !(strTempFolder = PrivateTempFolder(ui)))
         return false;
 
+    // Copies an unpack of the same file left when it was cut off.
+    RemoveLeftoverCopies(strSia, kScratchSuffix, kScratchRandom);
+    RemoveLeftoverCopies(strCompressed, kScratchSuffix, kScratchRandom);
+
     CScratchFile sia, hierarchy, compressed;
     std::vector<CUnpackTarget> targets;
     if (!sia.Create(strSia, 0666))

@@ -75,7 +75,7 @@ std::optional<std::string> PrivateTempFolder(CUserInteraction& ui) {
 bool CScratchFile::Create(const std::string& strFinalPath, mode_t nMode) {
     Discard();
     for (int nAttempt = 0; nAttempt < kCreateAttempts; ++nAttempt) {
-        std::string strTemp = strFinalPath + ".tessaro-" + RandomSuffix();
+        std::string strTemp = strFinalPath + kScratchSuffix + RandomSuffix();
         const int nFd =
             ::open(strTemp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nMode);
         if (nFd >= 0) {

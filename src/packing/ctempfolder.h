@@ -26,6 +26,11 @@ namespace tessaro {
 // the folder's path has been shown and the result is empty.
 std::optional<std::string> PrivateTempFolder(CUserInteraction& ui);
 
+// The temporary name of a CScratchFile: its final path followed by this and
+// kScratchRandom hexadecimal digits.
+inline constexpr char kScratchSuffix[] = ".tessaro-";
+inline constexpr size_t kScratchRandom = 12;
+
 // A file written under a temporary name in the folder of its final path.
 // The object owns the temporary file: unless Commit() succeeded, the
 // destructor removes it.

@@ -5,9 +5,11 @@
 #include "sia451/cuserinteraction.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -120,6 +122,30 @@ std::optional<std::string> FindOrAskForSetFile(const std::string& strBase, int n
         strFound = FindFileAnyCase(strName);
     }
     return strFound;
+}
+
+void RemoveLeftoverCopies(const std::string& strTarget, const std::string& strSuffix,
+                          size_t nRandom) {
+    namespace fs = std::filesystem;
+    constexpr auto kLeftoverAge = std::chrono::minutes(10);
+    const fs::path target(strTarget);
+    const std::string strPrefix = target.filename().string() + strSuffix;
+    std::error_code ec;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const auto tLimit = fs::file_time_type::clock::now() - kLeftoverAge;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        const std::string strName = entry.path().filename().string();
+        if (strName.size() != strPrefix.size() + nRandom || !strName.starts_with(strPrefix))
+            continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        std::error_code ecTime;
+        const auto tWritten = fs::last_write_time(entry.path(), ecTime);
+        if (!ecTime && tWritten < tLimit)
+            ::unlink(entry.path().c_str());
+    }
 }
 
 } // namespace tessaro

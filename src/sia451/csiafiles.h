@@ -8,6 +8,7 @@
 
 #include "sia451/csiastore.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,14 @@ std::optional<std::string> FindFileAnyCase(const std::string& strPath);
 // user cancels.
 std::optional<std::string> FindOrAskForSetFile(const std::string& strBase, int nFile, bool bBeep,
                                                CUserInteraction& ui);
+
+// Removes the copies that writes of strTarget cut off before (a crash, a
+// kill) left next to it: regular files of this user named as the target
+// followed by strSuffix and nRandom characters, older than ten minutes (a
+// write still running is never that far behind). Such copies are never
+// taken for a file of a tender, which has other names.
+void RemoveLeftoverCopies(const std::string& strTarget, const std::string& strSuffix,
+                          size_t nRandom);
 
 // The file name with extension of a path ("/" or "\" separate folders).
 std::string FileNameOf(const std::string& strPath);

@@ -30,9 +30,6 @@ constexpr char kCopySuffix[] = ".tessaro-";
 constexpr size_t kCopyRandom = 6;
 // A file name holds at most this many bytes.
 constexpr size_t kLongestName = 255;
-// A copy this old belongs to a save that was cut off; a save still running
-// is never this far behind.
-constexpr auto kLeftoverAge = std::chrono::minutes(10);
 
 // The template of the copy of strTarget for mkstemp: next to it,
 // "<name>.tessaro-XXXXXX", or ".tessaro-XXXXXX" alone when the name leaves
@@ -45,30 +42,6 @@ std::string CopyTemplate(const std::string& strTarget) {
     return (target.parent_path() / strSuffix).string();
 }
 
-// Removes the copies that saves of strTarget cut off before (a crash, a
-// kill) left next to it: regular files of this user named like CopyTemplate
-// makes them and older than kLeftoverAge. They are never taken for a file
-// of the tender, which has other names.
-void RemoveLeftoverCopies(const std::string& strTarget) {
-    namespace fs = std::filesystem;
-    const fs::path target(strTarget);
-    const std::string strPrefix = target.filename().string() + kCopySuffix;
-    std::error_code ec;
-    const auto tLimit = fs::file_time_type::clock::now() - kLeftoverAge;
-    for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path(), ec)) {
-        const std::string strName = entry.path().filename().string();
-        if (strName.size() != strPrefix.size() + kCopyRandom || !strName.starts_with(strPrefix))
-            continue;
-        struct stat info {};
-        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != ::geteuid())
-            continue;
-        std::error_code ecTime;
-        const auto tWritten = fs::last_write_time(entry.path(), ecTime);
-        if (!ecTime && tWritten < tLimit)
-            ::unlink(entry.path().c_str());
-    }
-}
 // A price field without a price, as planners send it.
 constexpr std::string_view kNoPriceField = "+            ";
 static_assert(kNoPriceField.size() == static_cast<size_t>(kPriceFieldWidth));
@@ -439,7 +412,7 @@ bool CSiaWriter::WriteCopy(const CSetFile& file, std::string& strBytes, CCopy& c
     }
 
     const int nFile = file.nFile;
-    RemoveLeftoverCopies(strTarget);
+    RemoveLeftoverCopies(strTarget, kCopySuffix, kCopyRandom);
     std::string strTemp = CopyTemplate(strTarget);
     int nFd = MayRun(ESaveStep::CreateTemp, nFile) ? ::mkstemp(strTemp.data()) : -1;
     if (nFd < 0)
