@@ -440,7 +440,10 @@ TEST_F(ReaderTest, FailuresSayWhatIsWrong) {
          1123},
         {"end record after Ctrl-Z", Lines({HeaderRecord(), "\x1A", EndRecord(-1)}), 1123},
         {"empty file", "", 1122},
-        {"binary junk", std::string("\x00\xff\xfe\x1b[0m\r\r\n\x00G\x00\x00", 14), 1123},
+        {"binary junk", std::string("\x00\xff\xfe\x1b[0m\r\r\n\x00G\x00\x00", 14), 1127},
+        {"cut in the middle of a line",
+         Lines({HeaderRecord(), PositionRecord("211 100.100", "T")}) + "G211   100", 1127},
+        {"end record without a line end", Lines({HeaderRecord()}) + EndRecord(0), 1123},
     };
     for (const auto& c : arrCases) {
         CTempDir dir;
@@ -658,7 +661,7 @@ TEST_F(ReaderTest, BadFilesFailWithAMessageThatNamesThem) {
          [&](const std::string& strPath) {
              std::ofstream(strPath) << strHeader << strPosition.substr(0, 30);
          },
-         1123},
+         1127},
         {"u.01S",
          [&](const std::string& strPath) {
              std::ofstream(strPath) << strHeader << strPosition << EndRecord(-1) << "\r\n";

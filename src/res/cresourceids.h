@@ -63,6 +63,7 @@
     X(kIdOutOfMemory, 1124)                                                    \
     X(kIdLinesPadded, 1125)                                                    \
     X(kIdSaveFinished, 1126)                                                   \
+    X(kIdTruncated, 1127)                                                      \
     /* File dialog filters: all tenders, file n of a set, hierarchy file. */   \
     X(kIdOpenFilter, 1047)                                                     \
     X(kIdSetFileFilter, 1048)                                                  \

@@ -241,6 +241,9 @@ constexpr CStringRow kStrings[] = {
     {1126, "Ein unterbrochenes Speichern wurde abgeschlossen: %s.",
      "Un enregistrement interrompu a été achevé : %s.",
      "Un salvataggio interrotto è stato completato: %s."},
+    {1127, "Die Datei %s ist abgeschnitten: ihre letzte Zeile bricht mitten im Satz ab, und der Schlusssatz (Z) fehlt.",
+     "Le fichier %s est tronqué : sa dernière ligne s'arrête au milieu d'un enregistrement et l'enregistrement final (Z) manque.",
+     "Il file %s è troncato: la sua ultima riga si interrompe a metà di un record e manca il record finale (Z)."},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},

@@ -44,9 +44,9 @@ public:
     explicit CLineReader(std::istream& stream) : m_stream(stream), m_buffer(kBlockSize) {}
 
     // The next line without its "\n", and how many bytes of the stream it
-    // took (with its "\n" and any bytes beyond kLongestLine). False when the
-    // stream has no more lines.
-    bool Next(std::string_view& strLine, size_t& nTaken) {
+    // took (with its "\n" and any bytes beyond kLongestLine); bNewline tells
+    // whether a "\n" ended it. False when the stream has no more lines.
+    bool Next(std::string_view& strLine, size_t& nTaken, bool& bNewline) {
         for (;;) {
             const char* pStart = m_buffer.data() + m_nStart;
             const char* pScan = m_buffer.data() + m_nScan;
@@ -56,6 +56,7 @@ public:
                     static_cast<size_t>(static_cast<const char*>(pNewline) - pStart);
                 strLine = std::string_view(pStart, nLength);
                 nTaken = nLength + 1 + m_nDropped;
+                bNewline = true;
                 m_nStart = m_nScan = m_nStart + nLength + 1;
                 m_nDropped = 0;
                 return true;
@@ -66,6 +67,7 @@ public:
                     return false;
                 strLine = std::string_view(pStart, nAvailable);
                 nTaken = nAvailable + m_nDropped;
+                bNewline = false;
                 m_nStart = m_nScan = m_nEnd;
                 m_nDropped = 0;
                 return true;
@@ -198,7 +200,8 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
             // A wrong file kind has said so already.
             if (m_listMessages.size() > nMessagesBefore)
                 return finish(false);
-            return fail(nSize == 0 ? kIdEmptyFile : kIdNoEndRecord);
+            const bool bCut = m_bLastLineCut && !m_bEndRecordRead;
+            return fail(nSize == 0 ? kIdEmptyFile : bCut ? kIdTruncated : kIdNoEndRecord);
         }
         if (nContinuation < 0)
             break;
@@ -220,7 +223,11 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
     long long nOffset = 0; // of the next line in the stream
     std::string_view strLine;
     size_t nTaken = 0;
-    while (nOffset <= kLastLineOffset && lines.Next(strLine, nTaken)) {
+    bool bNewline = true;
+    m_bLastLineCut = false;
+    m_bEndRecordRead = false;
+    while (nOffset <= kLastLineOffset && lines.Next(strLine, nTaken, bNewline)) {
+        m_bLastLineCut = !bNewline;
         const long long nLineOffset = nOffset;
         nOffset += static_cast<long long>(nTaken);
         if (!strLine.empty() && strLine.back() == '\r')
@@ -249,6 +256,7 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
             HandleCatalogue();
             break;
         case 'Z':
+            m_bEndRecordRead = true;
             // Cut toward zero; a value beyond the int range means "more
             // follow" or "last" by its sign alone.
             if (std::isfinite(m_record.m_dPrice))

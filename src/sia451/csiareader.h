@@ -80,6 +80,11 @@ private:
     // The record being stored; each line of a file is cut into it in turn.
     CSiaRecord m_record;
     std::string m_strCatalogueKind; // of the file being read
+    // Of the stream read last: whether an end record was read, and whether
+    // its last line ended without a line end. Without an end record, such a
+    // file was cut off in the middle of a line.
+    bool m_bEndRecordRead = false;
+    bool m_bLastLineCut = false;
     // The last chapter label made and what it was made from: the quantity
     // lines of a chapter follow each other, so most take it from here.
     struct CLastLabel {
