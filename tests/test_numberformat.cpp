@@ -160,6 +160,11 @@ struct CPriceCase {
     std::optional<long long> nCents; // nothing: refused
 };
 
+// Shown by its text in the test's name, not as the bytes of the object.
+void PrintTo(const CPriceCase& c, std::ostream* pOut) {
+    *pOut << '"' << c.strText << '"';
+}
+
 class PriceParseTest : public testing::TestWithParam<CPriceCase> {};
 
 TEST_P(PriceParseTest, ReadsOneNumberOrNothing) {
