@@ -249,6 +249,35 @@ TEST(StartUp, AFileThatCannotBeReadLeavesTheWindowWithTheMessage) {
     EXPECT_EQ(batch.InitInstance({strFile}, false), 2);
 }
 
+// Without a tender, Save is not offered and saves nothing.
+TEST(StartUp, NothingLoadedNothingToSave) {
+    CScriptedInteraction ui;
+    CTessaroApp app(&ui);
+    ASSERT_EQ(app.InitInstance({}, false), 0);
+    QAction* pSave = app.MainFrame()->Action(cmd::kFileSave);
+    ASSERT_NE(pSave, nullptr);
+    EXPECT_FALSE(pSave->isEnabled());
+    app.MainFrame()->RunCommand(cmd::kFileSave);
+    EXPECT_TRUE(ui.m_listMessages.empty());
+}
+
+// Qt's own dialogs speak the program's language.
+TEST(StartUp, QtDialogsSpeakTheProgramsLanguage) {
+    const struct {
+        ELanguage eLanguage;
+        const char* pszCancel;
+    } arrCases[] = {{ELanguage::German, "Abbrechen"},
+                    {ELanguage::French, "Annuler"},
+                    {ELanguage::Italian, "Annulla"}};
+    for (const auto& c : arrCases) {
+        CResourceTable::SetLanguage(c.eLanguage);
+        CTessaroApp::InstallQtTranslations();
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), c.pszCancel);
+    }
+    CResourceTable::SetLanguage(ELanguage::German);
+    CTessaroApp::InstallQtTranslations();
+}
+
 TEST(StartUp, RefusesAFileInTheTemporaryFolder) {
     const struct {
         const char* pszLine;
@@ -268,6 +297,30 @@ TEST(StartUp, RefusesAFileInTheTemporaryFolder) {
     EXPECT_EQ(ui.m_listMessages[0].strText, CResourceTable::Text(1064));
     EXPECT_TRUE(ui.m_listMessages[0].bBeep);
     EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+// The same file named relative to its own folder, or through a link from
+// outside, lies in the temporary folder all the same.
+TEST(StartUp, RefusesATemporaryFileHoweverItIsNamed) {
+    const QString strSub = QDir::tempPath() + "/sub-" + QString::number(::getpid());
+    QDir().mkpath(strSub);
+    std::ofstream((strSub + "/x.01S").toStdString()) << "A\r\n";
+    const std::filesystem::path link =
+        std::filesystem::current_path() / ("link-" + std::to_string(::getpid()) + ".01S");
+    std::filesystem::create_symlink((strSub + "/x.01S").toStdString(), link);
+    const QString strCwd = QDir::currentPath();
+    QDir::setCurrent(strSub);
+    for (const QString& strName : {QString("x.01S"), QString::fromStdString(link.string())}) {
+        SCOPED_TRACE(strName.toStdString());
+        CScriptedInteraction ui;
+        CTessaroApp app(&ui);
+        EXPECT_EQ(app.InitInstance({strName}, false), 1);
+        ASSERT_EQ(ui.m_listMessages.size(), 1u);
+        EXPECT_EQ(ui.m_listMessages[0].strText, CResourceTable::Text(1064));
+    }
+    QDir::setCurrent(strCwd);
+    std::filesystem::remove(link);
+    QDir(strSub).removeRecursively();
 }
 
 } // namespace

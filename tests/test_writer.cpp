@@ -407,9 +407,12 @@ TEST_F(WriterTest, MovedFileIsAskedForEachTime) {
     EXPECT_TRUE(m_store.m_listPositionKeys.empty());
     EXPECT_TRUE(m_store.m_mapSetFiles.empty());
     EXPECT_EQ(m_nSaved, 0);
-    ASSERT_TRUE(Save());
-    EXPECT_EQ(m_nSaved, 1);
-    EXPECT_EQ(LastMessage(), CResourceTable::Text(1033));
+    // With nothing loaded a save saves nothing, and says nothing of it.
+    m_ui.m_listMessages.clear();
+    EXPECT_FALSE(Save());
+    EXPECT_FALSE(m_result.bCancelled);
+    EXPECT_TRUE(m_ui.m_listMessages.empty());
+    EXPECT_TRUE(m_result.listFiles.empty());
 }
 
 // What a save writes into the price field of a line, by what the field held

@@ -236,6 +236,8 @@ void CMainFrame::UpdateCommands() {
             bEnabled = m_view.CanShowTotals();
         if (nCommand == cmd::kSendMail)
             bEnabled = m_view.CanSendMail();
+        if (nCommand == cmd::kFileSave)
+            bEnabled = m_view.CanSave();
         pAction->setEnabled(bEnabled);
         if (IsOptionCommand(nCommand))
             pAction->setChecked(m_view.IsOptionChecked(nCommand));

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace tessaro {
 
@@ -23,6 +26,32 @@ CTessaroApp::CTessaroApp(CUserInteraction* pUi) : m_pUi(pUi) {
 
 CTessaroApp::~CTessaroApp() = default;
 
+void CTessaroApp::InstallQtTranslations() {
+    // Qt's own dialogs (the file, font and print dialogs, the buttons of a
+    // question) speak the language the program speaks; German is the
+    // catalogue for de_CH too. Installed once per process.
+    static QTranslator* s_pTranslator = nullptr;
+    const char* pszLanguage = "de";
+    switch (CResourceTable::Language()) {
+    case ELanguage::French:
+        pszLanguage = "fr";
+        break;
+    case ELanguage::Italian:
+        pszLanguage = "it";
+        break;
+    default:
+        break;
+    }
+    if (s_pTranslator) {
+        QCoreApplication::removeTranslator(s_pTranslator);
+        delete s_pTranslator;
+    }
+    s_pTranslator = new QTranslator(QCoreApplication::instance());
+    if (s_pTranslator->load(QString("qtbase_") + pszLanguage,
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(s_pTranslator);
+}
+
 bool CTessaroApp::IsInTempFolder(const QString& strCommandLine, const QString& strTempFolder) {
     QString strLine = strCommandLine;
     while (strLine.startsWith('"'))
@@ -38,7 +67,15 @@ bool CTessaroApp::IsInTempFolder(const QString& strCommandLine, const QString& s
 int CTessaroApp::InitInstance(const QStringList& listArgs, bool bShowWindow,
                               bool bStayOnReadFailure) {
     const QString strTitle = QString::fromStdString(CResourceTable::Text(kIdApplicationTitle));
-    if (IsInTempFolder(listArgs.join(' '), QDir::tempPath())) {
+    InstallQtTranslations();
+    // Compared as canonical absolute paths: a file named relative to a
+    // folder in the temporary folder, or through a link, lies there too.
+    const QString strLine = listArgs.join(' ');
+    const QFileInfo file(strLine);
+    const QString strFile = file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
+    const QString strTemp = QDir(QDir::tempPath()).canonicalPath();
+    if (IsInTempFolder(strLine, QDir::tempPath()) ||
+        (!listArgs.isEmpty() && !strTemp.isEmpty() && IsInTempFolder(strFile, strTemp))) {
         m_pUi->Message(CResourceTable::Text(kIdTempFolderRefused), true);
         return kExitRefused;
     }

@@ -29,6 +29,10 @@ public:
     int InitInstance(const QStringList& listArgs, bool bShowWindow = true,
                      bool bStayOnReadFailure = false);
 
+    // Loads Qt's own catalogue of the program's language (qtbase_de, _fr,
+    // _it), so that Qt's dialogs speak it; InitInstance calls it.
+    static void InstallQtTranslations();
+
     CMainFrame* MainFrame() { return m_pMainFrame.get(); }
 
     // Whether the command line names a file in the temporary folder: the

@@ -87,6 +87,8 @@ public:
     // Enabling and check-mark rules.
     bool CanOpenHierarchyFile() const;
     bool CanSendMail() const;
+    // Whether there is a tender to save.
+    bool CanSave() const { return !m_store.m_mapSetFiles.empty(); }
     bool CanShowTotals() const;
     bool IsOptionChecked(int nCommand) const;
 

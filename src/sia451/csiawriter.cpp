@@ -149,6 +149,9 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
         m_listMessages.clear();
         return std::move(result);
     };
+    // Without a tender there is nothing to save, and nothing to report.
+    if (m_store.m_mapSetFiles.empty())
+        return finish(false);
     std::vector<CSetFile> listFiles;
     if (!FindFiles(listFiles, result) || !CollectPrices(listFiles))
         return finish(false);
