@@ -795,9 +795,10 @@ TEST(CliInfo, HeaderLabelsInEachLanguage) {
 // ---------------------------------------------------------------------------
 // Exit status and messages
 
-const std::string kMessageFileMissing = "Die Datei %s konnt nicht gefunden weden.\n(Falls Sie von "
-                                        "Disketten laden legen Sie bitte\ndie nächste "
-                                        "Diskette ein).";
+const std::string kMessageFileMissing =
+    "Die Datei %s konnte nicht gefunden werden.\n(Falls Sie von "
+    "Disketten laden legen Sie bitte\ndie nächste "
+    "Diskette ein).";
 const std::string kMessageNotSiaFile = "Das gewählte File ist kein SIA-File (IfA 92).\nEin "
                                        "SIA-File muss mit \".0xS\" enden (wobei x eine Zahl sein "
                                        "muss).";

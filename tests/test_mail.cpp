@@ -279,7 +279,7 @@ TEST_F(MailCommandTest, UnsavedChangesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(Send(true));
     ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
     EXPECT_EQ(m_ui.m_listMessages[0].strText,
-              "Die Datei ist nicht gespeichert.\nBitte Speichern Sie zuerst.");
+              "Die Datei ist nicht gespeichert.\nBitte speichern Sie zuerst.");
     EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
     EXPECT_FALSE(fs::exists(PrivateFolder()));
     EXPECT_FALSE(Recorded());

@@ -125,7 +125,7 @@ TEST_F(BillPrintingTest, APrinterThatCannotStartIsReported) {
     ToPdf(printer, Pdf("missing folder/bill.pdf"));
     EXPECT_FALSE(View().PrintBill(printer));
     ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
-    EXPECT_EQ(m_ui.m_listMessages[0].strText, "Konnte Printer nicht Initialisieren.");
+    EXPECT_EQ(m_ui.m_listMessages[0].strText, "Konnte Printer nicht initialisieren.");
     EXPECT_FALSE(View().m_bPrinting);
 }
 

@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         CQuotedText{1003, ELanguage::German,
                     "Die SIA- 451 Datei ist vom falschen Typ.\nEinlesen Abgebrochen"},
         CQuotedText{1032, ELanguage::German,
-                    "Die Datei %s konnt nicht gefunden weden.\n(Falls Sie von Disketten laden "
+                    "Die Datei %s konnte nicht gefunden werden.\n(Falls Sie von Disketten laden "
                     "legen Sie bitte\ndie nächste Diskette ein)."},
         CQuotedText{1037, ELanguage::German,
                     "Diese Version der  Varnhold-SIA-Datei\nwird von dieser Programmversion "

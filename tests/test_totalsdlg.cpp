@@ -155,7 +155,7 @@ TEST_F(TotalsDialogTest, PrinterFailuresAreReported) {
         ToPdf(printer, m_dir.Path("no such folder/totals.pdf"));
         EXPECT_FALSE(dialog.PrintTotals(printer));
         ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
-        EXPECT_EQ(m_ui.m_listMessages[0].strText, "Konnte Printer nicht Initialisieren.");
+        EXPECT_EQ(m_ui.m_listMessages[0].strText, "Konnte Printer nicht initialisieren.");
         EXPECT_FALSE(m_ui.m_listMessages[0].bBeep);
     }
     {

@@ -3,9 +3,9 @@
 // French and Italian text of one id. A null pointer marks a missing text.
 //
 // The German texts are the program's reference wording and are reproduced as
-// the users know them, slips included. Placeholders ("%s", "%d", "%1") and
-// the patterns of the file filters are the same in every language; the
-// filters keep their tab separators, which the file dialogs split on.
+// the users know them, plain misspellings mended. Placeholders ("%s", "%d",
+// "%1") and the patterns of the file filters are the same in every language;
+// the filters keep their tab separators, which the file dialogs split on.
 //
 // Rows are sorted by id (checked at compile time) so that a lookup is a
 // binary search. Ids 1102 to 1199 are reserved for further texts of our own.
@@ -88,7 +88,7 @@ constexpr CStringRow kStrings[] = {
     {1023, "Per-Position", "Position « par »", "Posizione «per»"},
 
     // Printing of the totals.
-    {1024, "Konnte Printer nicht Initialisieren.", "Impossible d'initialiser l'imprimante.",
+    {1024, "Konnte Printer nicht initialisieren.", "Impossible d'initialiser l'imprimante.",
      "Impossibile inizializzare la stampante."},
     {1025, "Konnte keine neue Seite Starten.", "Impossible de commencer une nouvelle page.",
      "Impossibile iniziare una nuova pagina."},
@@ -104,7 +104,7 @@ constexpr CStringRow kStrings[] = {
      "Il file scelto non è un file SIA (IfA 92).\n"
      "Un file SIA deve terminare con \".0xS\" (dove x deve essere una cifra)."},
     {1032,
-     "Die Datei %s konnt nicht gefunden weden.\n"
+     "Die Datei %s konnte nicht gefunden werden.\n"
      "(Falls Sie von Disketten laden legen Sie bitte\ndie nächste Diskette ein).",
      "Le fichier %s est introuvable.\n"
      "(Si vous chargez depuis des disquettes, veuillez insérer\nla disquette suivante).",
@@ -142,7 +142,7 @@ constexpr CStringRow kStrings[] = {
     {1039, "Das Verzeichnis %s konnte nicht erstellt werden.",
      "Impossible de créer le répertoire %s.",
      "Impossibile creare la cartella %s."},
-    {1040, "Die Datei ist nicht gespeichert.\nBitte Speichern Sie zuerst.",
+    {1040, "Die Datei ist nicht gespeichert.\nBitte speichern Sie zuerst.",
      "Le fichier n'est pas enregistré.\nVeuillez d'abord l'enregistrer.",
      "Il file non è salvato.\nSalvatelo prima."},
 
