@@ -308,7 +308,16 @@ TEST(StartUp, RefusesATemporaryFileHoweverItIsNamed) {
     const std::filesystem::path link =
         std::filesystem::current_path() / ("link-" + std::to_string(::getpid()) + ".01S");
     std::filesystem::create_symlink((strSub + "/x.01S").toStdString(), link);
-    const QString strCwd = QDir::currentPath();
+    // Everything is put back whatever the test finds.
+    struct CRestore {
+        QString strCwd, strSub;
+        std::filesystem::path link;
+        ~CRestore() {
+            QDir::setCurrent(strCwd);
+            std::filesystem::remove(link);
+            QDir(strSub).removeRecursively();
+        }
+    } restore{QDir::currentPath(), strSub, link};
     QDir::setCurrent(strSub);
     for (const QString& strName : {QString("x.01S"), QString::fromStdString(link.string())}) {
         SCOPED_TRACE(strName.toStdString());
@@ -318,9 +327,6 @@ TEST(StartUp, RefusesATemporaryFileHoweverItIsNamed) {
         ASSERT_EQ(ui.m_listMessages.size(), 1u);
         EXPECT_EQ(ui.m_listMessages[0].strText, CResourceTable::Text(1064));
     }
-    QDir::setCurrent(strCwd);
-    std::filesystem::remove(link);
-    QDir(strSub).removeRecursively();
 }
 
 } // namespace
