@@ -91,33 +91,27 @@ protected:
         return MailFolder() + "/" + strName;
     }
 
-    // The arguments for a set of two files, with its hierarchy file or not.
-    std::vector<std::string> ExpectedSetArgs(const std::string& strTitle,
-                                             const std::string& strName, bool bHierarchy) const {
-        std::vector<std::string> listArgs = {"--utf8",
-                                             "--subject",
-                                             strTitle,
-                                             "--body",
-                                             kBody,
-                                             "--attach",
-                                             InMailFolder(strName + ".01S"),
-                                             "--attach",
-                                             InMailFolder(strName + ".02S")};
-        if (bHierarchy)
-            listArgs.insert(listArgs.end(), {"--attach", InMailFolder(strName + ".01E")});
+    // The arguments xdg-email gets for attachments of these names.
+    std::vector<std::string> ExpectedArgs(const std::string& strTitle,
+                                          const std::vector<std::string>& listNames) const {
+        std::vector<std::string> listArgs = {"--utf8", "--subject", strTitle, "--body", kBody};
+        for (const std::string& strName : listNames)
+            listArgs.insert(listArgs.end(), {"--attach", InMailFolder(strName)});
         return listArgs;
     }
+    // A tender of one file: its copy and its packed file.
     std::vector<std::string> ExpectedArgs(const std::string& strTitle,
                                           const std::string& strName) const {
-        return {"--utf8",
-                "--subject",
-                strTitle,
-                "--body",
-                kBody,
-                "--attach",
-                InMailFolder(strName + ".01S"),
-                "--attach",
-                InMailFolder(strName + ".VSIA")};
+        return ExpectedArgs(strTitle,
+                            std::vector<std::string>{strName + ".01S", strName + ".VSIA"});
+    }
+    // A set of two files, with its hierarchy file or not.
+    std::vector<std::string> ExpectedSetArgs(const std::string& strTitle,
+                                             const std::string& strName, bool bHierarchy) const {
+        std::vector<std::string> listNames = {strName + ".01S", strName + ".02S"};
+        if (bHierarchy)
+            listNames.push_back(strName + ".01E");
+        return ExpectedArgs(strTitle, listNames);
     }
 
     // A packed file taken apart again: unpacked from a copy in a folder of
@@ -250,21 +244,10 @@ TEST_F(MailCommandTest, ASetOfSeveralFilesTravelsAsAllItsFiles) {
 
         EXPECT_TRUE(Send());
         EXPECT_TRUE(m_ui.m_listMessages.empty());
-        std::vector<std::string> listArgs = {"--utf8",
-                                             "--subject",
-                                             kTitle,
-                                             "--body",
-                                             kBody,
-                                             "--attach",
-                                             InMailFolder("SET.01S"),
-                                             "--attach",
-                                             InMailFolder("SET.02S")};
         std::set<std::string> setNames = {"SET.01S", "SET.02S"};
-        if (bHierarchy) {
-            listArgs.insert(listArgs.end(), {"--attach", InMailFolder("SET.01E")});
+        if (bHierarchy)
             setNames.insert("SET.01E");
-        }
-        EXPECT_EQ(Recorded(), listArgs);
+        EXPECT_EQ(Recorded(), ExpectedSetArgs(kTitle, "SET", bHierarchy));
         EXPECT_EQ(Listing(MailFolder()), setNames);
         EXPECT_TRUE(ReadBytes(InMailFolder("SET.01S")) == m_strTender);
         EXPECT_TRUE(ReadBytes(InMailFolder("SET.02S")) == strSecond);

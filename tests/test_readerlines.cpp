@@ -652,25 +652,22 @@ TEST(ReaderLines, CodesBeyondAsciiAsTheRecordCutsThem) {
     CSiaRecord record;
     record.ParseRecord(strQuantity);
     ASSERT_EQ(record.m_strOgl, "\xC3\x84\xC3\x96\xC3\x9C\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93");
-    {
-        CParsed parsed;
-        Parse(parsed,
-              Lines({HeaderRecord(), PositionRecord(strKey, "T"), strQuantity, EndRecord(-1)}));
-        const CSiaPosition* pPosition = parsed.store.FindPosition(strKey);
-        ASSERT_NE(pPosition, nullptr);
-        ASSERT_EQ(pPosition->m_listQuantities.size(), 1u);
-        const CSiaQuantityLine& line = *pPosition->m_listQuantities[0];
-        EXPECT_EQ(line.m_strOgl, record.m_strOgl);
-        EXPECT_EQ(line.m_strPsl, record.m_strPsl);
-        EXPECT_EQ(line.m_strVarg, record.m_strVarg);
-        EXPECT_EQ(line.m_strVar, record.m_strVar);
-        EXPECT_EQ(line.m_strLnr, record.m_strLnr);
-        EXPECT_EQ(line.m_strEkg, record.m_strEkg);
-        EXPECT_EQ(line.m_strEt, record.m_strEt);
-        EXPECT_EQ(pPosition->m_strUnit, ""); // a unit comes from line type 5 only
-        EXPECT_DOUBLE_EQ(line.m_dQuantity, 1.0);
-        EXPECT_DOUBLE_EQ(line.m_dPrice, 1.0);
-    }
+    CParsed parsed;
+    Parse(parsed, Lines({HeaderRecord(), PositionRecord(strKey, "T"), strQuantity, EndRecord(-1)}));
+    const CSiaPosition* pPosition = parsed.store.FindPosition(strKey);
+    ASSERT_NE(pPosition, nullptr);
+    ASSERT_EQ(pPosition->m_listQuantities.size(), 1u);
+    const CSiaQuantityLine& line = *pPosition->m_listQuantities[0];
+    EXPECT_EQ(line.m_strOgl, record.m_strOgl);
+    EXPECT_EQ(line.m_strPsl, record.m_strPsl);
+    EXPECT_EQ(line.m_strVarg, record.m_strVarg);
+    EXPECT_EQ(line.m_strVar, record.m_strVar);
+    EXPECT_EQ(line.m_strLnr, record.m_strLnr);
+    EXPECT_EQ(line.m_strEkg, record.m_strEkg);
+    EXPECT_EQ(line.m_strEt, record.m_strEt);
+    EXPECT_EQ(pPosition->m_strUnit, ""); // a unit comes from line type 5 only
+    EXPECT_DOUBLE_EQ(line.m_dQuantity, 1.0);
+    EXPECT_DOUBLE_EQ(line.m_dPrice, 1.0);
 }
 
 // ---------------------------------------------------------------------------

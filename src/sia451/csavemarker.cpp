@@ -11,9 +11,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr char kCopyMark[] = ".tessaro-";
-constexpr size_t kCopyRandom = 6;
-
 // Whether strCopy is a name a save gives the copy of strTarget.
 bool IsCopyOf(const std::string& strCopy, const std::string& strTarget) {
     namespace fs = std::filesystem;
@@ -22,8 +19,8 @@ bool IsCopyOf(const std::string& strCopy, const std::string& strTarget) {
         return false;
     const std::string strName = copy.filename().string();
     for (const std::string& strPrefix :
-         {target.filename().string() + kCopyMark, std::string(kCopyMark)})
-        if (strName.size() == strPrefix.size() + kCopyRandom && strName.starts_with(strPrefix))
+         {target.filename().string() + kSaveCopySuffix, std::string(kSaveCopySuffix)})
+        if (strName.size() == strPrefix.size() + kSaveCopyRandom && strName.starts_with(strPrefix))
             return true;
     return false;
 }

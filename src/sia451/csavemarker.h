@@ -10,11 +10,18 @@
 // The marker is "<base of file 1>.tessaro-save"; each line holds a copy's
 // path and its target's path, separated by a tab.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tessaro {
+
+// The copy a save writes before it replaces a file is named like the file
+// (or not at all, when its name leaves no room) followed by this and
+// kSaveCopyRandom characters.
+inline constexpr char kSaveCopySuffix[] = ".tessaro-";
+inline constexpr size_t kSaveCopyRandom = 6;
 
 // The marker of the set whose file 1 has this base (its path up to the ".").
 std::string SaveMarkerPath(const std::string& strBase);

@@ -24,10 +24,6 @@ namespace tessaro {
 namespace {
 
 constexpr size_t kPriceDigits = 12;
-// The copy a save writes before it replaces a file: its name followed by
-// this and six random characters.
-constexpr char kCopySuffix[] = ".tessaro-";
-constexpr size_t kCopyRandom = 6;
 // A file name holds at most this many bytes.
 constexpr size_t kLongestName = 255;
 
@@ -36,7 +32,7 @@ constexpr size_t kLongestName = 255;
 // no room for the suffix.
 std::string CopyTemplate(const std::string& strTarget) {
     const std::filesystem::path target(strTarget);
-    const std::string strSuffix = std::string(kCopySuffix) + std::string(kCopyRandom, 'X');
+    const std::string strSuffix = std::string(kSaveCopySuffix) + std::string(kSaveCopyRandom, 'X');
     if (target.filename().string().size() + strSuffix.size() <= kLongestName)
         return strTarget + strSuffix;
     return (target.parent_path() / strSuffix).string();
@@ -415,7 +411,7 @@ bool CSiaWriter::WriteCopy(const CSetFile& file, std::string& strBytes, CCopy& c
     }
 
     const int nFile = file.nFile;
-    RemoveLeftoverCopies(strTarget, kCopySuffix, kCopyRandom);
+    RemoveLeftoverCopies(strTarget, kSaveCopySuffix, kSaveCopyRandom);
     std::string strTemp = CopyTemplate(strTarget);
     int nFd = MayRun(ESaveStep::CreateTemp, nFile) ? ::mkstemp(strTemp.data()) : -1;
     if (nFd < 0)
