@@ -3,8 +3,12 @@
 
 #include "ctestsupport.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QSet>
+#include <QSettings>
+#include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -76,6 +80,81 @@ TEST(QtInteraction, DialogFiltersFromResourceTexts) {
     };
     for (const auto& c : arrCases)
         EXPECT_EQ(CQtInteraction::DialogFilters(c.strFilter), c.listExpected);
+}
+
+// What a file dialog showed when it opened, and the file "chosen" in it.
+struct CDialogSeen {
+    QString strFolder;
+    QFileDialog::AcceptMode eMode = QFileDialog::AcceptOpen;
+};
+std::optional<std::string> ChooseInDialog(CQtInteraction& ui, const CFileRequest& request,
+                                          const QString& strChoose, CDialogSeen& seen) {
+    QTimer::singleShot(0, [&] {
+        auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!pDialog)
+            return;
+        seen.strFolder = pDialog->directory().absolutePath();
+        seen.eMode = pDialog->acceptMode();
+        if (strChoose.isEmpty()) {
+            pDialog->reject();
+            return;
+        }
+        pDialog->selectFile(strChoose);
+        static_cast<QDialog*>(pDialog)->accept(); // QFileDialog checks the name
+    });
+    return ui.AskForFile(request);
+}
+
+// The Open and Save dialogs start in the folder of the open tender when
+// they are given one, otherwise where the last file was chosen, also in a
+// later run.
+TEST(QtInteraction, DialogsStartInTheTendersOrTheLastFolder) {
+    test::CTempDir dir;
+    for (const char* pszFolder : {"last", "tender"})
+        std::filesystem::create_directory(dir.Path(pszFolder));
+    const QString strChosen = QString::fromStdString(dir.Write("last/chosen.01S", "x"));
+    const QString strLast = QString::fromStdString(dir.Path("last"));
+    QSettings settings(QString::fromStdString(dir.Path("settings.ini")), QSettings::IniFormat);
+
+    CQtInteraction ui;
+    ui.SetSettings(&settings);
+    CFileRequest request;
+    request.strFilter = "SIA-451 Dateien (*.01S)\t*.01S\t\t";
+    CDialogSeen seen;
+    EXPECT_EQ(ChooseInDialog(ui, request, strChosen, seen), strChosen.toStdString());
+    EXPECT_EQ(ui.LastFolder(), strLast);
+
+    const struct {
+        const char* pszName;
+        std::string strInitial;
+        bool bForSaving;
+        QString strFolder;
+    } arrCases[] = {
+        {"open, nothing given", "", false, strLast},
+        {"open beside the tender", dir.Path("tender/Muster.01S"), false,
+         QString::fromStdString(dir.Path("tender"))},
+        {"save beside the tender", dir.Path("tender/Muster.01S"), true,
+         QString::fromStdString(dir.Path("tender"))},
+        {"save, nothing given", "", true, strLast},
+    };
+    for (const auto& c : arrCases) {
+        request.strInitialFolder = c.strInitial;
+        request.bForSaving = c.bForSaving;
+        seen = CDialogSeen();
+        EXPECT_EQ(ChooseInDialog(ui, request, QString(), seen), std::nullopt) << c.pszName;
+        EXPECT_EQ(seen.strFolder, c.strFolder) << c.pszName;
+        EXPECT_EQ(seen.eMode, c.bForSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen)
+            << c.pszName;
+    }
+
+    // A new run remembers the folder.
+    CQtInteraction later;
+    later.SetSettings(&settings);
+    request.strInitialFolder.clear();
+    request.bForSaving = false;
+    seen = CDialogSeen();
+    ChooseInDialog(later, request, QString(), seen);
+    EXPECT_EQ(seen.strFolder, strLast);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -200,6 +202,98 @@ TEST_F(MainWindowTest, AFailedOpenKeepsTheTenderOrLeavesAnEmptyWindow) {
     EXPECT_EQ(Grid().RowCount(), 0);
 }
 
+// File > Save As writes the priced set under a new name and goes on with
+// it; the planner's files stay as they came.
+TEST_F(MainWindowTest, SaveAsGoesOnWithTheNewSet) {
+    CTessaroDoc& doc = m_pFrame->Document();
+    QAction* pSaveAs = m_pFrame->Action(cmd::kFileSaveAs);
+    ASSERT_NE(pSaveAs, nullptr);
+    EXPECT_TRUE(pSaveAs->isEnabled());
+    EXPECT_TRUE(pSaveAs->shortcuts().contains(QKeySequence("Ctrl+Shift+S")));
+    const std::string strSent = m_example.Bytes("Muster.01S");
+    TypePrice("211 151.100", "12.5");
+    std::filesystem::create_directory(m_example.Path("offer").toStdString());
+    const QString strNew = m_example.Path("offer/Angebot.01S");
+    m_ui.m_listAnswers.push_back(strNew.toStdString());
+    pSaveAs->trigger();
+
+    ASSERT_EQ(m_ui.m_listRequests.size(), 1u);
+    EXPECT_TRUE(m_ui.m_listRequests[0].bForSaving);
+    EXPECT_EQ(m_ui.m_listRequests[0].strInitialFolder, m_example.Path("Muster.01S").toStdString());
+    EXPECT_EQ(m_ui.m_listMessages.back().strText, CResourceTable::Text(1033));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(m_pFrame->windowTitle(), "ZFH Im Grütacker, 8610 Uster - Tessaro");
+    EXPECT_EQ(m_pFrame->RecentFiles().front(), strNew);
+    EXPECT_EQ(m_example.Bytes("Muster.01S"), strSent);
+    EXPECT_NE(m_example.Bytes("offer/Angebot.01S").find("+000000001250"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(m_example.Path("offer/Angebot.01E").toStdString()));
+
+    // Saving again writes the new set.
+    TypePrice("211 151.100", "7");
+    m_pFrame->RunCommand(cmd::kFileSave);
+    EXPECT_EQ(m_example.Bytes("Muster.01S"), strSent);
+    EXPECT_NE(m_example.Bytes("offer/Angebot.01S").find("+000000000700"), std::string::npos);
+
+    // Cancelled in the dialog: nothing happens.
+    TypePrice("211 151.100", "8");
+    pSaveAs->trigger();
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_NE(m_example.Bytes("offer/Angebot.01S").find("+000000000700"), std::string::npos);
+}
+
+TEST(SaveAsName, TheSetIsNamedWithoutItsExtension) {
+    const struct {
+        const char* pszChosen;
+        const char* pszBase;
+    } arrCases[] = {
+        {"/a/Neu.01S", "/a/Neu"},       {"/a/Neu.02s", "/a/Neu"},
+        {"/a/Neu.010S", "/a/Neu"},      {"/a/Neu.01E", "/a/Neu"},
+        {"/a/Neu", "/a/Neu"},           {"/a/Offerte.v2", "/a/Offerte.v2"},
+        {"/a.b/Neu", "/a.b/Neu"},       {"/a/Neu.0S", "/a/Neu.0S"},
+        {"/a/Neu.01X", "/a/Neu.01X"},   {"/a/Neu.VSIA", "/a/Neu.VSIA"},
+        {"/a/Neu.0A1S", "/a/Neu.0A1S"},
+    };
+    for (const auto& c : arrCases)
+        EXPECT_EQ(CSIA451_View::NewSetBase(c.pszChosen), c.pszBase) << c.pszChosen;
+}
+
+// The recent-file list names a file once however it was opened, and drops
+// an entry that no longer opens.
+TEST_F(MainWindowTest, RecentFilesOnceEachAndWithoutFilesThatAreGone) {
+    const std::string strFolder = m_example.Path("").toStdString();
+    std::filesystem::create_directory_symlink(strFolder, strFolder + "/../tender-link");
+    for (const char* pszName : {"Muster.01S", "Muster.02S"})
+        std::filesystem::copy_file(strFolder + "/" + pszName,
+                                   strFolder + "/Zweit" + std::string(pszName).substr(6));
+    CSIA451_View& view = m_pFrame->View();
+    ASSERT_TRUE(view.ReadFile(m_example.Path("./Muster.01S")));
+    ASSERT_TRUE(view.ReadFile(QString::fromStdString(strFolder + "/../tender-link/Muster.01S")));
+    ASSERT_TRUE(view.ReadFile(m_example.Path("Zweit.01S")));
+    const QString strMuster = QFileInfo(m_example.Path("Muster.01S")).canonicalFilePath();
+    const QString strZweit = QFileInfo(m_example.Path("Zweit.01S")).canonicalFilePath();
+    EXPECT_EQ(m_pFrame->RecentFiles(), (QStringList{strZweit, strMuster}));
+    std::filesystem::remove(strFolder + "/../tender-link");
+
+    // The menu shows the same; Zweit is gone when the user picks it.
+    QMenu* pFileMenu = m_pFrame->menuBar()->actions().front()->menu();
+    auto recentAction = [pFileMenu](const QString& strText) -> QAction* {
+        for (QAction* pAction : pFileMenu->actions())
+            if (pAction->text() == strText)
+                return pAction;
+        return nullptr;
+    };
+    ASSERT_NE(recentAction("&1 Zweit.01S"), nullptr);
+    ASSERT_NE(recentAction("&2 Muster.01S"), nullptr);
+    std::filesystem::remove(strFolder + "/Zweit.01S");
+    m_ui.m_listMessages.clear();
+    recentAction("&1 Zweit.01S")->trigger();
+    ASSERT_FALSE(m_ui.m_listMessages.empty());
+    EXPECT_NE(m_ui.m_listMessages.back().strText.find("Zweit.01S"), std::string::npos);
+    EXPECT_EQ(m_pFrame->RecentFiles(), QStringList{strMuster});
+    EXPECT_EQ(recentAction("&1 Zweit.01S"), nullptr);
+    EXPECT_NE(recentAction("&1 Muster.01S"), nullptr);
+}
+
 TEST(MainWindowLanguages, OpenIsCtrlOExceptInItalian) {
     const struct {
         ELanguage eLanguage;
@@ -254,11 +348,14 @@ TEST(StartUp, NothingLoadedNothingToSave) {
     CScriptedInteraction ui;
     CTessaroApp app(&ui);
     ASSERT_EQ(app.InitInstance({}, false), 0);
-    QAction* pSave = app.MainFrame()->Action(cmd::kFileSave);
-    ASSERT_NE(pSave, nullptr);
-    EXPECT_FALSE(pSave->isEnabled());
-    app.MainFrame()->RunCommand(cmd::kFileSave);
+    for (int nCommand : {cmd::kFileSave, cmd::kFileSaveAs}) {
+        QAction* pSave = app.MainFrame()->Action(nCommand);
+        ASSERT_NE(pSave, nullptr);
+        EXPECT_FALSE(pSave->isEnabled());
+        app.MainFrame()->RunCommand(nCommand);
+    }
     EXPECT_TRUE(ui.m_listMessages.empty());
+    EXPECT_TRUE(ui.m_listRequests.empty());
 }
 
 // Qt's own dialogs speak the program's language.

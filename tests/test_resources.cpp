@@ -316,15 +316,15 @@ TEST(ResourceMenus, TextsAreWellFormed) {
 
 TEST(ResourceMenus, GermanMenuHoldsTheExpectedCommands) {
     const std::vector<int> listExpected = {
-        cmd::kFileOpen,        cmd::kFileSave,         cmd::kOpenHierarchyFile,
-        cmd::kFilePrint,       cmd::kFilePrintPreview, cmd::kFilePrintSetup,
-        cmd::kFileMru,         cmd::kAppExit,          cmd::kEditUndo,
-        cmd::kEditCut,         cmd::kEditCopy,         cmd::kEditPaste,
-        cmd::kShowTotals,      cmd::kChangeFont,       cmd::kViewToolbar,
-        cmd::kViewStatusBar,   cmd::kViewFullText,     cmd::kViewShortText,
-        cmd::kViewSearchTitle, cmd::kViewUnitColumn,   cmd::kViewQuantityLines,
-        cmd::kViewHierarchy,   cmd::kView60CharText,   cmd::kViewGreyInput,
-        cmd::kSendMail,        cmd::kAppAbout};
+        cmd::kFileOpen,          cmd::kFileSave,        cmd::kFileSaveAs,
+        cmd::kOpenHierarchyFile, cmd::kFilePrint,       cmd::kFilePrintPreview,
+        cmd::kFilePrintSetup,    cmd::kFileMru,         cmd::kAppExit,
+        cmd::kEditUndo,          cmd::kEditCut,         cmd::kEditCopy,
+        cmd::kEditPaste,         cmd::kShowTotals,      cmd::kChangeFont,
+        cmd::kViewToolbar,       cmd::kViewStatusBar,   cmd::kViewFullText,
+        cmd::kViewShortText,     cmd::kViewSearchTitle, cmd::kViewUnitColumn,
+        cmd::kViewQuantityLines, cmd::kViewHierarchy,   cmd::kView60CharText,
+        cmd::kViewGreyInput,     cmd::kSendMail,        cmd::kAppAbout};
     EXPECT_EQ(MenuCommands(CResourceTable::Menu(ELanguage::German)), listExpected);
 }
 
@@ -398,12 +398,19 @@ TEST(ResourceAccelerators, TableMapsEachKeyOnceToTheRightCommand) {
         int nCommand;
     };
     const CCase kCases[] = {
-        {"Ctrl+O", cmd::kFileOpen},        {"Ctrl+S", cmd::kFileSave},
-        {"Ctrl+P", cmd::kFilePrint},       {"Ctrl+Z", cmd::kEditUndo},
-        {"Alt+Backspace", cmd::kEditUndo}, {"Ctrl+X", cmd::kEditCut},
-        {"Shift+Delete", cmd::kEditCut},   {"Ctrl+C", cmd::kEditCopy},
-        {"Ctrl+Insert", cmd::kEditCopy},   {"Ctrl+V", cmd::kEditPaste},
-        {"Shift+Insert", cmd::kEditPaste}, {"F6", cmd::kNextPane},
+        {"Ctrl+O", cmd::kFileOpen},
+        {"Ctrl+S", cmd::kFileSave},
+        {"Ctrl+Shift+S", cmd::kFileSaveAs},
+        {"Ctrl+P", cmd::kFilePrint},
+        {"Ctrl+Z", cmd::kEditUndo},
+        {"Alt+Backspace", cmd::kEditUndo},
+        {"Ctrl+X", cmd::kEditCut},
+        {"Shift+Delete", cmd::kEditCut},
+        {"Ctrl+C", cmd::kEditCopy},
+        {"Ctrl+Insert", cmd::kEditCopy},
+        {"Ctrl+V", cmd::kEditPaste},
+        {"Shift+Insert", cmd::kEditPaste},
+        {"F6", cmd::kNextPane},
         {"Shift+F6", cmd::kPrevPane},
     };
     const auto& listGerman = CResourceTable::Accelerators(ELanguage::German);

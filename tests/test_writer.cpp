@@ -1,4 +1,6 @@
 #include "ctestsupport.h"
+#include "packing/chierarchyfile.h"
+#include "packing/ctenderloader.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
@@ -580,6 +582,159 @@ TEST(WriterNames, LeftoverCopiesGoAtTheNextSave) {
     reloaded.m_strFilePath = strPath;
     ASSERT_TRUE(CSiaReader(reloaded, ui).ReadSiaFile().bLoaded);
     EXPECT_EQ(reloaded.m_mapSetFiles.size(), 1u);
+}
+
+// Save As: the example tender (two files and a hierarchy file) with prices,
+// written under a new name in another folder.
+class SaveAsTest : public testing::Test {
+public:
+    void SetUp() override {
+        CResourceTable::SetLanguage(ELanguage::German);
+        std::filesystem::create_directories(m_dir.Path("sent"));
+        std::filesystem::create_directories(m_dir.Path("offer"));
+        CopyExample(m_dir.Path("sent"));
+        for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"}) {
+            m_listOriginals.push_back(ReadBytes(Sent(pszName)));
+            // As planners often send them: read-only.
+            ::chmod(Sent(pszName).c_str(), 0444);
+        }
+        m_store.m_strFilePath = Sent("Muster.01S");
+        ASSERT_TRUE(LoadTender(m_store, m_ui).bLoaded);
+        ASSERT_TRUE(m_store.m_bHierarchyLoaded);
+        m_store.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice = 12.5;
+        m_store.FindPosition("211 151.100")->m_listQuantities[0]->m_bPriced = true;
+    }
+    void TearDown() override {
+        for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"})
+            ::chmod(Sent(pszName).c_str(), 0644);
+        RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
+    }
+    std::string Sent(const std::string& strName) const { return m_dir.Path("sent/" + strName); }
+    std::string Offer(const std::string& strName) const { return m_dir.Path("offer/" + strName); }
+    void ExpectOriginalsUntouched() const {
+        const char* arrNames[] = {"Muster.01S", "Muster.02S", "Muster.01E"};
+        for (size_t i = 0; i < std::size(arrNames); ++i)
+            EXPECT_EQ(ReadBytes(Sent(arrNames[i])), m_listOriginals[i]) << arrNames[i];
+    }
+
+    CTempDir m_dir;
+    std::vector<std::string> m_listOriginals;
+    CSiaStore m_store;
+    CScriptedInteraction m_ui;
+};
+
+TEST_F(SaveAsTest, WritesTheWholeSetUnderTheNewNameAndGoesOnWithIt) {
+    const CSiaSaveResult result = CSiaWriter(m_store, m_ui).SaveSiaFileAs(Offer("Angebot"));
+    ASSERT_TRUE(result.bSaved) << m_ui.m_listMessages.back().strText;
+    EXPECT_EQ(m_ui.m_listMessages.back().strText, CResourceTable::Text(1033));
+    // File 1, which opens the set, is the last to appear.
+    EXPECT_EQ(result.listFiles,
+              (std::vector<std::string>{Offer("Angebot.01E"), Offer("Angebot.02S"),
+                                        Offer("Angebot.01S")}));
+    EXPECT_EQ(Listing(m_dir.Path("offer")),
+              (std::set<std::string>{"Angebot.01S", "Angebot.02S", "Angebot.01E"}));
+    ExpectOriginalsUntouched();
+    EXPECT_EQ(ReadBytes(Offer("Angebot.01E")), m_listOriginals[2]);
+    ExpectOnlyKindAndPricesChanged(m_listOriginals[0], ReadBytes(Offer("Angebot.01S")),
+                                   OffsetsOfFile(m_store, 1));
+    EXPECT_NE(ReadBytes(Offer("Angebot.01S")).find("+000000001250"), std::string::npos);
+
+    // The store names the new set: the next save writes there, and can,
+    // although the planner's files were read-only.
+    EXPECT_EQ(m_store.m_strFilePath, Offer("Angebot.01S"));
+    EXPECT_EQ(m_store.m_strFileName, "Angebot.01S");
+    EXPECT_EQ(m_store.m_strHierarchyFile, Offer("Angebot.01E"));
+    for (const auto& [strFile, strBase] : m_store.m_mapSetFiles)
+        EXPECT_EQ(strBase, Offer("Angebot")) << strFile;
+    m_store.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice = 99;
+    ASSERT_TRUE(CSiaWriter(m_store, m_ui).SaveSiaFile().bSaved)
+        << m_ui.m_listMessages.back().strText;
+    ExpectOriginalsUntouched();
+
+    // The new set loads whole, with its hierarchy file and its prices.
+    CSiaStore reloaded;
+    reloaded.m_strFilePath = Offer("Angebot.01S");
+    ASSERT_TRUE(LoadTender(reloaded, m_ui).bLoaded);
+    EXPECT_TRUE(reloaded.m_bHierarchyLoaded);
+    EXPECT_EQ(reloaded.m_mapSetFiles.size(), 2u);
+    EXPECT_EQ(reloaded.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 99.0);
+    RemoveHierarchyCopy(reloaded.m_strHierarchyTemp);
+}
+
+// A new name that would overwrite a file of the open tender, or next to
+// which lies a file that would be read with the new set, is refused with
+// nothing written anywhere.
+TEST_F(SaveAsTest, RefusedNames) {
+    std::filesystem::create_directory_symlink(m_dir.Path("sent"), m_dir.Path("link"));
+    const struct {
+        const char* pszName;
+        std::string strBase;
+        std::function<void()> fnPrepare;
+        int nMessage;
+        std::string strNamed;
+    } arrCases[] = {
+        {"the set itself", Sent("Muster"), [] {}, 1128, Sent("Muster.01S")},
+        {"the set through a link to its folder", m_dir.Path("link/Muster"), [] {}, 1128,
+         Sent("Muster.01S")},
+        {"a third file of another tender of that name", Offer("Alt"),
+         [this] { m_dir.Write("offer/Alt.03s", "another offer's third file"); }, 1129,
+         Offer("Alt.03s")},
+    };
+    for (const auto& c : arrCases) {
+        c.fnPrepare();
+        const std::set<std::string> setSent = Listing(m_dir.Path("sent"));
+        const std::set<std::string> setOffer = Listing(m_dir.Path("offer"));
+        m_ui.m_listMessages.clear();
+        EXPECT_FALSE(CSiaWriter(m_store, m_ui).SaveSiaFileAs(c.strBase).bSaved) << c.pszName;
+        ASSERT_FALSE(m_ui.m_listMessages.empty()) << c.pszName;
+        EXPECT_EQ(m_ui.m_listMessages.back().strText,
+                  FormatResource(CResourceTable::Text(c.nMessage), {c.strNamed}))
+            << c.pszName;
+        EXPECT_EQ(Listing(m_dir.Path("sent")), setSent) << c.pszName;
+        EXPECT_EQ(Listing(m_dir.Path("offer")), setOffer) << c.pszName;
+        EXPECT_EQ(m_store.m_strFilePath, Sent("Muster.01S")) << c.pszName;
+    }
+}
+
+// A tender without hierarchy file saved where one of that name lies: the
+// stranger's hierarchy would be merged into this offer when it is opened.
+TEST_F(WriterTest, SaveAsRefusesANameWithAStrangersHierarchyFile) {
+    CTempDir target;
+    const std::string strStranger = target.Write("Neu.01E", "another tender's hierarchy");
+    EXPECT_FALSE(CSiaWriter(m_store, m_ui).SaveSiaFileAs(target.Path("Neu")).bSaved);
+    EXPECT_EQ(LastMessage(), FormatResource(CResourceTable::Text(1129), {strStranger}));
+    EXPECT_EQ(Listing(target.Path("")), std::set<std::string>{"Neu.01E"});
+
+    // Elsewhere it saves, with the planner's letter case of the extension.
+    ASSERT_TRUE(CSiaWriter(m_store, m_ui).SaveSiaFileAs(target.Path("sub-Neu")).bSaved);
+    EXPECT_EQ(Listing(target.Path("")),
+              (std::set<std::string>{"Neu.01E", "sub-Neu.01S", "sub-Neu.02S"}));
+}
+
+// A Save As that fails on the way leaves the planner's files as they were
+// and the store on them; file 1 of the new set, which opens it, never
+// appears before every other file is in place.
+TEST_F(SaveAsTest, AFailureKeepsTheTenderOnTheFilesItWasReadFrom) {
+    const struct {
+        ESaveStep eStep;
+        int nFile;
+    } arrCases[] = {{ESaveStep::Write, 2},  {ESaveStep::Sync, 0},   {ESaveStep::Marker, 1},
+                    {ESaveStep::Rename, 0}, {ESaveStep::Rename, 2}, {ESaveStep::Rename, 1}};
+    int nCase = 0;
+    for (const auto& c : arrCases) {
+        const std::string strBase = Offer("Fehler" + std::to_string(++nCase));
+        CSiaWriter writer(m_store, m_ui);
+        writer.SetFailStep([&c](ESaveStep eStep, int nFile) {
+            return eStep == c.eStep && nFile == c.nFile ? EIO : 0;
+        });
+        m_ui.m_listMessages.clear();
+        EXPECT_FALSE(writer.SaveSiaFileAs(strBase).bSaved) << nCase;
+        EXPECT_EQ(m_ui.m_listMessages.back().strText, CResourceTable::Text(1034)) << nCase;
+        EXPECT_FALSE(std::filesystem::exists(strBase + ".01S")) << nCase;
+        EXPECT_EQ(m_store.m_strFilePath, Sent("Muster.01S")) << nCase;
+        EXPECT_EQ(m_store.m_mapSetFiles.at("2"), Sent("Muster")) << nCase;
+        ExpectOriginalsUntouched();
+    }
 }
 
 } // namespace

@@ -28,6 +28,7 @@ bool HasHandler(int nCommand) {
     switch (nCommand) {
     case cmd::kFileOpen:
     case cmd::kFileSave:
+    case cmd::kFileSaveAs:
     case cmd::kOpenHierarchyFile:
     case cmd::kSendMail:
     case cmd::kAppExit:
@@ -181,6 +182,9 @@ void CMainFrame::RunCommand(int nCommand) {
     case cmd::kFileSave:
         m_view.SaveSiaFile();
         break;
+    case cmd::kFileSaveAs:
+        m_view.SaveSiaFileAs();
+        break;
     case cmd::kOpenHierarchyFile:
         m_view.OnOpenHierarchyFile();
         break;
@@ -236,7 +240,7 @@ void CMainFrame::UpdateCommands() {
             bEnabled = m_view.CanShowTotals();
         if (nCommand == cmd::kSendMail)
             bEnabled = m_view.CanSendMail();
-        if (nCommand == cmd::kFileSave)
+        if (nCommand == cmd::kFileSave || nCommand == cmd::kFileSaveAs)
             bEnabled = m_view.CanSave();
         pAction->setEnabled(bEnabled);
         if (IsOptionCommand(nCommand))
@@ -254,25 +258,33 @@ void CMainFrame::UpdateCaption() {
     setWindowTitle(m_doc.Title().isEmpty() ? strProgram : m_doc.Title() + " - " + strProgram);
 }
 
+namespace {
+
+// The name under which a file is kept in the recent-file list: its
+// canonical path (links and "." resolved), or its absolute path when it
+// does not exist (any more).
+QString RecentName(const QString& strPath) {
+    const QFileInfo info(strPath);
+    const QString strCanonical = info.canonicalFilePath();
+    return strCanonical.isEmpty() ? info.absoluteFilePath() : strCanonical;
+}
+
+} // namespace
+
 QStringList CMainFrame::RecentFiles() const {
     QStringList listFiles;
     m_settings.beginGroup("Recent File List");
     for (int i = 1; i <= kRecentFiles; ++i) {
         const QString strFile = m_settings.value(QString("File%1").arg(i)).toString();
-        if (!strFile.isEmpty())
-            listFiles << strFile;
+        // A list written by an older version may name a file twice.
+        if (!strFile.isEmpty() && !listFiles.contains(RecentName(strFile)))
+            listFiles << RecentName(strFile);
     }
     m_settings.endGroup();
     return listFiles;
 }
 
-void CMainFrame::AddRecentFile(const QString& strPath) {
-    const QString strAbsolute = QFileInfo(strPath).absoluteFilePath();
-    QStringList listFiles = RecentFiles();
-    listFiles.removeAll(strAbsolute);
-    listFiles.prepend(strAbsolute);
-    while (listFiles.size() > kRecentFiles)
-        listFiles.removeLast();
+void CMainFrame::StoreRecentFiles(const QStringList& listFiles) {
     m_settings.beginGroup("Recent File List");
     for (int i = 1; i <= kRecentFiles; ++i) {
         if (i <= listFiles.size())
@@ -283,6 +295,23 @@ void CMainFrame::AddRecentFile(const QString& strPath) {
     m_settings.endGroup();
     m_settings.sync();
     FillRecentFiles();
+}
+
+void CMainFrame::AddRecentFile(const QString& strPath) {
+    const QString strName = RecentName(strPath);
+    QStringList listFiles = RecentFiles();
+    listFiles.removeAll(strName);
+    listFiles.prepend(strName);
+    while (listFiles.size() > kRecentFiles)
+        listFiles.removeLast();
+    StoreRecentFiles(listFiles);
+}
+
+void CMainFrame::RemoveRecentFile(const QString& strPath) {
+    QStringList listFiles = RecentFiles();
+    listFiles.removeAll(RecentName(strPath));
+    listFiles.removeAll(strPath);
+    StoreRecentFiles(listFiles);
 }
 
 void CMainFrame::FillRecentFiles() {
@@ -309,7 +338,10 @@ void CMainFrame::OpenRecentFile(const QString& strPath) {
     // The same road as File > Open: the save prompt first.
     if (!m_doc.SaveModified(m_ui, [this] { m_view.SaveSiaFile(); }))
         return;
-    m_view.ReadFile(strPath);
+    // An entry that does not open any more (moved, deleted, damaged) leaves
+    // the list; the user has been told why.
+    if (!m_view.ReadFile(strPath))
+        RemoveRecentFile(strPath);
 }
 
 void CMainFrame::ShowAbout() {

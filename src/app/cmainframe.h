@@ -44,6 +44,8 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void AddRecentFile(const QString& strPath);
+    void RemoveRecentFile(const QString& strPath);
+    void StoreRecentFiles(const QStringList& listFiles);
     void FillRecentFiles();
     void OpenRecentFile(const QString& strPath);
     void ShowAbout();

@@ -4,8 +4,11 @@
 #include "res/cresourcetable.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 
 namespace tessaro {
 
@@ -47,20 +50,37 @@ QStringList CQtInteraction::DialogFilters(const std::string& strFilter) {
     return listFilters;
 }
 
+namespace {
+constexpr char kLastFolderKey[] = "Settings/LastFolder";
+} // namespace
+
+QString CQtInteraction::LastFolder() const {
+    if (m_strLastFolder.isEmpty() && m_pSettings)
+        return m_pSettings->value(kLastFolderKey).toString();
+    return m_strLastFolder;
+}
+
 std::optional<std::string> CQtInteraction::AskForFile(const CFileRequest& request) {
     QFileDialog dialog(m_pParent);
-    dialog.setFileMode(request.bMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const bool bMustExist = request.bMustExist && !request.bForSaving;
+    dialog.setFileMode(bMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setAcceptMode(request.bForSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setNameFilters(DialogFilters(request.strFilter));
     dialog.setDefaultSuffix(QString::fromStdString(request.strDefaultExtension));
     if (!request.strInitialFolder.empty()) {
         // The base name of a tender: start in its folder.
         const QFileInfo info(QString::fromStdString(request.strInitialFolder));
         dialog.setDirectory(info.isDir() ? info.filePath() : info.path());
+    } else if (const QString strLast = LastFolder(); !strLast.isEmpty() && QDir(strLast).exists()) {
+        dialog.setDirectory(strLast);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    const QString strChosen = dialog.selectedFiles().front();
+    m_strLastFolder = QFileInfo(strChosen).absolutePath();
+    if (m_pSettings)
+        m_pSettings->setValue(kLastFolderKey, m_strLastFolder);
+    return strChosen.toStdString();
 }
 
 void CQtInteraction::BeginWaitCursor() {

@@ -1,13 +1,16 @@
 #pragma once
 // The window's side of the user interaction: message boxes with an OK
-// button (after the default beep when asked), the Open dialog for a missing
-// file, the wait cursor.
+// button (after the default beep when asked), the Open and Save dialogs,
+// the wait cursor. A dialog that is not told where to start opens in the
+// folder of the last file chosen, in this run or, with settings, an
+// earlier one.
 
 #include "sia451/cuserinteraction.h"
 
 #include <QString>
 #include <QStringList>
 
+class QSettings;
 class QWidget;
 
 namespace tessaro {
@@ -16,6 +19,8 @@ class CQtInteraction : public CUserInteraction {
 public:
     explicit CQtInteraction(QWidget* pParent = nullptr) : m_pParent(pParent) {}
     void SetParent(QWidget* pParent) { m_pParent = pParent; }
+    // Where the last folder used is kept between runs.
+    void SetSettings(QSettings* pSettings) { m_pSettings = pSettings; }
 
     void Message(const std::string& strText, bool bBeep) override;
     std::optional<std::string> AskForFile(const CFileRequest& request) override;
@@ -29,8 +34,13 @@ public:
     // planners' files arrive as X.01S as often as x.01s.
     static QStringList DialogFilters(const std::string& strFilter);
 
+    // The folder of the last file chosen in a dialog; empty before the first.
+    QString LastFolder() const;
+
 private:
     QWidget* m_pParent;
+    QSettings* m_pSettings = nullptr;
+    QString m_strLastFolder;
 };
 
 } // namespace tessaro

@@ -87,8 +87,10 @@ int CTessaroApp::InitInstance(const QStringList& listArgs, bool bShowWindow,
     CFileAssociation::Register(QCoreApplication::applicationFilePath());
 
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pUi, *m_pSettings);
-    if (m_pQtUi)
+    if (m_pQtUi) {
         m_pQtUi->SetParent(m_pMainFrame.get());
+        m_pQtUi->SetSettings(m_pSettings.get());
+    }
     if (bShowWindow)
         m_pMainFrame->show();
     if (!listArgs.isEmpty() && !m_pMainFrame->View().ReadFile(listArgs.join(' ')) &&

@@ -6,6 +6,7 @@
 #include "packing/ctenderloader.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
 
@@ -118,12 +119,55 @@ bool CSIA451_View::SaveSiaFile() {
     return result.bSaved;
 }
 
+bool CSIA451_View::SaveSiaFileAs() {
+    if (!CanSave())
+        return false;
+    CFileRequest request;
+    request.strFilter = FormatResource(CResourceTable::Text(kIdSetFileFilter), {"1", "1"});
+    request.strDefaultExtension = "01S";
+    request.strInitialFolder = m_store.m_strFilePath;
+    request.bForSaving = true;
+    const std::optional<std::string> strChosen = m_ui.AskForFile(request);
+    if (!strChosen)
+        return false;
+    const CSiaSaveResult result = CSiaWriter(m_store, m_ui).SaveSiaFileAs(NewSetBase(*strChosen));
+    if (result.bSaved) {
+        m_doc.MarkSaved();
+        emit Loaded(QString::fromStdString(m_store.m_strFilePath));
+    } else if (result.bCancelled) {
+        m_grid.LayoutColumns();
+    }
+    emit StateChanged();
+    return result.bSaved;
+}
+
+std::string CSIA451_View::NewSetBase(const std::string& strChosen) {
+    // "NEW.01S", "NEW.02s" or "NEW.01E" name the set NEW; any other name
+    // is the base itself.
+    const std::string strName = FileNameOf(strChosen);
+    const size_t nDot = strName.rfind('.');
+    if (nDot != std::string::npos && nDot > 0) {
+        const std::string strExtension = strName.substr(nDot + 1);
+        auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+        const bool bSetFile =
+            strExtension.size() >= 3 && strExtension[0] == '0' &&
+            (strExtension.back() == 'S' || strExtension.back() == 's') &&
+            std::all_of(strExtension.begin() + 1, strExtension.end() - 1, isDigit);
+        const bool bHierarchy = strExtension == "01E" || strExtension == "01e";
+        if (bSetFile || bHierarchy)
+            return strChosen.substr(0, strChosen.size() - strExtension.size() - 1);
+    }
+    return strChosen;
+}
+
 void CSIA451_View::OnFileOpen() {
     if (!m_doc.SaveModified(m_ui, [this] { SaveSiaFile(); }))
         return;
     CFileRequest request;
     request.strFilter = CResourceTable::Text(kIdOpenFilter);
     request.strDefaultExtension = "01S";
+    // In the folder of the open tender; else where the last file was chosen.
+    request.strInitialFolder = m_store.m_strFilePath;
     std::optional<std::string> strChosen = m_ui.AskForFile(request);
     if (!strChosen)
         return;

@@ -44,6 +44,13 @@ public:
     bool ReadFile(const QString& strPath);
     // Writes the prices into the tender files; true when saved.
     bool SaveSiaFile();
+    // Asks for a new name and writes the priced set under it; the window
+    // goes on with the new files. True when saved.
+    bool SaveSiaFileAs();
+
+    // The base name of the set a Save As writes when the user chose this
+    // path in the dialog.
+    static std::string NewSetBase(const std::string& strChosen);
 
     // Commands.
     void OnFileOpen();
@@ -111,7 +118,8 @@ public:
     std::function<void(CPrintPreviewDlg& dialog)> m_fnRunPreview;
 
 signals:
-    // A tender was loaded from this path (for the recent-file list).
+    // The tender now lives at this path: it was loaded from it or saved
+    // under it (for the recent-file list).
     void Loaded(const QString& strPath);
     void StateChanged();
 

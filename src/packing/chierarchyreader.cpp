@@ -21,6 +21,7 @@ bool CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool b
         CFileRequest request;
         request.strFilter = CResourceTable::Text(kIdHierarchyFilter);
         request.strDefaultExtension = "01E";
+        request.strInitialFolder = m_store.m_strFilePath;
         std::optional<std::string> strChosen = m_ui.AskForFile(request);
         if (!strChosen)
             return false;
@@ -33,10 +34,14 @@ bool CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool b
     if (std::optional<std::string> strFound = FindFileAnyCase(strPath))
         strPath = *strFound;
 
+    const std::string strCompressed = strPath;
     const bool bDecompressed = DecompressHierarchyFile(strPath, m_bKeepUncompressedCopy, m_ui);
     m_store.m_bHierarchyLoaded = bDecompressed ? 1 : 0;
-    if (!bDecompressed)
+    if (!bDecompressed) {
+        m_store.m_strHierarchyFile.clear();
         return false;
+    }
+    m_store.m_strHierarchyFile = strCompressed;
     // The copy of a hierarchy file read before for this tender is replaced.
     RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
     m_store.m_strHierarchyTemp = strPath;

@@ -23,6 +23,7 @@ CSiaLoadResult LoadTender(CSiaStore& store, CUserInteraction& ui, const CLoadOpt
     // The hierarchy copy of the tender that was open goes with it.
     RemoveHierarchyCopy(store.m_strHierarchyTemp);
     store.m_bHierarchyLoaded = 0;
+    store.m_strHierarchyFile.clear();
 
     if (IsPackedFile(store.m_strFilePath)) {
         // The tender that was open is gone once a load begins, also when

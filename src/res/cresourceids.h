@@ -64,6 +64,9 @@
     X(kIdLinesPadded, 1125)                                                    \
     X(kIdSaveFinished, 1126)                                                   \
     X(kIdTruncated, 1127)                                                      \
+    /* Save As: a new name that is a file of the open tender or of another. */ \
+    X(kIdSaveAsOwnFile, 1128)                                                  \
+    X(kIdSaveAsOtherSet, 1129)                                                 \
     /* File dialog filters: all tenders, file n of a set, hierarchy file. */   \
     X(kIdOpenFilter, 1047)                                                     \
     X(kIdSetFileFilter, 1048)                                                  \
@@ -155,6 +158,7 @@ namespace cmd {
 // Menus, accelerators and toolbar.
 inline constexpr int kFileOpen = 57601;
 inline constexpr int kFileSave = 57603;
+inline constexpr int kFileSaveAs = 57604;
 inline constexpr int kFilePrintSetup = 57606;
 inline constexpr int kFilePrint = 57607;
 inline constexpr int kFilePrintDirect = 57608;

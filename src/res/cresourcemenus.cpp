@@ -52,6 +52,9 @@ constexpr CMenuRow kFileItems[] = {
      "&Apri File SIA451...\tCtrl+O"},
     {cmd::kFileSave, "SIA-451 Datei Speichern\tStrg+S", "&Enregistrer fichier SIA-451\tCtrl+S",
      "&Salva File SIA451\tCtrl+S"},
+    {cmd::kFileSaveAs, "SIA-451 Datei speichern &unter...\tStrg+Umschalt+S",
+     "Enregistrer fichier SIA-451 &sous...\tCtrl+Maj+S",
+     "Salva File SIA451 &con nome...\tCtrl+Maiusc+S"},
     kSeparator,
     {cmd::kOpenHierarchyFile, "Hierarchiefile öffnen", "Ouvrir le fichier hiérarchique",
      "Apri file gerarchia"},
@@ -125,6 +128,7 @@ struct CAcceleratorRow {
 constexpr CAcceleratorRow kAccelerators[] = {
     {"Ctrl+O", "Ctrl+A", cmd::kFileOpen},
     {"Ctrl+S", "Ctrl+S", cmd::kFileSave},
+    {"Ctrl+Shift+S", "Ctrl+Shift+S", cmd::kFileSaveAs},
     {"Ctrl+P", "Ctrl+P", cmd::kFilePrint},
     {"Ctrl+Z", "Ctrl+Z", cmd::kEditUndo},
     {"Alt+Backspace", "Alt+Backspace", cmd::kEditUndo},

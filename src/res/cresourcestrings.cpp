@@ -244,6 +244,12 @@ constexpr CStringRow kStrings[] = {
     {1127, "Die Datei %s ist abgeschnitten: ihre letzte Zeile bricht mitten im Satz ab, und der Schlusssatz (Z) fehlt.",
      "Le fichier %s est tronqué : sa dernière ligne s'arrête au milieu d'un enregistrement et l'enregistrement final (Z) manque.",
      "Il file %s è troncato: la sua ultima riga si interrompe a metà di un record e manca il record finale (Z)."},
+    {1128, "%s gehört zum geöffneten Angebot und wird nicht überschrieben. Bitte wählen Sie einen anderen Namen oder Ordner.",
+     "%s fait partie de l'offre ouverte et n'est pas écrasé. Veuillez choisir un autre nom ou un autre dossier.",
+     "%s fa parte dell'offerta aperta e non viene sovrascritto. Scegliere un altro nome o un'altra cartella."},
+    {1129, "%s gehört zu einem anderen Angebot gleichen Namens und würde mit den neuen Dateien gelesen. Bitte wählen Sie einen anderen Namen oder Ordner.",
+     "%s appartient à une autre offre du même nom et serait lu avec les nouveaux fichiers. Veuillez choisir un autre nom ou un autre dossier.",
+     "%s appartiene a un'altra offerta con lo stesso nome e verrebbe letto insieme ai nuovi file. Scegliere un altro nome o un'altra cartella."},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
@@ -314,6 +320,9 @@ constexpr CStringRow kStrings[] = {
     {57603, "Speichert eine SIA 451-Datei.\nSpeichert eine SIA 451-Datei",
      "Enregistre un fichier SIA 451.\nEnregistre un fichier SIA 451",
      "Salva un file SIA 451.\nSalva un file SIA 451"},
+    {57604, "Speichert die SIA 451-Dateien unter einem neuen Namen.\nSpeichern unter",
+     "Enregistre les fichiers SIA 451 sous un nouveau nom.\nEnregistrer sous",
+     "Salva i file SIA 451 con un nuovo nome.\nSalva con nome"},
     {57606, "Ändert die Druckereinstellungen.\nDruckereinrichtung",
      "Modifie les paramètres de l'imprimante.\nConfiguration de l'impression",
      "Modifica le impostazioni della stampante.\nImposta stampante"},

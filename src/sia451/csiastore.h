@@ -64,6 +64,9 @@ public:
     std::string m_strDocumentId;
     std::string m_strSiaVersion;
     std::string m_strHierarchyTemp; // decompressed copy of the hierarchy file read
+    // The compressed hierarchy file that copy was made from, as it lies on
+    // disk; empty while no hierarchy file is loaded.
+    std::string m_strHierarchyFile;
 
     int m_bLoaded = 0;
     int m_bHierarchyLoaded = 0;

@@ -137,6 +137,14 @@ CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui)
     : m_store(store), m_ui(ui, m_listMessages) {}
 
 CSiaSaveResult CSiaWriter::SaveSiaFile() {
+    return Save(nullptr);
+}
+
+CSiaSaveResult CSiaWriter::SaveSiaFileAs(const std::string& strNewBase) {
+    return Save(&strNewBase);
+}
+
+CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     CWaitCursor wait(m_ui);
     CSiaSaveResult result;
     auto finish = [this, &result](bool bSaved) {
@@ -151,13 +159,18 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
     std::vector<CSetFile> listFiles;
     if (!FindFiles(listFiles, result) || !CollectPrices(listFiles))
         return finish(false);
+    const bool bSaveAs = pNewBase != nullptr;
+    std::string strHierarchyTarget;
+    if (bSaveAs && !NameTargets(*pNewBase, listFiles, strHierarchyTarget))
+        return finish(false);
 
-    // Check every file before the first one is written.
+    // Check every file before the first one is written. A Save As only
+    // reads the files: a set the planner sent read-only can be saved so.
     std::vector<std::string> listBytes(listFiles.size());
     for (size_t i = 0; i < listFiles.size(); ++i) {
         if (!IsUnchanged(listFiles[i]))
             return finish(false);
-        if (!IsWritable(listFiles[i].strPath) ||
+        if ((!bSaveAs && !IsWritable(listFiles[i].strPath)) ||
             !ReadWholeFile(listFiles[i].strPath, listBytes[i])) {
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
             return finish(false);
@@ -165,32 +178,64 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
         if (!CheckFile(listFiles[i], listBytes[i]))
             return finish(false);
     }
+    std::vector<std::string> listPadded;
+    std::string strHierarchyBytes;
+    if (!strHierarchyTarget.empty() &&
+        !ReadWholeFile(m_store.m_strHierarchyFile, strHierarchyBytes)) {
+        m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
+        return finish(false);
+    }
 
-    // An earlier save of this session that stopped between two replaces
-    // left copies: this one writes every file anew.
-    if (listFiles.size() > 1)
-        DiscardInterruptedSave(SaveMarkerPath(m_store.m_mapSetFiles.at("1")));
+    // An earlier save that stopped between two replaces left copies: this
+    // one writes every file anew.
+    const std::string strTargetBase = bSaveAs ? *pNewBase : m_store.m_mapSetFiles.at("1");
+    const bool bMarked = listFiles.size() + (strHierarchyTarget.empty() ? 0 : 1) > 1;
+    if (bMarked)
+        DiscardInterruptedSave(SaveMarkerPath(strTargetBase));
 
     // Every copy on disk before the first original is replaced: a full disk
     // or a failing device at any file leaves the whole set as it was.
     std::vector<CCopy> listCopies(listFiles.size());
-    auto removeCopies = [&listCopies](size_t nFrom) {
-        for (size_t i = nFrom; i < listCopies.size(); ++i)
-            if (!listCopies[i].strTemp.empty())
-                ::unlink(listCopies[i].strTemp.c_str());
+    auto removeCopies = [&listCopies] {
+        for (const CCopy& copy : listCopies)
+            if (!copy.strTemp.empty())
+                ::unlink(copy.strTemp.c_str());
+    };
+    auto failed = [&] {
+        removeCopies();
+        m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
+        return finish(false);
     };
     for (size_t i = 0; i < listFiles.size(); ++i) {
-        if (!WriteCopy(listFiles[i], listBytes[i], listCopies[i])) {
-            removeCopies(0);
-            m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
-            return finish(false);
-        }
+        CSetFile& file = listFiles[i];
+        // A save in place replaces the file a link points to, not the link.
+        std::error_code ec;
+        if (!bSaveAs)
+            file.strTarget = std::filesystem::canonical(file.strPath, ec).string();
+        struct stat info {};
+        if (ec || ::stat(file.strPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return failed();
+        // A new file can be saved again, whatever the planner's was.
+        const mode_t nMode = (info.st_mode & 07777) | (bSaveAs ? S_IWUSR : 0);
+        PatchBytes(file, listBytes[i], listCopies[i]);
+        if (!WriteCopy(file.nFile, file.strTarget, listBytes[i], nMode, !bSaveAs, listCopies[i]))
+            return failed();
+    }
+    if (!strHierarchyTarget.empty()) {
+        // The hierarchy file goes along unchanged, as file 0.
+        listFiles.push_back(CSetFile{0, m_store.m_strHierarchyFile, {}, strHierarchyTarget});
+        listCopies.emplace_back();
+        struct stat info {};
+        if (::stat(m_store.m_strHierarchyFile.c_str(), &info) != 0 ||
+            !WriteCopy(0, strHierarchyTarget, strHierarchyBytes, (info.st_mode & 07777) | S_IWUSR,
+                       false, listCopies.back()))
+            return failed();
     }
     // Once more, now that the copies are made: someone may have saved
     // while they were written.
     for (const CSetFile& file : listFiles) {
         if (!IsUnchanged(file)) {
-            removeCopies(0);
+            removeCopies();
             return finish(false);
         }
     }
@@ -199,49 +244,54 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
     // every copy, so that a load finishes the replaces should the program be
     // stopped between two.
     std::string strMarker;
-    if (listFiles.size() > 1) {
+    if (bMarked) {
         std::vector<std::pair<std::string, std::string>> listPairs;
         for (const CCopy& copy : listCopies)
             listPairs.emplace_back(copy.strTemp, copy.strTarget);
-        strMarker = SaveMarkerPath(m_store.m_mapSetFiles.at("1"));
+        strMarker = SaveMarkerPath(strTargetBase);
         if (!MayRun(ESaveStep::Marker, listFiles.front().nFile) ||
-            !WriteSaveMarker(strMarker, listPairs)) {
-            removeCopies(0);
-            m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
-            return finish(false);
-        }
+            !WriteSaveMarker(strMarker, listPairs))
+            return failed();
     }
 
-    std::vector<std::string> listPadded;
-    for (size_t i = 0; i < listFiles.size(); ++i) {
+    // A new set gets its file 1, which opens it, the last: until then
+    // there is no new set to open.
+    std::vector<size_t> listOrder(listFiles.size());
+    for (size_t i = 0; i < listOrder.size(); ++i)
+        listOrder[i] = bSaveAs ? listOrder.size() - 1 - i : i;
+    for (size_t nRenamed = 0; nRenamed < listOrder.size(); ++nRenamed) {
+        const size_t i = listOrder[nRenamed];
         const CCopy& copy = listCopies[i];
         if (!MayRun(ESaveStep::Rename, listFiles[i].nFile) ||
             ::rename(copy.strTemp.c_str(), copy.strTarget.c_str()) != 0) {
             // Before the first replace the set is as it was. After it, the
             // copies left and the marker let the next load finish the set.
-            if (i == 0) {
-                removeCopies(0);
+            if (nRenamed == 0) {
+                removeCopies();
                 if (!strMarker.empty())
                     ::unlink(strMarker.c_str());
             }
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
             return finish(false);
         }
-        result.listFiles.push_back(listFiles[i].strPath);
-        MoveOffsets(listFiles[i].nFile, copy.listGrowth);
-        for (const CPriceField& field : listFiles[i].listFields)
-            if (field.bPad)
-                listPadded.push_back(field.strKey);
-        // The file now holds what this program wrote; a later save of the
-        // same session must not take it for someone else's.
-        if (const std::optional<CSiaFileStamp> stamp = StampOfFile(copy.strTarget))
-            m_store.m_mapFileStamps[listFiles[i].nFile] = *stamp;
-        else
-            m_store.m_mapFileStamps.erase(listFiles[i].nFile);
+        result.listFiles.push_back(bSaveAs ? copy.strTarget : listFiles[i].strPath);
+        // The replaced files of a set saved in place are the tender's from
+        // now on; a Save As switches the store only when every file is there.
+        if (!bSaveAs)
+            TakeSavedFile(listFiles[i], copy, listPadded);
     }
     SyncFolders(listCopies);
     if (!strMarker.empty())
         ::unlink(strMarker.c_str());
+
+    if (bSaveAs) {
+        for (size_t i = 0; i < listFiles.size(); ++i)
+            TakeSavedFile(listFiles[i], listCopies[i], listPadded);
+        for (auto& [strFile, strBase] : m_store.m_mapSetFiles)
+            strBase = *pNewBase;
+        m_store.m_strFilePath = listCopies.front().strTarget;
+        m_store.m_strFileName = FileNameOf(m_store.m_strFilePath);
+    }
 
     std::string strDone = CResourceTable::Text(kIdSaveDone);
     if (!listPadded.empty()) {
@@ -252,6 +302,78 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
     }
     m_ui.Message(strDone, true);
     return finish(true);
+}
+
+void CSiaWriter::TakeSavedFile(const CSetFile& file, const CCopy& copy,
+                               std::vector<std::string>& listPadded) {
+    if (file.nFile == 0) {
+        m_store.m_strHierarchyFile = copy.strTarget;
+        return;
+    }
+    MoveOffsets(file.nFile, copy.listGrowth);
+    for (const CPriceField& field : file.listFields)
+        if (field.bPad)
+            listPadded.push_back(field.strKey);
+    // The file now holds what this program wrote; a later save of the same
+    // session must not take it for someone else's.
+    if (const std::optional<CSiaFileStamp> stamp = StampOfFile(copy.strTarget))
+        m_store.m_mapFileStamps[file.nFile] = *stamp;
+    else
+        m_store.m_mapFileStamps.erase(file.nFile);
+}
+
+bool CSiaWriter::NameTargets(const std::string& strNewBase, std::vector<CSetFile>& listFiles,
+                             std::string& strHierarchyTarget) {
+    namespace fs = std::filesystem;
+    auto sameFile = [](const std::string& strA, const std::string& strB) {
+        std::error_code ec;
+        return fs::equivalent(strA, strB, ec) && !ec;
+    };
+    // The files the tender was read from, which a Save As must not touch.
+    std::vector<std::string> listOwn;
+    for (const CSetFile& file : listFiles)
+        listOwn.push_back(file.strPath);
+    const bool bHierarchy = m_store.m_bHierarchyLoaded && !m_store.m_strHierarchyFile.empty();
+    if (bHierarchy)
+        listOwn.push_back(m_store.m_strHierarchyFile);
+
+    std::vector<std::string> listTargets;
+    for (CSetFile& file : listFiles) {
+        // The extension as the file that was read spells it (".01S", ".01s").
+        const size_t nDot = file.strPath.rfind('.');
+        file.strTarget = strNewBase + file.strPath.substr(nDot);
+        listTargets.push_back(file.strTarget);
+    }
+    strHierarchyTarget = bHierarchy ? strNewBase + ".01E" : std::string();
+    if (bHierarchy)
+        listTargets.push_back(strHierarchyTarget);
+
+    for (const std::string& strTarget : listTargets) {
+        // Whatever the letter case the new name is found under.
+        const std::string strExisting = FindFileAnyCase(strTarget).value_or(strTarget);
+        for (const std::string& strOwn : listOwn) {
+            if (sameFile(strExisting, strOwn)) {
+                m_ui.Message(FormatResource(CResourceTable::Text(kIdSaveAsOwnFile), {strOwn}),
+                             true);
+                return false;
+            }
+        }
+    }
+    // A file the reader would take for part of the new set, left there by
+    // another tender of that name: it would be read with this one.
+    std::vector<std::string> listStrangers;
+    const int nNextFile = static_cast<int>(listFiles.size()) + 1;
+    listStrangers.push_back(SiaSetFileName(strNewBase, nNextFile));
+    if (!bHierarchy)
+        listStrangers.push_back(strNewBase + ".01E");
+    for (const std::string& strStranger : listStrangers) {
+        if (std::optional<std::string> strFound = FindFileAnyCase(strStranger)) {
+            m_ui.Message(FormatResource(CResourceTable::Text(kIdSaveAsOtherSet), {*strFound}),
+                         true);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CSiaWriter::FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& result) {
@@ -267,7 +389,7 @@ bool CSiaWriter::FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& res
             result.bCancelled = true;
             return false;
         }
-        listFiles.push_back({nFile, *strFound, {}});
+        listFiles.push_back({nFile, *strFound, {}, {}});
     }
 }
 
@@ -369,17 +491,7 @@ bool CSiaWriter::IsUnchanged(const CSetFile& file) {
     return false;
 }
 
-bool CSiaWriter::WriteCopy(const CSetFile& file, std::string& strBytes, CCopy& copy) {
-    namespace fs = std::filesystem;
-    // Replace the file a link points to, not the link.
-    std::error_code ec;
-    const std::string strTarget = fs::canonical(file.strPath, ec).string();
-    if (ec)
-        return false;
-    struct stat info {};
-    if (::stat(strTarget.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-
+void CSiaWriter::PatchBytes(const CSetFile& file, std::string& strBytes, CCopy& copy) const {
     strBytes[kKindOffset] = 'C';
     // From the end of the file to its start, so that a padded line, which
     // makes the file longer, moves no field still to be written.
@@ -409,8 +521,10 @@ bool CSiaWriter::WriteCopy(const CSetFile& file, std::string& strBytes, CCopy& c
         if (strOld.find_first_of("0123456789") != std::string_view::npos)
             strBytes.replace(nOffset, kPriceFieldWidth, kNoPriceField);
     }
+}
 
-    const int nFile = file.nFile;
+bool CSiaWriter::WriteCopy(int nFile, const std::string& strTarget, const std::string& strBytes,
+                           mode_t nMode, bool bKeepOwner, CCopy& copy) {
     RemoveLeftoverCopies(strTarget, kSaveCopySuffix, kSaveCopyRandom);
     std::string strTemp = CopyTemplate(strTarget);
     int nFd = MayRun(ESaveStep::CreateTemp, nFile) ? ::mkstemp(strTemp.data()) : -1;
@@ -419,9 +533,12 @@ bool CSiaWriter::WriteCopy(const CSetFile& file, std::string& strBytes, CCopy& c
     copy.strTemp = strTemp;
     copy.strTarget = strTarget;
     bool bOk = WriteAll(nFd, strBytes, [&] { return MayRun(ESaveStep::Write, nFile); }) &&
-               MayRun(ESaveStep::Chmod, nFile) && ::fchmod(nFd, info.st_mode & 07777) == 0;
-    if (bOk && ::geteuid() == 0)
-        bOk = MayRun(ESaveStep::Chown, nFile) && ::fchown(nFd, info.st_uid, info.st_gid) == 0;
+               MayRun(ESaveStep::Chmod, nFile) && ::fchmod(nFd, nMode) == 0;
+    if (bOk && bKeepOwner && ::geteuid() == 0) {
+        struct stat info {};
+        bOk = MayRun(ESaveStep::Chown, nFile) && ::stat(strTarget.c_str(), &info) == 0 &&
+              ::fchown(nFd, info.st_uid, info.st_gid) == 0;
+    }
     bOk = bOk && MayRun(ESaveStep::Sync, nFile) && ::fsync(nFd) == 0;
     const bool bMayClose = MayRun(ESaveStep::Close, nFile);
     bOk = (::close(nFd) == 0) && bMayClose && bOk;

@@ -17,12 +17,17 @@
 // Errors are shown through the user interaction and listed in the result;
 // the caller acts on it after the call (clears its modified flag after a
 // save, stays modified after a failure).
+//
+// Save As writes the same patched files under a new base name instead
+// (NEW.01S, NEW.02S, … and the hierarchy file as NEW.01E, unchanged), leaves
+// the files that were read as they are, and goes on with the new set.
 
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -46,9 +51,17 @@ public:
     CSiaWriter(CSiaStore& store, CUserInteraction& ui);
 
     CSiaSaveResult SaveSiaFile();
+    // Saves the set under strNewBase (a path without extension): file n as
+    // strNewBase + its extension, the hierarchy file as strNewBase + ".01E".
+    // Refused, with nothing written, when a new name is a file of the set
+    // that was read (message 1128), or when a file that would be read with
+    // the new set already lies there, such as NEW.03S beside a set of two
+    // (message 1129). The store then names the new files.
+    CSiaSaveResult SaveSiaFileAs(const std::string& strNewBase);
 
     // For fault tests: fnFailStep is asked before each system call that
-    // replaces file nFile of the set (each write() of it, too): the copy
+    // replaces file nFile of the set (each write() of it, too; the hierarchy
+    // file of a Save As is file 0): the copy
     // of every file is made (CreateTemp to Close) before the first Rename. Zero lets
     // the call go ahead; anything else is an errno value, and the call fails
     // with it as if the system had refused (a failed close still closes).
@@ -70,7 +83,15 @@ private:
         int nFile;
         std::string strPath;
         std::vector<CPriceField> listFields;
+        // Where it is written: the file itself, or its new name.
+        std::string strTarget;
     };
+
+    CSiaSaveResult Save(const std::string* pNewBase);
+    // The new names of a Save As, checked; false (the user told) when one
+    // may not be written.
+    bool NameTargets(const std::string& strNewBase, std::vector<CSetFile>& listFiles,
+                     std::string& strHierarchyTarget);
 
     bool FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& result);
     bool CollectPrices(std::vector<CSetFile>& listFiles);
@@ -87,8 +108,16 @@ private:
     // After file nFile was replaced: the price offsets of its later lines
     // move by what the padded lines before them grew.
     void MoveOffsets(int nFile, const std::vector<std::pair<int, int>>& listGrowth);
-    bool WriteCopy(const CSetFile& file, std::string& strBytes, CCopy& copy);
+    // Puts the prices into the bytes of the file.
+    void PatchBytes(const CSetFile& file, std::string& strBytes, CCopy& copy) const;
+    // Writes the bytes to a copy next to strTarget with the given mode.
+    bool WriteCopy(int nFile, const std::string& strTarget, const std::string& strBytes,
+                   mode_t nMode, bool bKeepOwner, CCopy& copy);
     bool MayRun(ESaveStep eStep, int nFile) const;
+    // After file.strTarget was written: the store's offsets, stamp (and for
+    // file 0 the hierarchy file's name) follow it; padded keys are listed.
+    void TakeSavedFile(const CSetFile& file, const CCopy& copy,
+                       std::vector<std::string>& listPadded);
 
     CSiaStore& m_store;
     // The caller's interaction, through a log of the messages shown.

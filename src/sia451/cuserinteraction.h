@@ -17,8 +17,12 @@ struct CFileRequest {
     // A pattern matches both letter cases of the extension.
     std::string strFilter;
     std::string strDefaultExtension; // "01S"
+    // Where the dialog starts: a folder, or a file or base name in the
+    // folder to start in. Empty: the folder of the last file chosen.
     std::string strInitialFolder;
     bool bMustExist = true;
+    // A Save dialog: the name may be new, and replacing a file is asked.
+    bool bForSaving = false;
 };
 
 class CUserInteraction {
@@ -32,7 +36,8 @@ public:
     enum class EAnswer { Yes, No, Cancel };
     virtual EAnswer AskYesNoCancel(const std::string& /*strText*/) { return EAnswer::Cancel; }
 
-    // An Open dialog; the chosen path, or nothing when the user cancels.
+    // An Open (or Save) dialog; the chosen path, or nothing when the user
+    // cancels.
     virtual std::optional<std::string> AskForFile(const CFileRequest& request) = 0;
 
     // The wait cursor, shown between the two calls (they nest).
