@@ -423,7 +423,8 @@ TEST_F(ExampleJsonTest, HasExactlyTheDocumentedKeys) {
         (std::set<std::string>{"chapterTitles", "oglPslTitles", "vargVarTitles", "ekgTitles",
                                "etTitles", "chapterYears", "chapterTexts", "selectedVariants"}));
     EXPECT_EQ(KeysOf(s_json["counts"]),
-              (std::set<std::string>{"positions", "quantityLines", "textBlocks"}));
+              (std::set<std::string>{"positions", "quantityLines", "textBlocks", "pricedLines",
+                                     "unpricedLines"}));
 
     const std::set<std::string> setPositionKeys{"key",    "marker",    "unit",       "title",
                                                 "text",   "textLines", "joinedText", "joinedLines",
@@ -533,8 +534,11 @@ TEST_F(ExampleJsonTest, HoldsTheWholeSetOfBothFiles) {
     EXPECT_EQ(setChapters, (std::set<std::string>{"211", "214", "221"}));
     EXPECT_EQ(nLines, 30u);
     EXPECT_EQ(nBlocks, 6u);
-    EXPECT_EQ(s_json["counts"],
-              (json{{"positions", 29}, {"quantityLines", 30}, {"textBlocks", 6}}));
+    EXPECT_EQ(s_json["counts"], (json{{"positions", 29},
+                                      {"quantityLines", 30},
+                                      {"textBlocks", 6},
+                                      {"pricedLines", 29},
+                                      {"unpricedLines", 1}}));
     // Only the reserve position has a key with a 9 in it.
     EXPECT_EQ(listReserve, std::vector<std::string>{"211 800.900 R"});
 
@@ -844,6 +848,7 @@ TEST(CliExit, StatusAndMessage) {
         {"two files", nothing, {"info", kMuster, kMuster}, 1, strUsage, true},
         {"unknown option", nothing, {"--xml", "info", kMuster}, 1, strUsage, true},
         {"unknown language", nothing, {"--lang", "xx", "info", kMuster}, 1, strUsage, true},
+        {"--unpriced for info", nothing, {"--unpriced", "info", kMuster}, 1, strUsage, true},
         {"--lang without value", nothing, {"info", kMuster, "--lang"}, 1, strUsage, true},
         {"loads", nothing, {"info", kMuster}, 0, "", false},
         {"first file missing", nothing, {"info", "gone.01S"}, 2,
@@ -1183,6 +1188,55 @@ TEST(CliTotals, FollowThePricesWritten) {
         ASSERT_EQ(run.nStatus, 0) << run.strErr;
         ExpectTotalsTable(run.strOut, listRows, c.strTotal);
     }
+}
+
+// What is left to price: info counts the lines with and without a price,
+// list --unpriced shows only the positions with a line still to price.
+TEST(CliList, WhatIsLeftToPrice) {
+    CWorkspace workspace;
+    CopyExample(workspace.Work());
+    auto keysOf = [](const json& listing) {
+        std::vector<std::string> listKeys;
+        for (const json& position : listing.at("positions"))
+            listKeys.push_back(position.at("key"));
+        return listKeys;
+    };
+    const struct {
+        const char* pszName;
+        std::vector<std::string> listSet; // prices written before the listing
+        std::vector<std::string> listUnpriced;
+        int nPriced;
+        int nUnpriced;
+    } arrCases[] = {
+        {"as the planner sent it", {}, {"211 800.900"}, 29, 1},
+        {"the reserve priced", {"211 800.900=0"}, {}, 30, 0},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        for (const std::string& strSet : c.listSet)
+            ASSERT_EQ(workspace.Run({"price", "Muster.01S", "--set", strSet}).nStatus, 0);
+        CRunResult run = workspace.Run({"--json", "list", "--unpriced", "Muster.01S"});
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        const json listing = ParseJson(run.strOut);
+        EXPECT_EQ(keysOf(listing), c.listUnpriced);
+        EXPECT_EQ(listing.at("counts").at("pricedLines"), c.nPriced);
+        EXPECT_EQ(listing.at("counts").at("unpricedLines"), c.nUnpriced);
+
+        run = workspace.Run({"list", "--unpriced", "Muster.01S"});
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        EXPECT_EQ(run.strOut.find("211 800.900") != std::string::npos, !c.listUnpriced.empty());
+        EXPECT_EQ(run.strOut.find("211 151.100"), std::string::npos);
+        run = workspace.Run({"info", "Muster.01S"});
+        EXPECT_NE(run.strOut.find("Priced lines:           " + std::to_string(c.nPriced) + "\n"),
+                  std::string::npos)
+            << run.strOut;
+        EXPECT_NE(run.strOut.find("Unpriced lines:         " + std::to_string(c.nUnpriced) + "\n"),
+                  std::string::npos)
+            << run.strOut;
+    }
+    // Without the option every position is listed.
+    const CRunResult all = workspace.Run({"--json", "list", "Muster.01S"});
+    EXPECT_EQ(keysOf(ParseJson(all.strOut)).size(), 29u);
 }
 
 // A tender names its catalogue kind in the language it was written in, and

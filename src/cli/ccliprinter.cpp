@@ -5,6 +5,7 @@
 #include "sia451/cnumberformat.h"
 #include "totals/ctotals.h"
 
+#include <algorithm>
 #include <iomanip>
 
 namespace tessaro {
@@ -115,9 +116,12 @@ nlohmann::json CCliPrinter::InfoJson() const {
                           {"chapterTexts", MapJson(catalogues.m_mapChapterTexts)},
                           {"selectedVariants", MapJson(catalogues.m_mapSelectedVariants)}};
     const CRecordCounts counts = CountRecords(m_store);
+    const CPricingState pricing = CTotals::Pricing(m_store);
     json["counts"] = {{"positions", m_store.m_mapPositions.size()},
                       {"quantityLines", counts.nQuantityLines},
-                      {"textBlocks", counts.nTextBlocks}};
+                      {"textBlocks", counts.nTextBlocks},
+                      {"pricedLines", pricing.nPricedLines},
+                      {"unpricedLines", pricing.nUnpricedLines}};
     return json;
 }
 
@@ -156,12 +160,20 @@ nlohmann::json CCliPrinter::PositionJson(const CSiaPosition& position) const {
     return json;
 }
 
+bool CCliPrinter::IsListed(const CSiaPosition& position) const {
+    if (!m_bOnlyUnpriced)
+        return true;
+    return std::any_of(position.m_listQuantities.begin(), position.m_listQuantities.end(),
+                       [](const auto& pLine) { return !pLine->m_bPriced; });
+}
+
 nlohmann::json CCliPrinter::ListJson() const {
     nlohmann::json json = InfoJson();
     json["positions"] = nlohmann::json::array();
     for (const std::string& strKey : m_store.m_listPositionKeys)
         if (const CSiaPosition* pPosition = m_store.FindPosition(strKey))
-            json["positions"].push_back(PositionJson(*pPosition));
+            if (IsListed(*pPosition))
+                json["positions"].push_back(PositionJson(*pPosition));
     return json;
 }
 
@@ -186,6 +198,9 @@ void CCliPrinter::PrintInfo(std::ostream& out) const {
     const CRecordCounts counts = CountRecords(m_store);
     row("Quantity lines:", std::to_string(counts.nQuantityLines));
     row("Text blocks:", std::to_string(counts.nTextBlocks));
+    const CPricingState pricing = CTotals::Pricing(m_store);
+    row("Priced lines:", std::to_string(pricing.nPricedLines));
+    row("Unpriced lines:", std::to_string(pricing.nUnpricedLines));
     row("Chapter titles:", std::to_string(catalogues.m_mapChapterTitles.size()));
     row("OGL/PSL titles:", std::to_string(catalogues.m_mapOglPslTitles.size()));
     row("VARG/VAR titles:", std::to_string(catalogues.m_mapVargVarTitles.size()));
@@ -278,7 +293,8 @@ void CCliPrinter::PrintTotals(std::ostream& out) const {
 void CCliPrinter::PrintList(std::ostream& out) const {
     for (const std::string& strKey : m_store.m_listPositionKeys)
         if (const CSiaPosition* pPosition = m_store.FindPosition(strKey))
-            PrintPosition(out, *pPosition);
+            if (IsListed(*pPosition))
+                PrintPosition(out, *pPosition);
 }
 
 } // namespace tessaro

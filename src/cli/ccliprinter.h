@@ -15,6 +15,9 @@ class CCliPrinter {
 public:
     explicit CCliPrinter(const CSiaStore& store) : m_store(store) {}
 
+    // The lists show only positions with a line that has no price yet.
+    void SetOnlyUnpriced(bool bOnlyUnpriced) { m_bOnlyUnpriced = bOnlyUnpriced; }
+
     void PrintInfo(std::ostream& out) const;
     void PrintList(std::ostream& out) const;
     // The amounts per chapter label and the total of the counted lines.
@@ -31,10 +34,12 @@ public:
     bool IsExcludedVariant(const CSiaQuantityLine& line) const;
 
 private:
+    bool IsListed(const CSiaPosition& position) const;
     void PrintPosition(std::ostream& out, const CSiaPosition& position) const;
     nlohmann::json PositionJson(const CSiaPosition& position) const;
 
     const CSiaStore& m_store;
+    bool m_bOnlyUnpriced = false;
 };
 
 } // namespace tessaro

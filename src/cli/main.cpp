@@ -34,7 +34,7 @@ constexpr int kExitFailed = 3;
 int Usage() {
     std::cerr << CResourceTable::Text(kIdUsage) << "\n"
               << "  tessaro-cli [OPTIONS] info FILE\n"
-              << "  tessaro-cli [OPTIONS] list FILE\n"
+              << "  tessaro-cli [OPTIONS] list [--unpriced] FILE\n"
               << "  tessaro-cli [OPTIONS] totals FILE\n"
               << "  tessaro-cli [OPTIONS] price FILE (--set KEY=PRICE | --set KEY@OFFSET=PRICE)... "
                  "| --from PRICES.tsv\n"
@@ -46,6 +46,7 @@ int Usage() {
 
 struct COptions {
     bool bJson = false;
+    bool bOnlyUnpriced = false;
     bool bKeepUncompressedHierarchy = false;
     std::vector<std::string> listArgs;
     CCliPriceChanges prices;
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
         std::string strError;
         if (strArg == "--json") {
             options.bJson = true;
+        } else if (strArg == "--unpriced") {
+            options.bOnlyUnpriced = true;
         } else if (strArg == "--keep-uncompressed-hierarchy") {
             options.bKeepUncompressedHierarchy = true;
         } else if (strArg == "--lang") {
@@ -171,7 +174,8 @@ int main(int argc, char** argv) {
                          nArgs == 2) ||
                         (strCommand == "price" && nArgs == 2 && !options.prices.Empty()) ||
                         (strCommand == "pack" && nArgs == 3);
-    if (!bKnown || (options.bPriceOptions && strCommand != "price"))
+    if (!bKnown || (options.bPriceOptions && strCommand != "price") ||
+        (options.bOnlyUnpriced && strCommand != "list"))
         return Usage();
 
     // A tender too large for the memory at hand ends with a message, not
@@ -226,6 +230,7 @@ int Run(const COptions& options) {
     if (!Load(store, ui, options, options.listArgs[1], strCommand == "pack"))
         return kExitLoad;
     CCliPrinter printer(store);
+    printer.SetOnlyUnpriced(options.bOnlyUnpriced);
     if (strCommand == "price")
         return RunPrice(store, ui, options);
     if (strCommand == "pack")

@@ -41,6 +41,19 @@ std::string CTotals::AmountText(long long nCents) {
     return strText;
 }
 
+CPricingState CTotals::Pricing(const CSiaStore& store) {
+    CPricingState state;
+    for (const auto& [strKey, pPosition] : store.m_mapPositions) {
+        for (const auto& pLine : pPosition->m_listQuantities) {
+            ++(pLine->m_bPriced ? state.nPricedLines : state.nUnpricedLines);
+            if (Counts(*pLine, store.m_catalogues))
+                state.nTotalCents =
+                    AddCents(state.nTotalCents, AmountCents(pLine->m_dQuantity, pLine->m_dPrice));
+        }
+    }
+    return state;
+}
+
 std::vector<CTotalsEntry> CTotals::FillTotals(const CSiaStore& store) {
     const CSiaCatalogues& catalogues = store.m_catalogues;
     std::map<std::string, CTotalsEntry> mapEntries; // by label
