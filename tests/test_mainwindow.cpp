@@ -247,8 +247,8 @@ TEST_F(MainWindowTest, ToolBarShowsIconsWithTooltips) {
     const struct {
         int nCommand;
         const char* pszToolTip;
-    } arrButtons[] = {{cmd::kFileOpen, "Öffnet eine SIA 451-Datei"},
-                      {cmd::kFileSave, "Speichert eine SIA 451-Datei"},
+    } arrButtons[] = {{cmd::kFileOpen, "Öffnet eine SIA-451-Datei"},
+                      {cmd::kFileSave, "Speichert eine SIA-451-Datei"},
                       {cmd::kEditCut, "Ausschneiden"},
                       {cmd::kEditCopy, "Kopieren"},
                       {cmd::kEditPaste, "Einfügen"},

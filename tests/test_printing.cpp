@@ -135,7 +135,7 @@ TEST_F(BillPrintingTest, ARefusedPageOrACancelEndsTheRun) {
         ToPdf(printer, Pdf("refused.pdf"));
         EXPECT_FALSE(View().PrintBill(printer));
         ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
-        EXPECT_EQ(m_ui.m_listMessages[0].strText, "Konnte keine neue Seite Starten.");
+        EXPECT_EQ(m_ui.m_listMessages[0].strText, "Konnte keine neue Seite starten.");
         EXPECT_FALSE(View().m_bPrinting);
     }
     // The progress is told of every page of the range before it is

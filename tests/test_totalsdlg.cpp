@@ -163,7 +163,7 @@ TEST_F(TotalsDialogTest, PrinterFailuresAreReported) {
         ToPdf(printer, m_dir.Path("refused.pdf"));
         EXPECT_FALSE(dialog.PrintTotals(printer));
         ASSERT_EQ(m_ui.m_listMessages.size(), 2u);
-        EXPECT_EQ(m_ui.m_listMessages[1].strText, "Konnte keine neue Seite Starten.");
+        EXPECT_EQ(m_ui.m_listMessages[1].strText, "Konnte keine neue Seite starten.");
         EXPECT_FALSE(m_ui.m_listMessages[1].bBeep);
     }
     // The dialog stays usable.
