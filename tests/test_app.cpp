@@ -1,5 +1,6 @@
 // The program itself: its screenshot mode renders the example without a
-// display, and its dialogs take their filters from the resource texts.
+// display, what its installation puts on the system, and its dialogs take
+// their filters from the resource texts.
 
 #include "ctestsupport.h"
 
@@ -53,6 +54,33 @@ TEST(Screenshot, FailsOnATenderThatDoesNotLoadOrLiesInTheTemporaryFolder) {
         RunCommand(strProgram + " --screenshot '" + work.Path("shot.png") + "' '" + strCopy + "'"),
         1);
     EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen '" TESSARO_APP "' --screenshot"), 1);
+}
+
+// What the installation puts on the system, staged in a folder of our own:
+// the desktop entry names the icon, and the icon lies where the desktop
+// looks for it, as the SVG of the sources, and renders.
+TEST(Install, DesktopEntryNamesTheInstalledIcon) {
+    test::CTempDir dir;
+    const std::string strRoot = dir.Path("root");
+    ASSERT_EQ(RunCommand("DESTDIR='" + strRoot +
+                         "' '" TESSARO_CMAKE "' --install '" TESSARO_BUILD_DIR
+                         "' --prefix /usr >/dev/null"),
+              0);
+    const std::string strEntry =
+        test::ReadBytes(strRoot + "/usr/share/applications/tessaro.desktop");
+    ASSERT_NE(strEntry.find("[Desktop Entry]"), std::string::npos);
+    const std::size_t nIcon = strEntry.find("\nIcon=");
+    ASSERT_NE(nIcon, std::string::npos);
+    const std::size_t nStart = nIcon + std::string("\nIcon=").size();
+    const std::string strIconName = strEntry.substr(nStart, strEntry.find('\n', nStart) - nStart);
+    EXPECT_EQ(strIconName, "tessaro");
+
+    const std::string strIconPath =
+        strRoot + "/usr/share/icons/hicolor/scalable/apps/" + strIconName + ".svg";
+    const std::string strIcon = test::ReadBytes(strIconPath);
+    EXPECT_NE(strIcon.find("<svg"), std::string::npos);
+    EXPECT_EQ(strIcon, test::ReadBytes(TESSARO_SOURCE_DIR "/data/tessaro.svg"));
+    EXPECT_FALSE(QImage(QString::fromStdString(strIconPath)).isNull());
 }
 
 } // namespace

@@ -801,13 +801,13 @@ TEST(CliInfo, HeaderLabelsInEachLanguage) {
 
 const std::string kMessageFileMissing =
     "Die Datei %s konnte nicht gefunden werden.\n(Falls Sie von "
-    "Disketten laden legen Sie bitte\ndie nächste "
+    "Disketten laden, legen Sie bitte\ndie nächste "
     "Diskette ein).";
 const std::string kMessageNotSiaFile = "Das gewählte File ist kein SIA-File (IfA 92).\nEin "
                                        "SIA-File muss mit \".0xS\" enden (wobei x eine Zahl sein "
                                        "muss).";
 const std::string kMessageWrongFileKind =
-    "Die SIA- 451 Datei ist vom falschen Typ.\nEinlesen Abgebrochen";
+    "Die SIA-451-Datei ist vom falschen Typ.\nEinlesen abgebrochen";
 const std::string kMessageNoEndRecord =
     "Die Datei %s ist unvollständig: ihr fehlt ein gültiger Schlusssatz (Z).";
 const std::string kMessageNotAFile =

@@ -158,7 +158,7 @@ TEST_F(HierarchyReaderTest, MenuCommandAsksThenJoins) {
     // Cancel: nothing changes.
     EXPECT_FALSE(CHierarchyReader(m_store, m_ui, false).ReadHierarchyFile(""));
     ASSERT_EQ(m_ui.m_listRequests.size(), 1u);
-    EXPECT_EQ(m_ui.m_listRequests[0].strFilter, "SIA-451 Dateien (*.01E)\t*.01E\t\t");
+    EXPECT_EQ(m_ui.m_listRequests[0].strFilter, "SIA-451-Dateien (*.01E)\t*.01E\t\t");
     EXPECT_EQ(m_ui.m_listRequests[0].strDefaultExtension, "01E");
 
     m_dir.Write("anders.01E", Bzip2(HierarchyText()));

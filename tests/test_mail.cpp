@@ -314,7 +314,7 @@ TEST_F(MailCommandTest, NoMailProgram) {
         EXPECT_FALSE(Send());
         ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
         EXPECT_EQ(m_ui.m_listMessages[0].strText,
-                  "Es wurde kein MAPI-Fähiges Mailprogramm gefunden.\n"
+                  "Es wurde kein MAPI-fähiges Mailprogramm gefunden.\n"
                   "Es kann keine E-Mail-Nachricht erzeugt werden.");
         EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
         EXPECT_EQ(Recorded().has_value(), c.pszStandIn != nullptr);

@@ -1,8 +1,10 @@
 // The main window as a user drives it: open a tender, type a price, save,
-// and the save prompt when the window closes.
+// and the save prompt when the window closes; its icon, toolbar and size.
 
+#include "app/cappicons.h"
 #include "app/ctessaroapp.h"
 #include "ctestsupport.h"
+#include "docview/cprintpreviewdlg.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
@@ -14,6 +16,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -292,6 +299,100 @@ TEST_F(MainWindowTest, RecentFilesOnceEachAndWithoutFilesThatAreGone) {
     EXPECT_EQ(m_pFrame->RecentFiles(), QStringList{strMuster});
     EXPECT_EQ(recentAction("&1 Zweit.01S"), nullptr);
     EXPECT_NE(recentAction("&1 Muster.01S"), nullptr);
+}
+
+// The program's own icon, as the window, the application and the About box
+// show it: the About box is opened by its command and closed with Escape.
+TEST_F(MainWindowTest, WindowAndAboutBoxShowTheProgramsIcon) {
+    const QImage imgIcon = CAppIcons::Application().pixmap(64).toImage();
+    ASSERT_FALSE(imgIcon.isNull()) << "the SVG icon did not render";
+    EXPECT_EQ(m_pFrame->windowIcon().pixmap(64).toImage(), imgIcon);
+    EXPECT_EQ(QApplication::windowIcon().pixmap(64).toImage(), imgIcon);
+
+    QImage imgAbout;
+    QString strAbout;
+    // Runs once the About box's own event loop runs; a local timer, so that
+    // it cannot fire in a later test when no box opened.
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        ASSERT_NE(pModal, nullptr);
+        if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
+            imgAbout = pBox->iconPixmap().toImage();
+            strAbout = pBox->text();
+        }
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(pModal, &escape);
+        pModal->close(); // whatever it was, the test goes on
+    });
+    timer.start(0);
+    m_pFrame->RunCommand(cmd::kAppAbout);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(imgAbout, imgIcon);
+    EXPECT_TRUE(strAbout.startsWith("Tessaro Version 1.0\n")) << strAbout.toStdString();
+}
+
+// The toolbar shows a row of icons, each with its command's tooltip.
+TEST_F(MainWindowTest, ToolBarShowsIconsWithTooltips) {
+    auto* pBar = m_pFrame->findChild<QToolBar*>();
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_EQ(pBar->iconSize(), QSize(16, 15));
+    const struct {
+        int nCommand;
+        const char* pszToolTip;
+    } arrButtons[] = {{cmd::kFileOpen, "Öffnet eine SIA-451-Datei"},
+                      {cmd::kFileSave, "Speichert eine SIA-451-Datei"},
+                      {cmd::kEditCut, "Ausschneiden"},
+                      {cmd::kEditCopy, "Kopieren"},
+                      {cmd::kEditPaste, "Einfügen"},
+                      {cmd::kFilePrint, "Drucken"},
+                      {cmd::kAppAbout, "Info"}};
+    QList<QAction*> listActions;
+    for (QAction* pAction : pBar->actions())
+        if (!pAction->isSeparator())
+            listActions << pAction;
+    ASSERT_EQ(listActions.size(), static_cast<qsizetype>(std::size(arrButtons)));
+    QList<QImage> listImages;
+    for (std::size_t i = 0; i < std::size(arrButtons); ++i) {
+        const auto& button = arrButtons[i];
+        SCOPED_TRACE(button.pszToolTip);
+        EXPECT_EQ(listActions[i], m_pFrame->Action(button.nCommand));
+        auto* pButton = qobject_cast<QToolButton*>(pBar->widgetForAction(listActions[i]));
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_EQ(pButton->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_EQ(pButton->toolTip(), QString(button.pszToolTip));
+        const QImage image = pButton->icon().pixmap(pBar->iconSize()).toImage();
+        EXPECT_FALSE(image.isNull());
+        // No two buttons look the same.
+        EXPECT_FALSE(listImages.contains(image));
+        listImages << image;
+    }
+}
+
+// On a screen smaller than the window would like, the window and the print
+// preview open no larger than the screen's free area, yet use most of it.
+TEST_F(MainWindowTest, WindowAndPreviewFitTheScreen) {
+    const QSize sizeAvailable = m_pFrame->screen()->availableGeometry().size();
+    const auto ExpectFits = [&](const QWidget& window) {
+        const QSize size = window.frameGeometry().size();
+        EXPECT_LE(size.width(), sizeAvailable.width());
+        EXPECT_LE(size.height(), sizeAvailable.height());
+        EXPECT_GE(size.height(), sizeAvailable.height() * 3 / 4);
+    };
+    ASSERT_TRUE(m_pFrame->isVisible());
+    ExpectFits(*m_pFrame);
+    EXPECT_GE(m_pFrame->frameGeometry().width(), sizeAvailable.width() * 3 / 4);
+
+    bool bRan = false;
+    m_pFrame->View().m_fnRunPreview = [&](CPrintPreviewDlg& preview) {
+        bRan = true;
+        preview.show();
+        ExpectFits(preview);
+        preview.close();
+    };
+    m_pFrame->RunCommand(cmd::kFilePrintPreview);
+    EXPECT_TRUE(bRan);
 }
 
 TEST(MainWindowLanguages, OpenIsCtrlOExceptInItalian) {

@@ -65,7 +65,7 @@ TEST_F(PositionGridTest, ColumnsAndHeadings) {
     EXPECT_EQ(m_grid.m_nColPrice, nHierarchy + 5);
     EXPECT_EQ(m_grid.m_nColAmount, nHierarchy + 6);
 
-    EXPECT_EQ(Cell(1, -2), "NPK Position");
+    EXPECT_EQ(Cell(1, -2), "NPK-Position");
     EXPECT_EQ(Cell(2, -2), "V");
     EXPECT_EQ(Cell(3, -2), "Bezeichnung");
     EXPECT_EQ(Cell(m_grid.m_nColQuantity, -2), "Vorausmass");

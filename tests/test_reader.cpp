@@ -290,7 +290,7 @@ TEST_F(ReaderTest, MissingFileAsksAndAPickedFileSetsTheBase) {
     EXPECT_EQ(m_ui.m_listMessages[0].strText, MessageText(1032, {m_dir.Path("a.02S")}));
     EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
     ASSERT_EQ(m_ui.m_listRequests.size(), 1u);
-    EXPECT_EQ(m_ui.m_listRequests[0].strFilter, "SIA-451 Dateien (*.02S)\t*.02S\t\t");
+    EXPECT_EQ(m_ui.m_listRequests[0].strFilter, "SIA-451-Dateien (*.02S)\t*.02S\t\t");
     EXPECT_EQ(m_ui.m_listRequests[0].strInitialFolder, m_dir.Path("a"));
     EXPECT_EQ(m_ui.m_listRequests[0].strDefaultExtension, "01S");
     EXPECT_EQ(m_store.m_listPositionKeys.size(), 3u);

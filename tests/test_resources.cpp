@@ -217,17 +217,17 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, QuotedTextTest,
     testing::Values(
         CQuotedText{1003, ELanguage::German,
-                    "Die SIA- 451 Datei ist vom falschen Typ.\nEinlesen Abgebrochen"},
+                    "Die SIA-451-Datei ist vom falschen Typ.\nEinlesen abgebrochen"},
         CQuotedText{1032, ELanguage::German,
-                    "Die Datei %s konnte nicht gefunden werden.\n(Falls Sie von Disketten laden "
+                    "Die Datei %s konnte nicht gefunden werden.\n(Falls Sie von Disketten laden, "
                     "legen Sie bitte\ndie nächste Diskette ein)."},
         CQuotedText{1037, ELanguage::German,
-                    "Diese Version der  Varnhold-SIA-Datei\nwird von dieser Programmversion "
+                    "Diese Version der Varnhold-SIA-Datei\nwird von dieser Programmversion "
                     "nicht unterstützt.\nDie Datei konnte nicht geöffnet werden."},
         CQuotedText{1047, ELanguage::German,
-                    "SIA-451 Dateien (*.01s)\t*.01S\tVarnhold SIA Dateien (*.VSIA)\t*.VSIA\t"
-                    "Alle SIA Dateien (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t"},
-        CQuotedText{1048, ELanguage::German, "SIA-451 Dateien (*.0%dS)\t*.0%dS\t\t"},
+                    "SIA-451-Dateien (*.01s)\t*.01S\tVarnhold-SIA-Dateien (*.VSIA)\t*.VSIA\t"
+                    "Alle SIA-Dateien (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t"},
+        CQuotedText{1048, ELanguage::German, "SIA-451-Dateien (*.0%dS)\t*.0%dS\t\t"},
         CQuotedText{61699, ELanguage::German, "Änderungen in %1 speichern?"},
         CQuotedText{57344, ELanguage::German, "Tessaro"},
         CQuotedText{57344, ELanguage::French, "Tessaron"},
@@ -333,11 +333,11 @@ TEST(ResourceMenus, QuotedMenuTexts) {
     ASSERT_FALSE(listGerman.empty());
     ASSERT_FALSE(listGerman[0].listItems.empty());
     EXPECT_EQ(listGerman[0].strText, "&Datei");
-    EXPECT_EQ(listGerman[0].listItems[0].strText, "SIA-451 Datei Öffnen...\tStrg+O");
+    EXPECT_EQ(listGerman[0].listItems[0].strText, "SIA-451-Datei öffnen...\tStrg+O");
     const auto& listItalian = CResourceTable::Menu(ELanguage::Italian);
     ASSERT_FALSE(listItalian.empty());
     ASSERT_FALSE(listItalian[0].listItems.empty());
-    EXPECT_EQ(listItalian[0].listItems[0].strText, "&Apri File SIA451...\tCtrl+O");
+    EXPECT_EQ(listItalian[0].listItems[0].strText, "&Apri file SIA 451...\tCtrl+O");
 
     const std::vector<std::string> listFrench = {"&Fichier", "&Traiter", "&Affichage", "Options",
                                                  "&?"};

@@ -391,7 +391,7 @@ TEST_F(WriterTest, MovedFileIsAskedForEachTime) {
     EXPECT_EQ(m_ui.m_listMessages[0].strText,
               FormatResource(CResourceTable::Text(1032), {m_strFile2}));
     EXPECT_FALSE(m_ui.m_listMessages[0].bBeep);
-    EXPECT_EQ(m_ui.m_listRequests.at(0).strFilter, "SIA-451 Dateien (*.02S)\t*.02S\t\t");
+    EXPECT_EQ(m_ui.m_listRequests.at(0).strFilter, "SIA-451-Dateien (*.02S)\t*.02S\t\t");
     // The choice is not remembered.
     EXPECT_EQ(m_store.m_mapSetFiles.at("2"), m_dir.Path("set"));
 

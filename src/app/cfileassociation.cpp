@@ -1,17 +1,13 @@
 #include "app/cfileassociation.h"
 
+#include "app/cappicons.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-// The files sit in a static library, so nothing would register them on its
-// own; Q_INIT_RESOURCE has to be used outside any namespace.
-static void InitAssociationResources() {
-    Q_INIT_RESOURCE(tessaro);
-}
 
 namespace tessaro {
 
@@ -29,8 +25,7 @@ constexpr qint64 kMaxMimeAppsSize = 1024 * 1024;
 enum class EWrite { Unchanged, Written, Failed };
 
 QByteArray ReadResource(const char* pszPath) {
-    static const bool bRegistered = (InitAssociationResources(), true);
-    (void)bRegistered;
+    CAppIcons::InitResources();
     QFile file(QString::fromLatin1(pszPath));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -1,5 +1,7 @@
 #include "app/cmainframe.h"
 
+#include "app/cappicons.h"
+#include "docview/cscreenroom.h"
 #include "grid/cresourcetext.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
@@ -14,6 +16,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 namespace tessaro {
@@ -21,6 +24,8 @@ namespace tessaro {
 namespace {
 
 constexpr int kRecentFiles = 4;
+// The program's icon in the About box, in device-independent pixels.
+constexpr int kAboutIconSize = 64;
 
 // Commands that have a handler in this build; the others stay disabled, as
 // undo, cut, copy and paste always do.
@@ -86,7 +91,8 @@ CMainFrame::CMainFrame(CUserInteraction& ui, QSettings& settings, QWidget* pPare
     });
     connect(&m_view, &CSIA451_View::StateChanged, this, &CMainFrame::UpdateCommands);
     connect(&m_view, &CSIA451_View::Loaded, this, &CMainFrame::AddRecentFile);
-    resize(1200, 800);
+    setWindowIcon(CAppIcons::Application());
+    resize(CScreenRoom::ForWindow(*this));
     UpdateCaption();
     UpdateCommands();
 }
@@ -135,19 +141,28 @@ void CMainFrame::BuildToolBar() {
     m_pToolBar = addToolBar(QString());
     m_pToolBar->setMovable(false);
     m_pToolBar->setFloatable(false);
+    m_pToolBar->setIconSize(QSize(16, 15));
+    m_pToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Each button shows the desktop theme's icon of its name; without one
+    // (no theme, or a theme that lacks it), Qt's own icon where Qt has one,
+    // else ours from data/toolbar.
     const struct {
         int nCommand;
-        const char* pszIcon;
-    } arrButtons[] = {{cmd::kFileOpen, "document-open"},
-                      {cmd::kFileSave, "document-save"},
-                      {cmd::kEditCut, "edit-cut"},
-                      {0, nullptr},
-                      {cmd::kEditCopy, "edit-copy"},
-                      {cmd::kEditPaste, "edit-paste"},
-                      {0, nullptr},
-                      {cmd::kFilePrint, "document-print"},
-                      {0, nullptr},
-                      {cmd::kAppAbout, "help-about"}};
+        const char* pszTheme;
+        QStyle::StandardPixmap eStandard;
+        const char* pszOwn;
+    } arrButtons[] = {
+        {cmd::kFileOpen, "document-open", QStyle::SP_DialogOpenButton, nullptr},
+        {cmd::kFileSave, "document-save", QStyle::SP_DialogSaveButton, nullptr},
+        {cmd::kEditCut, "edit-cut", QStyle::SP_CustomBase, ":/icons/edit-cut.svg"},
+        {0, nullptr, QStyle::SP_CustomBase, nullptr},
+        {cmd::kEditCopy, "edit-copy", QStyle::SP_CustomBase, ":/icons/edit-copy.svg"},
+        {cmd::kEditPaste, "edit-paste", QStyle::SP_CustomBase, ":/icons/edit-paste.svg"},
+        {0, nullptr, QStyle::SP_CustomBase, nullptr},
+        {cmd::kFilePrint, "document-print", QStyle::SP_CustomBase, ":/icons/document-print.svg"},
+        {0, nullptr, QStyle::SP_CustomBase, nullptr},
+        {cmd::kAppAbout, "help-about", QStyle::SP_MessageBoxInformation, nullptr}};
+    CAppIcons::InitResources();
     for (const auto& button : arrButtons) {
         if (button.nCommand == 0) {
             m_pToolBar->addSeparator();
@@ -156,8 +171,14 @@ void CMainFrame::BuildToolBar() {
         QAction* pAction = m_mapActions.value(button.nCommand, nullptr);
         if (!pAction)
             continue;
-        if (pAction->icon().isNull())
-            pAction->setIcon(QIcon::fromTheme(button.pszIcon));
+        const QIcon fallback = button.pszOwn ? QIcon(QString::fromLatin1(button.pszOwn))
+                                             : style()->standardIcon(button.eStandard);
+        pAction->setIcon(QIcon::fromTheme(QString::fromLatin1(button.pszTheme), fallback));
+        // The tooltip is the part of the command's prompt after the line
+        // feed; without one Qt shows the menu text, without its "&".
+        const QString strTip = ResourceText(button.nCommand).section('\n', 1, 1);
+        if (!strTip.isEmpty())
+            pAction->setToolTip(strTip);
         m_pToolBar->addAction(pAction);
     }
 }
@@ -345,9 +366,12 @@ void CMainFrame::OpenRecentFile(const QString& strPath) {
 }
 
 void CMainFrame::ShowAbout() {
-    QMessageBox::about(this, ResourceText(kIdAboutTitle),
-                       ResourceText(kIdAboutVersion) + "\n" + ResourceText(kIdAboutPurpose) +
-                           "\n\n" + ResourceText(kIdAboutCompany));
+    QMessageBox box(this);
+    box.setWindowTitle(ResourceText(kIdAboutTitle));
+    box.setText(ResourceText(kIdAboutVersion) + "\n" + ResourceText(kIdAboutPurpose) + "\n\n" +
+                ResourceText(kIdAboutCompany));
+    box.setIconPixmap(windowIcon().pixmap(kAboutIconSize));
+    box.exec();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {

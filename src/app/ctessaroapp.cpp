@@ -1,5 +1,6 @@
 #include "app/ctessaroapp.h"
 
+#include "app/cappicons.h"
 #include "app/cfileassociation.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
@@ -81,6 +82,10 @@ int CTessaroApp::InitInstance(const QStringList& listArgs, bool bShowWindow,
     }
     QApplication::setOrganizationName("Varnhold Informatik AG");
     QApplication::setApplicationName(strTitle);
+    // Dialogs without a window icon of their own show the program's; the
+    // desktop file name lets Wayland desktops find the icon of the entry.
+    QApplication::setWindowIcon(CAppIcons::Application());
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessaro"));
     m_pSettings = std::make_unique<QSettings>("Varnhold Informatik AG", strTitle);
     // The desktop learns at every start which program opens tenders; a
     // failure changes nothing for the user.

@@ -1,5 +1,6 @@
 #include "docview/cprintpreviewdlg.h"
 
+#include "docview/cscreenroom.h"
 #include "docview/csia451_view.h"
 #include "grid/cresourcetext.h"
 #include "res/cresourceids.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr double kZoomStep = 1.25;
 constexpr double kMinimumZoom = 0.25;
 constexpr double kMaximumZoom = 4.0;
+constexpr int kPreferredWidth = 900;
 
 } // namespace
 
@@ -53,7 +55,9 @@ CPrintPreviewDlg::CPrintPreviewDlg(CSIA451_View& view, const QPrinter& printer, 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pButtons);
     pLayout->addWidget(m_pScroll);
-    resize(900, 1000);
+    // As wide as a portrait page at the first zoom, as tall as the screen
+    // allows: the bottom of the page and the buttons stay on a small screen.
+    resize(CScreenRoom::ForWindow(*this).boundedTo(QSize(kPreferredWidth, QWIDGETSIZE_MAX)));
 
     connect(pPrint, &QPushButton::clicked, this, [this] {
         m_bPrintRequested = true;

@@ -133,6 +133,7 @@
     X(kIdTotalsTitle, 2010)                                                    \
     X(kIdTotalsClose, 2011)                                                    \
     X(kIdTotalsPrint, 2012)                                                    \
+    X(kIdGrandTotal, 2013)                                                     \
     /* The print preview. */                                                   \
     X(kIdPreviewPrint, 2020)                                                   \
     X(kIdPreviewNextPage, 2021)                                                \

@@ -48,13 +48,13 @@ constexpr CMenuRow kSeparator = {0, "", "", ""};
 
 // clang-format off
 constexpr CMenuRow kFileItems[] = {
-    {cmd::kFileOpen, "SIA-451 Datei Öffnen...\tStrg+O", "&Ouvrir fichier SIA-451...\tCtrl+O",
-     "&Apri File SIA451...\tCtrl+O"},
-    {cmd::kFileSave, "SIA-451 Datei Speichern\tStrg+S", "&Enregistrer fichier SIA-451\tCtrl+S",
-     "&Salva File SIA451\tCtrl+S"},
-    {cmd::kFileSaveAs, "SIA-451 Datei speichern &unter...\tStrg+Umschalt+S",
+    {cmd::kFileOpen, "SIA-451-Datei öffnen...\tStrg+O", "&Ouvrir fichier SIA-451...\tCtrl+O",
+     "&Apri file SIA 451...\tCtrl+O"},
+    {cmd::kFileSave, "SIA-451-Datei speichern\tStrg+S", "&Enregistrer fichier SIA-451\tCtrl+S",
+     "&Salva file SIA 451\tCtrl+S"},
+    {cmd::kFileSaveAs, "SIA-451-Datei speichern &unter...\tStrg+Umschalt+S",
      "Enregistrer fichier SIA-451 &sous...\tCtrl+Maj+S",
-     "Salva File SIA451 &con nome...\tCtrl+Maiusc+S"},
+     "Salva file SIA 451 &con nome...\tCtrl+Maiusc+S"},
     kSeparator,
     {cmd::kOpenHierarchyFile, "Hierarchiefile öffnen", "Ouvrir le fichier hiérarchique",
      "Apri file gerarchia"},
@@ -77,7 +77,7 @@ constexpr CMenuRow kEditItems[] = {
     {cmd::kEditCopy, "&Kopieren\tStrg+C", "Co&pier\tCtrl+C", "&Copia\tCtrl+C"},
     {cmd::kEditPaste, "E&infügen\tStrg+V", "C&oller\tCtrl+V", "&Incolla\tCtrl+V"},
     kSeparator,
-    {cmd::kShowTotals, "Totale Anzeigen", "Afficher les totaux", "Mostra totali"},
+    {cmd::kShowTotals, "Totale anzeigen", "Afficher les totaux", "Mostra totali"},
     kSeparator,
     {cmd::kChangeFont, "Schrift ändern", "Changer la police", "Cambia carattere"},
 };
@@ -95,7 +95,7 @@ constexpr CMenuRow kViewItems[] = {
     {cmd::kViewQuantityLines, "Mengengliederungszeilen sichtbar",
      "Lignes de décomposition des quantités visibles",
      "Righe di suddivisione delle quantità visibili"},
-    {cmd::kViewHierarchy, "Hierarchie Sichtbar", "Hiérarchie visible", "Gerarchia visibile"},
+    {cmd::kViewHierarchy, "Hierarchie sichtbar", "Hiérarchie visible", "Gerarchia visibile"},
     {cmd::kView60CharText, "Text 60 Zeichen", "Texte 60 caractères", "Testo 60 caratteri"},
     kSeparator,
     {cmd::kViewGreyInput, "Eingabespalte grau hinterlegen", "Colonne de saisie sur fond gris",

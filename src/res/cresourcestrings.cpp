@@ -44,7 +44,7 @@ constexpr CStringRow kStrings[] = {
     {1002, "SKP", "CFH", "CCO"},
 
     {1003,
-     "Die SIA- 451 Datei ist vom falschen Typ.\nEinlesen Abgebrochen",
+     "Die SIA-451-Datei ist vom falschen Typ.\nEinlesen abgebrochen",
      "Le fichier SIA 451 n'est pas du bon type.\nLecture interrompue",
      "Il file SIA 451 è di tipo errato.\nLettura interrotta"},
     {1004, "per", "par", "per"},
@@ -90,7 +90,7 @@ constexpr CStringRow kStrings[] = {
     // Printing of the totals.
     {1024, "Konnte Printer nicht initialisieren.", "Impossible d'initialiser l'imprimante.",
      "Impossibile inizializzare la stampante."},
-    {1025, "Konnte keine neue Seite Starten.", "Impossible de commencer une nouvelle page.",
+    {1025, "Konnte keine neue Seite starten.", "Impossible de commencer une nouvelle page.",
      "Impossibile iniziare una nuova pagina."},
 
     {1030, "Text 60 Zeichen", "Texte 60 caractères", "Testo 60 caratteri"},
@@ -105,7 +105,7 @@ constexpr CStringRow kStrings[] = {
      "Un file SIA deve terminare con \".0xS\" (dove x deve essere una cifra)."},
     {1032,
      "Die Datei %s konnte nicht gefunden werden.\n"
-     "(Falls Sie von Disketten laden legen Sie bitte\ndie nächste Diskette ein).",
+     "(Falls Sie von Disketten laden, legen Sie bitte\ndie nächste Diskette ein).",
      "Le fichier %s est introuvable.\n"
      "(Si vous chargez depuis des disquettes, veuillez insérer\nla disquette suivante).",
      "Impossibile trovare il file %s.\n"
@@ -121,7 +121,7 @@ constexpr CStringRow kStrings[] = {
      "Impossible d'ouvrir le fichier %s.",
      "Impossibile aprire il file %s."},
     {1037,
-     "Diese Version der  Varnhold-SIA-Datei\n"
+     "Diese Version der Varnhold-SIA-Datei\n"
      "wird von dieser Programmversion nicht unterstützt.\n"
      "Die Datei konnte nicht geöffnet werden.",
      "Cette version du fichier SIA Varnhold\n"
@@ -133,7 +133,7 @@ constexpr CStringRow kStrings[] = {
 
     // Sending by e-mail.
     {1038,
-     "Es wurde kein MAPI-Fähiges Mailprogramm gefunden.\n"
+     "Es wurde kein MAPI-fähiges Mailprogramm gefunden.\n"
      "Es kann keine E-Mail-Nachricht erzeugt werden.",
      "Aucun programme de messagerie compatible MAPI n'a été trouvé.\n"
      "Impossible de créer un message e-mail.",
@@ -159,23 +159,23 @@ constexpr CStringRow kStrings[] = {
     // File dialog filters: description and pattern pairs, tab separated and
     // ended by an empty pair.
     {1047,
-     "SIA-451 Dateien (*.01s)\t*.01S\tVarnhold SIA Dateien (*.VSIA)\t*.VSIA\t"
-     "Alle SIA Dateien (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t",
+     "SIA-451-Dateien (*.01s)\t*.01S\tVarnhold-SIA-Dateien (*.VSIA)\t*.VSIA\t"
+     "Alle SIA-Dateien (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t",
      "Fichiers SIA-451 (*.01s)\t*.01S\tFichiers SIA Varnhold (*.VSIA)\t*.VSIA\t"
      "Tous les fichiers SIA (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t",
      "File SIA-451 (*.01s)\t*.01S\tFile SIA Varnhold (*.VSIA)\t*.VSIA\t"
      "Tutti i file SIA (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t"},
-    {1048, "SIA-451 Dateien (*.0%dS)\t*.0%dS\t\t",
+    {1048, "SIA-451-Dateien (*.0%dS)\t*.0%dS\t\t",
      "Fichiers SIA-451 (*.0%dS)\t*.0%dS\t\t",
      "File SIA-451 (*.0%dS)\t*.0%dS\t\t"},
-    {1049, "SIA-451 Dateien (*.01E)\t*.01E\t\t",
+    {1049, "SIA-451-Dateien (*.01E)\t*.01E\t\t",
      "Fichiers SIA-451 (*.01E)\t*.01E\t\t",
      "File SIA-451 (*.01E)\t*.01E\t\t"},
 
     // Column headings of the position grid and the totals.
     {1050, "Bezeichnung", "Désignation", "Descrizione"},
     {1051, "Betrag", "Montant", "Importo"},
-    {1052, "NPK Position", "Position CAT", "Posizione CPN"},
+    {1052, "NPK-Position", "Position CAT", "Posizione CPN"},
     {1053, "Preis", "Prix", "Prezzo"},
     {1054, "EH", "UN", "UM"},
     // Hierarchy labels are the codes of the format and read the same everywhere.
@@ -263,6 +263,7 @@ constexpr CStringRow kStrings[] = {
     {2010, "Totale", "Totaux", "Totale"},
     {2011, "Schliessen", "Fermer", "Chiudi"},
     {2012, "&Drucken", "&Imprimer", "&Stampa"},
+    {2013, "Total", "Total", "Totale"},
     // The print preview; %1 is the page shown, %2 the page count.
     {2020, "&Drucken...", "&Imprimer...", "&Stampa..."},
     {2021, "&Nächste Seite", "Page &suivante", "Pagina &successiva"},
@@ -287,7 +288,7 @@ constexpr CStringRow kStrings[] = {
      "Lignes de décomposition des quantités visibles",
      "Righe di suddivisione delle quantità visibili\n"
      "Righe di suddivisione delle quantità visibili"},
-    {32780, "Hierarchie Sichtbar\nHierarchie Sichtbar", "Hiérarchie visible\nHiérarchie visible",
+    {32780, "Hierarchie sichtbar\nHierarchie sichtbar", "Hiérarchie visible\nHiérarchie visible",
      "Gerarchia visibile\nGerarchia visibile"},
     {32781, "Zeigt die Totale pro Kapitel an.\nTotale anzeigen",
      "Affiche les totaux par chapitre.\nAfficher les totaux",
@@ -314,13 +315,13 @@ constexpr CStringRow kStrings[] = {
     {57344, "Tessaro", "Tessaron", "Tessarino"},
     {57345, "Bereit", "Prêt", "Pronto"},
 
-    {57601, "Öffnet eine SIA 451-Datei.\nÖffnet eine SIA 451-Datei",
+    {57601, "Öffnet eine SIA-451-Datei.\nÖffnet eine SIA-451-Datei",
      "Ouvre un fichier SIA 451.\nOuvre un fichier SIA 451",
      "Apre un file SIA 451.\nApre un file SIA 451"},
-    {57603, "Speichert eine SIA 451-Datei.\nSpeichert eine SIA 451-Datei",
+    {57603, "Speichert eine SIA-451-Datei.\nSpeichert eine SIA-451-Datei",
      "Enregistre un fichier SIA 451.\nEnregistre un fichier SIA 451",
      "Salva un file SIA 451.\nSalva un file SIA 451"},
-    {57604, "Speichert die SIA 451-Dateien unter einem neuen Namen.\nSpeichern unter",
+    {57604, "Speichert die SIA-451-Dateien unter einem neuen Namen.\nSpeichern unter",
      "Enregistre les fichiers SIA 451 sous un nouveau nom.\nEnregistrer sous",
      "Salva i file SIA 451 con un nuovo nome.\nSalva con nome"},
     {57606, "Ändert die Druckereinstellungen.\nDruckereinrichtung",
