@@ -71,6 +71,7 @@ TEST_F(BillPrintingTest, EveryPageHasTheHeaderAndTheHeadings) {
     for (int nPage = 1; nPage <= nPages; ++nPage) {
         const std::string& strPage = listPages[static_cast<size_t>(nPage - 1)];
         EXPECT_TRUE(Contains(strPage, "Angebot vom " + Today())) << nPage;
+        EXPECT_TRUE(Contains(strPage, "ZFH Im Grütacker, 8610 Uster")) << nPage;
         EXPECT_TRUE(Contains(strPage, "Seite : " + std::to_string(nPage))) << nPage;
         for (const char* pszHeading : {"Position", "Preis", "Betrag"})
             EXPECT_TRUE(Contains(strPage, pszHeading)) << nPage;
@@ -91,6 +92,10 @@ TEST_F(BillPrintingTest, EveryPageHasTheHeaderAndTheHeadings) {
     const std::string strHeaderLine =
         strFirst.substr(nHeader, strFirst.find('\n', nHeader) - nHeader);
     EXPECT_TRUE(Contains(strHeaderLine, "Seite : 1"));
+    // The project between them.
+    const size_t nProject = strHeaderLine.find("ZFH Im Grütacker");
+    ASSERT_NE(nProject, std::string::npos);
+    EXPECT_LT(nProject, strHeaderLine.find("Seite : 1"));
 }
 
 TEST_F(BillPrintingTest, APageRangeKeepsItsPageNumbers) {
@@ -135,7 +140,7 @@ TEST_F(BillPrintingTest, ARefusedPageOrACancelEndsTheRun) {
         ToPdf(printer, Pdf("refused.pdf"));
         EXPECT_FALSE(View().PrintBill(printer));
         ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
-        EXPECT_EQ(m_ui.m_listMessages[0].strText, "Konnte keine neue Seite Starten.");
+        EXPECT_EQ(m_ui.m_listMessages[0].strText, "Konnte keine neue Seite starten.");
         EXPECT_FALSE(View().m_bPrinting);
     }
     // The progress is told of every page of the range before it is
@@ -260,7 +265,8 @@ TEST(BatchPrinting, BillAndTotalsToPdf) {
         PdfPages(QString::fromStdString(work.Path("totals.pdf")));
     ASSERT_EQ(listTotals.size(), 1u);
     for (const char* pszPart :
-         {"Betrag", "211.00", "83'476.90", "214.00", "73'489.00", "221.00", "49'100.00"})
+         {"Totale", "ZFH Im Grütacker, 8610 Uster", "Seite : 1", "Betrag", "211.00", "83'476.90",
+          "214.00", "73'489.00", "221.00", "49'100.00", "206'065.90"})
         EXPECT_TRUE(Contains(listTotals[0], pszPart)) << pszPart;
 
     EXPECT_EQ(RunProgram(tmp.Path(""), "--print-pdf '" + work.Path("x.pdf") + "'"), 1);

@@ -9,12 +9,17 @@
 #include "totals/ctotalsdlg.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace tessaro {
 namespace {
@@ -84,12 +89,15 @@ TEST_F(TotalsDialogTest, RowsHeadingsAndSizes) {
     grid.ReadCell(2, -1, cell);
     EXPECT_EQ(cell.nAlignment & kAlignRight, kAlignRight);
 
+    // The grand total below the chapters adds their amounts.
     const char* const arrRows[][3] = {{"21", "Rohbau 1", "3'000'001.50"},
                                       {"211", "Baumeisterarbeiten", "2'494.20"},
                                       {"211.1", "Baustellen-\neinrichtung", "3'000.00"},
-                                      {"214", "", ""}};
-    ASSERT_EQ(grid.RowCount(), 4);
-    for (int nRow = 0; nRow < 4; ++nRow)
+                                      {"214", "", ""},
+                                      {"Total", "", "3'005'495.70"}};
+    ASSERT_EQ(grid.RowCount(), 5);
+    EXPECT_EQ(dialog.GrandTotalCents(), 300549570);
+    for (int nRow = 0; nRow < 5; ++nRow)
         for (int nColumn = 0; nColumn < 3; ++nColumn)
             EXPECT_EQ(grid.GetText(nColumn, nRow), arrRows[nRow][nColumn])
                 << nRow << "," << nColumn;
@@ -107,11 +115,13 @@ TEST_F(TotalsDialogTest, RowsHeadingsAndSizes) {
     EXPECT_GT(grid.GetColumnWidth(2), grid.GetColumnWidth(0));
 }
 
-TEST_F(TotalsDialogTest, NoLineCountsGivesTheHeadingsAlone) {
+TEST_F(TotalsDialogTest, NoLineCountsGivesTheHeadingsAndAZeroTotal) {
     Line("211", 'W', 1, 100);
     Line("", 'A', 1, 100);
     CTotalsDlg dialog(m_store, m_font, m_ui);
-    EXPECT_EQ(dialog.Grid().RowCount(), 0);
+    ASSERT_EQ(dialog.Grid().RowCount(), 1);
+    EXPECT_EQ(dialog.Grid().GetText(0, 0), "Total");
+    EXPECT_EQ(dialog.Grid().GetText(2, 0), "0.00");
     EXPECT_EQ(dialog.Grid().GetText(2, -1), "Betrag");
 }
 
@@ -126,8 +136,11 @@ TEST_F(TotalsDialogTest, TotalsCannotBeEdited) {
     EXPECT_EQ(dialog.Grid().GetText(2, 0), "100.00");
 }
 
+// Every printed page has the title, the project, the date, its number and
+// the column headings; the last one ends with the grand total.
 TEST_F(TotalsDialogTest, PrintsEveryPageWithTheHeadings) {
     ManyLabels(150);
+    m_store.m_strProjectTitle = "Überbauung Grütacker, Uster";
     CTotalsDlg dialog(m_store, m_font, m_ui);
     QPrinter printer(QPrinter::HighResolution);
     ToPdf(printer, m_dir.Path("totals.pdf"));
@@ -137,10 +150,18 @@ TEST_F(TotalsDialogTest, PrintsEveryPageWithTheHeadings) {
     const std::vector<std::string> listPages =
         PdfPages(QString::fromStdString(m_dir.Path("totals.pdf")));
     ASSERT_EQ(static_cast<int>(listPages.size()), nPages);
-    for (const std::string& strPage : listPages) {
-        EXPECT_NE(strPage.find(":BKP"), std::string::npos);
-        EXPECT_NE(strPage.find("Betrag"), std::string::npos);
+    const std::string strToday = QDate::currentDate().toString("dd.MM.yyyy").toStdString();
+    for (size_t i = 0; i < listPages.size(); ++i) {
+        const std::string& strPage = listPages[i];
+        for (const std::string& strPart :
+             {std::string(":BKP"), std::string("Betrag"), std::string("Totale"),
+              std::string("Überbauung Grütacker, Uster"), "Angebot vom " + strToday,
+              "Seite : " + std::to_string(i + 1)})
+            EXPECT_NE(strPage.find(strPart), std::string::npos) << strPart << " on page " << i + 1;
     }
+    // 1 + 2 + … + 150 francs.
+    EXPECT_NE(listPages.back().find("11'325.00"), std::string::npos);
+    EXPECT_EQ(listPages.front().find("11'325.00"), std::string::npos);
     EXPECT_NE(listPages.front().find("100"), std::string::npos);
     EXPECT_NE(listPages.back().find("249"), std::string::npos);
     EXPECT_NE(listPages.back().find("150.00"), std::string::npos);
@@ -163,11 +184,11 @@ TEST_F(TotalsDialogTest, PrinterFailuresAreReported) {
         ToPdf(printer, m_dir.Path("refused.pdf"));
         EXPECT_FALSE(dialog.PrintTotals(printer));
         ASSERT_EQ(m_ui.m_listMessages.size(), 2u);
-        EXPECT_EQ(m_ui.m_listMessages[1].strText, "Konnte keine neue Seite Starten.");
+        EXPECT_EQ(m_ui.m_listMessages[1].strText, "Konnte keine neue Seite starten.");
         EXPECT_FALSE(m_ui.m_listMessages[1].bBeep);
     }
     // The dialog stays usable.
-    EXPECT_EQ(dialog.Grid().RowCount(), 150);
+    EXPECT_EQ(dialog.Grid().RowCount(), 151);
 }
 
 TEST_F(TotalsDialogTest, PrintButtonAsksFirst) {
@@ -190,6 +211,24 @@ TEST_F(TotalsDialogTest, PrintButtonAsksFirst) {
     EXPECT_EQ(m_ui.m_nWaitDepth, 0);
 }
 
+// The print dialog of the totals offers printing into a PDF file, as the
+// bill's does.
+TEST_F(TotalsDialogTest, PrintDialogOffersAPdfFile) {
+    Line("211", 'A', 1, 100);
+    CTotalsDlg dialog(m_store, m_font, m_ui);
+    std::optional<bool> bToFile;
+    QTimer::singleShot(0, [&] {
+        auto* pPrintDialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!pPrintDialog)
+            return;
+        bToFile = pPrintDialog->testOption(QAbstractPrintDialog::PrintToFile);
+        pPrintDialog->reject();
+    });
+    dialog.PrintButton()->click();
+    ASSERT_TRUE(bToFile.has_value()) << "no print dialog";
+    EXPECT_TRUE(*bToFile);
+}
+
 TEST(TotalsCommandTest, EnabledWithRowsAndShowsTheExampleTotals) {
     CResourceTable::SetLanguage(ELanguage::German);
     CTempDir dir;
@@ -210,8 +249,10 @@ TEST(TotalsCommandTest, EnabledWithRowsAndShowsTheExampleTotals) {
     ASSERT_TRUE(frame.View().ReadFile(QString::fromStdString(dir.Path("Muster.01S"))));
     EXPECT_TRUE(frame.Action(cmd::kShowTotals)->isEnabled());
     frame.RunCommand(cmd::kShowTotals);
-    const std::vector<std::vector<QString>> listExpected = {
-        {"211.00", "83'476.90"}, {"214.00", "73'489.00"}, {"221.00", "49'100.00"}};
+    const std::vector<std::vector<QString>> listExpected = {{"211.00", "83'476.90"},
+                                                            {"214.00", "73'489.00"},
+                                                            {"221.00", "49'100.00"},
+                                                            {"Total", "206'065.90"}};
     EXPECT_EQ(listRows, listExpected);
 }
 

@@ -284,10 +284,8 @@ void CCliPrinter::PrintTotals(std::ostream& out) const {
             << Printable(strDesignation) << '\n';
         nTotal = AddCents(nTotal, entry.m_nAmountCents);
     }
-    std::string strTotal = FormatCents(nTotal);
-    FormatThousands(strTotal);
-    out << std::left << std::setw(10) << "Total" << ' ' << std::right << std::setw(16) << strTotal
-        << '\n';
+    out << std::left << std::setw(10) << "Total" << ' ' << std::right << std::setw(16)
+        << CTotals::GrandTotalText(nTotal) << '\n';
 }
 
 void CCliPrinter::PrintList(std::ostream& out) const {

@@ -85,9 +85,6 @@ public:
     int OnBeginPrinting(QPagedPaintDevice* pDevice);
     void OnPrint(QPainter& painter, int nPage, const QRect& rectDraw);
     void OnEndPrinting();
-    // The texts of the page header: "Angebot vom 15.12.2026" and "Seite : 3".
-    static QString PageHeaderLeft();
-    static QString PageHeaderRight(int nPage);
     // The printer that print, preview and setup share.
     QPrinter& Printer();
 

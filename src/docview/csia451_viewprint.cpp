@@ -1,13 +1,14 @@
 // Printing of the bill of quantities: the print loop, the page header with
-// the date and the page number, the preview and the printer setup.
+// the date, the project and the page number, the preview and the printer
+// setup.
 
 #include "docview/cprintpreviewdlg.h"
 #include "docview/csia451_view.h"
+#include "grid/cpageheader.h"
 #include "grid/cresourcetext.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
-#include <QDate>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -31,15 +32,6 @@ QPrinter& CSIA451_View::Printer() {
     return *m_pPrinter;
 }
 
-QString CSIA451_View::PageHeaderLeft() {
-    return ResourceText(kIdPageHeaderOffer) + " " +
-           QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-QString CSIA451_View::PageHeaderRight(int nPage) {
-    return QStringLiteral("%1 : %2").arg(ResourceText(kIdPageHeaderPage)).arg(nPage);
-}
-
 int CSIA451_View::OnBeginPrinting(QPagedPaintDevice* pDevice) {
     const int nPages =
         m_grid.PreparePrint(pDevice, 0, 0, m_grid.ColumnCount() - 1, m_grid.RowCount() - 1);
@@ -49,12 +41,8 @@ int CSIA451_View::OnBeginPrinting(QPagedPaintDevice* pDevice) {
 
 void CSIA451_View::OnPrint(QPainter& painter, int nPage, const QRect& rectDraw) {
     m_nPrintPage = nPage;
-    painter.save();
-    painter.setPen(Qt::black);
-    painter.drawText(rectDraw, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, PageHeaderLeft());
-    painter.drawText(rectDraw, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                     PageHeaderRight(m_nPrintPage));
-    painter.restore();
+    DrawPageHeader(painter, rectDraw, QString::fromStdString(m_store.m_strProjectTitle),
+                   m_nPrintPage);
     m_grid.PrintOnePage(painter, m_nPrintPage);
 }
 

@@ -41,6 +41,12 @@ std::string CTotals::AmountText(long long nCents) {
     return strText;
 }
 
+std::string CTotals::GrandTotalText(long long nCents) {
+    std::string strText = FormatCents(nCents);
+    FormatThousands(strText);
+    return strText;
+}
+
 CPricingState CTotals::Pricing(const CSiaStore& store) {
     CPricingState state;
     for (const auto& [strKey, pPosition] : store.m_mapPositions) {

@@ -48,6 +48,8 @@ public:
 
     // The cents with two decimals and thousands separators; empty for 0.
     static std::string AmountText(long long nCents);
+    // The same for the grand total, which shows 0.00 too.
+    static std::string GrandTotalText(long long nCents);
 };
 
 } // namespace tessaro

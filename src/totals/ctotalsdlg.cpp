@@ -1,8 +1,10 @@
 #include "totals/ctotalsdlg.h"
 
+#include "grid/cpageheader.h"
 #include "grid/cresourcetext.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -48,6 +50,8 @@ void CTotalsGrid::OnGridSetup() {
     SetPrintOption(1, 1);
     for (int nOption = 3; nOption <= 6; ++nOption)
         SetPrintOption(nOption, 10);
+    // Room above the list for the title and the page header.
+    SetPrintOption(4, 25);
     AllowTextSpill(false);
 
     const int nFont = RegisterFontEx(m_fontMeasure);
@@ -137,7 +141,8 @@ CTotalsDlg::CTotalsDlg(const CSiaStore& store, const CGridFont& font, CUserInter
 
     m_fnPrintDialog = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);
-        dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies |
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile |
+                          QAbstractPrintDialog::PrintCollateCopies |
                           QAbstractPrintDialog::PrintShowPageSize);
         return dialog.exec() == QDialog::Accepted;
     };
@@ -145,8 +150,16 @@ CTotalsDlg::CTotalsDlg(const CSiaStore& store, const CGridFont& font, CUserInter
 
 void CTotalsDlg::FillTotals() {
     m_grid.SetPainting(false);
-    for (const CTotalsEntry& entry : CTotals::FillTotals(m_store))
+    long long nTotal = 0;
+    for (const CTotalsEntry& entry : CTotals::FillTotals(m_store)) {
         m_grid.AddTotalsRow(entry);
+        nTotal = AddCents(nTotal, entry.m_nAmountCents);
+    }
+    // Below the chapters, the sum of their amounts: the offer's total.
+    const int nRow = m_grid.AddRow();
+    m_grid.PutText(0, nRow, ResourceText(kIdGrandTotal));
+    m_grid.PutText(2, nRow, QString::fromStdString(CTotals::GrandTotalText(nTotal)));
+    m_nGrandTotalCents = nTotal;
     m_grid.SetPainting(true);
 }
 
@@ -161,7 +174,7 @@ void CTotalsDlg::OnPrint() {
 bool CTotalsDlg::PrintTotals(QPrinter& printer) {
     const int nPages =
         m_grid.PreparePrint(&printer, 0, 0, m_grid.ColumnCount() - 1, m_grid.RowCount() - 1);
-    printer.setDocName(QStringLiteral("Doc1"));
+    printer.setDocName(ResourceText(kIdTotalsTitle));
     QPainter painter;
     if (!painter.begin(&printer)) {
         m_ui.Message(CResourceTable::Text(kIdPrinterNotStarted), false);
@@ -175,10 +188,26 @@ bool CTotalsDlg::PrintTotals(QPrinter& printer) {
             bPrinted = false;
             break;
         }
+        PrintPageHeader(painter, QRect(0, 0, printer.width(), printer.height()), nPage);
         m_grid.PrintOnePage(painter, nPage);
     }
     painter.end();
     return bPrinted;
+}
+
+void CTotalsDlg::PrintPageHeader(QPainter& painter, const QRect& rectPage, int nPage) {
+    // The title in bold, and below it the line every printed page has.
+    painter.save();
+    QFont fontTitle = painter.font();
+    fontTitle.setBold(true);
+    painter.setFont(fontTitle);
+    painter.setPen(Qt::black);
+    painter.drawText(rectPage, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     ResourceText(kIdTotalsTitle));
+    const int nLine = QFontMetrics(fontTitle).lineSpacing();
+    painter.restore();
+    DrawPageHeader(painter, rectPage.adjusted(0, nLine * 3 / 2, 0, 0),
+                   QString::fromStdString(m_store.m_strProjectTitle), nPage);
 }
 
 } // namespace tessaro

@@ -1,6 +1,7 @@
 #pragma once
-// The totals dialog: the amount per chapter label of the open tender in a
-// read-only grid, with a button that prints the list.
+// The totals dialog: the amount per chapter label of the open tender and
+// the grand total below them in a read-only grid, with a button that prints
+// the list under a title and the page header of the bill.
 
 #include "grid/cgridcontrol.h"
 #include "sia451/csiastore.h"
@@ -11,7 +12,9 @@
 
 #include <functional>
 
+class QPainter;
 class QPrinter;
+class QRect;
 class QPushButton;
 
 namespace tessaro {
@@ -51,6 +54,9 @@ public:
 
     // The print button: the print dialog, then PrintTotals.
     void OnPrint();
+    // The sum of the chapters' amounts, as the last row shows it.
+    long long GrandTotalCents() const { return m_nGrandTotalCents; }
+
     // Prints the whole list on the printer; messages 1024 and 1025 when
     // the printer cannot be started or refuses a page. False then.
     bool PrintTotals(QPrinter& printer);
@@ -60,6 +66,7 @@ public:
 
 private:
     void FillTotals();
+    void PrintPageHeader(QPainter& painter, const QRect& rectPage, int nPage);
 
     const CSiaStore& m_store;
     CUserInteraction& m_ui;
@@ -67,6 +74,7 @@ private:
     CTotalsGrid m_grid;
     QPushButton* m_pClose;
     QPushButton* m_pPrint;
+    long long m_nGrandTotalCents = 0;
 };
 
 } // namespace tessaro
