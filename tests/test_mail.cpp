@@ -579,6 +579,8 @@ TEST_F(MailWindowTest, SavedPricesTravelAndUnsavedOnesAreRefused) {
 
     m_pFrame->RunCommand(cmd::kFileSave);
     m_ui.m_listMessages.clear();
+    // Its reserve position has no price: sent all the same.
+    m_ui.m_listYesNoCancel.push_back(CUserInteraction::EAnswer::Yes);
     m_pFrame->RunCommand(cmd::kSendMail);
     EXPECT_TRUE(m_ui.m_listMessages.empty());
     // The example is a set of two files with a hierarchy file: all three
@@ -600,6 +602,7 @@ TEST_F(MailWindowTest, TheNextTenderWithoutHierarchySendsNone) {
     // Opened through its second file: the mail still carries the first.
     ASSERT_TRUE(Open(m_dir.Path("plain/Muster.02S")));
     ASSERT_FALSE(m_pFrame->View().Store().m_bHierarchyLoaded);
+    m_ui.m_listYesNoCancel.push_back(CUserInteraction::EAnswer::Yes);
     m_pFrame->RunCommand(cmd::kSendMail);
     EXPECT_TRUE(m_ui.m_listMessages.empty());
     EXPECT_EQ(Recorded(), ExpectedSetArgs(Title(), "Muster", false));
@@ -607,6 +610,35 @@ TEST_F(MailWindowTest, TheNextTenderWithoutHierarchySendsNone) {
     EXPECT_TRUE(ReadBytes(InMailFolder("Muster.01S")) == strFirst);
     EXPECT_TRUE(ReadBytes(InMailFolder("Muster.02S")) == ReadBytes(m_dir.Path("plain/Muster.02S")));
     EXPECT_FALSE(fs::exists(InMailFolder("Muster.01E")));
+}
+
+// Lines without a price are named before the mail opens: No leaves the
+// mail and shows the first of them, Yes sends; a tender priced throughout
+// asks nothing.
+TEST_F(MailWindowTest, OpenLinesAreAskedAboutFirst) {
+    ASSERT_TRUE(Open(m_dir.Path("tenders/Muster.01S")));
+    CSIA451_Grid& grid = m_pFrame->View().Grid();
+    grid.MoveTo(grid.m_nColPrice, 0);
+    const int nReserveRow =
+        m_pFrame->View().Store().FindPosition("211 800.900")->m_nFirstQuantityRow;
+
+    m_ui.m_listYesNoCancel.push_back(CUserInteraction::EAnswer::No);
+    m_pFrame->RunCommand(cmd::kSendMail);
+    ASSERT_EQ(m_ui.m_listQuestions.size(), 1u);
+    EXPECT_EQ(m_ui.m_listQuestions[0], "1 Zeile hat keinen Preis. Trotzdem senden?");
+    EXPECT_FALSE(Recorded());
+    EXPECT_EQ(grid.CurrentRow(), nReserveRow);
+    EXPECT_EQ(grid.CurrentColumn(), grid.m_nColPrice);
+
+    m_ui.m_listYesNoCancel.push_back(CUserInteraction::EAnswer::Yes);
+    m_pFrame->RunCommand(cmd::kSendMail);
+    EXPECT_TRUE(Recorded());
+
+    TypePrice("211 800.900", "1000");
+    m_pFrame->RunCommand(cmd::kFileSave);
+    m_ui.m_listQuestions.clear();
+    m_pFrame->RunCommand(cmd::kSendMail);
+    EXPECT_TRUE(m_ui.m_listQuestions.empty());
 }
 
 } // namespace

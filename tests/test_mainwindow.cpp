@@ -155,10 +155,14 @@ TEST_F(MainWindowTest, OpenAsksFirstAndCancelKeepsTheBill) {
 }
 
 TEST_F(MainWindowTest, CommandStates) {
-    for (int nCommand : {cmd::kEditUndo, cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste}) {
+    // Nothing to undo or redo yet; cut has nothing to cut.
+    for (int nCommand : {cmd::kEditUndo, cmd::kEditRedo, cmd::kEditCut}) {
         ASSERT_NE(m_pFrame->Action(nCommand), nullptr) << nCommand;
         EXPECT_FALSE(m_pFrame->Action(nCommand)->isEnabled()) << nCommand;
     }
+    for (int nCommand :
+         {cmd::kEditCopy, cmd::kEditPaste, cmd::kNextUnpriced, cmd::kPreviousUnpriced})
+        EXPECT_TRUE(m_pFrame->Action(nCommand)->isEnabled()) << nCommand;
     EXPECT_TRUE(m_pFrame->Action(cmd::kFileOpen)->isEnabled());
     // The example's hierarchy file was read: the command is off.
     EXPECT_FALSE(m_pFrame->Action(cmd::kOpenHierarchyFile)->isEnabled());

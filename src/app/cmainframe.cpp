@@ -5,6 +5,8 @@
 #include "grid/cresourcetext.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
+#include "totals/ctotals.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QUndoStack>
 
 namespace tessaro {
 
@@ -28,7 +31,7 @@ constexpr int kRecentFiles = 4;
 constexpr int kAboutIconSize = 64;
 
 // Commands that have a handler in this build; the others stay disabled, as
-// undo, cut, copy and paste always do.
+// cut does: only prices can be taken away, and Delete does that.
 bool HasHandler(int nCommand) {
     switch (nCommand) {
     case cmd::kFileOpen:
@@ -38,6 +41,12 @@ bool HasHandler(int nCommand) {
     case cmd::kSendMail:
     case cmd::kAppExit:
     case cmd::kAppAbout:
+    case cmd::kEditUndo:
+    case cmd::kEditRedo:
+    case cmd::kEditCopy:
+    case cmd::kEditPaste:
+    case cmd::kNextUnpriced:
+    case cmd::kPreviousUnpriced:
     case cmd::kViewToolbar:
     case cmd::kViewStatusBar:
     case cmd::kViewFullText:
@@ -123,6 +132,7 @@ void CMainFrame::BuildMenus() {
                 item.nId == cmd::kViewStatusBar)
                 pAction->setCheckable(true);
             m_mapActions.insert(item.nId, pAction);
+            m_mapBaseTexts.insert(item.nId, strText);
             const int nCommand = item.nId;
             connect(pAction, &QAction::triggered, this, [this, nCommand] { RunCommand(nCommand); });
         }
@@ -185,6 +195,9 @@ void CMainFrame::BuildToolBar() {
 
 void CMainFrame::BuildStatusBar() {
     statusBar()->showMessage(ResourceText(kIdReady));
+    // What is left to price and the offer's total, always current.
+    m_pPricingLabel = new QLabel(statusBar());
+    statusBar()->addPermanentWidget(m_pPricingLabel);
     for (int nId : {kIdIndicatorCaps, kIdIndicatorNum, kIdIndicatorScroll}) {
         auto* pLabel = new QLabel(ResourceText(nId), statusBar());
         pLabel->setEnabled(false); // the lock state is not known on every platform
@@ -236,6 +249,24 @@ void CMainFrame::RunCommand(int nCommand) {
     case cmd::kAppAbout:
         ShowAbout();
         break;
+    case cmd::kEditUndo:
+        m_view.Grid().UndoStack().undo();
+        break;
+    case cmd::kEditRedo:
+        m_view.Grid().UndoStack().redo();
+        break;
+    case cmd::kEditCopy:
+        m_view.Grid().CopySelection();
+        break;
+    case cmd::kEditPaste:
+        m_view.Grid().PasteFromClipboard();
+        break;
+    case cmd::kNextUnpriced:
+    case cmd::kPreviousUnpriced:
+        if (!m_view.Grid().GoToUnpricedRow(nCommand == cmd::kNextUnpriced))
+            QApplication::beep();
+        m_view.Grid().setFocus();
+        break;
     case cmd::kViewToolbar:
         m_pToolBar->setVisible(!m_pToolBar->isVisible());
         break;
@@ -261,8 +292,14 @@ void CMainFrame::UpdateCommands() {
             bEnabled = m_view.CanShowTotals();
         if (nCommand == cmd::kSendMail)
             bEnabled = m_view.CanSendMail();
-        if (nCommand == cmd::kFileSave || nCommand == cmd::kFileSaveAs)
+        if (nCommand == cmd::kFileSave || nCommand == cmd::kFileSaveAs ||
+            nCommand == cmd::kEditPaste || nCommand == cmd::kNextUnpriced ||
+            nCommand == cmd::kPreviousUnpriced)
             bEnabled = m_view.CanSave();
+        if (nCommand == cmd::kEditCopy)
+            bEnabled = m_view.Grid().RowCount() > 0;
+        if (nCommand == cmd::kEditUndo || nCommand == cmd::kEditRedo)
+            bEnabled = UpdateUndoAction(pAction, nCommand == cmd::kEditUndo);
         pAction->setEnabled(bEnabled);
         if (IsOptionCommand(nCommand))
             pAction->setChecked(m_view.IsOptionChecked(nCommand));
@@ -271,6 +308,36 @@ void CMainFrame::UpdateCommands() {
         if (nCommand == cmd::kViewStatusBar)
             pAction->setChecked(!statusBar()->isHidden());
     }
+    UpdatePricingStatus();
+}
+
+bool CMainFrame::UpdateUndoAction(QAction* pAction, bool bUndo) {
+    // "Rückgängig: Preis 211 151.200" names the step the command takes back.
+    const QUndoStack& stack = m_view.Grid().UndoStack();
+    const QString strStep = bUndo ? stack.undoText() : stack.redoText();
+    const bool bEnabled = bUndo ? stack.canUndo() : stack.canRedo();
+    const QString strBase = m_mapBaseTexts.value(bUndo ? cmd::kEditUndo : cmd::kEditRedo);
+    pAction->setText(bEnabled && !strStep.isEmpty() ? strBase + ": " + strStep : strBase);
+    return bEnabled;
+}
+
+void CMainFrame::UpdatePricingStatus() {
+    if (!m_pPricingLabel)
+        return;
+    if (!m_view.CanSave()) {
+        m_pPricingLabel->clear();
+        return;
+    }
+    const CPricingState state = CTotals::Pricing(m_view.Store());
+    auto number = [](size_t n) {
+        std::string str = std::to_string(n);
+        FormatThousands(str);
+        return str;
+    };
+    m_pPricingLabel->setText(QString::fromStdString(FormatResource(
+        CResourceTable::Text(kIdPricingStatus),
+        {number(state.nPricedLines), number(state.nPricedLines + state.nUnpricedLines),
+         CTotals::GrandTotalText(state.nTotalCents)})));
 }
 
 void CMainFrame::UpdateCaption() {

@@ -10,6 +10,7 @@
 #include <QMap>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QSettings;
 class QToolBar;
@@ -20,6 +21,8 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 
 public:
+    // The label of the status bar that tells what is left to price.
+    QLabel* PricingLabel() const { return m_pPricingLabel; }
     // ui is used for every message and question; settings hold the
     // recent-file list.
     CMainFrame(CUserInteraction& ui, QSettings& settings, QWidget* pParent = nullptr);
@@ -49,6 +52,10 @@ private:
     void FillRecentFiles();
     void OpenRecentFile(const QString& strPath);
     void ShowAbout();
+    // The text and state of Undo or Redo from the undo stack; the state.
+    bool UpdateUndoAction(QAction* pAction, bool bUndo);
+    // "152 von 194 Zeilen mit Preis · Total 1'234'567.80" in the status bar.
+    void UpdatePricingStatus();
 
     CUserInteraction& m_ui;
     QSettings& m_settings;
@@ -59,6 +66,9 @@ private:
     QAction* m_pRecentPlaceholder = nullptr;
     QList<QAction*> m_listRecentActions;
     QToolBar* m_pToolBar = nullptr;
+    QLabel* m_pPricingLabel = nullptr;
+    // The menu texts of the commands, without their keys.
+    QMap<int, QString> m_mapBaseTexts;
 };
 
 } // namespace tessaro

@@ -30,6 +30,13 @@ CUserInteraction::EAnswer CQtInteraction::AskYesNoCancel(const std::string& strT
                                         : EAnswer::Cancel;
 }
 
+CUserInteraction::EAnswer CQtInteraction::AskYesNo(const std::string& strText) {
+    const auto nButton = QMessageBox::question(
+        m_pParent, QString::fromStdString(CResourceTable::Text(kIdApplicationTitle)),
+        QString::fromStdString(strText), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return nButton == QMessageBox::Yes ? EAnswer::Yes : EAnswer::No;
+}
+
 QStringList CQtInteraction::DialogFilters(const std::string& strFilter) {
     const QStringList listParts = QString::fromStdString(strFilter).split('\t');
     QStringList listFilters;

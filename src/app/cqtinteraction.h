@@ -25,6 +25,7 @@ public:
     void Message(const std::string& strText, bool bBeep) override;
     std::optional<std::string> AskForFile(const CFileRequest& request) override;
     EAnswer AskYesNoCancel(const std::string& strText) override;
+    EAnswer AskYesNo(const std::string& strText) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 

@@ -10,11 +10,13 @@
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
 
+#include "totals/ctotals.h"
 #include "totals/ctotalsdlg.h"
 
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,7 +30,15 @@ CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pPar
     pLayout->setContentsMargins(0, 0, 0, 0);
     m_grid.CreateControl(this, QRect(0, 0, 50, 50), 1234);
     pLayout->addWidget(&m_grid);
-    m_grid.m_fnModified = [this] { m_doc.MarkModified(); };
+    // The "*" of the title follows the price steps: undoing back to the
+    // state last saved (or loaded) takes it away again.
+    connect(&m_grid.UndoStack(), &QUndoStack::indexChanged, this, [this] {
+        if (m_grid.UndoStack().isClean())
+            m_doc.MarkSaved();
+        else
+            m_doc.MarkModified();
+        emit StateChanged();
+    });
     m_grid.m_fnViewCommand = [this](int nCommand) { OnViewOption(nCommand); };
     m_grid.SetUserInteraction(&m_ui);
     m_fnChooseFont = [this](const QFont& fontInitial) -> std::optional<QFont> {
@@ -50,6 +60,9 @@ CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pPar
 }
 
 CSIA451_View::~CSIA451_View() {
+    // The stack empties itself when the grid goes, after this: the window
+    // around the view is half gone by then and must not hear of it.
+    disconnect(&m_grid.UndoStack(), nullptr, this, nullptr);
     // The tender is closed: its hierarchy copy is not needed any more.
     RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
 }
@@ -92,6 +105,8 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
     // Something of the new tender was read: the old one is gone, and what
     // is left of a failed load is not shown half.
     RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
+    // The steps name lines of the tender that goes now.
+    m_grid.UndoStack().clear();
     m_store = std::move(loaded);
     m_doc.SetModifiedFlag(false);
     if (result.bLoaded) {
@@ -111,11 +126,7 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
 
 bool CSIA451_View::SaveSiaFile() {
     const CSiaSaveResult result = CSiaWriter(m_store, m_ui).SaveSiaFile();
-    if (result.bSaved)
-        m_doc.MarkSaved();
-    else if (result.bCancelled)
-        m_grid.LayoutColumns();
-    emit StateChanged();
+    AfterSave(result);
     return result.bSaved;
 }
 
@@ -131,14 +142,23 @@ bool CSIA451_View::SaveSiaFileAs() {
     if (!strChosen)
         return false;
     const CSiaSaveResult result = CSiaWriter(m_store, m_ui).SaveSiaFileAs(NewSetBase(*strChosen));
-    if (result.bSaved) {
-        m_doc.MarkSaved();
+    AfterSave(result);
+    if (result.bSaved)
         emit Loaded(QString::fromStdString(m_store.m_strFilePath));
+    return result.bSaved;
+}
+
+void CSIA451_View::AfterSave(const CSiaSaveResult& result) {
+    if (result.bSaved) {
+        m_grid.UndoStack().setClean();
+        m_doc.MarkSaved();
     } else if (result.bCancelled) {
+        // The store was emptied: no step may touch its lines any more.
+        m_grid.UndoStack().clear();
         m_grid.LayoutColumns();
+        m_doc.SetModifiedFlag(false);
     }
     emit StateChanged();
-    return result.bSaved;
 }
 
 std::string CSIA451_View::NewSetBase(const std::string& strChosen) {
@@ -182,6 +202,23 @@ void CSIA451_View::OnOpenHierarchyFile() {
 }
 
 void CSIA451_View::OnSendMail() {
+    // An offer with open lines goes out only when the user says so; No
+    // shows the first of them.
+    // (Unsaved prices are refused by the mail command before anything else.)
+    const size_t nUnpriced = CTotals::Pricing(m_store).nUnpricedLines;
+    if (nUnpriced > 0 && !m_doc.IsModified()) {
+        const std::string strQuestion =
+            nUnpriced == 1 ? CResourceTable::Text(kIdUnpricedSendOne)
+                           : FormatResource(CResourceTable::Text(kIdUnpricedSendMany),
+                                            {std::to_string(nUnpriced)});
+        if (m_ui.AskYesNo(strQuestion) != CUserInteraction::EAnswer::Yes) {
+            m_grid.MoveTo(m_grid.m_nColPrice, 0);
+            if (!m_grid.IsUnpricedRow(0))
+                m_grid.GoToUnpricedRow(true);
+            m_grid.setFocus();
+            return;
+        }
+    }
     CMailCommand(m_store, m_ui, m_mailTransport).Run(m_doc.IsModified());
 }
 

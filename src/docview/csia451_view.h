@@ -7,6 +7,7 @@
 #include "grid/csia451_grid.h"
 #include "mail/cxdgemailtransport.h"
 #include "sia451/csiastore.h"
+#include "sia451/csiawriter.h"
 #include "sia451/cuserinteraction.h"
 
 #include <QFont>
@@ -121,6 +122,9 @@ signals:
     void StateChanged();
 
 private:
+    // The modified flag and the undo stack after a save or Save As.
+    void AfterSave(const CSiaSaveResult& result);
+
     CTessaroDoc& m_doc;
     CUserInteraction& m_ui;
     CSiaStore m_store;

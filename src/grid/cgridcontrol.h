@@ -43,6 +43,9 @@ constexpr int kValueNumber = 2;
 // Text style of a cell.
 constexpr int kTextOneLine = 1;
 constexpr int kTextWordWrap = 2;
+// One line; on screen (not in print) an empty cell of this style shows the
+// mark of a price still to be typed.
+constexpr int kTextUnpriced = 3;
 
 // The property set of one cell, read and written as a whole.
 struct GridCell {

@@ -61,6 +61,28 @@ void CGridDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& option
     if (option.state & QStyle::State_Selected)
         cell.crBackColour = QColor(204, 224, 255);
     PaintCell(*pPainter, option.rect, cell, m_pStore->CellFont(cell), Qt::white);
+    if (cell.nTextStyle == kTextUnpriced && cell.strText.isEmpty())
+        PaintUnpricedMark(*pPainter, option.rect, m_pStore->CellFont(cell));
+}
+
+void CGridDelegate::PaintUnpricedMark(QPainter& painter, const QRect& rect, const QFont& font) {
+    // A dashed frame and a question mark: a shape that reads without
+    // colour, dark enough for the grey input column too.
+    if (rect.width() < 6 || rect.height() < 6)
+        return;
+    const QColor crMark(150, 70, 0);
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setPen(QPen(crMark, 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(2, 2, -3, -3));
+    QFont fontMark = font;
+    fontMark.setBold(true);
+    painter.setFont(fontMark);
+    painter.setPen(crMark);
+    painter.drawText(rect.adjusted(kPaddingX + 2, 0, -kPaddingX - 2, 0),
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("?"));
+    painter.restore();
 }
 
 QWidget* CGridDelegate::createEditor(QWidget* pParent, const QStyleOptionViewItem&,

@@ -35,6 +35,8 @@ public:
     // clipped to the rectangle.
     static void PaintCell(QPainter& painter, const QRect& rect, const GridCell& cell,
                           const QFont& font, const QColor& crDefaultBack);
+    // The on-screen mark of an empty cell of style kTextUnpriced.
+    static void PaintUnpricedMark(QPainter& painter, const QRect& rect, const QFont& font);
     static int TextFlags(const GridCell& cell);
 
     void paint(QPainter* pPainter, const QStyleOptionViewItem& option,

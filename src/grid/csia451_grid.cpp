@@ -106,7 +106,8 @@ void CSIA451_Grid::LayoutColumns() {
     m_bHasDefaultFont = true;
 
     SetColumnCount(nHierarchy + 7, true);
-    SetMultipleSelection(false);
+    // Rows are selected with the mouse or Shift for copying them.
+    SetMultipleSelection(true);
     AllowMerging(true);
     SetDefaultRowHeight(m_nRowHeight);
     SetHeadingRowCount(2);
@@ -321,6 +322,7 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
         PutNumberCell(m_nColQuantity, nFirst, 0.0);
         PutText(m_nColUnit, nFirst, QString());
         PutNumberCell(m_nColPrice, nFirst, 0.0);
+        PutTextStyle(m_nColPrice, nFirst, kTextOneLine); // the lines below carry the marks
         PutAmountCell(nFirst, 0);
     } else {
         if (nDisplayLines > 1) {
@@ -451,6 +453,30 @@ void CSIA451_Grid::PutPriceCell(int nRow, double dPrice, bool bPriced) {
     PutText(m_nColPrice, nRow,
             !bPriced ? QString()
                      : Q(dPrice == 0.0 ? FormatFixed(0.0, 2) : FormatPriceCell(dPrice)));
+    // A row of quantity lines without a price is marked on screen.
+    PutTextStyle(m_nColPrice, nRow,
+                 !bPriced && !GetText(-3, nRow).isEmpty() ? kTextUnpriced : kTextOneLine);
+}
+
+bool CSIA451_Grid::IsUnpricedRow(int nRow) const {
+    if (nRow < 0 || nRow >= RowCount() || GetRowHeight(nRow) <= 0 || !IsEditableRow(nRow))
+        return false;
+    GridCell cell;
+    ReadCell(m_nColPrice, nRow, cell);
+    return cell.nTextStyle == kTextUnpriced;
+}
+
+int CSIA451_Grid::FindUnpricedRow(int nFrom, bool bForward) const {
+    const int nRows = RowCount();
+    if (nRows == 0)
+        return -1;
+    // From the row after (or before) nFrom round to nFrom itself.
+    for (int i = 1; i <= nRows; ++i) {
+        const int nRow = ((nFrom + (bForward ? i : -i)) % nRows + nRows) % nRows;
+        if (IsUnpricedRow(nRow))
+            return nRow;
+    }
+    return -1;
 }
 
 void CSIA451_Grid::PutAmountCell(int nRow, long long nCents) {

@@ -12,6 +12,7 @@
 #include "sia451/cuserinteraction.h"
 
 #include <QFont>
+#include <QUndoStack>
 
 #include <functional>
 #include <vector>
@@ -108,6 +109,53 @@ public:
 
     // A row shows a quantity whose price can be typed.
     bool IsEditableRow(int nRow) const;
+    // A shown row whose price can be typed and has none yet.
+    bool IsUnpricedRow(int nRow) const;
+    // The next (or previous) such row after nFrom, round the end of the
+    // grid; -1 when every line has its price.
+    int FindUnpricedRow(int nFrom, bool bForward) const;
+    // Moves to the price cell of that row; false (nothing moves) when every
+    // line has its price.
+    bool GoToUnpricedRow(bool bForward);
+
+    // Prices change in steps the user can undo: a typed or deleted price,
+    // a paste. Each step holds every quantity line it changed with the
+    // price before and after.
+    struct CPriceEdit {
+        CSiaPosition* pPosition = nullptr;
+        CSiaQuantityLine* pLine = nullptr;
+        double dOldPrice = 0.0;
+        bool bOldPriced = false;
+        double dNewPrice = 0.0;
+        bool bNewPriced = false;
+    };
+    // Makes the change as one step of the undo stack named strName; lines
+    // whose price stays the same are left out, and a change of nothing is
+    // no step.
+    void ChangePrices(const QString& strName, std::vector<CPriceEdit> listEdits);
+    // Puts the new (or the old) prices of the edits into the lines and
+    // their rows; with bShow the grid moves to the first changed price.
+    void ApplyPrices(const std::vector<CPriceEdit>& listEdits, bool bNew, bool bShow);
+    // The stack of the price steps; a load empties it, a save marks it clean.
+    QUndoStack& UndoStack() { return m_undoStack; }
+    // The row that shows the price of a line of the position.
+    int RowOfLine(const CSiaPosition& position, const CSiaQuantityLine& line) const;
+
+    // The clipboard. The rows selected (or the current row) as tab-separated
+    // lines: key, title, kind, quantity, unit, price, amount, numbers with
+    // a decimal point and without thousands separators, so that a
+    // spreadsheet takes them as numbers.
+    std::vector<int> SelectedRows() const;
+    QString RowsAsText(const std::vector<int>& listRows);
+    void CopySelection();
+    // Whether the current cell is a price that can be typed.
+    bool CanPastePrices() const;
+    // Pastes the first column of the text (a column of a spreadsheet) into
+    // the price cells from the current row on, skipping rows without one,
+    // as one step. A value that is not a price changes nothing and is
+    // named to the user; false then. Empty values take the price away.
+    bool PastePrices(const QString& strText);
+    void PasteFromClipboard();
 
     // The grid's notifications, public so that the view and tests can run them.
     int OnGridKey(unsigned* pKey, bool bProcess) override;
@@ -137,12 +185,17 @@ private:
     std::vector<CSiaQuantityLine*> LinesOfRow(int nRow);
     // Takes the price off the lines of a row (the Delete key).
     void ClearPrice(int nRow);
+    // The edits that give the lines of a row this price (or none).
+    std::vector<CPriceEdit> EditsOfRow(int nRow, double dPrice, bool bPriced);
+    // The price and amount cells of a position's rows from its lines.
+    void RefreshPriceCells(CSiaPosition& position);
     void Merge(int nColumn1, int nRow1, int nColumn2, int nRow2);
 
     CSiaStore& m_store;
     CUserInteraction* m_pUi = nullptr;
     QSettings* m_pSettings = nullptr;
     bool m_bHasDefaultFont = false;
+    QUndoStack m_undoStack;
 };
 
 } // namespace tessaro

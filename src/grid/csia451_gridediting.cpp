@@ -7,11 +7,16 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
+#include "sia451/cpositionvalues.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QUndoCommand>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -67,6 +72,15 @@ QString Lookup(const CSiaCatalogues::CStringMap& map, const std::string& strKey)
     return it == map.end() ? QString() : QString::fromStdString(it->second);
 }
 
+QString Q(const std::string& str) {
+    return QString::fromStdString(str);
+}
+
+// The name of the step of a price change of one position: "Preis 211 151.200".
+QString StepName(const std::string& strKey) {
+    return QString::fromStdString(FormatResource(CResourceTable::Text(kIdStepPrice), {strKey}));
+}
+
 QString WithoutColon(QString str) {
     if (str.startsWith(':'))
         str.remove(0, 1);
@@ -74,6 +88,26 @@ QString WithoutColon(QString str) {
 }
 
 } // namespace
+
+// One step of the undo stack: its redo puts the new prices, its undo the old
+// ones, and both show the changed cell but for the first redo, which is the
+// change the user has just made where the grid is.
+class CPriceStep : public QUndoCommand {
+public:
+    CPriceStep(CSIA451_Grid& grid, const QString& strName,
+               std::vector<CSIA451_Grid::CPriceEdit> listEdits)
+        : QUndoCommand(strName), m_grid(grid), m_listEdits(std::move(listEdits)) {}
+    void redo() override {
+        m_grid.ApplyPrices(m_listEdits, true, !m_bFirst);
+        m_bFirst = false;
+    }
+    void undo() override { m_grid.ApplyPrices(m_listEdits, false, true); }
+
+private:
+    CSIA451_Grid& m_grid;
+    std::vector<CSIA451_Grid::CPriceEdit> m_listEdits;
+    bool m_bFirst = true;
+};
 
 bool CSIA451_Grid::IsEditableRow(int nRow) const {
     return nRow >= 0 && !GetText(-3, nRow).isEmpty();
@@ -162,25 +196,7 @@ int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, boo
         return 0;
     }
     const double dPrice = static_cast<double>(*nPriceCents) / 100.0;
-    const QString strSelector = GetText(-2, nRow);
-    const int nSelector = strSelector.isEmpty() ? -1 : ParseFieldInteger(Std(strSelector));
-    // The row's amount is that of the lines it prices, each rounded on its
-    // own, as the rows are filled and the totals add them.
-    long long nCents = 0;
-    if (CSiaPosition* pPosition = m_store.FindPosition(strKey))
-        for (auto& pLine : pPosition->m_listQuantities)
-            if (nSelector == -1 || pLine->m_nPriceOffset == nSelector) {
-                pLine->m_dPrice = dPrice;
-                pLine->m_bPriced = true;
-                nCents = AddCents(nCents, AmountCents(pLine->m_dQuantity, dPrice));
-            }
-    // The cell shows the price as stored, not the text as typed.
-    PutPriceCell(nRow, dPrice, true);
-    PutAmountCell(nRow, nCents);
-    RepaintCell(m_nColPrice, nRow);
-    RepaintCell(m_nColAmount, nRow);
-    if (m_fnModified)
-        m_fnModified();
+    ChangePrices(StepName(strKey), EditsOfRow(nRow, dPrice, true));
     return 1;
 }
 
@@ -203,16 +219,233 @@ std::vector<CSiaQuantityLine*> CSIA451_Grid::LinesOfRow(int nRow) {
 // A deleted price is no price at all, not 0.00: the line is written back
 // as the planner sent an unpriced one, and the offer shows it as open.
 void CSIA451_Grid::ClearPrice(int nRow) {
-    for (CSiaQuantityLine* pLine : LinesOfRow(nRow)) {
-        pLine->m_dPrice = 0.0;
-        pLine->m_bPriced = false;
+    int nColumn = m_nColPosition;
+    int nOrigin = nRow;
+    MergeOrigin(nColumn, nOrigin);
+    ChangePrices(StepName(Std(GetText(m_nColPosition, nOrigin))), EditsOfRow(nRow, 0.0, false));
+}
+
+std::vector<CSIA451_Grid::CPriceEdit> CSIA451_Grid::EditsOfRow(int nRow, double dPrice,
+                                                               bool bPriced) {
+    int nColumn = m_nColPosition;
+    int nOrigin = nRow;
+    MergeOrigin(nColumn, nOrigin);
+    std::vector<CPriceEdit> listEdits;
+    CSiaPosition* pPosition = m_store.FindPosition(Std(GetText(m_nColPosition, nOrigin)));
+    for (CSiaQuantityLine* pLine : LinesOfRow(nRow))
+        listEdits.push_back(
+            {pPosition, pLine, pLine->m_dPrice, pLine->m_bPriced, bPriced ? dPrice : 0.0, bPriced});
+    return listEdits;
+}
+
+void CSIA451_Grid::ChangePrices(const QString& strName, std::vector<CPriceEdit> listEdits) {
+    std::erase_if(listEdits, [](const CPriceEdit& edit) {
+        return edit.pPosition == nullptr ||
+               (edit.bOldPriced == edit.bNewPriced && edit.dOldPrice == edit.dNewPrice);
+    });
+    if (listEdits.empty()) {
+        // Nothing to undo; the cells still show what the lines hold (an
+        // edit may have left its text there).
+        viewport()->update();
+        return;
     }
-    PutPriceCell(nRow, 0.0, false);
-    PutAmountCell(nRow, 0);
-    RepaintCell(m_nColPrice, nRow);
-    RepaintCell(m_nColAmount, nRow);
+    // The stack runs the step's redo, which makes the change.
+    m_undoStack.push(new CPriceStep(*this, strName, std::move(listEdits)));
+}
+
+void CSIA451_Grid::ApplyPrices(const std::vector<CPriceEdit>& listEdits, bool bNew, bool bShow) {
+    std::vector<CSiaPosition*> listPositions;
+    for (const CPriceEdit& edit : listEdits) {
+        edit.pLine->m_dPrice = bNew ? edit.dNewPrice : edit.dOldPrice;
+        edit.pLine->m_bPriced = bNew ? edit.bNewPriced : edit.bOldPriced;
+        if (std::find(listPositions.begin(), listPositions.end(), edit.pPosition) ==
+            listPositions.end())
+            listPositions.push_back(edit.pPosition);
+    }
+    for (CSiaPosition* pPosition : listPositions)
+        RefreshPriceCells(*pPosition);
+    if (bShow && !listEdits.empty()) {
+        const int nRow = RowOfLine(*listEdits.front().pPosition, *listEdits.front().pLine);
+        if (nRow >= 0)
+            MoveTo(m_nColPrice, nRow);
+    }
+    viewport()->update();
     if (m_fnModified)
         m_fnModified();
+}
+
+int CSIA451_Grid::RowOfLine(const CSiaPosition& position, const CSiaQuantityLine& line) const {
+    for (size_t j = 0; j < position.m_listQuantities.size(); ++j) {
+        if (position.m_listQuantities[j].get() != &line)
+            continue;
+        const int nRow = position.m_nFirstQuantityRow + static_cast<int>(j);
+        // Lines hidden behind their position's row are priced there.
+        return GetRowHeight(nRow) > 0 ? nRow : position.m_nFirstRow;
+    }
+    return -1;
+}
+
+void CSIA451_Grid::RefreshPriceCells(CSiaPosition& position) {
+    // A position shown as one row while its lines were alike gets rows of
+    // its own when they differ, and the other way round.
+    const bool bSplit =
+        m_bShowQuantityLines || !HasUniformPrice(position) || !HasUniformKind(position);
+    const bool bShownSplit = GetText(-3, position.m_nFirstRow).isEmpty();
+    if (bSplit != bShownSplit) {
+        FillPositionRows(position);
+        return;
+    }
+    if (!bSplit) {
+        PutPriceCell(position.m_nFirstRow, FirstPrice(position),
+                     position.m_listQuantities.front()->m_bPriced);
+        PutAmountCell(position.m_nFirstRow, TotalAmountCents(position));
+        return;
+    }
+    for (size_t j = 0; j < position.m_listQuantities.size(); ++j) {
+        const CSiaQuantityLine& line = *position.m_listQuantities[j];
+        const int nRow = position.m_nFirstQuantityRow + static_cast<int>(j);
+        PutPriceCell(nRow, line.m_dPrice, line.m_bPriced);
+        PutAmountCell(nRow, AmountCents(line.m_dQuantity, line.m_dPrice));
+    }
+}
+
+bool CSIA451_Grid::GoToUnpricedRow(bool bForward) {
+    const int nRow = FindUnpricedRow(CurrentRow(), bForward);
+    if (nRow < 0)
+        return false;
+    MoveTo(m_nColPrice, nRow);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The clipboard
+
+std::vector<int> CSIA451_Grid::SelectedRows() const {
+    std::vector<int> listRows;
+    if (selectionModel()) {
+        for (const QModelIndex& index : selectionModel()->selectedIndexes())
+            listRows.push_back(index.row());
+    }
+    if (listRows.empty() && CurrentRow() >= 0)
+        listRows.push_back(CurrentRow());
+    std::sort(listRows.begin(), listRows.end());
+    listRows.erase(std::unique(listRows.begin(), listRows.end()), listRows.end());
+    return listRows;
+}
+
+QString CSIA451_Grid::RowsAsText(const std::vector<int>& listRows) {
+    // A tab or a line break inside a text would start a new cell or row.
+    auto cell = [](const std::string& strText) {
+        QString str = QString::fromStdString(strText);
+        str.replace(QRegularExpression(QStringLiteral("[\\t\\r\\n]+")), QStringLiteral(" "));
+        return str.trimmed();
+    };
+    QString strText;
+    for (int nRow : listRows) {
+        if (nRow < 0 || nRow >= RowCount() || GetRowHeight(nRow) <= 0)
+            continue;
+        int nColumn = m_nColPosition;
+        int nOrigin = nRow;
+        MergeOrigin(nColumn, nOrigin);
+        const CSiaPosition* pPosition = m_store.FindPosition(Std(GetText(m_nColPosition, nOrigin)));
+        if (!pPosition)
+            continue;
+        QStringList listCells{cell(pPosition->m_strKey), cell(pPosition->m_strTitle)};
+        if (IsEditableRow(nRow)) {
+            const std::vector<CSiaQuantityLine*> listLines = LinesOfRow(nRow);
+            double dQuantity = 0.0;
+            long long nCents = 0;
+            for (const CSiaQuantityLine* pLine : listLines) {
+                dQuantity += pLine->m_dQuantity;
+                nCents = AddCents(nCents, AmountCents(pLine->m_dQuantity, pLine->m_dPrice));
+            }
+            const bool bPriced = !listLines.empty() && listLines.front()->m_bPriced;
+            listCells << GetText(-3, nRow) << Q(FormatFixed(dQuantity, 3))
+                      << cell(pPosition->m_strUnit.Str())
+                      << (bPriced ? Q(FormatFixed(listLines.front()->m_dPrice, 2)) : QString())
+                      << (bPriced ? Q(FormatCents(nCents)) : QString());
+        } else if (nRow != pPosition->m_nFirstRow) {
+            continue; // a text block or the space below a position
+        }
+        strText += listCells.join('\t') + '\n';
+    }
+    return strText;
+}
+
+void CSIA451_Grid::CopySelection() {
+    const QString strText = RowsAsText(SelectedRows());
+    if (!strText.isEmpty())
+        QGuiApplication::clipboard()->setText(strText);
+}
+
+bool CSIA451_Grid::CanPastePrices() const {
+    return CurrentColumn() == m_nColPrice && m_nColPrice >= 0 && IsEditableRow(CurrentRow()) &&
+           GetRowHeight(CurrentRow()) > 0;
+}
+
+bool CSIA451_Grid::PastePrices(const QString& strText) {
+    if (!CanPastePrices())
+        return false;
+    // One value per line, from the first column of what a spreadsheet copied.
+    QStringList listLines = strText.split('\n');
+    for (QString& strLine : listLines)
+        strLine = strLine.section('\t', 0, 0).remove('\r').trimmed();
+    while (!listLines.isEmpty() && listLines.back().isEmpty())
+        listLines.removeLast();
+    std::vector<CPriceEdit> listEdits;
+    int nRow = CurrentRow();
+    int nPasted = 0;
+    for (qsizetype i = 0; i < listLines.size(); ++i) {
+        while (nRow < RowCount() && (!IsEditableRow(nRow) || GetRowHeight(nRow) <= 0))
+            ++nRow;
+        if (nRow >= RowCount())
+            break; // the bill ends: what is left has no line to go to
+        int nColumn = m_nColPosition;
+        int nOrigin = nRow;
+        MergeOrigin(nColumn, nOrigin);
+        const std::string strKey = Std(GetText(m_nColPosition, nOrigin));
+        const std::string strValue = Std(listLines[i]);
+        std::optional<long long> nCents;
+        if (!strValue.empty()) {
+            nCents = ParsePriceCents(strValue);
+            const int nRefusal = !nCents                    ? kIdPasteNotAPrice
+                                 : !FitsPriceField(*nCents) ? kIdPriceTooLarge
+                                                            : 0;
+            if (nRefusal) {
+                if (m_pUi) {
+                    const std::string strLine = std::to_string(i + 1);
+                    m_pUi->Message(
+                        nRefusal == kIdPasteNotAPrice
+                            ? FormatResource(CResourceTable::Text(nRefusal),
+                                             {strValue, strLine, strKey})
+                            : FormatResource(CResourceTable::Text(nRefusal), {strValue, strKey}),
+                        true);
+                } else {
+                    QApplication::beep();
+                }
+                return false;
+            }
+        }
+        const double dPrice = nCents ? static_cast<double>(*nCents) / 100.0 : 0.0;
+        for (CPriceEdit& edit : EditsOfRow(nRow, dPrice, nCents.has_value()))
+            listEdits.push_back(edit);
+        ++nPasted;
+        ++nRow;
+    }
+    if (nPasted == 0)
+        return false;
+    ChangePrices(QString::fromStdString(
+                     FormatResource(CResourceTable::Text(kIdStepPaste), {std::to_string(nPasted)})),
+                 std::move(listEdits));
+    return true;
+}
+
+void CSIA451_Grid::PasteFromClipboard() {
+    if (!CanPastePrices()) {
+        QApplication::beep();
+        return;
+    }
+    PastePrices(QGuiApplication::clipboard()->text());
 }
 
 int CSIA451_Grid::ContinueEdit(int /*nColumn*/, int nRow, int* /*pNextColumn*/, int* /*pNextRow*/) {

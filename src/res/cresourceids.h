@@ -67,6 +67,14 @@
     /* Save As: a new name that is a file of the open tender or of another. */ \
     X(kIdSaveAsOwnFile, 1128)                                                  \
     X(kIdSaveAsOtherSet, 1129)                                                 \
+    /* What is left to price, and pasting prices. */                           \
+    X(kIdPricingStatus, 1140)                                                  \
+    X(kIdUnpricedSendOne, 1141)                                                \
+    X(kIdUnpricedSendMany, 1142)                                               \
+    X(kIdPasteNotAPrice, 1143)                                                 \
+    /* The names of the steps of the undo stack. */                            \
+    X(kIdStepPrice, 2040)                                                      \
+    X(kIdStepPaste, 2041)                                                      \
     /* File dialog filters: all tenders, file n of a set, hierarchy file. */   \
     X(kIdOpenFilter, 1047)                                                     \
     X(kIdSetFileFilter, 1048)                                                  \
@@ -169,6 +177,7 @@ inline constexpr int kEditCopy = 57634;
 inline constexpr int kEditCut = 57635;
 inline constexpr int kEditPaste = 57637;
 inline constexpr int kEditUndo = 57643;
+inline constexpr int kEditRedo = 57644;
 inline constexpr int kAppAbout = 57664;
 inline constexpr int kAppExit = 57665;
 inline constexpr int kNextPane = 57680;
@@ -189,6 +198,8 @@ inline constexpr int kOpenHierarchyFile = 32783;
 inline constexpr int kChangeFont = 32784;
 inline constexpr int kViewGreyInput = 32785;
 inline constexpr int kSendMail = 32786;
+inline constexpr int kNextUnpriced = 32789;
+inline constexpr int kPreviousUnpriced = 32790;
 
 // Items of the grid's context menu; the grid hands each on as the view
 // command of the same name.

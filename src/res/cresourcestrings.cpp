@@ -250,6 +250,18 @@ constexpr CStringRow kStrings[] = {
     {1129, "%s gehört zu einem anderen Angebot gleichen Namens und würde mit den neuen Dateien gelesen. Bitte wählen Sie einen anderen Namen oder Ordner.",
      "%s appartient à une autre offre du même nom et serait lu avec les nouveaux fichiers. Veuillez choisir un autre nom ou un autre dossier.",
      "%s appartiene a un'altra offerta con lo stesso nome e verrebbe letto insieme ai nuovi file. Scegliere un altro nome o un'altra cartella."},
+    {1140, "%s von %s Zeilen mit Preis · Total %s",
+     "%s lignes sur %s avec prix · Total %s",
+     "%s righe su %s con prezzo · Totale %s"},
+    {1141, "1 Zeile hat keinen Preis. Trotzdem senden?",
+     "1 ligne n'a pas de prix. Envoyer quand même ?",
+     "1 riga non ha un prezzo. Inviare comunque?"},
+    {1142, "%s Zeilen haben keinen Preis. Trotzdem senden?",
+     "%s lignes n'ont pas de prix. Envoyer quand même ?",
+     "%s righe non hanno un prezzo. Inviare comunque?"},
+    {1143, "Es wurde nichts eingefügt: \"%s\" in Zeile %s der Zwischenablage (für Position %s) ist kein Preis.",
+     "Rien n'a été collé : « %s » à la ligne %s du presse-papiers (pour la position %s) n'est pas un prix.",
+     "Non è stato incollato nulla: \"%s\" alla riga %s degli appunti (per la posizione %s) non è un prezzo."},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
@@ -275,6 +287,10 @@ constexpr CStringRow kStrings[] = {
     // The progress window of a print run; %1 the page printed, %2 the last.
     {2027, "Drucken: Seite %1 von %2", "Impression : page %1 sur %2", "Stampa: pagina %1 di %2"},
     {2028, "Abbrechen", "Annuler", "Annulla"},
+    // The steps of the undo stack: the key of the position priced, the
+    // number of prices pasted.
+    {2040, "Preis %s", "Prix %s", "Prezzo %s"},
+    {2041, "Einfügen von %s Preisen", "Coller %s prix", "Incolla %s prezzi"},
 
     // Status-bar prompts of the commands: status text, line feed, tooltip.
     // The unit-column toggle (32779) has none.
@@ -310,6 +326,12 @@ constexpr CStringRow kStrings[] = {
      "Colonna di immissione su sfondo grigio\nColonna di immissione su sfondo grigio"},
     {32786, "Erstellen einer E-Mail-Nachricht", "Création d'un message e-mail",
      "Creazione di un messaggio e-mail"},
+    {32789, "Geht zur nächsten Mengenzeile ohne Preis.\nNächste Zeile ohne Preis",
+     "Va à la ligne de quantité suivante sans prix.\nLigne suivante sans prix",
+     "Va alla riga di quantità successiva senza prezzo.\nRiga successiva senza prezzo"},
+    {32790, "Geht zur vorherigen Mengenzeile ohne Preis.\nVorherige Zeile ohne Preis",
+     "Va à la ligne de quantité précédente sans prix.\nLigne précédente sans prix",
+     "Va alla riga di quantità precedente senza prezzo.\nRiga precedente senza prezzo"},
 
     // Application title and idle text of the status bar.
     {57344, "Tessaro", "Tessaron", "Tessarino"},
@@ -346,6 +368,9 @@ constexpr CStringRow kStrings[] = {
     {57643, "Macht die letzte Aktion rückgängig.\nRückgängig",
      "Annule la dernière action.\nAnnuler",
      "Annulla l'ultima azione.\nAnnulla"},
+    {57644, "Stellt die zuletzt rückgängig gemachte Aktion wieder her.\nWiederholen",
+     "Rétablit la dernière action annulée.\nRétablir",
+     "Ripristina l'ultima azione annullata.\nRipeti"},
     {57664, "Zeigt Programminformationen und die Versionsnummer an.\nInfo",
      "Affiche les informations sur le programme et son numéro de version.\nÀ propos",
      "Mostra le informazioni sul programma e il numero di versione.\nInformazioni"},

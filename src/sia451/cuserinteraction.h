@@ -35,6 +35,11 @@ public:
     // A question with the buttons Yes, No and Cancel (the save prompt).
     enum class EAnswer { Yes, No, Cancel };
     virtual EAnswer AskYesNoCancel(const std::string& /*strText*/) { return EAnswer::Cancel; }
+    // A question with the buttons Yes and No; Yes or No. Where no Yes/No
+    // question is made, the Yes/No/Cancel one is asked, Cancel meaning No.
+    virtual EAnswer AskYesNo(const std::string& strText) {
+        return AskYesNoCancel(strText) == EAnswer::Yes ? EAnswer::Yes : EAnswer::No;
+    }
 
     // An Open (or Save) dialog; the chosen path, or nothing when the user
     // cancels.
@@ -71,6 +76,7 @@ public:
     EAnswer AskYesNoCancel(const std::string& strText) override {
         return m_inner.AskYesNoCancel(strText);
     }
+    EAnswer AskYesNo(const std::string& strText) override { return m_inner.AskYesNo(strText); }
     std::optional<std::string> AskForFile(const CFileRequest& request) override {
         return m_inner.AskForFile(request);
     }
