@@ -152,9 +152,14 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
     if (!FindFiles(listFiles, result) || !CollectPrices(listFiles))
         return finish(false);
 
+    // Progress in steps: each file is read and checked, then copied.
+    const auto nSteps = static_cast<long long>(2 * listFiles.size());
+    long long nStep = 0;
+
     // Check every file before the first one is written.
     std::vector<std::string> listBytes(listFiles.size());
     for (size_t i = 0; i < listFiles.size(); ++i) {
+        m_ui.Progress(nStep++, nSteps);
         if (!IsUnchanged(listFiles[i]))
             return finish(false);
         if (!IsWritable(listFiles[i].strPath) ||
@@ -180,6 +185,7 @@ CSiaSaveResult CSiaWriter::SaveSiaFile() {
                 ::unlink(listCopies[i].strTemp.c_str());
     };
     for (size_t i = 0; i < listFiles.size(); ++i) {
+        m_ui.Progress(nStep++, nSteps);
         if (!WriteCopy(listFiles[i], listBytes[i], listCopies[i])) {
             removeCopies(0);
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
