@@ -201,6 +201,15 @@ TEST_F(BusyProgressTest, SavingAndViewOptionsShowProgress) {
     EXPECT_EQ(grid.m_bShowHierarchy, 1 - bHierarchyBefore);
 }
 
+TEST_F(BusyProgressTest, AWindowNotOnScreenShowsNoProgress) {
+    // As the batch printing reads a tender: the main window never shows.
+    m_pFrame->hide();
+    const CSeen seen = RunWatched([this] { ASSERT_TRUE(m_pFrame->View().ReadFile(m_strTender)); });
+    EXPECT_EQ(seen.nLooks, 0);
+    EXPECT_GT(m_pFrame->View().Grid().RowCount(), 3000);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(BusyProgressTest, APriceBeingTypedIsTakenBeforeTheSave) {
     ASSERT_TRUE(Open());
     CSIA451_Grid& grid = m_pFrame->View().Grid();

@@ -102,7 +102,8 @@ std::optional<std::string> CBusyProgress::AskForFile(const CFileRequest& request
 void CBusyProgress::Progress(long long nDone, long long nTotal) {
     bool bShown = false;
     if (!m_pDialog || !m_pDialog->isVisible()) {
-        if (m_started.elapsed() < m_nDelayMs)
+        // Without a window on screen (the batch printing) nothing shows.
+        if (m_started.elapsed() < m_nDelayMs || !m_pParent || !m_pParent->window()->isVisible())
             return;
         ShowWindow();
         bShown = true;

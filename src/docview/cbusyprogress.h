@@ -27,7 +27,8 @@ namespace tessaro {
 class CBusyProgress : public CUserInteraction {
 public:
     // The progress window appears (over pParent) at the first report after
-    // nDelayMs; 0 shows it at the first report.
+    // nDelayMs; 0 shows it at the first report. While pParent's window is
+    // not on screen, none appears.
     CBusyProgress(QWidget* pParent, CUserInteraction& inner, const QString& strText, int nDelayMs);
     ~CBusyProgress() override;
     CBusyProgress(const CBusyProgress&) = delete;
