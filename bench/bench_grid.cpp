@@ -8,8 +8,14 @@
 //               the hierarchy file, join the texts, RebuildGrid)
 //   load_cpu_ms the processor time of the same (user and system)
 //   rebuild_ms  of that, the RebuildGrid call alone
-//   paint_ms    rendering the first screen of the grid afterwards (not in
-//               load_ms)
+//   usable_ms   from the start of the load to a usable grid: the window is
+//               shown before the load, as the program shows it, and the
+//               time ends when the first screen of the rebuilt grid is
+//               painted in it
+//   paint_ms    rendering the first screen of the grid once more, into a
+//               pixmap (not in load_ms)
+//   grid_bytes  resident memory the rebuilt grid added to the loaded store,
+//               per position
 //   rows        rows of the grid; positions  positions in the store
 //   maxrss_kb   peak resident memory of the process at the end
 // Set QT_QPA_PLATFORM=offscreen to run without a display. Exit status 0,
@@ -24,8 +30,10 @@
 #include <QApplication>
 #include <QPixmap>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <sys/resource.h>
 #include <time.h>
@@ -45,6 +53,15 @@ double CpuMilliseconds() {
     return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_nsec) / 1e6;
 }
 
+// Resident memory of the process now, in bytes.
+long long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long nPages = 0;
+    long long nResident = 0;
+    statm >> nPages >> nResident;
+    return nResident * 4096;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +77,9 @@ int main(int argc, char** argv) {
     CSIA451_Grid grid(store);
     grid.CreateControl(nullptr, QRect(0, 0, 1280, 820), 1234);
     grid.LayoutColumns();
+    grid.resize(1280, 820);
+    grid.show();
+    QApplication::processEvents();
     CConsoleInteraction ui;
 
     double dRebuildMs = 0.0;
@@ -68,22 +88,30 @@ int main(int argc, char** argv) {
     store.m_strFilePath = listArgs[1].toStdString();
     if (!LoadTender(store, ui).bLoaded)
         return 2;
+    const long long nLoadedBytes = ResidentBytes();
     const auto rebuildStart = std::chrono::steady_clock::now();
     grid.RebuildGrid();
     dRebuildMs = MillisecondsSince(rebuildStart);
     const double dLoadMs = MillisecondsSince(start);
     const double dLoadCpuMs = CpuMilliseconds() - dCpuStart;
+    const long long nGridBytes = ResidentBytes() - nLoadedBytes;
+    // What is left for the window to do before the user sees the rows.
+    QApplication::processEvents();
+    grid.repaint();
+    grid.viewport()->repaint();
+    const double dUsableMs = MillisecondsSince(start);
 
-    grid.resize(1280, 820);
     const auto paintStart = std::chrono::steady_clock::now();
     const QPixmap pixmap = grid.grab();
     const double dPaintMs = MillisecondsSince(paintStart);
 
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("load_ms=%.1f load_cpu_ms=%.1f rebuild_ms=%.1f paint_ms=%.1f rows=%d positions=%zu "
-                "maxrss_kb=%ld\n",
-                dLoadMs, dLoadCpuMs, dRebuildMs, dPaintMs, grid.RowCount(),
-                store.m_listPositionKeys.size(), usage.ru_maxrss);
+    const size_t nPositions = std::max<size_t>(1, store.m_listPositionKeys.size());
+    std::printf("load_ms=%.1f load_cpu_ms=%.1f rebuild_ms=%.1f usable_ms=%.1f paint_ms=%.1f "
+                "rows=%d positions=%zu grid_bytes=%lld maxrss_kb=%ld\n",
+                dLoadMs, dLoadCpuMs, dRebuildMs, dUsableMs, dPaintMs, grid.RowCount(),
+                store.m_listPositionKeys.size(), nGridBytes / static_cast<long long>(nPositions),
+                usage.ru_maxrss);
     return pixmap.isNull() ? 1 : 0;
 }

@@ -348,6 +348,13 @@ CSizeResult CBench::Measure(long nPositions) {
         CRun rebuild = grid;
         rebuild.dWallMs = Field(strLine, "rebuild_ms");
         result["rebuild"].Add(rebuild);
+        CRun usable = grid;
+        usable.dWallMs = Field(strLine, "usable_ms");
+        result["usable"].Add(usable);
+        // Bytes, not milliseconds: the series keeps its median all the same.
+        CRun bytes = grid;
+        bytes.dWallMs = Field(strLine, "grid_bytes");
+        result["gridbytes"].Add(bytes);
         result["gridprocess"].Add(grid);
     }
     if (!m_options.bKeep)
@@ -535,6 +542,10 @@ void PrintTable(const std::vector<CSizeResult>& listResults, bool bReference) {
     table.Row("grid: load + RebuildGrid, offscreen", ms("grid"), wall("grid"), true);
     table.Row("  of which RebuildGrid", ms("rebuild"), wall("rebuild"), true);
     table.Row("  grid / core load", ratio("grid", "load"), none, false);
+    table.Row("grid: to a usable grid, window shown", ms("usable"), wall("usable"), true);
+    table.Row(
+        "grid: memory of the rows per position",
+        [](const CSizeResult& r) { return Fixed(r.Wall("gridbytes"), 0, " B"); }, none, false);
     table.Rule();
     auto cpu = [](const char* psz) { return [psz](const CSizeResult& r) { return r.Cpu(psz); }; };
     auto cpuMs = [](const char* psz) {

@@ -58,6 +58,9 @@ public:
         ++m_nWaitCount;
     }
     void EndWaitCursor() override { --m_nWaitDepth; }
+    void Progress(long long nDone, long long nTotal) override {
+        m_listProgress.emplace_back(nDone, nTotal);
+    }
 
     std::vector<CMessage> m_listMessages;
     std::vector<CFileRequest> m_listRequests;
@@ -66,6 +69,7 @@ public:
     std::deque<EAnswer> m_listYesNoCancel;
     int m_nWaitDepth = 0;
     int m_nWaitCount = 0;
+    std::vector<std::pair<long long, long long>> m_listProgress; // done, total
 };
 
 // A fresh folder under the system temporary directory, removed at the end.

@@ -209,6 +209,10 @@ void CMainFrame::RunCommand(int nCommand) {
     QAction* pAction = m_mapActions.value(nCommand, nullptr);
     if (pAction && !pAction->isEnabled())
         return;
+    // A load, save or rebuild that lets the window paint is not to be
+    // interrupted by another command.
+    if (m_view.IsBusy())
+        return;
     switch (nCommand) {
     case cmd::kFileOpen:
         m_view.OnFileOpen();
@@ -423,6 +427,8 @@ void CMainFrame::FillRecentFiles() {
 }
 
 void CMainFrame::OpenRecentFile(const QString& strPath) {
+    if (m_view.IsBusy())
+        return;
     // The same road as File > Open: the save prompt first.
     if (!m_doc.SaveModified(m_ui, [this] { m_view.SaveSiaFile(); }))
         return;
@@ -442,7 +448,10 @@ void CMainFrame::ShowAbout() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
-    if (m_doc.SaveModified(m_ui, [this] { m_view.SaveSiaFile(); }))
+    // The window stays while a tender is read or written.
+    if (m_view.IsBusy())
+        pEvent->ignore();
+    else if (m_doc.SaveModified(m_ui, [this] { m_view.SaveSiaFile(); }))
         pEvent->accept();
     else
         pEvent->ignore();

@@ -1,5 +1,7 @@
 #include "docview/csia451_view.h"
 
+#include "docview/cbusyprogress.h"
+#include "grid/cresourcetext.h"
 #include "mail/cmailcommand.h"
 #include "packing/chierarchyfile.h"
 #include "packing/chierarchyreader.h"
@@ -13,6 +15,7 @@
 #include "totals/ctotals.h"
 #include "totals/ctotalsdlg.h"
 
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -23,6 +26,28 @@
 #include <new>
 
 namespace tessaro {
+
+namespace {
+
+// Marks the view busy with the given progress for the lifetime of the object.
+// A price being typed is taken first, as when the focus leaves the grid: the
+// progress window would take the focus in the middle of the work.
+class CBusyScope {
+public:
+    CBusyScope(CBusyProgress*& pCurrent, CBusyProgress& busy, CGridControl& grid)
+        : m_pCurrent(pCurrent) {
+        grid.EndEditing();
+        m_pCurrent = &busy;
+    }
+    ~CBusyScope() { m_pCurrent = nullptr; }
+    CBusyScope(const CBusyScope&) = delete;
+    CBusyScope& operator=(const CBusyScope&) = delete;
+
+private:
+    CBusyProgress*& m_pCurrent;
+};
+
+} // namespace
 
 CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pParent)
     : QWidget(pParent), m_doc(doc), m_ui(ui), m_grid(m_store) {
@@ -40,6 +65,10 @@ CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pPar
         emit StateChanged();
     });
     m_grid.m_fnViewCommand = [this](int nCommand) { OnViewOption(nCommand); };
+    m_grid.m_fnProgress = [this](long long nDone, long long nTotal) {
+        if (m_pBusy)
+            m_pBusy->Progress(nDone, nTotal);
+    };
     m_grid.SetUserInteraction(&m_ui);
     m_fnChooseFont = [this](const QFont& fontInitial) -> std::optional<QFont> {
         bool bOk = false;
@@ -74,6 +103,14 @@ void CSIA451_View::SetSettings(QSettings* pSettings) {
 }
 
 bool CSIA451_View::ReadFile(const QString& strPath) {
+    if (IsBusy())
+        return false;
+    CBusyProgress busy(this, m_ui,
+                       ResourceText(kIdProgressReading).arg(QFileInfo(strPath).fileName()),
+                       m_nProgressDelayMs);
+    CBusyScope scope(m_pBusy, busy, m_grid);
+    // Reading fills the first half of the progress bar, the rows the second.
+    busy.SetStage(0, 500);
     // The tender is read into a store of its own, so that the one on screen
     // stays whole (its rows, its title, its prices and whether they are
     // saved) when nothing of the new one could be read.
@@ -88,12 +125,12 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
     options.bKeepUncompressedHierarchy = m_bKeepUncompressedHierarchy;
     CSiaLoadResult result;
     try {
-        result = LoadTender(loaded, m_ui, options);
+        result = LoadTender(loaded, busy, options);
     } catch (const std::bad_alloc&) {
         // What was read is let go; the window stays usable.
         RemoveHierarchyCopy(loaded.m_strHierarchyTemp);
         CSiaReader::ClearStore(loaded);
-        m_ui.Message(FormatResource(CResourceTable::Text(kIdOutOfMemory), {loaded.m_strFilePath}),
+        busy.Message(FormatResource(CResourceTable::Text(kIdOutOfMemory), {loaded.m_strFilePath}),
                      true);
     }
     if (!result.bLoaded && loaded.m_mapPositions.empty()) {
@@ -110,6 +147,7 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
     m_store = std::move(loaded);
     m_doc.SetModifiedFlag(false);
     if (result.bLoaded) {
+        busy.SetStage(500, 1000, ResourceText(kIdProgressRows));
         m_grid.RebuildGrid();
     } else {
         CSiaReader::ClearStore(m_store);
@@ -125,13 +163,17 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
 }
 
 bool CSIA451_View::SaveSiaFile() {
-    const CSiaSaveResult result = CSiaWriter(m_store, m_ui).SaveSiaFile();
+    if (IsBusy())
+        return false;
+    CBusyProgress busy(this, m_ui, ResourceText(kIdProgressSaving), m_nProgressDelayMs);
+    CBusyScope scope(m_pBusy, busy, m_grid);
+    const CSiaSaveResult result = CSiaWriter(m_store, busy).SaveSiaFile();
     AfterSave(result);
     return result.bSaved;
 }
 
 bool CSIA451_View::SaveSiaFileAs() {
-    if (!CanSave())
+    if (!CanSave() || IsBusy())
         return false;
     CFileRequest request;
     request.strFilter = FormatResource(CResourceTable::Text(kIdSetFileFilter), {"1", "1"});
@@ -141,7 +183,9 @@ bool CSIA451_View::SaveSiaFileAs() {
     const std::optional<std::string> strChosen = m_ui.AskForFile(request);
     if (!strChosen)
         return false;
-    const CSiaSaveResult result = CSiaWriter(m_store, m_ui).SaveSiaFileAs(NewSetBase(*strChosen));
+    CBusyProgress busy(this, m_ui, ResourceText(kIdProgressSaving), m_nProgressDelayMs);
+    CBusyScope scope(m_pBusy, busy, m_grid);
+    const CSiaSaveResult result = CSiaWriter(m_store, busy).SaveSiaFileAs(NewSetBase(*strChosen));
     AfterSave(result);
     if (result.bSaved)
         emit Loaded(QString::fromStdString(m_store.m_strFilePath));
@@ -181,6 +225,8 @@ std::string CSIA451_View::NewSetBase(const std::string& strChosen) {
 }
 
 void CSIA451_View::OnFileOpen() {
+    if (IsBusy())
+        return;
     if (!m_doc.SaveModified(m_ui, [this] { SaveSiaFile(); }))
         return;
     CFileRequest request;
@@ -195,7 +241,11 @@ void CSIA451_View::OnFileOpen() {
 }
 
 void CSIA451_View::OnOpenHierarchyFile() {
-    if (CHierarchyReader(m_store, m_ui, m_bKeepUncompressedHierarchy).ReadHierarchyFile(""))
+    if (IsBusy())
+        return;
+    CBusyProgress busy(this, m_ui, ResourceText(kIdProgressRows), m_nProgressDelayMs);
+    CBusyScope scope(m_pBusy, busy, m_grid);
+    if (CHierarchyReader(m_store, busy, m_bKeepUncompressedHierarchy).ReadHierarchyFile(""))
         m_grid.RebuildGrid();
     m_grid.RepaintAll();
     emit StateChanged();
@@ -223,6 +273,10 @@ void CSIA451_View::OnSendMail() {
 }
 
 void CSIA451_View::OnViewOption(int nCommand) {
+    if (IsBusy())
+        return;
+    CBusyProgress busy(this, m_ui, ResourceText(kIdProgressRows), m_nProgressDelayMs);
+    CBusyScope scope(m_pBusy, busy, m_grid);
     auto invert = [](int& nFlag) { nFlag = nFlag ? 0 : 1; };
     switch (nCommand) {
     case cmd::kViewFullText:
@@ -265,6 +319,8 @@ void CSIA451_View::OnViewOption(int nCommand) {
 }
 
 void CSIA451_View::OnChangeFont() {
+    if (IsBusy())
+        return;
     const int nDpi = m_grid.ScreenDpi();
     // The dialog shows the size that was chosen: the stored height is one
     // point less, in screen pixels.
@@ -303,6 +359,8 @@ void CSIA451_View::OnChangeFont() {
     if (nIndex == nOldIndex)
         return;
     m_grid.SaveViewSettings();
+    CBusyProgress busy(this, m_ui, ResourceText(kIdProgressRows), m_nProgressDelayMs);
+    CBusyScope scope(m_pBusy, busy, m_grid);
     m_grid.SetDefaultFont(nIndex);
     m_grid.RebuildGrid();
     m_grid.RepaintAll();

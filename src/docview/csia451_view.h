@@ -24,6 +24,7 @@ class QSettings;
 
 namespace tessaro {
 
+class CBusyProgress;
 class CPrintPreviewDlg;
 class CTotalsDlg;
 
@@ -97,12 +98,19 @@ public:
     bool CanShowTotals() const;
     bool IsOptionChecked(int nCommand) const;
 
+    // Whether long work (a load, a save, a rebuild of the rows) is running:
+    // commands that arrive meanwhile are not run.
+    bool IsBusy() const { return m_pBusy != nullptr; }
+
     CSiaStore& Store() { return m_store; }
     CSIA451_Grid& Grid() { return m_grid; }
     CTessaroDoc& Document() { return m_doc; }
 
     // The user's "EEFile" setting: keep an uncompressed copy of hierarchy files.
     bool m_bKeepUncompressedHierarchy = false;
+
+    // How long long work runs before its progress window shows; tests set 0.
+    int m_nProgressDelayMs = 500;
 
     int m_nPrintPage = 0;
     bool m_bPrinting = false;
@@ -131,6 +139,8 @@ private:
     CSIA451_Grid m_grid;
     std::unique_ptr<QPrinter> m_pPrinter;
     CXdgEmailTransport m_mailTransport;
+    // The progress of the long work that runs, or null.
+    CBusyProgress* m_pBusy = nullptr;
 };
 
 } // namespace tessaro

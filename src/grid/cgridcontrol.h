@@ -171,6 +171,9 @@ public:
     // of 32 or more is typed into it through FilterEditChar, replacing the text.
     void BeginEdit(int nKey);
     bool IsEditing() const;
+    // Ends an edit in progress as a move of the focus elsewhere does: the
+    // typed text goes to EndEdit, and the editor closes.
+    void EndEditing();
     // The open in-place editor (a QLineEdit), or nullptr.
     QWidget* EditorWidget() const;
     // false holds back RepaintAll and view updates; the view then sees no

@@ -333,6 +333,11 @@ bool CGridControl::IsEditing() const {
     return m_pDelegate->IsEditing();
 }
 
+void CGridControl::EndEditing() {
+    if (QWidget* pEditor = EditorWidget())
+        m_pDelegate->ViewClosesEditor(pEditor);
+}
+
 QWidget* CGridControl::EditorWidget() const {
     return m_pDelegate->Editor();
 }

@@ -230,8 +230,10 @@ void CSIA451_Grid::RebuildGrid() {
         if (pPosition)
             nRows += pPosition->m_listTextBlocks.size() + pPosition->m_listQuantities.size() + 2;
     ReserveRows(static_cast<int>(std::min<size_t>(nRows, INT_MAX)));
-    for (const std::string& strKey : m_store.m_listPositionKeys) {
-        CSiaPosition* pPosition = m_store.FindPosition(strKey);
+    const size_t nPositions = m_store.m_listPositionKeys.size();
+    for (size_t i = 0; i < nPositions; ++i) {
+        ReportProgress(i, nPositions);
+        CSiaPosition* pPosition = m_store.FindPosition(m_store.m_listPositionKeys[i]);
         if (!pPosition)
             continue;
         AllocateRows(*pPosition);
@@ -243,10 +245,20 @@ void CSIA451_Grid::RebuildGrid() {
 void CSIA451_Grid::RefreshRows() {
     CWaitCursorGuard wait;
     SetPainting(false);
-    for (const std::string& strKey : m_store.m_listPositionKeys)
-        if (CSiaPosition* pPosition = m_store.FindPosition(strKey))
+    const size_t nPositions = m_store.m_listPositionKeys.size();
+    for (size_t i = 0; i < nPositions; ++i) {
+        ReportProgress(i, nPositions);
+        if (CSiaPosition* pPosition = m_store.FindPosition(m_store.m_listPositionKeys[i]))
             FillPositionRows(*pPosition);
+    }
     SetPainting(true);
+}
+
+void CSIA451_Grid::ReportProgress(size_t nDone, size_t nTotal) const {
+    // A block of positions takes a few milliseconds to fill.
+    constexpr size_t kBlock = 512;
+    if (m_fnProgress && nDone % kBlock == 0)
+        m_fnProgress(static_cast<long long>(nDone), static_cast<long long>(nTotal));
 }
 
 void CSIA451_Grid::AllocateRows(CSiaPosition& position) {

@@ -103,6 +103,9 @@ public:
     // commands by their ids.
     std::function<void()> m_fnModified;
     std::function<void(int nCommand)> m_fnViewCommand;
+    // Told every so often how many positions of how many a rebuild or a
+    // refresh of the rows has done, so that the window can show progress.
+    std::function<void(long long nDone, long long nTotal)> m_fnProgress;
     // Where a typed price that is refused is explained (with a beep); the
     // caller owns it. Without one a refusal only beeps.
     void SetUserInteraction(CUserInteraction* pUi) { m_pUi = pUi; }
@@ -190,6 +193,8 @@ private:
     // The price and amount cells of a position's rows from its lines.
     void RefreshPriceCells(CSiaPosition& position);
     void Merge(int nColumn1, int nRow1, int nColumn2, int nRow2);
+    // Tells m_fnProgress about position nDone of nTotal, once per block.
+    void ReportProgress(size_t nDone, size_t nTotal) const;
 
     CSiaStore& m_store;
     CUserInteraction* m_pUi = nullptr;

@@ -6,6 +6,7 @@
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace tessaro {
@@ -50,7 +51,10 @@ bool CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool b
     if (!file)
         return false;
     m_store.m_bChapterTitlesRead = 1;
-    CSiaReader(m_store, m_ui).ParseSiaStream(file, 1, true, bHeadersOnly);
+    std::error_code ec;
+    const auto nSize = std::filesystem::file_size(strPath, ec);
+    CSiaReader(m_store, m_ui)
+        .ParseSiaStream(file, 1, true, bHeadersOnly, ec ? 0 : static_cast<long long>(nSize));
     return true;
 }
 

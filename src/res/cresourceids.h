@@ -137,6 +137,10 @@
     X(kIdPageHeaderPage, 1046)                                                 \
     X(kIdPrintingPage, 2027)                                                   \
     X(kIdPrintingCancel, 2028)                                                 \
+    /* The progress window of long work: reading, saving, the rows. */         \
+    X(kIdProgressReading, 2029)                                                \
+    X(kIdProgressSaving, 2030)                                                 \
+    X(kIdProgressRows, 2031)                                                   \
     /* The totals dialog. */                                                   \
     X(kIdTotalsTitle, 2010)                                                    \
     X(kIdTotalsClose, 2011)                                                    \

@@ -287,6 +287,13 @@ constexpr CStringRow kStrings[] = {
     // The progress window of a print run; %1 the page printed, %2 the last.
     {2027, "Drucken: Seite %1 von %2", "Impression : page %1 sur %2", "Stampa: pagina %1 di %2"},
     {2028, "Abbrechen", "Annuler", "Annulla"},
+    // The progress window of long work; %1 the file name.
+    {2029, "Die Ausschreibung %1 wird gelesen …", "Lecture de l'appel d'offres %1 …",
+     "Lettura del capitolato %1 …"},
+    {2030, "Die Preise werden gespeichert …", "Enregistrement des prix …",
+     "Salvataggio dei prezzi …"},
+    {2031, "Die Positionen werden angezeigt …", "Affichage des positions …",
+     "Visualizzazione delle posizioni …"},
     // The steps of the undo stack: the key of the position priced, the
     // number of prices pasted.
     {2040, "Preis %s", "Prix %s", "Prezzo %s"},

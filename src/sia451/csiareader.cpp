@@ -24,6 +24,8 @@ constexpr char kCtrlZ = '\x1A';
 // Price offsets are 32-bit in the store; a file whose lines start beyond this
 // is read no further (it then lacks its end record and does not load).
 constexpr long long kLastLineOffset = INT_MAX - 256;
+// Progress is reported about once per this many bytes read.
+constexpr long long kProgressBytes = 256 * 1024;
 
 bool IsRegularFile(const std::string& strPath) {
     std::error_code ec;
@@ -193,7 +195,7 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
         if (!bHeadersOnly)
             m_store.ReserveForFile(nSize);
         const size_t nMessagesBefore = m_listMessages.size();
-        int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly);
+        int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly, stamp->nSize);
         if (file.bad())
             return fail(kIdUnreadable);
         if (nContinuation == 0) {
@@ -213,7 +215,7 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
 }
 
 int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode,
-                               bool bHeadersOnly) {
+                               bool bHeadersOnly, long long nStreamSize) {
     CWaitCursor wait(m_ui);
     m_strCatalogueKind.clear();
     m_lastLabel.bValid = false;
@@ -226,10 +228,15 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
     bool bNewline = true;
     m_bLastLineCut = false;
     m_bEndRecordRead = false;
+    long long nNextProgress = 0;
     while (nOffset <= kLastLineOffset && lines.Next(strLine, nTaken, bNewline)) {
         m_bLastLineCut = !bNewline;
         const long long nLineOffset = nOffset;
         nOffset += static_cast<long long>(nTaken);
+        if (nOffset >= nNextProgress) {
+            m_ui.Progress(nLineOffset, nStreamSize);
+            nNextProgress = nOffset + kProgressBytes;
+        }
         if (!strLine.empty() && strLine.back() == '\r')
             strLine.remove_suffix(1);
         if (strLine.empty())

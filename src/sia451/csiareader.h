@@ -54,8 +54,9 @@ public:
     // bHierarchyMode the stream is a hierarchy file, which adds titles,
     // texts and positions but no quantity lines. With bHeadersOnly,
     // catalogue (B) and position (G) records are skipped.
+    // nStreamSize, when known, is what progress is reported against.
     int ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyMode,
-                       bool bHeadersOnly = false);
+                       bool bHeadersOnly = false, long long nStreamSize = 0);
 
 private:
     bool HandleHeader();

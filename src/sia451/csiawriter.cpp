@@ -164,10 +164,15 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     if (bSaveAs && !NameTargets(*pNewBase, listFiles, strHierarchyTarget))
         return finish(false);
 
+    // Progress in steps: each file is read and checked, then copied.
+    const auto nSteps = static_cast<long long>(2 * listFiles.size());
+    long long nStep = 0;
+
     // Check every file before the first one is written. A Save As only
     // reads the files: a set the planner sent read-only can be saved so.
     std::vector<std::string> listBytes(listFiles.size());
     for (size_t i = 0; i < listFiles.size(); ++i) {
+        m_ui.Progress(nStep++, nSteps);
         if (!IsUnchanged(listFiles[i]))
             return finish(false);
         if ((!bSaveAs && !IsWritable(listFiles[i].strPath)) ||
@@ -207,6 +212,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         return finish(false);
     };
     for (size_t i = 0; i < listFiles.size(); ++i) {
+        m_ui.Progress(nStep++, nSteps);
         CSetFile& file = listFiles[i];
         // A save in place replaces the file a link points to, not the link.
         std::error_code ec;

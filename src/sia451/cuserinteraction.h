@@ -48,6 +48,12 @@ public:
     // The wait cursor, shown between the two calls (they nest).
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
+
+    // How far long work (reading a file, saving) has got: nDone of nTotal
+    // units of the step it is in, reported every so often; an nTotal of 0
+    // or less says the end is not known. The window may show it and let
+    // itself be painted meanwhile.
+    virtual void Progress(long long /*nDone*/, long long /*nTotal*/) {}
 };
 
 // Shows the wait cursor for the lifetime of the object.
@@ -82,6 +88,7 @@ public:
     }
     void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
     void EndWaitCursor() override { m_inner.EndWaitCursor(); }
+    void Progress(long long nDone, long long nTotal) override { m_inner.Progress(nDone, nTotal); }
 
 private:
     CUserInteraction& m_inner;
