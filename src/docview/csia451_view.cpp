@@ -23,11 +23,13 @@
 namespace tessaro {
 
 CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pParent)
-    : QWidget(pParent), m_doc(doc), m_ui(ui), m_grid(m_store) {
+    : QWidget(pParent), m_doc(doc), m_ui(ui), m_grid(m_store), m_findBar(m_grid, this) {
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->setSpacing(0);
     m_grid.CreateControl(this, QRect(0, 0, 50, 50), 1234);
     pLayout->addWidget(&m_grid);
+    pLayout->addWidget(&m_findBar);
     m_grid.m_fnModified = [this] { m_doc.MarkModified(); };
     m_grid.m_fnViewCommand = [this](int nCommand) { OnViewOption(nCommand); };
     m_grid.SetUserInteraction(&m_ui);
@@ -93,6 +95,7 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
     // is left of a failed load is not shown half.
     RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
     m_store = std::move(loaded);
+    m_findBar.Invalidate();
     m_doc.SetModifiedFlag(false);
     if (result.bLoaded) {
         m_grid.RebuildGrid();
@@ -175,8 +178,10 @@ void CSIA451_View::OnFileOpen() {
 }
 
 void CSIA451_View::OnOpenHierarchyFile() {
-    if (CHierarchyReader(m_store, m_ui, m_bKeepUncompressedHierarchy).ReadHierarchyFile(""))
+    if (CHierarchyReader(m_store, m_ui, m_bKeepUncompressedHierarchy).ReadHierarchyFile("")) {
         m_grid.RebuildGrid();
+        m_findBar.Invalidate(); // new positions, texts and titles
+    }
     m_grid.RepaintAll();
     emit StateChanged();
 }
@@ -283,6 +288,26 @@ void CSIA451_View::OnShowTotals() {
         dialog.exec();
 }
 
+void CSIA451_View::OnFind() {
+    if (CanFind())
+        m_findBar.Open(CFindBar::EMode::Find);
+}
+
+void CSIA451_View::OnFindNext() {
+    if (CanFind())
+        m_findBar.FindNext();
+}
+
+void CSIA451_View::OnFindPrevious() {
+    if (CanFind())
+        m_findBar.FindPrevious();
+}
+
+void CSIA451_View::OnGoTo() {
+    if (CanFind())
+        m_findBar.Open(CFindBar::EMode::GoTo);
+}
+
 bool CSIA451_View::PrintTotals(QPrinter& printer) {
     CTotalsDlg dialog(m_store, m_grid.UsableFont(m_grid.FontDescriptionAt(m_grid.m_nFontIndex)),
                       m_ui, this);
@@ -297,6 +322,9 @@ bool CSIA451_View::CanSendMail() const {
 }
 bool CSIA451_View::CanShowTotals() const {
     return m_grid.RowCount() >= 1;
+}
+bool CSIA451_View::CanFind() const {
+    return m_store.m_bLoaded && m_grid.RowCount() >= 1;
 }
 
 bool CSIA451_View::IsOptionChecked(int nCommand) const {

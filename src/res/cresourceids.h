@@ -141,7 +141,14 @@
     X(kIdPreviewZoomIn, 2023)                                                  \
     X(kIdPreviewZoomOut, 2024)                                                 \
     X(kIdPreviewClose, 2025)                                                   \
-    X(kIdPreviewPageOf, 2026)
+    X(kIdPreviewPageOf, 2026)                                                  \
+    /* The find bar: its labels, "3 von 17", no hits, an unknown number. */    \
+    X(kIdFindLabel, 2030)                                                      \
+    X(kIdGoToLabel, 2031)                                                      \
+    X(kIdFindHitOf, 2032)                                                      \
+    X(kIdFindNoHits, 2033)                                                     \
+    X(kIdGoToUnknown, 2034)                                                    \
+    X(kIdFindClose, 2035)
 // clang-format on
 
 namespace tessaro {
@@ -189,6 +196,10 @@ inline constexpr int kOpenHierarchyFile = 32783;
 inline constexpr int kChangeFont = 32784;
 inline constexpr int kViewGreyInput = 32785;
 inline constexpr int kSendMail = 32786;
+inline constexpr int kEditFind = 32787;
+inline constexpr int kEditGoTo = 32788;
+inline constexpr int kEditFindNext = 32791;
+inline constexpr int kEditFindPrevious = 32792;
 
 // Items of the grid's context menu; the grid hands each on as the view
 // command of the same name.

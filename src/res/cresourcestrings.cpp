@@ -275,6 +275,17 @@ constexpr CStringRow kStrings[] = {
     // The progress window of a print run; %1 the page printed, %2 the last.
     {2027, "Drucken: Seite %1 von %2", "Impression : page %1 sur %2", "Stampa: pagina %1 di %2"},
     {2028, "Abbrechen", "Annuler", "Annulla"},
+    // The find bar below the grid: the field's label when it finds a text
+    // and when it goes to a position number; %1 is the hit shown, %2 the
+    // count; %s is the number as it was typed.
+    {2030, "Suchen:", "Rechercher :", "Cerca:"},
+    {2031, "Gehe zu Position:", "Atteindre la position :", "Vai alla posizione:"},
+    {2032, "%1 von %2", "%1 sur %2", "%1 di %2"},
+    {2033, "Keine Treffer", "Aucun résultat", "Nessun risultato"},
+    {2034, "Die Position «%s» gibt es in diesem Angebot nicht.",
+     "La position « %s » n'existe pas dans cette offre.",
+     "La posizione «%s» non esiste in questa offerta."},
+    {2035, "Schliessen (Esc)", "Fermer (Échap)", "Chiudi (Esc)"},
 
     // Status-bar prompts of the commands: status text, line feed, tooltip.
     // The unit-column toggle (32779) has none.
@@ -310,6 +321,19 @@ constexpr CStringRow kStrings[] = {
      "Colonna di immissione su sfondo grigio\nColonna di immissione su sfondo grigio"},
     {32786, "Erstellen einer E-Mail-Nachricht", "Création d'un message e-mail",
      "Creazione di un messaggio e-mail"},
+    {32787, "Sucht einen Text in Positionsnummern, Texten und Hierarchietiteln.\nSuchen",
+     "Recherche un texte dans les numéros de position, les textes et les titres de la "
+     "hiérarchie.\nRechercher",
+     "Cerca un testo nei numeri di posizione, nei testi e nei titoli della gerarchia.\nCerca"},
+    {32788, "Geht zur Position mit der eingegebenen Nummer.\nGehe zu",
+     "Atteint la position du numéro saisi.\nAtteindre",
+     "Va alla posizione con il numero immesso.\nVai a"},
+    {32791, "Geht zum nächsten Treffer der Suche.\nWeitersuchen",
+     "Va au résultat suivant de la recherche.\nRechercher le suivant",
+     "Va al risultato successivo della ricerca.\nCerca successivo"},
+    {32792, "Geht zum vorherigen Treffer der Suche.\nRückwärts suchen",
+     "Va au résultat précédent de la recherche.\nRechercher le précédent",
+     "Va al risultato precedente della ricerca.\nCerca precedente"},
 
     // Application title and idle text of the status bar.
     {57344, "Tessaro", "Tessaron", "Tessarino"},
