@@ -219,6 +219,19 @@ TEST_F(FindBarTest, TypingOnKeepsAHitThatStillMatchesAndSaysWhenNothingDoes) {
     }
 }
 
+TEST_F(FindBarTest, AReadTenderIsSearchedAfresh) {
+    Find("aussentur");
+    Press(Qt::Key_Escape);
+    // The positions found before are gone with the old store; F3 finds
+    // those of the tender read now.
+    ASSERT_TRUE(m_pFrame->View().ReadFile(QString::fromStdString(m_dir.Path("Muster.01S"))));
+    Grid().MoveTo(Grid().m_nColPosition, 0);
+    Press(Qt::Key_F3);
+    EXPECT_EQ(KeyAtCursor(), "221 111.100");
+    EXPECT_EQ(Cursor(), CellOf("221 111.100"));
+    EXPECT_EQ(Bar().StatusText(), "1 von 6");
+}
+
 TEST_F(FindBarTest, HiddenHeadingsAreNoHits) {
     // Without the hierarchy the headings without quantities are hidden: the
     // heading of "Grütacker" cannot be shown, and of the two hits of
