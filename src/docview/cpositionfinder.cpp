@@ -73,8 +73,13 @@ QString CPositionFinder::Fold(const QString& strText) {
             strFolded += ' ';
             bBlankPending = false;
         }
+        const char16_t nCode = ch.unicode();
+        if (nCode < 128) { // most of a text: no table look-up needed
+            strFolded += nCode >= 'A' && nCode <= 'Z' ? QChar(nCode + ('a' - 'A')) : ch;
+            continue;
+        }
         // Letters that have no decomposition but are typed as two.
-        switch (ch.unicode()) {
+        switch (nCode) {
         case 0x00DF: // ß
             strFolded += QStringLiteral("ss");
             continue;
@@ -94,6 +99,10 @@ QString CPositionFinder::Fold(const QString& strText) {
 }
 
 QString CPositionFinder::SearchText(const CSiaStore& store, const CSiaPosition& position) {
+    return SearchFields(store, position).join('\n');
+}
+
+QStringList CPositionFinder::SearchFields(const CSiaStore& store, const CSiaPosition& position) {
     QStringList listFields;
     listFields << Q(position.m_strKey) << Q(position.m_strTitle) << Q(position.m_strText);
     if (!position.m_strJoinedText.empty() && position.m_strJoinedText != position.m_strText)
@@ -106,7 +115,7 @@ QString CPositionFinder::SearchText(const CSiaStore& store, const CSiaPosition& 
             if (!strTitle.isEmpty() && !listFields.contains(strTitle))
                 listFields << strTitle;
     listFields.removeAll(QString());
-    return listFields.join('\n');
+    return listFields;
 }
 
 void CPositionFinder::Index(const CSiaStore& store) {
@@ -118,7 +127,7 @@ void CPositionFinder::Index(const CSiaStore& store) {
             continue;
         // Each field is folded alone, so that the line feeds between them
         // stay and no query matches across two fields.
-        QStringList listFolded = SearchText(store, *pPosition).split('\n');
+        QStringList listFolded = SearchFields(store, *pPosition);
         for (QString& strField : listFolded)
             strField = Fold(strField);
         m_listEntries.push_back({pPosition, listFolded.join('\n')});

@@ -16,6 +16,7 @@
 #include "sia451/csiastore.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -28,7 +29,9 @@ public:
     // folded, and every run of white space made one blank.
     static QString Fold(const QString& strText);
 
-    // The searchable text of a position, one field per line, not folded.
+    // The searchable fields of a position, not folded; and the same as one
+    // text, a field per line.
+    static QStringList SearchFields(const CSiaStore& store, const CSiaPosition& position);
     static QString SearchText(const CSiaStore& store, const CSiaPosition& position);
 
     // Reads the searchable text of every position in display order.
