@@ -316,16 +316,18 @@ TEST(ResourceMenus, TextsAreWellFormed) {
 
 TEST(ResourceMenus, GermanMenuHoldsTheExpectedCommands) {
     const std::vector<int> listExpected = {
-        cmd::kFileOpen,          cmd::kFileSave,        cmd::kFileSaveAs,
-        cmd::kOpenHierarchyFile, cmd::kFilePrint,       cmd::kFilePrintPreview,
-        cmd::kFilePrintSetup,    cmd::kFileMru,         cmd::kAppExit,
-        cmd::kEditUndo,          cmd::kEditRedo,        cmd::kEditCut,
-        cmd::kEditCopy,          cmd::kEditPaste,       cmd::kNextUnpriced,
-        cmd::kPreviousUnpriced,  cmd::kShowTotals,      cmd::kChangeFont,
-        cmd::kViewToolbar,       cmd::kViewStatusBar,   cmd::kViewFullText,
-        cmd::kViewShortText,     cmd::kViewSearchTitle, cmd::kViewUnitColumn,
-        cmd::kViewQuantityLines, cmd::kViewHierarchy,   cmd::kView60CharText,
-        cmd::kViewGreyInput,     cmd::kSendMail,        cmd::kAppAbout};
+        cmd::kFileOpen,          cmd::kFileSave,          cmd::kFileSaveAs,
+        cmd::kOpenHierarchyFile, cmd::kFilePrint,         cmd::kFilePrintPreview,
+        cmd::kFilePrintSetup,    cmd::kFileMru,           cmd::kAppExit,
+        cmd::kEditUndo,          cmd::kEditRedo,          cmd::kEditCut,
+        cmd::kEditCopy,          cmd::kEditPaste,         cmd::kEditFind,
+        cmd::kEditFindNext,      cmd::kEditFindPrevious,  cmd::kEditGoTo,
+        cmd::kNextUnpriced,      cmd::kPreviousUnpriced,  cmd::kShowTotals,
+        cmd::kChangeFont,        cmd::kViewToolbar,       cmd::kViewStatusBar,
+        cmd::kViewFullText,      cmd::kViewShortText,     cmd::kViewSearchTitle,
+        cmd::kViewUnitColumn,    cmd::kViewQuantityLines, cmd::kViewHierarchy,
+        cmd::kView60CharText,    cmd::kViewGreyInput,     cmd::kSendMail,
+        cmd::kAppAbout};
     EXPECT_EQ(MenuCommands(CResourceTable::Menu(ELanguage::German)), listExpected);
 }
 
@@ -415,6 +417,10 @@ TEST(ResourceAccelerators, TableMapsEachKeyOnceToTheRightCommand) {
         {"Ctrl+Insert", cmd::kEditCopy},
         {"Ctrl+V", cmd::kEditPaste},
         {"Shift+Insert", cmd::kEditPaste},
+        {"Ctrl+F", cmd::kEditFind},
+        {"F3", cmd::kEditFindNext},
+        {"Shift+F3", cmd::kEditFindPrevious},
+        {"Ctrl+G", cmd::kEditGoTo},
         {"F6", cmd::kNextPane},
         {"Shift+F6", cmd::kPrevPane},
     };
@@ -430,6 +436,26 @@ TEST(ResourceAccelerators, TableMapsEachKeyOnceToTheRightCommand) {
                          [&](const CAccelerator& acc) { return acc.strKeys == test.pszKeys; });
         ASSERT_NE(it, listGerman.end()) << test.pszKeys;
         EXPECT_EQ(it->nCommand, test.nCommand) << test.pszKeys;
+    }
+}
+
+TEST(ResourceAccelerators, FindAndGoToHaveTheSameKeysInEveryLanguageAndNoOtherCommandHasThem) {
+    const struct {
+        const char* pszKeys;
+        int nCommand;
+    } arrFindKeys[] = {{"Ctrl+F", cmd::kEditFind},
+                       {"F3", cmd::kEditFindNext},
+                       {"Shift+F3", cmd::kEditFindPrevious},
+                       {"Ctrl+G", cmd::kEditGoTo}};
+    for (ELanguage eLanguage : kAllLanguages) {
+        for (const auto& find : arrFindKeys) {
+            std::vector<int> listCommands;
+            for (const CAccelerator& acc : CResourceTable::Accelerators(eLanguage))
+                if (acc.strKeys == find.pszKeys)
+                    listCommands.push_back(acc.nCommand);
+            EXPECT_EQ(listCommands, std::vector<int>{find.nCommand})
+                << find.pszKeys << " " << LanguageName(eLanguage);
+        }
     }
 }
 

@@ -63,6 +63,10 @@ bool HasHandler(int nCommand) {
     case cmd::kFilePrintDirect:
     case cmd::kFilePrintPreview:
     case cmd::kFilePrintSetup:
+    case cmd::kEditFind:
+    case cmd::kEditFindNext:
+    case cmd::kEditFindPrevious:
+    case cmd::kEditGoTo:
         return true;
     default:
         return false;
@@ -247,6 +251,18 @@ void CMainFrame::RunCommand(int nCommand) {
     case cmd::kSendMail:
         m_view.OnSendMail();
         break;
+    case cmd::kEditFind:
+        m_view.OnFind();
+        break;
+    case cmd::kEditFindNext:
+        m_view.OnFindNext();
+        break;
+    case cmd::kEditFindPrevious:
+        m_view.OnFindPrevious();
+        break;
+    case cmd::kEditGoTo:
+        m_view.OnGoTo();
+        break;
     case cmd::kAppExit:
         close();
         break;
@@ -296,6 +312,9 @@ void CMainFrame::UpdateCommands() {
             bEnabled = m_view.CanShowTotals();
         if (nCommand == cmd::kSendMail)
             bEnabled = m_view.CanSendMail();
+        if (nCommand == cmd::kEditFind || nCommand == cmd::kEditFindNext ||
+            nCommand == cmd::kEditFindPrevious || nCommand == cmd::kEditGoTo)
+            bEnabled = m_view.CanFind();
         if (nCommand == cmd::kFileSave || nCommand == cmd::kFileSaveAs ||
             nCommand == cmd::kEditPaste || nCommand == cmd::kNextUnpriced ||
             nCommand == cmd::kPreviousUnpriced)

@@ -50,11 +50,13 @@ private:
 } // namespace
 
 CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pParent)
-    : QWidget(pParent), m_doc(doc), m_ui(ui), m_grid(m_store) {
+    : QWidget(pParent), m_doc(doc), m_ui(ui), m_grid(m_store), m_findBar(m_grid, this) {
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->setSpacing(0);
     m_grid.CreateControl(this, QRect(0, 0, 50, 50), 1234);
     pLayout->addWidget(&m_grid);
+    pLayout->addWidget(&m_findBar);
     // The "*" of the title follows the price steps: undoing back to the
     // state last saved (or loaded) takes it away again.
     connect(&m_grid.UndoStack(), &QUndoStack::indexChanged, this, [this] {
@@ -145,6 +147,7 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
     // The steps name lines of the tender that goes now.
     m_grid.UndoStack().clear();
     m_store = std::move(loaded);
+    m_findBar.Invalidate();
     m_doc.SetModifiedFlag(false);
     if (result.bLoaded) {
         busy.SetStage(500, 1000, ResourceText(kIdProgressRows));
@@ -245,8 +248,10 @@ void CSIA451_View::OnOpenHierarchyFile() {
         return;
     CBusyProgress busy(this, m_ui, ResourceText(kIdProgressRows), m_nProgressDelayMs);
     CBusyScope scope(m_pBusy, busy, m_grid);
-    if (CHierarchyReader(m_store, busy, m_bKeepUncompressedHierarchy).ReadHierarchyFile(""))
+    if (CHierarchyReader(m_store, busy, m_bKeepUncompressedHierarchy).ReadHierarchyFile("")) {
         m_grid.RebuildGrid();
+        m_findBar.Invalidate(); // new positions, texts and titles
+    }
     m_grid.RepaintAll();
     emit StateChanged();
 }
@@ -378,6 +383,26 @@ void CSIA451_View::OnShowTotals() {
         dialog.exec();
 }
 
+void CSIA451_View::OnFind() {
+    if (CanFind())
+        m_findBar.Open(CFindBar::EMode::Find);
+}
+
+void CSIA451_View::OnFindNext() {
+    if (CanFind())
+        m_findBar.FindNext();
+}
+
+void CSIA451_View::OnFindPrevious() {
+    if (CanFind())
+        m_findBar.FindPrevious();
+}
+
+void CSIA451_View::OnGoTo() {
+    if (CanFind())
+        m_findBar.Open(CFindBar::EMode::GoTo);
+}
+
 bool CSIA451_View::PrintTotals(QPrinter& printer) {
     CTotalsDlg dialog(m_store, m_grid.UsableFont(m_grid.FontDescriptionAt(m_grid.m_nFontIndex)),
                       m_ui, this);
@@ -392,6 +417,9 @@ bool CSIA451_View::CanSendMail() const {
 }
 bool CSIA451_View::CanShowTotals() const {
     return m_grid.RowCount() >= 1;
+}
+bool CSIA451_View::CanFind() const {
+    return m_store.m_bLoaded && m_grid.RowCount() >= 1;
 }
 
 bool CSIA451_View::IsOptionChecked(int nCommand) const {

@@ -3,6 +3,7 @@
 // it, and the commands that read, save and show it. The main window hands
 // it the document and the user interaction.
 
+#include "docview/cfindbar.h"
 #include "docview/ctessarodoc.h"
 #include "grid/csia451_grid.h"
 #include "mail/cxdgemailtransport.h"
@@ -61,6 +62,11 @@ public:
     void OnViewOption(int nCommand);
     void OnChangeFont();
     void OnShowTotals();
+    // Find and go to, in the find bar below the grid.
+    void OnFind();
+    void OnFindNext();
+    void OnFindPrevious();
+    void OnGoTo();
     // Prints the totals list as the totals dialog's print button does,
     // without any dialog; false when the printer failed (the user was told).
     bool PrintTotals(QPrinter& printer);
@@ -96,6 +102,8 @@ public:
     // Whether there is a tender to save.
     bool CanSave() const { return !m_store.m_mapSetFiles.empty(); }
     bool CanShowTotals() const;
+    // Whether there are positions to find or go to.
+    bool CanFind() const;
     bool IsOptionChecked(int nCommand) const;
 
     // Whether long work (a load, a save, a rebuild of the rows) is running:
@@ -104,6 +112,7 @@ public:
 
     CSiaStore& Store() { return m_store; }
     CSIA451_Grid& Grid() { return m_grid; }
+    CFindBar& FindBar() { return m_findBar; }
     CTessaroDoc& Document() { return m_doc; }
 
     // The user's "EEFile" setting: keep an uncompressed copy of hierarchy files.
@@ -137,6 +146,7 @@ private:
     CUserInteraction& m_ui;
     CSiaStore m_store;
     CSIA451_Grid m_grid;
+    CFindBar m_findBar;
     std::unique_ptr<QPrinter> m_pPrinter;
     CXdgEmailTransport m_mailTransport;
     // The progress of the long work that runs, or null.

@@ -153,7 +153,14 @@
     X(kIdPreviewZoomIn, 2023)                                                  \
     X(kIdPreviewZoomOut, 2024)                                                 \
     X(kIdPreviewClose, 2025)                                                   \
-    X(kIdPreviewPageOf, 2026)
+    X(kIdPreviewPageOf, 2026)                                                  \
+    /* The find bar: its labels, "3 von 17", no hits, an unknown number. */    \
+    X(kIdFindLabel, 2050)                                                      \
+    X(kIdGoToLabel, 2051)                                                      \
+    X(kIdFindHitOf, 2052)                                                      \
+    X(kIdFindNoHits, 2053)                                                     \
+    X(kIdGoToUnknown, 2054)                                                    \
+    X(kIdFindClose, 2055)
 // clang-format on
 
 namespace tessaro {
@@ -204,6 +211,10 @@ inline constexpr int kViewGreyInput = 32785;
 inline constexpr int kSendMail = 32786;
 inline constexpr int kNextUnpriced = 32789;
 inline constexpr int kPreviousUnpriced = 32790;
+inline constexpr int kEditFind = 32787;
+inline constexpr int kEditGoTo = 32788;
+inline constexpr int kEditFindNext = 32791;
+inline constexpr int kEditFindPrevious = 32792;
 
 // Items of the grid's context menu; the grid hands each on as the view
 // command of the same name.

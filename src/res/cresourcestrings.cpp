@@ -298,6 +298,17 @@ constexpr CStringRow kStrings[] = {
     // number of prices pasted.
     {2040, "Preis %s", "Prix %s", "Prezzo %s"},
     {2041, "Einfügen von %s Preisen", "Coller %s prix", "Incolla %s prezzi"},
+    // The find bar below the grid: the field's label when it finds a text
+    // and when it goes to a position number; %1 is the hit shown, %2 the
+    // count; %s is the number as it was typed.
+    {2050, "Suchen:", "Rechercher :", "Cerca:"},
+    {2051, "Gehe zu Position:", "Atteindre la position :", "Vai alla posizione:"},
+    {2052, "%1 von %2", "%1 sur %2", "%1 di %2"},
+    {2053, "Keine Treffer", "Aucun résultat", "Nessun risultato"},
+    {2054, "Die Position «%s» gibt es in diesem Angebot nicht.",
+     "La position « %s » n'existe pas dans cette offre.",
+     "La posizione «%s» non esiste in questa offerta."},
+    {2055, "Schliessen (Esc)", "Fermer (Échap)", "Chiudi (Esc)"},
 
     // Status-bar prompts of the commands: status text, line feed, tooltip.
     // The unit-column toggle (32779) has none.
@@ -333,12 +344,25 @@ constexpr CStringRow kStrings[] = {
      "Colonna di immissione su sfondo grigio\nColonna di immissione su sfondo grigio"},
     {32786, "Erstellen einer E-Mail-Nachricht", "Création d'un message e-mail",
      "Creazione di un messaggio e-mail"},
+    {32787, "Sucht einen Text in Positionsnummern, Texten und Hierarchietiteln.\nSuchen",
+     "Recherche un texte dans les numéros de position, les textes et les titres de la "
+     "hiérarchie.\nRechercher",
+     "Cerca un testo nei numeri di posizione, nei testi e nei titoli della gerarchia.\nCerca"},
+    {32788, "Geht zur Position mit der eingegebenen Nummer.\nGehe zu",
+     "Atteint la position du numéro saisi.\nAtteindre",
+     "Va alla posizione con il numero immesso.\nVai a"},
     {32789, "Geht zur nächsten Mengenzeile ohne Preis.\nNächste Zeile ohne Preis",
      "Va à la ligne de quantité suivante sans prix.\nLigne suivante sans prix",
      "Va alla riga di quantità successiva senza prezzo.\nRiga successiva senza prezzo"},
     {32790, "Geht zur vorherigen Mengenzeile ohne Preis.\nVorherige Zeile ohne Preis",
      "Va à la ligne de quantité précédente sans prix.\nLigne précédente sans prix",
      "Va alla riga di quantità precedente senza prezzo.\nRiga precedente senza prezzo"},
+    {32791, "Geht zum nächsten Treffer der Suche.\nWeitersuchen",
+     "Va au résultat suivant de la recherche.\nRechercher le suivant",
+     "Va al risultato successivo della ricerca.\nCerca successivo"},
+    {32792, "Geht zum vorherigen Treffer der Suche.\nRückwärts suchen",
+     "Va au résultat précédent de la recherche.\nRechercher le précédent",
+     "Va al risultato precedente della ricerca.\nCerca precedente"},
 
     // Application title and idle text of the status bar.
     {57344, "Tessaro", "Tessaron", "Tessarino"},
