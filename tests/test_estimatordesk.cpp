@@ -202,6 +202,17 @@ TEST_F(DeskTest, UndoAndRedoPricesAndTheTitle) {
     EXPECT_FALSE(pRedo->isEnabled());
 }
 
+// The same price typed again, however it is written, changes nothing: no
+// step to undo, no "*", and the cell shows the price as stored.
+TEST_F(DeskTest, TheSamePriceTypedAgainIsNoStep) {
+    const QString strClean = Title();
+    GoToPrice("211 151.200");
+    Type("24,8");
+    EXPECT_FALSE(m_pFrame->Action(cmd::kEditUndo)->isEnabled());
+    EXPECT_EQ(Title(), strClean);
+    EXPECT_EQ(Grid().GetText(Grid().m_nColPrice, FirstLineRow("211 151.200")), "24.80");
+}
+
 // Ctrl+C copies the selected rows as the columns a spreadsheet takes.
 TEST_F(DeskTest, CopyGivesTabSeparatedRows) {
     // A position's rows, and a line further down held with Ctrl.

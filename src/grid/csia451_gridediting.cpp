@@ -239,13 +239,18 @@ std::vector<CSIA451_Grid::CPriceEdit> CSIA451_Grid::EditsOfRow(int nRow, double 
 }
 
 void CSIA451_Grid::ChangePrices(const QString& strName, std::vector<CPriceEdit> listEdits) {
-    std::erase_if(listEdits, [](const CPriceEdit& edit) {
-        return edit.pPosition == nullptr ||
-               (edit.bOldPriced == edit.bNewPriced && edit.dOldPrice == edit.dNewPrice);
+    std::vector<CSiaPosition*> listUnchanged;
+    std::erase_if(listEdits, [&listUnchanged](const CPriceEdit& edit) {
+        const bool bSame = edit.bOldPriced == edit.bNewPriced && edit.dOldPrice == edit.dNewPrice;
+        if (bSame && edit.pPosition)
+            listUnchanged.push_back(edit.pPosition);
+        return edit.pPosition == nullptr || bSame;
     });
     if (listEdits.empty()) {
-        // Nothing to undo; the cells still show what the lines hold (an
-        // edit may have left its text there).
+        // Nothing to undo; the cells show the price as stored, "12,5"
+        // typed again over 12.50 as 12.50.
+        for (CSiaPosition* pPosition : listUnchanged)
+            RefreshPriceCells(*pPosition);
         viewport()->update();
         return;
     }
