@@ -251,7 +251,7 @@ TEST_F(DeskTest, PasteAColumnOfPrices) {
     EXPECT_EQ(Line("211 151.300", 1).m_dPrice, 7.0);
     // The next line after them keeps its price.
     EXPECT_EQ(Line("211 161.100").m_dPrice, 650.0);
-    EXPECT_EQ(m_pFrame->Action(cmd::kEditUndo)->text(), "&Rückgängig: Einfügen von 4 Preisen");
+    EXPECT_EQ(m_pFrame->Action(cmd::kEditUndo)->text(), "&Rückgängig: Preise einfügen (4)");
 
     Press(Qt::Key_Z, Qt::ControlModifier);
     for (size_t i = 0; i < listTargets.size(); ++i) {

@@ -297,7 +297,7 @@ constexpr CStringRow kStrings[] = {
     // The steps of the undo stack: the key of the position priced, the
     // number of prices pasted.
     {2040, "Preis %s", "Prix %s", "Prezzo %s"},
-    {2041, "Einfügen von %s Preisen", "Coller %s prix", "Incolla %s prezzi"},
+    {2041, "Preise einfügen (%s)", "Coller des prix (%s)", "Incolla prezzi (%s)"},
     // The find bar below the grid: the field's label when it finds a text
     // and when it goes to a position number; %1 is the hit shown, %2 the
     // count; %s is the number as it was typed.
