@@ -32,7 +32,8 @@ struct CImportLine {
     bool bOldPriced = false;
     long long nOldCents = 0;
     long long nNewCents = 0;
-    std::string strSource; // where the value came from: "Zeile 12", a position of the earlier tender
+    std::string
+        strSource; // where the value came from: "Zeile 12", a position of the earlier tender
     std::string strReason; // for Conflict and Unmatched: why
 };
 
@@ -41,8 +42,8 @@ struct CImportOptions {
 };
 
 struct CImportPlan {
-    bool bRead = false;     // false: the source could not be read; nothing may change
-    std::string strError;   // then: the message naming the row, line or file
+    bool bRead = false;   // false: the source could not be read; nothing may change
+    std::string strError; // then: the message naming the row, line or file
     std::vector<CImportLine> listLines;
 };
 
