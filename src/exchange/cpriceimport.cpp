@@ -208,15 +208,48 @@ std::optional<long long> ReadPrice(const std::string& strText, bool bNumber,
 // ---------------------------------------------------------------------------
 // Our own export, edited in a spreadsheet
 
+// The line of a row whose identity columns were removed: of the lines of
+// its position not taken yet, the first of the row's quantity kind and
+// quantity (which survive sorting), else the first in the file's order.
+const CSiaQuantityLine* LineByContent(const CSiaPosition& position, const CSheetCell* pKind,
+                                      const CSheetCell* pQuantity,
+                                      std::map<const CSiaQuantityLine*, bool>& mapTaken) {
+    const std::string strKind = pKind ? Trim(pKind->strText) : std::string();
+    std::optional<double> dQuantity;
+    if (pQuantity && !Trim(pQuantity->strText).empty()) {
+        const std::string strQuantity = Trim(pQuantity->strText);
+        double dValue = 0.0;
+        auto result =
+            std::from_chars(strQuantity.data(), strQuantity.data() + strQuantity.size(), dValue);
+        if (result.ec == std::errc())
+            dQuantity = dValue;
+    }
+    const CSiaQuantityLine* pFirstFree = nullptr;
+    for (const auto& pLine : position.m_listQuantities) {
+        if (mapTaken[pLine.get()])
+            continue;
+        if (!pFirstFree)
+            pFirstFree = pLine.get();
+        if (strKind == std::string(1, pLine->m_chKind) && dQuantity &&
+            std::fabs(*dQuantity - pLine->m_dQuantity) < 0.0005) {
+            mapTaken[pLine.get()] = true;
+            return pLine.get();
+        }
+    }
+    if (pFirstFree)
+        mapTaken[pFirstFree] = true;
+    return pFirstFree;
+}
+
 CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
                           const std::string& strSource, const CImportOptions& options) {
     const std::string strName = FileNameOf(strSource);
     // The heading row: the first with the key and the price column.
-    int nKey = -1, nPrice = -1, nFile = -1, nOffset = -1;
+    int nKey = -1, nPrice = -1, nFile = -1, nOffset = -1, nKind = -1, nQuantity = -1;
     size_t nHeading = 0;
     for (; nHeading < table.listRows.size(); ++nHeading) {
         const CSheetRow& row = table.listRows[nHeading];
-        nKey = nPrice = nFile = nOffset = -1;
+        nKey = nPrice = nFile = nOffset = nKind = nQuantity = -1;
         for (size_t i = 0; i < row.listCells.size(); ++i) {
             const std::string& strCell = row.listCells[i].strText;
             const int nColumn = static_cast<int>(i);
@@ -228,6 +261,10 @@ CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
                 nFile = nColumn;
             else if (IsBillHeading(strCell, EBillColumn::Offset))
                 nOffset = nColumn;
+            else if (IsBillHeading(strCell, EBillColumn::Kind))
+                nKind = nColumn;
+            else if (IsBillHeading(strCell, EBillColumn::Quantity))
+                nQuantity = nColumn;
         }
         if (nKey >= 0 && nPrice >= 0)
             break;
@@ -238,7 +275,8 @@ CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
 
     CImportPlan plan;
     CPriceCollector collector;
-    std::map<std::string, size_t> mapLinesSeen; // key -> rows matched by order so far
+    // Lines matched without the identity columns, so that each is taken once.
+    std::map<const CSiaQuantityLine*, bool> mapTaken;
     for (size_t i = nHeading + 1; i < table.listRows.size(); ++i) {
         const CSheetRow& row = table.listRows[i];
         const CSheetCell* pKey = CellAt(row, nKey);
@@ -272,9 +310,8 @@ CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
                 if (pLine->m_nFileNo == *nFileNo && pLine->m_nPriceOffset == *nPriceOffset)
                     pFound = pLine.get();
         } else {
-            const size_t nIndex = mapLinesSeen[strKey]++;
-            if (nIndex < pPosition->m_listQuantities.size())
-                pFound = pPosition->m_listQuantities[nIndex].get();
+            pFound =
+                LineByContent(*pPosition, CellAt(row, nKind), CellAt(row, nQuantity), mapTaken);
         }
         if (!pFound) {
             plan.listLines.push_back(Unmatched(strKey, strRow, Text(kIdReasonNoLine)));

@@ -63,7 +63,9 @@ public:
         m_pZip = zip_open(strPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &nError);
         if (m_pZip)
             return ESheetError::None;
-        if (nError == ZIP_ER_NOZIP)
+        // A ZIP whose end was cut off is a damaged workbook, not another
+        // kind of file.
+        if (nError == ZIP_ER_NOZIP && FileStart(strPath, 4) != std::string("PK\x03\x04", 4))
             return ESheetError::Unreadable;
         zip_error_t error;
         zip_error_init_with_code(&error, nError);
