@@ -222,6 +222,7 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
         return ESheetError::Damaged;
     strSheet.reset();
     int nLastRow = 0;
+    size_t nCells = 0;
     for (pugi::xml_node rowNode : Child(Child(sheet, "worksheet"), "sheetData").children()) {
         if (LocalName(rowNode) != "row")
             continue;
@@ -237,8 +238,7 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
             if (nColumn < 0)
                 nColumn = nLastColumn + 1;
             nLastColumn = nColumn;
-            // Columns of the bill lie far below Excel's last (XFD).
-            if (nColumn > 16383)
+            if (nColumn >= kMaxSheetColumns)
                 continue;
             CSheetCell cell;
             const std::string_view strType = cellNode.attribute("t").value();
@@ -254,8 +254,12 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
                 cell.strText = pszValue;
                 cell.bNumber = strType.empty() || strType == "n";
             }
-            if (static_cast<size_t>(nColumn) >= row.listCells.size())
+            if (static_cast<size_t>(nColumn) >= row.listCells.size()) {
+                nCells += static_cast<size_t>(nColumn) + 1 - row.listCells.size();
+                if (nCells > kMaxSheetCells)
+                    return ESheetError::TooLarge;
                 row.listCells.resize(static_cast<size_t>(nColumn) + 1);
+            }
             row.listCells[static_cast<size_t>(nColumn)] = std::move(cell);
         }
         table.listRows.push_back(std::move(row));
@@ -294,9 +298,11 @@ ESheetError ReadCsvTable(const std::string& strPath, CSheetTable& table, std::st
     row.nRow = 1;
     std::string strField;
     bool bQuoted = false;
+    size_t nCells = 0;
     auto endField = [&]() {
         row.listCells.push_back({strField, false});
         strField.clear();
+        ++nCells;
     };
     auto endRow = [&]() {
         endField();
@@ -321,11 +327,15 @@ ESheetError ReadCsvTable(const std::string& strPath, CSheetTable& table, std::st
             bQuoted = true;
         } else if (ch == chSeparator) {
             endField();
+            if (nCells > kMaxSheetCells)
+                return ESheetError::TooLarge;
         } else if (ch == '\n') {
             ++nLine;
             if (!strField.empty() && strField.back() == '\r')
                 strField.pop_back();
             endRow();
+            if (nCells > kMaxSheetCells)
+                return ESheetError::TooLarge;
         } else {
             strField += ch;
         }

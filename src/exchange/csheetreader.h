@@ -26,6 +26,11 @@ struct CSheetTable {
 // The largest part of a workbook (a sheet, the shared strings) and the
 // largest CSV file read; a ZIP bomb ends here instead of filling memory.
 inline constexpr unsigned long long kMaxSheetBytes = 64ull << 20;
+// The most cells kept of a table (a bill of 100,000 positions has some
+// two million), and the last column read of a sheet: a few bytes of a file
+// must not make a table of gigabytes.
+inline constexpr size_t kMaxSheetCells = 4'000'000;
+inline constexpr int kMaxSheetColumns = 1024;
 
 enum class ESheetError { None, Unreadable, Protected, Damaged, TooLarge };
 
