@@ -192,6 +192,30 @@ TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
     EXPECT_NE(strSheet.find("<pane "), std::string::npos); // the frozen headings
 }
 
+// The long text goes into a note on the title, or into a column of its own.
+TEST_F(ExchangeTest, LongTextAsNoteOrColumn) {
+    for (const bool bColumn : {false, true}) {
+        SCOPED_TRACE(bColumn ? "column" : "note");
+        CExportOptions options;
+        options.bLongTextColumn = bColumn;
+        std::string strError;
+        const std::string strOut = m_dir.Path(bColumn ? "column.xlsx" : "note.xlsx");
+        ASSERT_TRUE(ExportBill(m_store, strOut, options, strError)) << strError;
+        CSheetTable table;
+        ASSERT_EQ(ReadXlsxTable(strOut, table, strError), ESheetError::None);
+        const int nText = Column(table.listRows[3], "Text");
+        EXPECT_EQ(nText >= 0, bColumn);
+        if (bColumn) {
+            EXPECT_EQ(table.listRows[7].listCells.at(static_cast<size_t>(nText)).strText,
+                      "Schalung Typ 2, sauber");
+        }
+        zip_t* pZip = zip_open(strOut.c_str(), ZIP_RDONLY, nullptr);
+        ASSERT_NE(pZip, nullptr);
+        EXPECT_EQ(zip_name_locate(pZip, "xl/comments1.xml", 0) >= 0, !bColumn);
+        zip_discard(pZip);
+    }
+}
+
 // The sheet as a contractor leaves it: written by another program (with
 // shared strings and numbers stored as text), sorted backwards, prices typed
 // in some rows.
