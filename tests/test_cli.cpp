@@ -1897,4 +1897,275 @@ TEST(CliHierarchy, KeepsTheUncompressedTextOnlyWhenAsked) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// export and import-prices
+
+// The records of a CSV file (quoted fields may hold separators, quotes and
+// line breaks).
+std::vector<std::vector<std::string>> ParseCsv(const std::string& strText, char chSeparator) {
+    std::vector<std::vector<std::string>> listRows(1);
+    std::string strField;
+    bool bQuoted = false;
+    for (size_t i = 0; i < strText.size(); ++i) {
+        const char ch = strText[i];
+        if (bQuoted) {
+            if (ch == '"' && i + 1 < strText.size() && strText[i + 1] == '"')
+                strField += strText[++i];
+            else if (ch == '"')
+                bQuoted = false;
+            else
+                strField += ch;
+        } else if (ch == '"') {
+            bQuoted = true;
+        } else if (ch == chSeparator) {
+            listRows.back().push_back(strField);
+            strField.clear();
+        } else if (ch == '\n') {
+            if (!strField.empty() && strField.back() == '\r')
+                strField.pop_back();
+            listRows.back().push_back(strField);
+            strField.clear();
+            listRows.emplace_back();
+        } else {
+            strField += ch;
+        }
+    }
+    if (!strField.empty())
+        listRows.back().push_back(strField);
+    if (listRows.back().empty())
+        listRows.pop_back();
+    return listRows;
+}
+
+std::string WriteCsv(const std::vector<std::vector<std::string>>& listRows) {
+    std::string strText = "\xEF\xBB\xBF";
+    for (const auto& listFields : listRows) {
+        for (size_t i = 0; i < listFields.size(); ++i)
+            strText += (i ? ";" : "") + listFields[i];
+        strText += "\r\n";
+    }
+    return strText;
+}
+
+size_t ColumnOf(const std::vector<std::string>& listHeading, const std::string& strName) {
+    const auto it = std::find(listHeading.begin(), listHeading.end(), strName);
+    EXPECT_NE(it, listHeading.end()) << strName;
+    return static_cast<size_t>(it - listHeading.begin());
+}
+
+double TotalOf(const CWorkspace& workspace, const std::string& strFile) {
+    CRunResult run = workspace.Run({"--json", "totals", strFile});
+    EXPECT_EQ(run.nStatus, 0) << run.strErr;
+    return ParseJson(run.strOut)["total"].get<double>();
+}
+
+TEST(CliExchange, CsvExportPricedAndImportedBack) {
+    CWorkspace workspace;
+    CopyExample(workspace.Work());
+    CRunResult run = workspace.Run({"export", "Muster.01S", "bill.csv"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    std::string strCsv = ReadBytes(workspace.Work() / "bill.csv");
+    ASSERT_EQ(strCsv.rfind("\xEF\xBB\xBF", 0), 0u);
+    auto listRows = ParseCsv(strCsv.substr(3), ';');
+    ASSERT_GT(listRows.size(), 10u);
+    const size_t nKey = ColumnOf(listRows[0], "NPK-Position");
+    const size_t nPrice = ColumnOf(listRows[0], "Preis");
+    // The contractor prices the lump sum anew, as a Swiss Excel writes it.
+    size_t nChanged = 0;
+    for (auto& listFields : listRows)
+        if (listFields[nKey] == "211 113.100") {
+            listFields[nPrice] = "19'000.00";
+            ++nChanged;
+        }
+    ASSERT_EQ(nChanged, 1u);
+    WriteBytes(workspace.Work() / "priced.csv", WriteCsv(listRows));
+    const std::map<std::string, std::string> mapBefore = FolderBytes(workspace.Work());
+
+    run = workspace.Run({"import-prices", "--dry-run", "Muster.01S", "priced.csv"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    const std::vector<std::string> listOut = SplitLines(run.strOut);
+    ASSERT_EQ(listOut.size(), 2u) << run.strOut;
+    EXPECT_EQ(listOut[0].rfind("~ 211 113.100@1:4593  18'500.00 -> 19'000.00  (Zeile ", 0), 0u)
+        << listOut[0];
+    EXPECT_EQ(listOut[1], "0 neue Preise, 1 geänderte Preise, 0 ohne Treffer, 0 Konflikte");
+    EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore); // a dry run writes nothing
+
+    run = workspace.Run({"--json", "import-prices", "Muster.01S", "priced.csv"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    const json plan = ParseJson(run.strOut);
+    EXPECT_EQ(plan["saved"], true);
+    ASSERT_EQ(plan["lines"].size(), 1u) << plan;
+    EXPECT_EQ(plan["lines"][0]["action"], "change");
+    EXPECT_EQ(plan["lines"][0]["new"], "19000.00");
+    EXPECT_EQ(plan["counts"]["change"], 1);
+    EXPECT_NEAR(TotalOf(workspace, "Muster.01S"), 206065.90 + 500.0, 1e-6);
+
+    // A price that is no number is refused with its row; nothing is written.
+    listRows[3][nPrice] = "ca. 12";
+    WriteBytes(workspace.Work() / "bad.csv", WriteCsv(listRows));
+    const std::map<std::string, std::string> mapPriced = FolderBytes(workspace.Work());
+    run = workspace.Run({"import-prices", "Muster.01S", "bad.csv"});
+    EXPECT_EQ(run.nStatus, 1);
+    EXPECT_NE(run.strErr.find("bad.csv, Zeile 4: \"ca. 12\" ist kein Preis"), std::string::npos)
+        << run.strErr;
+    EXPECT_EQ(FolderBytes(workspace.Work()), mapPriced);
+}
+
+TEST(CliExchange, PricesOfAnEarlierPackedTender) {
+    CWorkspace workspace;
+    // The earlier offer is the packed example; the new tender is its
+    // unpacked copy with a price changed.
+    fs::copy_file(kPackedExample, workspace.Folder("earlier") / "Garage.VSIA");
+    fs::copy_file(kPackedExample, workspace.Work() / "Garage.VSIA");
+    ASSERT_EQ(workspace.Run({"unpack", "Garage.VSIA"}).nStatus, 0);
+    const std::vector<CPriceLine> listLines = ListPriceLines(workspace, "Garage.01S");
+    const double dTotal = TotalOf(workspace, "Garage.01S");
+    ASSERT_EQ(workspace.Run({"price", "Garage.01S", "--set", listLines[0].strKey + "=1"}).nStatus,
+              0);
+
+    const std::string strEarlier = (workspace.Folder("earlier") / "Garage.VSIA").string();
+    CRunResult run = workspace.Run({"import-prices", "--only-unpriced", "Garage.01S", strEarlier});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_EQ(SplitLines(run.strOut).back(),
+              "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte");
+    run = workspace.Run({"import-prices", "Garage.01S", strEarlier});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_NE(run.strOut.find("~ " + listLines[0].strKey + "@"), std::string::npos) << run.strOut;
+    EXPECT_NEAR(TotalOf(workspace, "Garage.01S"), dTotal, 1e-6);
+    // The earlier offer stays as it was.
+    EXPECT_EQ(ReadBytes(strEarlier), ReadBytes(kPackedExample));
+    EXPECT_EQ(NamesOf(FolderBytes(workspace.Folder("earlier"))),
+              (std::set<std::string>{"Garage.VSIA"}));
+}
+
+// LibreOffice as the real client of our workbooks: one private profile for
+// the run, with recalculation on load forced, so that what it reads is what
+// our formulas compute and not the values we cached.
+class CliLibreOffice : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (Shell("command -v soffice >/dev/null 2>&1") != 0)
+            return;
+        s_pDir = new CTempDir;
+        const fs::path seed = s_pDir->Path() / "seed.csv";
+        WriteBytes(seed, "1\n");
+        // The first run creates the profile.
+        if (!Convert(seed, "xlsx", s_pDir->Path()))
+            return;
+        const fs::path xcu = s_pDir->Path() / "profile/user/registrymodifications.xcu";
+        std::string strXcu = ReadBytes(xcu);
+        const size_t nItems = strXcu.find('>', strXcu.find("<oor:items"));
+        if (nItems == std::string::npos)
+            return;
+        strXcu.insert(nItems + 1,
+                      "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\">"
+                      "<prop oor:name=\"OOXMLRecalcMode\" oor:op=\"fuse\"><value>0</value></prop>"
+                      "</item>");
+        WriteBytes(xcu, strXcu);
+        s_bReady = true;
+    }
+    static void TearDownTestSuite() {
+        delete s_pDir;
+        s_pDir = nullptr;
+    }
+    void SetUp() override {
+        if (!s_bReady)
+            GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    }
+
+    // soffice --convert-to FILTER FILE into OUT; true when it made a file.
+    static bool Convert(const fs::path& file, const std::string& strFilter, const fs::path& out,
+                        const std::string& strInFilter = "") {
+        const std::string strProfile = "file://" + (s_pDir->Path() / "profile").string();
+        std::string strCommand = "HOME=" + ShellQuoted(s_pDir->Path()) +
+                                 " soffice -env:UserInstallation=" + strProfile + " --headless";
+        if (!strInFilter.empty())
+            strCommand += " --infilter=" + ShellQuoted(strInFilter);
+        strCommand += " --convert-to " + ShellQuoted(strFilter) + " --outdir " + ShellQuoted(out) +
+                      " " + ShellQuoted(file) + " >/dev/null 2>&1";
+        return Shell(strCommand) == 0;
+    }
+
+    static CTempDir* s_pDir;
+    static bool s_bReady;
+};
+
+CTempDir* CliLibreOffice::s_pDir = nullptr;
+bool CliLibreOffice::s_bReady = false;
+
+TEST_F(CliLibreOffice, RecalculatedAmountsAndTotalsEqualTheCli) {
+    CWorkspace workspace;
+    CopyExample(workspace.Work());
+    ASSERT_EQ(workspace.Run({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    const fs::path out = workspace.Folder("lo");
+    // Every sheet as CSV: values as computed, not as shown.
+    ASSERT_TRUE(Convert(
+        workspace.Work() / "bill.xlsx",
+        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", out));
+    const auto listBill = ParseCsv(ReadBytes(out / "bill-Leistungsverzeichnis.csv"), ',');
+    const auto listTotals = ParseCsv(ReadBytes(out / "bill-Totale.csv"), ',');
+    ASSERT_GT(listBill.size(), 5u);
+    ASSERT_GT(listTotals.size(), 5u);
+
+    const auto& listHeading = listBill[4];
+    const size_t nAmount = ColumnOf(listHeading, "Betrag");
+    const size_t nFile = ColumnOf(listHeading, "tessaro-file");
+    const size_t nOffset = ColumnOf(listHeading, "tessaro-offset");
+    std::map<std::pair<int, long long>, double> mapAmounts;
+    for (size_t i = 5; i < listBill.size(); ++i)
+        if (listBill[i].size() > nOffset && !listBill[i][nOffset].empty())
+            mapAmounts[{std::stoi(listBill[i][nFile]), std::stoll(listBill[i][nOffset])}] =
+                std::stod(listBill[i][nAmount]);
+
+    CRunResult run = workspace.Run({"--json", "list", "Muster.01S"});
+    ASSERT_EQ(run.nStatus, 0);
+    size_t nLines = 0;
+    const json list = ParseJson(run.strOut);
+    for (const json& position : list["positions"])
+        for (const json& line : position["quantities"]) {
+            ++nLines;
+            const auto it = mapAmounts.find({line["fileNo"], line["priceOffset"]});
+            ASSERT_NE(it, mapAmounts.end()) << position["key"];
+            EXPECT_NEAR(it->second, line["amount"].get<double>(), 0.001) << position["key"];
+        }
+    EXPECT_EQ(nLines, mapAmounts.size());
+    // The last row of the totals sheet is the grand total.
+    ASSERT_EQ(listTotals.back().size(), 3u);
+    EXPECT_EQ(listTotals.back()[1], "Total");
+    EXPECT_NEAR(std::stod(listTotals.back()[2]), TotalOf(workspace, "Muster.01S"), 0.001);
+}
+
+TEST_F(CliLibreOffice, SheetsSavedByLibreOfficeImport) {
+    CWorkspace workspace;
+    CopyExample(workspace.Work());
+    const double dTotal = TotalOf(workspace, "Muster.01S");
+    ASSERT_EQ(workspace.Run({"export", "Muster.01S", "bill.csv"}).nStatus, 0);
+    ASSERT_EQ(workspace.Run({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    const fs::path fromCsv = workspace.Folder("from-csv");
+    const fs::path fromXlsx = workspace.Folder("from-xlsx");
+    // Prices typed into a sheet that LibreOffice saved: our CSV opened and
+    // saved as XLSX, and our XLSX saved again by LibreOffice.
+    ASSERT_TRUE(Convert(workspace.Work() / "bill.csv", "xlsx", fromCsv, "CSV:59,34,76,1"));
+    ASSERT_TRUE(Convert(workspace.Work() / "bill.xlsx", "xlsx", fromXlsx));
+
+    for (const fs::path& sheet : {fromCsv / "bill.xlsx", fromXlsx / "bill.xlsx"}) {
+        SCOPED_TRACE(sheet.string());
+        ASSERT_TRUE(fs::exists(sheet));
+        // The prices are lost in the tender, and come back from the sheet.
+        ASSERT_EQ(
+            workspace
+                .Run({"price", "Muster.01S", "--set", "211 113.100=1", "--set", "221 111.100=2"})
+                .nStatus,
+            0);
+        ASSERT_NE(TotalOf(workspace, "Muster.01S"), dTotal);
+        CRunResult run = workspace.Run({"--json", "import-prices", "Muster.01S", sheet.string()});
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        const json plan = ParseJson(run.strOut);
+        EXPECT_GE(plan["counts"]["change"].get<int>(), 2) << plan;
+        EXPECT_EQ(plan["counts"]["unmatched"], 0) << plan;
+        EXPECT_EQ(plan["counts"]["conflict"], 0) << plan;
+        EXPECT_NEAR(TotalOf(workspace, "Muster.01S"), dTotal, 1e-6);
+    }
+}
+
 } // namespace

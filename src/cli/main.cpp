@@ -6,18 +6,23 @@
 
 #include "cli/cclipricechanges.h"
 #include "cli/ccliprinter.h"
+#include "exchange/cpriceimport.h"
+#include "exchange/cspreadsheetexport.h"
 #include "packing/chierarchyfile.h"
 #include "packing/cpackedfile.h"
 #include "packing/ctenderloader.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cconsoleinteraction.h"
+#include "sia451/cnumberformat.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -38,6 +43,8 @@ int Usage() {
               << "  tessaro-cli [OPTIONS] totals FILE\n"
               << "  tessaro-cli [OPTIONS] price FILE (--set KEY=PRICE | --set KEY@OFFSET=PRICE)... "
                  "| --from PRICES.tsv\n"
+              << "  tessaro-cli [OPTIONS] export [--long-text] FILE OUT.xlsx|OUT.csv\n"
+              << "  tessaro-cli [OPTIONS] import-prices [--only-unpriced] [--dry-run] FILE SOURCE\n"
               << "  tessaro-cli [OPTIONS] pack FILE OUT.VSIA\n"
               << "  tessaro-cli [OPTIONS] unpack FILE.VSIA\n"
               << "OPTIONS: --lang de|fr|it  --json  --keep-uncompressed-hierarchy\n";
@@ -48,6 +55,9 @@ struct COptions {
     bool bJson = false;
     bool bOnlyUnpriced = false;
     bool bKeepUncompressedHierarchy = false;
+    bool bLongText = false;           // export: the long text as a column
+    bool bImportOnlyUnpriced = false; // import-prices: priced lines keep their price
+    bool bDryRun = false;             // import-prices: show what would change, save nothing
     std::vector<std::string> listArgs;
     CCliPriceChanges prices;
     bool bPriceOptions = false;
@@ -122,6 +132,87 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
     return bOk ? 0 : kExitFailed;
 }
 
+int RunExport(const CSiaStore& store, const COptions& options) {
+    CExportOptions exportOptions;
+    exportOptions.bLongTextColumn = options.bLongText;
+    std::string strError;
+    if (!ExportBill(store, options.listArgs[2], exportOptions, strError)) {
+        std::cerr << strError << '\n';
+        return kExitFailed;
+    }
+    std::cout << options.listArgs[2] << '\n';
+    return 0;
+}
+
+const char* ActionName(EImportAction eAction) {
+    switch (eAction) {
+    case EImportAction::Price:
+        return "price";
+    case EImportAction::Change:
+        return "change";
+    case EImportAction::Unmatched:
+        return "unmatched";
+    case EImportAction::Conflict:
+        return "conflict";
+    }
+    return "";
+}
+
+nlohmann::json ImportJson(const CImportPlan& plan, bool bSaved) {
+    nlohmann::json json;
+    json["read"] = plan.bRead;
+    json["saved"] = bSaved;
+    json["lines"] = nlohmann::json::array();
+    std::map<std::string, int> mapCounts{
+        {"price", 0}, {"change", 0}, {"unmatched", 0}, {"conflict", 0}};
+    for (const CImportLine& line : plan.listLines) {
+        nlohmann::json item = {
+            {"action", ActionName(line.eAction)}, {"key", line.strKey}, {"source", line.strSource}};
+        if (line.eAction == EImportAction::Price || line.eAction == EImportAction::Change) {
+            item["file"] = line.nFileNo;
+            item["offset"] = line.nPriceOffset;
+            item["oldPriced"] = line.bOldPriced;
+            item["old"] = FormatCents(line.nOldCents);
+            item["new"] = FormatCents(line.nNewCents);
+        } else {
+            item["reason"] = line.strReason;
+        }
+        ++mapCounts[ActionName(line.eAction)];
+        json["lines"].push_back(item);
+    }
+    json["counts"] = mapCounts;
+    return json;
+}
+
+int RunImportPrices(CSiaStore& store, CConsoleInteraction& ui, const COptions& options) {
+    CImportOptions importOptions;
+    importOptions.bOnlyUnpriced = options.bImportOnlyUnpriced;
+    const CImportPlan plan = PlanPriceImport(store, options.listArgs[2], importOptions, ui);
+    if (!plan.bRead) {
+        std::cerr << plan.strError << '\n';
+        return kExitUsage;
+    }
+    const bool bChanges =
+        std::any_of(plan.listLines.begin(), plan.listLines.end(), [](const auto& line) {
+            return line.eAction == EImportAction::Price || line.eAction == EImportAction::Change;
+        });
+    bool bSaved = false;
+    if (bChanges && !options.bDryRun) {
+        ApplyPriceImport(store, plan);
+        // The changes are reported only once they are in the files.
+        if (!CSiaWriter(store, ui).SaveSiaFile().bSaved)
+            return kExitFailed;
+        bSaved = true;
+    }
+    if (options.bJson) {
+        PrintJson(ImportJson(plan, bSaved));
+    } else {
+        for (const std::string& strLine : DescribeImport(plan))
+            std::cout << strLine << '\n';
+    }
+    return 0;
+}
+
 // Runs a command of the command line, checked already.
 int Run(const COptions& options);
 
@@ -137,6 +228,12 @@ int main(int argc, char** argv) {
             options.bJson = true;
         } else if (strArg == "--unpriced") {
             options.bOnlyUnpriced = true;
+        } else if (strArg == "--long-text") {
+            options.bLongText = true;
+        } else if (strArg == "--only-unpriced") {
+            options.bImportOnlyUnpriced = true;
+        } else if (strArg == "--dry-run") {
+            options.bDryRun = true;
         } else if (strArg == "--keep-uncompressed-hierarchy") {
             options.bKeepUncompressedHierarchy = true;
         } else if (strArg == "--lang") {
@@ -169,13 +266,17 @@ int main(int argc, char** argv) {
         return Usage();
     const std::string strCommand = options.listArgs[0];
     const size_t nArgs = options.listArgs.size();
-    const bool bKnown = ((strCommand == "info" || strCommand == "list" || strCommand == "totals" ||
-                          strCommand == "unpack") &&
-                         nArgs == 2) ||
-                        (strCommand == "price" && nArgs == 2 && !options.prices.Empty()) ||
-                        (strCommand == "pack" && nArgs == 3);
+    const bool bKnown =
+        ((strCommand == "info" || strCommand == "list" || strCommand == "totals" ||
+          strCommand == "unpack") &&
+         nArgs == 2) ||
+        (strCommand == "price" && nArgs == 2 && !options.prices.Empty()) ||
+        ((strCommand == "pack" || strCommand == "export" || strCommand == "import-prices") &&
+         nArgs == 3);
     if (!bKnown || (options.bPriceOptions && strCommand != "price") ||
-        (options.bOnlyUnpriced && strCommand != "list"))
+        (options.bOnlyUnpriced && strCommand != "list") ||
+        (options.bLongText && strCommand != "export") ||
+        ((options.bImportOnlyUnpriced || options.bDryRun) && strCommand != "import-prices"))
         return Usage();
 
     // A tender too large for the memory at hand ends with a message, not
@@ -235,6 +336,10 @@ int Run(const COptions& options) {
         return RunPrice(store, ui, options);
     if (strCommand == "pack")
         return RunPack(store, ui, options.listArgs[2]);
+    if (strCommand == "export")
+        return RunExport(store, options);
+    if (strCommand == "import-prices")
+        return RunImportPrices(store, ui, options);
     if (strCommand == "totals") {
         if (options.bJson)
             PrintJson(printer.TotalsJson());

@@ -72,6 +72,26 @@
     X(kIdUnpricedSendOne, 1141)                                                \
     X(kIdUnpricedSendMany, 1142)                                               \
     X(kIdPasteNotAPrice, 1143)                                                 \
+    /* Spreadsheets: the export of the bill and the import of prices. */ \
+    X(kIdSheetBill, 1150)                                                  \
+    X(kIdHeadingKind, 1151)                                                \
+    X(kIdHeadingChapter, 1152)                                             \
+    X(kIdHeadingLongText, 1153)                                            \
+    X(kIdImportRow, 1154)                                                  \
+    X(kIdImportNotAPrice, 1155)                                            \
+    X(kIdImportUnreadable, 1156)                                           \
+    X(kIdImportProtected, 1157)                                            \
+    X(kIdImportDamaged, 1158)                                              \
+    X(kIdImportNoHeading, 1159)                                            \
+    X(kIdImportTooLarge, 1160)                                             \
+    X(kIdExportExtension, 1161)                                            \
+    X(kIdExportFailed, 1162)                                               \
+    X(kIdReasonNoPosition, 1163)                                           \
+    X(kIdReasonNoLine, 1164)                                               \
+    X(kIdReasonUnit, 1165)                                                 \
+    X(kIdReasonPrices, 1166)                                               \
+    X(kIdImportCounts, 1167)                                               \
+    X(kIdImportSourceTender, 1168)                                         \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \

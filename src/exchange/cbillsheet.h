@@ -1,0 +1,76 @@
+#pragma once
+// The layout of the bill as a spreadsheet, shared by the export that writes
+// it and the import that reads it back: which columns there are, their
+// headings, and one row per quantity line (a heading row for a position that
+// carries only text).
+//
+// The hierarchy columns are those the position grid shows for the tender;
+// the chapter column is always there, since the totals sheet sums by it.
+// Three hidden columns close the row: whether the line counts in the totals
+// (1 or 0), and the file number and price offset that name the line in the
+// tender. Their headings are the same in every language, so that a sheet
+// exported in French imports under a German program.
+
+#include "sia451/csiastore.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaro {
+
+enum class EBillColumn {
+    Key,
+    Title,
+    Chapter,
+    Ogl,
+    Psl,
+    Varg,
+    Var,
+    Lnr,
+    Ekg,
+    Et,
+    Kind,
+    Quantity,
+    Unit,
+    Price,
+    Amount,
+    LongText,
+    Counts,
+    File,
+    Offset
+};
+
+struct CBillColumn {
+    EBillColumn eColumn;
+    std::string strHeading;
+    bool bHidden = false;
+};
+
+// One row of the bill: a quantity line of a position, or (pLine null) the
+// heading row of a position without quantity lines.
+struct CBillRow {
+    const CSiaPosition* pPosition = nullptr;
+    const CSiaQuantityLine* pLine = nullptr;
+    bool bFirstOfPosition = false;
+};
+
+inline constexpr std::string_view kHeadingCounts = "tessaro-counts";
+inline constexpr std::string_view kHeadingFile = "tessaro-file";
+inline constexpr std::string_view kHeadingOffset = "tessaro-offset";
+
+// The columns of the tender's bill, headings in the program's language.
+std::vector<CBillColumn> BillColumns(const CSiaStore& store, bool bLongTextColumn);
+
+// Every row in display order.
+std::vector<CBillRow> BillRows(const CSiaStore& store);
+
+// The text of a column that holds text (key, title, hierarchy codes, kind,
+// unit, long text) for the row; empty for the number columns.
+std::string BillCellText(const CBillRow& row, EBillColumn eColumn);
+
+// The heading of a column as the export writes it in any of the three
+// languages: the import finds its columns by these.
+bool IsBillHeading(std::string_view strCell, EBillColumn eColumn);
+
+} // namespace tessaro

@@ -1,0 +1,68 @@
+#pragma once
+// Unit prices taken into the open tender from elsewhere: our own XLSX or CSV
+// export after the contractor priced it in a spreadsheet, a TSV file as
+// "tessaro-cli price --from" reads it, or another SIA 451 tender (a set or a
+// packed .VSIA) priced earlier.
+//
+// The import is made in two steps: PlanPriceImport reads the source and
+// matches it against the store without changing anything, so that the
+// caller can show the preview (DescribeImport) first; ApplyPriceImport then
+// puts the planned prices into the store. Saving them is the caller's.
+
+#include "sia451/csiastore.h"
+#include "sia451/cuserinteraction.h"
+
+#include <string>
+#include <vector>
+
+namespace tessaro {
+
+enum class EImportAction {
+    Price,     // an unpriced line gets a price
+    Change,    // a priced line gets another price
+    Unmatched, // a row or position of the source that matches no line
+    Conflict   // the source names different prices for one line
+};
+
+struct CImportLine {
+    EImportAction eAction = EImportAction::Unmatched;
+    std::string strKey; // position key; for Unmatched the key the row names, if any
+    int nFileNo = 0;    // the line changed (Price, Change): file number and price offset
+    int nPriceOffset = 0;
+    bool bOldPriced = false;
+    long long nOldCents = 0;
+    long long nNewCents = 0;
+    std::string
+        strSource; // where the value came from: "Zeile 12", a position of the earlier tender
+    std::string strReason; // for Conflict and Unmatched: why
+};
+
+struct CImportOptions {
+    bool bOnlyUnpriced = false; // lines that have a price keep it
+};
+
+struct CImportPlan {
+    bool bRead = false;   // false: the source could not be read; nothing may change
+    std::string strError; // then: the message naming the row, line or file
+    std::vector<CImportLine> listLines;
+};
+
+// Reads the source and matches it against the store. Changes nothing. The
+// kind of source is told by its content (a ZIP is an XLSX, a packed file or
+// a file of a tender set is a tender) and otherwise by its extension (.tsv
+// for the price list of "price --from", else CSV). ui is asked only while
+// another tender is loaded (a missing file of its set).
+CImportPlan PlanPriceImport(const CSiaStore& store, const std::string& strSource,
+                            const CImportOptions& options, CUserInteraction& ui);
+
+// Puts the Price and Change lines of the plan into the store (m_dPrice,
+// m_bPriced). Does nothing for a plan that was not read.
+void ApplyPriceImport(CSiaStore& store, const CImportPlan& plan);
+
+// The preview as text lines in the program's language, the same the
+// command-line tool prints: the lines that get a price, those whose price
+// changes old -> new, the rows that match nothing, the conflicts, and the
+// counts of each.
+std::vector<std::string> DescribeImport(const CImportPlan& plan);
+
+} // namespace tessaro

@@ -1,0 +1,352 @@
+#include "exchange/csheetreader.h"
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace tessaro {
+
+namespace {
+
+// The element name without its namespace prefix: LibreOffice and Excel
+// write "sheet", other writers "x:sheet".
+std::string_view LocalName(const pugi::xml_node& node) {
+    std::string_view strName = node.name();
+    const size_t nColon = strName.find(':');
+    return nColon == std::string_view::npos ? strName : strName.substr(nColon + 1);
+}
+
+pugi::xml_node Child(const pugi::xml_node& node, std::string_view strName) {
+    for (pugi::xml_node child : node.children())
+        if (LocalName(child) == strName)
+            return child;
+    return pugi::xml_node();
+}
+
+// The attribute of that local name ("r:id" is found as "id").
+pugi::xml_attribute Attribute(const pugi::xml_node& node, std::string_view strName) {
+    for (pugi::xml_attribute attr : node.attributes()) {
+        std::string_view strAttr = attr.name();
+        const size_t nColon = strAttr.find(':');
+        if ((nColon == std::string_view::npos ? strAttr : strAttr.substr(nColon + 1)) == strName)
+            return attr;
+    }
+    return pugi::xml_attribute();
+}
+
+// The text of a string item: its "t" elements in order, without the
+// phonetic runs ("rPh") that some writers add.
+void CollectText(const pugi::xml_node& node, std::string& strText) {
+    for (pugi::xml_node child : node.children()) {
+        const std::string_view strName = LocalName(child);
+        if (strName == "t")
+            strText += child.text().get();
+        else if (strName != "rPh")
+            CollectText(child, strText);
+    }
+}
+
+class CZipArchive {
+public:
+    ~CZipArchive() {
+        if (m_pZip)
+            zip_discard(m_pZip);
+    }
+    ESheetError Open(const std::string& strPath, std::string& strDetail) {
+        int nError = 0;
+        m_pZip = zip_open(strPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &nError);
+        if (m_pZip)
+            return ESheetError::None;
+        // A ZIP whose end was cut off is a damaged workbook, not another
+        // kind of file.
+        if (nError == ZIP_ER_NOZIP && FileStart(strPath, 4) != std::string("PK\x03\x04", 4))
+            return ESheetError::Unreadable;
+        zip_error_t error;
+        zip_error_init_with_code(&error, nError);
+        strDetail = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return ESheetError::Damaged;
+    }
+    // The bytes of an entry; nothing with the error set when it is missing,
+    // too large, encrypted or damaged.
+    std::optional<std::string> Read(const std::string& strName, ESheetError& eError,
+                                    std::string& strDetail) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(m_pZip, strName.c_str(), 0, &stat) != 0) {
+            eError = ESheetError::Damaged;
+            strDetail = strName + ": missing";
+            return std::nullopt;
+        }
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+            eError = ESheetError::Protected;
+            return std::nullopt;
+        }
+        if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > kMaxSheetBytes) {
+            eError = ESheetError::TooLarge;
+            return std::nullopt;
+        }
+        zip_file_t* pFile = zip_fopen(m_pZip, strName.c_str(), 0);
+        if (!pFile) {
+            eError = ESheetError::Damaged;
+            strDetail = strName + ": " + zip_strerror(m_pZip);
+            return std::nullopt;
+        }
+        std::string strBytes(static_cast<size_t>(stat.size), '\0');
+        zip_int64_t nRead = stat.size ? zip_fread(pFile, strBytes.data(), stat.size) : 0;
+        // One byte more than declared would be a lie about the size.
+        char chExtra = 0;
+        const bool bLonger = nRead >= 0 && zip_fread(pFile, &chExtra, 1) > 0;
+        if (nRead < 0 || static_cast<zip_uint64_t>(nRead) != stat.size || bLonger) {
+            eError = ESheetError::Damaged;
+            strDetail = strName + ": " + zip_file_strerror(pFile);
+            zip_fclose(pFile);
+            return std::nullopt;
+        }
+        zip_fclose(pFile);
+        return strBytes;
+    }
+    bool Has(const std::string& strName) {
+        return zip_name_locate(m_pZip, strName.c_str(), 0) >= 0;
+    }
+
+private:
+    zip_t* m_pZip = nullptr;
+};
+
+bool Parse(pugi::xml_document& document, const std::string& strBytes, const std::string& strName,
+           std::string& strDetail) {
+    pugi::xml_parse_result result = document.load_buffer(strBytes.data(), strBytes.size());
+    if (result)
+        return true;
+    strDetail = strName + ": " + result.description();
+    return false;
+}
+
+// The part that holds the first sheet, from the workbook and its
+// relationships; "xl/worksheets/sheet1.xml" when they do not say.
+std::string FirstSheetPart(CZipArchive& zip, ESheetError& eError, std::string& strDetail) {
+    const std::string strDefault = "xl/worksheets/sheet1.xml";
+    std::optional<std::string> strWorkbook = zip.Read("xl/workbook.xml", eError, strDetail);
+    std::optional<std::string> strRels =
+        strWorkbook ? zip.Read("xl/_rels/workbook.xml.rels", eError, strDetail) : std::nullopt;
+    if (!strWorkbook || !strRels)
+        return std::string();
+    pugi::xml_document workbook, rels;
+    if (!Parse(workbook, *strWorkbook, "xl/workbook.xml", strDetail) ||
+        !Parse(rels, *strRels, "xl/_rels/workbook.xml.rels", strDetail)) {
+        eError = ESheetError::Damaged;
+        return std::string();
+    }
+    const pugi::xml_node sheet = Child(Child(Child(workbook, "workbook"), "sheets"), "sheet");
+    const std::string strId = Attribute(sheet, "id").value();
+    for (pugi::xml_node rel : Child(rels, "Relationships").children()) {
+        if (LocalName(rel) != "Relationship" || strId.empty() ||
+            strId != rel.attribute("Id").value())
+            continue;
+        std::string strTarget = rel.attribute("Target").value();
+        // Targets are relative to "xl/", or absolute in the package.
+        if (!strTarget.empty() && strTarget[0] == '/')
+            return strTarget.substr(1);
+        return "xl/" + strTarget;
+    }
+    return strDefault;
+}
+
+// "BC12" -> column 54 (0-based); -1 when there are no letters.
+int ColumnOfReference(std::string_view strReference) {
+    int nColumn = 0;
+    size_t i = 0;
+    for (; i < strReference.size() && i < 3; ++i) {
+        const char ch = strReference[i];
+        if (ch < 'A' || ch > 'Z')
+            break;
+        nColumn = nColumn * 26 + (ch - 'A' + 1);
+    }
+    return i == 0 ? -1 : nColumn - 1;
+}
+
+} // namespace
+
+std::string FileStart(const std::string& strPath, size_t nBytes) {
+    std::ifstream file(strPath, std::ios::binary);
+    std::string strBytes(nBytes, '\0');
+    file.read(strBytes.data(), static_cast<std::streamsize>(nBytes));
+    strBytes.resize(static_cast<size_t>(file.gcount()));
+    return strBytes;
+}
+
+ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::string& strDetail) {
+    // An XLSX saved with a password is not a ZIP but an encrypted compound
+    // document that holds the workbook in a stream "EncryptedPackage".
+    if (FileStart(strPath, 8) == std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return ESheetError::Protected;
+    CZipArchive zip;
+    ESheetError eError = zip.Open(strPath, strDetail);
+    if (eError != ESheetError::None)
+        return eError;
+    if (!zip.Has("xl/workbook.xml"))
+        return ESheetError::Unreadable;
+    const std::string strSheetPart = FirstSheetPart(zip, eError, strDetail);
+    if (strSheetPart.empty())
+        return eError;
+
+    std::vector<std::string> listShared;
+    if (zip.Has("xl/sharedStrings.xml")) {
+        std::optional<std::string> strShared = zip.Read("xl/sharedStrings.xml", eError, strDetail);
+        pugi::xml_document shared;
+        if (!strShared)
+            return eError;
+        if (!Parse(shared, *strShared, "xl/sharedStrings.xml", strDetail))
+            return ESheetError::Damaged;
+        for (pugi::xml_node item : Child(shared, "sst").children()) {
+            if (LocalName(item) != "si")
+                continue;
+            std::string strText;
+            CollectText(item, strText);
+            listShared.push_back(std::move(strText));
+        }
+    }
+
+    std::optional<std::string> strSheet = zip.Read(strSheetPart, eError, strDetail);
+    if (!strSheet)
+        return eError;
+    pugi::xml_document sheet;
+    if (!Parse(sheet, *strSheet, strSheetPart, strDetail))
+        return ESheetError::Damaged;
+    strSheet.reset();
+    int nLastRow = 0;
+    size_t nCells = 0;
+    for (pugi::xml_node rowNode : Child(Child(sheet, "worksheet"), "sheetData").children()) {
+        if (LocalName(rowNode) != "row")
+            continue;
+        CSheetRow row;
+        // Rows and cells without a reference follow the one before.
+        row.nRow = rowNode.attribute("r").as_int(nLastRow + 1);
+        nLastRow = row.nRow;
+        int nLastColumn = -1;
+        for (pugi::xml_node cellNode : rowNode.children()) {
+            if (LocalName(cellNode) != "c")
+                continue;
+            int nColumn = ColumnOfReference(cellNode.attribute("r").value());
+            if (nColumn < 0)
+                nColumn = nLastColumn + 1;
+            nLastColumn = nColumn;
+            if (nColumn >= kMaxSheetColumns)
+                continue;
+            CSheetCell cell;
+            const std::string_view strType = cellNode.attribute("t").value();
+            const char* pszValue = Child(cellNode, "v").text().get();
+            if (strType == "s") {
+                const unsigned long nIndex = std::strtoul(pszValue, nullptr, 10);
+                if (nIndex < listShared.size())
+                    cell.strText = listShared[nIndex];
+            } else if (strType == "inlineStr") {
+                CollectText(Child(cellNode, "is"), cell.strText);
+            } else {
+                // A formula cell is read by the value its writer computed.
+                cell.strText = pszValue;
+                cell.bNumber = strType.empty() || strType == "n";
+            }
+            if (static_cast<size_t>(nColumn) >= row.listCells.size()) {
+                nCells += static_cast<size_t>(nColumn) + 1 - row.listCells.size();
+                if (nCells > kMaxSheetCells)
+                    return ESheetError::TooLarge;
+                row.listCells.resize(static_cast<size_t>(nColumn) + 1);
+            }
+            row.listCells[static_cast<size_t>(nColumn)] = std::move(cell);
+        }
+        table.listRows.push_back(std::move(row));
+    }
+    return ESheetError::None;
+}
+
+ESheetError ReadCsvTable(const std::string& strPath, CSheetTable& table, std::string& strDetail) {
+    std::ifstream file(strPath, std::ios::binary);
+    if (!file)
+        return ESheetError::Unreadable;
+    file.seekg(0, std::ios::end);
+    const std::streamoff nSize = file.tellg();
+    if (nSize < 0)
+        return ESheetError::Unreadable;
+    if (static_cast<unsigned long long>(nSize) > kMaxSheetBytes)
+        return ESheetError::TooLarge;
+    file.seekg(0);
+    std::string strBytes(static_cast<size_t>(nSize), '\0');
+    file.read(strBytes.data(), nSize);
+    if (strBytes.rfind("\xEF\xBB\xBF", 0) == 0)
+        strBytes.erase(0, 3);
+    // Text has no NUL bytes: this is some other file.
+    if (strBytes.find('\0') != std::string::npos)
+        return ESheetError::Unreadable;
+
+    const std::string strFirstLine = strBytes.substr(0, strBytes.find('\n'));
+    char chSeparator = ',';
+    if (strFirstLine.find(';') != std::string::npos)
+        chSeparator = ';';
+    else if (strFirstLine.find('\t') != std::string::npos)
+        chSeparator = '\t';
+
+    int nLine = 1;
+    CSheetRow row;
+    row.nRow = 1;
+    std::string strField;
+    bool bQuoted = false;
+    size_t nCells = 0;
+    auto endField = [&]() {
+        row.listCells.push_back({strField, false});
+        strField.clear();
+        ++nCells;
+    };
+    auto endRow = [&]() {
+        endField();
+        table.listRows.push_back(std::move(row));
+        row = CSheetRow();
+        row.nRow = nLine;
+    };
+    for (size_t i = 0; i < strBytes.size(); ++i) {
+        const char ch = strBytes[i];
+        if (bQuoted) {
+            if (ch == '"' && i + 1 < strBytes.size() && strBytes[i + 1] == '"') {
+                strField += '"';
+                ++i;
+            } else if (ch == '"') {
+                bQuoted = false;
+            } else {
+                if (ch == '\n')
+                    ++nLine;
+                strField += ch;
+            }
+        } else if (ch == '"' && strField.empty()) {
+            bQuoted = true;
+        } else if (ch == chSeparator) {
+            endField();
+            if (nCells > kMaxSheetCells)
+                return ESheetError::TooLarge;
+        } else if (ch == '\n') {
+            ++nLine;
+            if (!strField.empty() && strField.back() == '\r')
+                strField.pop_back();
+            endRow();
+            if (nCells > kMaxSheetCells)
+                return ESheetError::TooLarge;
+        } else {
+            strField += ch;
+        }
+    }
+    if (bQuoted) {
+        strDetail = "line " + std::to_string(row.nRow) + ": \" without its closing \"";
+        return ESheetError::Damaged;
+    }
+    if (!strField.empty() || !row.listCells.empty())
+        endRow();
+    return ESheetError::None;
+}
+
+} // namespace tessaro

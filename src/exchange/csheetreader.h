@@ -1,0 +1,51 @@
+#pragma once
+// Reads the cells of a spreadsheet as text, for the price import: the first
+// sheet of an XLSX workbook (as written by us, Excel or LibreOffice), or a
+// CSV file. The file is outside input: sizes are capped before anything is
+// unpacked, and nothing in it names a path that is opened.
+
+#include <string>
+#include <vector>
+
+namespace tessaro {
+
+struct CSheetCell {
+    std::string strText; // a number cell: its value as the file stores it ("1250.5")
+    bool bNumber = false;
+};
+
+struct CSheetRow {
+    int nRow = 0; // the row number the user sees (CSV: the line the record starts on)
+    std::vector<CSheetCell> listCells; // by column, from column A; missing cells are empty
+};
+
+struct CSheetTable {
+    std::vector<CSheetRow> listRows; // in file order
+};
+
+// The largest part of a workbook (a sheet, the shared strings) and the
+// largest CSV file read; a ZIP bomb ends here instead of filling memory.
+inline constexpr unsigned long long kMaxSheetBytes = 64ull << 20;
+// The most cells kept of a table (a bill of 100,000 positions has some
+// two million), and the last column read of a sheet: a few bytes of a file
+// must not make a table of gigabytes.
+inline constexpr size_t kMaxSheetCells = 4'000'000;
+inline constexpr int kMaxSheetColumns = 1024;
+
+enum class ESheetError { None, Unreadable, Protected, Damaged, TooLarge };
+
+// The first sheet of the workbook. On failure the kind of error and, for a
+// damaged file, what is wrong in strDetail.
+ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::string& strDetail);
+
+// A CSV file: UTF-8 with or without a byte-order mark, fields separated by
+// ";" (as a Swiss Excel writes them), or by a tab or "," when the first
+// line holds no ";"; fields in double quotes may hold separators, quotes
+// ("") and line breaks.
+ESheetError ReadCsvTable(const std::string& strPath, CSheetTable& table, std::string& strDetail);
+
+// The first bytes of a file (fewer when it is shorter; empty when it
+// cannot be read).
+std::string FileStart(const std::string& strPath, size_t nBytes);
+
+} // namespace tessaro

@@ -1,0 +1,549 @@
+// The spreadsheet export and the price import: a small tender written here
+// record by record is exported, priced in the sheet as a contractor would
+// (a sheet written again in another order, a CSV edited as text), and
+// imported back; an earlier tender lends its prices to a new one; and bad
+// sources are refused without a change.
+
+#include "ctestsupport.h"
+#include "exchange/cpriceimport.h"
+#include "exchange/csheetreader.h"
+#include "exchange/cspreadsheetexport.h"
+#include "packing/ctenderloader.h"
+#include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
+
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tessaro {
+namespace {
+
+using namespace tessaro::test;
+
+std::string UnitRecord(const std::string& strKey, const std::string& strUnit) {
+    return Record({{1, "G"},
+                   {2, strKey.substr(0, 3)},
+                   {8, strKey.substr(4, 3)},
+                   {11, strKey.substr(8, 3)},
+                   {42, "5"},
+                   {59, strUnit}});
+}
+
+// A quantity line; without a price its price field is blank ("no price").
+std::string Quantity(const std::string& strKey, char chKind, long long nThousandths,
+                     std::optional<long long> nCents, const std::string& strChapter = "211") {
+    std::string strLine =
+        QuantityRecord(strKey, chKind, nThousandths, nCents.value_or(0), strChapter);
+    if (!nCents)
+        strLine.replace(61, 13, std::string(13, ' '));
+    return strLine;
+}
+
+struct CPositionSpec {
+    std::string strKey, strTitle, strUnit;
+    std::vector<std::pair<char, std::pair<long long, std::optional<long long>>>> listLines;
+    std::string strText = "";
+};
+
+std::string Tender(const std::vector<CPositionSpec>& listPositions) {
+    std::vector<std::string> listLines{HeaderRecord("Neubau Werkhof")};
+    for (const CPositionSpec& spec : listPositions) {
+        listLines.push_back(PositionRecord(spec.strKey, spec.strTitle));
+        if (!spec.strText.empty())
+            listLines.push_back(TextRecord(spec.strKey, 0, spec.strText));
+        if (!spec.strUnit.empty())
+            listLines.push_back(UnitRecord(spec.strKey, spec.strUnit));
+        for (const auto& [chKind, value] : spec.listLines)
+            listLines.push_back(Quantity(spec.strKey, chKind, value.first, value.second,
+                                         chKind == 'R' ? "214" : "211"));
+    }
+    listLines.push_back(EndRecord(-1));
+    return Lines(listLines);
+}
+
+// The new tender of most cases: unpriced lines, a priced one, a position of
+// two lines, a heading without lines and a line that the totals leave out.
+const std::vector<CPositionSpec> kNewTender{
+    {"211 100.100", "Aushub", "m3", {{'A', {10'000, std::nullopt}}}},
+    {"211 100.200", "Beton", "m3", {{'A', {5'500, std::nullopt}}, {'B', {2'250, std::nullopt}}}},
+    {"211 100.300", "Schalung", "m2", {{'A', {12'000, 4'500}}}, "Schalung Typ 2, sauber"},
+    {"211 200.000", "Maurerarbeiten", "", {}},
+    {"211 200.100", "Mauerwerk", "m2", {{'A', {3'000, std::nullopt}}}},
+    {"214 100.100", "Reserve Holz", "h", {{'R', {8'000, 1'200}}}},
+};
+
+class ExchangeTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(LoadInto(m_store, "Neu.01S", Tender(kNewTender))); }
+
+    bool LoadInto(CSiaStore& store, const std::string& strName, const std::string& strBytes) {
+        store.m_strFilePath = m_dir.Write(strName, strBytes);
+        const bool bLoaded = LoadTender(store, m_ui).bLoaded;
+        for (const auto& message : m_ui.m_listMessages)
+            ADD_FAILURE() << message.strText;
+        return bLoaded;
+    }
+
+    // Price in cents of every line, "unpriced" when it has none.
+    std::map<std::string, std::vector<std::string>> Prices() const {
+        std::map<std::string, std::vector<std::string>> mapPrices;
+        for (const std::string& strKey : m_store.m_listPositionKeys)
+            for (const auto& pLine : m_store.FindPosition(strKey)->m_listQuantities)
+                mapPrices[strKey].push_back(pLine->m_bPriced ? FormatFixed(pLine->m_dPrice, 2)
+                                                             : "unpriced");
+        return mapPrices;
+    }
+
+    CImportPlan Plan(const std::string& strSource, bool bOnlyUnpriced = false) {
+        CImportOptions options;
+        options.bOnlyUnpriced = bOnlyUnpriced;
+        return PlanPriceImport(m_store, strSource, options, m_ui);
+    }
+
+    CTempDir m_dir;
+    CScriptedInteraction m_ui;
+    CSiaStore m_store;
+};
+
+using CPriceMap = std::map<std::string, std::vector<std::string>>;
+
+const CPriceMap kUntouched{{"211 100.100", {"unpriced"}},
+                           {"211 100.200", {"unpriced", "unpriced"}},
+                           {"211 100.300", {"45.00"}},
+                           {"211 200.100", {"unpriced"}},
+                           {"214 100.100", {"12.00"}}};
+
+int Column(const CSheetRow& row, const std::string& strHeading) {
+    for (size_t i = 0; i < row.listCells.size(); ++i)
+        if (row.listCells[i].strText == strHeading)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
+    CResourceTable::SetLanguage(ELanguage::German);
+    std::string strError;
+    const std::string strOut = m_dir.Path("bill.XLSX");
+    ASSERT_TRUE(ExportBill(m_store, strOut, {}, strError)) << strError;
+
+    CSheetTable table;
+    std::string strDetail;
+    ASSERT_EQ(ReadXlsxTable(strOut, table, strDetail), ESheetError::None) << strDetail;
+    // Project header, a blank row, the headings, then one row per line and
+    // one for the heading position.
+    ASSERT_EQ(table.listRows.size(), 4u + 7u);
+    EXPECT_EQ(table.listRows[1].listCells[1].strText, "Neubau Werkhof");
+    const CSheetRow& heading = table.listRows[3];
+    EXPECT_EQ(heading.nRow, 5);
+    const int nKey = Column(heading, "NPK-Position"), nPrice = Column(heading, "Preis"),
+              nAmount = Column(heading, "Betrag"), nCounts = Column(heading, "tessaro-counts"),
+              nOffset = Column(heading, "tessaro-offset");
+    ASSERT_GE(nKey, 0);
+    ASSERT_GE(nPrice, 0);
+    ASSERT_GE(nAmount, 0);
+    ASSERT_GE(nCounts, 0);
+    ASSERT_GE(nOffset, 0);
+    struct CExpected {
+        const char* pszKey;
+        const char* pszPrice; // "" for an empty cell
+        const char* pszAmount;
+        const char* pszCounts;
+    };
+    const CExpected arrExpected[] = {
+        {"211 100.100", "", "0", "1"},   {"211 100.200", "", "0", "1"},
+        {"211 100.200", "", "0", "1"},   {"211 100.300", "45", "540", "1"},
+        {"211 200.000", "", "", ""},     {"211 200.100", "", "0", "1"},
+        {"214 100.100", "12", "96", "0"}};
+    for (size_t i = 0; i < std::size(arrExpected); ++i) {
+        const CSheetRow& row = table.listRows[4 + i];
+        auto cell = [&row](int nColumn) {
+            return static_cast<size_t>(nColumn) < row.listCells.size()
+                       ? row.listCells[static_cast<size_t>(nColumn)].strText
+                       : std::string();
+        };
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cell(nKey), arrExpected[i].pszKey);
+        EXPECT_EQ(cell(nPrice), arrExpected[i].pszPrice);
+        EXPECT_EQ(cell(nAmount), arrExpected[i].pszAmount);
+        EXPECT_EQ(cell(nCounts), arrExpected[i].pszCounts);
+    }
+
+    // The amounts are formulas of their row; the identity columns are hidden.
+    zip_t* pZip = zip_open(strOut.c_str(), ZIP_RDONLY, nullptr);
+    ASSERT_NE(pZip, nullptr);
+    zip_stat_t stat;
+    ASSERT_EQ(zip_stat(pZip, "xl/worksheets/sheet1.xml", 0, &stat), 0);
+    std::string strSheet(stat.size, '\0');
+    zip_file_t* pFile = zip_fopen(pZip, "xl/worksheets/sheet1.xml", 0);
+    ASSERT_EQ(zip_fread(pFile, strSheet.data(), stat.size), static_cast<zip_int64_t>(stat.size));
+    zip_fclose(pFile);
+    zip_discard(pZip);
+    const std::string strQuantityCol(1, static_cast<char>('A' + Column(heading, "Vorausmass")));
+    const std::string strPriceCol(1, static_cast<char>('A' + nPrice));
+    EXPECT_NE(
+        strSheet.find("<f>ROUND(" + strQuantityCol + "9*" + strPriceCol + "9,2)</f><v>540</v>"),
+        std::string::npos)
+        << strSheet;
+    EXPECT_NE(strSheet.find("hidden=\"1\""), std::string::npos);
+    EXPECT_NE(strSheet.find("<pane "), std::string::npos); // the frozen headings
+}
+
+// The long text goes into a note on the title, or into a column of its own.
+TEST_F(ExchangeTest, LongTextAsNoteOrColumn) {
+    for (const bool bColumn : {false, true}) {
+        SCOPED_TRACE(bColumn ? "column" : "note");
+        CExportOptions options;
+        options.bLongTextColumn = bColumn;
+        std::string strError;
+        const std::string strOut = m_dir.Path(bColumn ? "column.xlsx" : "note.xlsx");
+        ASSERT_TRUE(ExportBill(m_store, strOut, options, strError)) << strError;
+        CSheetTable table;
+        ASSERT_EQ(ReadXlsxTable(strOut, table, strError), ESheetError::None);
+        const int nText = Column(table.listRows[3], "Text");
+        EXPECT_EQ(nText >= 0, bColumn);
+        if (bColumn) {
+            EXPECT_EQ(table.listRows[7].listCells.at(static_cast<size_t>(nText)).strText,
+                      "Schalung Typ 2, sauber");
+        }
+        zip_t* pZip = zip_open(strOut.c_str(), ZIP_RDONLY, nullptr);
+        ASSERT_NE(pZip, nullptr);
+        EXPECT_EQ(zip_name_locate(pZip, "xl/comments1.xml", 0) >= 0, !bColumn);
+        zip_discard(pZip);
+    }
+}
+
+// The sheet as a contractor leaves it: written by another program (with
+// shared strings and numbers stored as text), sorted backwards, prices typed
+// in some rows.
+void WriteEditedSheet(const std::string& strPath, const CSheetTable& exported,
+                      const std::map<std::string, std::string>& mapPrices, bool bKeepIdentity) {
+    lxw_workbook* pBook = workbook_new(strPath.c_str());
+    lxw_worksheet* pSheet = workbook_add_worksheet(pBook, "Bill");
+    const CSheetRow& heading = exported.listRows[3];
+    const int nKey = Column(heading, "NPK-Position"), nPrice = Column(heading, "Preis"),
+              nFile = Column(heading, "tessaro-file"), nOffset = Column(heading, "tessaro-offset");
+    lxw_row_t nOut = 0;
+    for (size_t i = 0; i < heading.listCells.size(); ++i)
+        worksheet_write_string(pSheet, nOut, static_cast<lxw_col_t>(i),
+                               heading.listCells[i].strText.c_str(), nullptr);
+    for (size_t i = exported.listRows.size(); i-- > 4;) {
+        const CSheetRow& row = exported.listRows[i];
+        ++nOut;
+        for (size_t c = 0; c < row.listCells.size(); ++c) {
+            const int nColumn = static_cast<int>(c);
+            const CSheetCell& cell = row.listCells[c];
+            if (!bKeepIdentity && (nColumn == nFile || nColumn == nOffset))
+                continue;
+            if (nColumn == nPrice)
+                continue;
+            if (cell.bNumber && !cell.strText.empty())
+                worksheet_write_number(pSheet, nOut, static_cast<lxw_col_t>(c),
+                                       std::stod(cell.strText), nullptr);
+            else if (!cell.strText.empty())
+                worksheet_write_string(pSheet, nOut, static_cast<lxw_col_t>(c),
+                                       cell.strText.c_str(), nullptr);
+        }
+        const std::string strKey = row.listCells[static_cast<size_t>(nKey)].strText;
+        // The price of the n-th line of a key from bottom; "#n" names the
+        // row of that line counted from the top of the export.
+        int nFromTop = 0;
+        for (size_t j = 4; j < i; ++j)
+            nFromTop += exported.listRows[j].listCells[static_cast<size_t>(nKey)].strText == strKey;
+        auto it = mapPrices.find(strKey + "#" + std::to_string(nFromTop));
+        if (it == mapPrices.end())
+            continue;
+        const std::string& strPrice = it->second;
+        // "t:" a price typed as text, "f:" a formula with its value.
+        if (strPrice.rfind("t:", 0) == 0)
+            worksheet_write_string(pSheet, nOut, static_cast<lxw_col_t>(nPrice),
+                                   strPrice.substr(2).c_str(), nullptr);
+        else if (strPrice.rfind("f:", 0) == 0)
+            worksheet_write_formula_num(pSheet, nOut, static_cast<lxw_col_t>(nPrice), "=10.7*1.1",
+                                        nullptr, std::stod(strPrice.substr(2)));
+        else
+            worksheet_write_number(pSheet, nOut, static_cast<lxw_col_t>(nPrice),
+                                   std::stod(strPrice), nullptr);
+    }
+    ASSERT_EQ(workbook_close(pBook), LXW_NO_ERROR);
+}
+
+class XlsxRoundTrip : public ExchangeTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(XlsxRoundTrip, PricesTypedInTheSheetComeBackExactly) {
+    const bool bKeepIdentity = GetParam();
+    std::string strError;
+    const std::string strOut = m_dir.Path("bill.xlsx");
+    ASSERT_TRUE(ExportBill(m_store, strOut, {}, strError)) << strError;
+    CSheetTable exported;
+    ASSERT_EQ(ReadXlsxTable(strOut, exported, strError), ESheetError::None);
+    const std::string strEdited = m_dir.Path("edited.xlsx");
+    WriteEditedSheet(strEdited, exported,
+                     {{"211 100.100#0", "12.5"},
+                      {"211 100.200#0", "t:1'250.50"},
+                      {"211 100.200#1", "f:11.770000000000001"},
+                      {"211 100.300#0", "47"},
+                      {"214 100.100#0", "12"}},
+                     bKeepIdentity);
+
+    const CImportPlan plan = Plan(strEdited);
+    ASSERT_TRUE(plan.bRead) << plan.strError;
+    ApplyPriceImport(m_store, plan);
+    CPriceMap expected = kUntouched;
+    expected["211 100.100"] = {"12.50"};
+    expected["211 100.200"] = {"1250.50", "11.77"};
+    expected["211 100.300"] = {"47.00"};
+    EXPECT_EQ(Prices(), expected);
+    // Three new prices and one change; the unchanged 12.00 is no line.
+    std::map<EImportAction, int> mapCounts;
+    for (const CImportLine& line : plan.listLines)
+        ++mapCounts[line.eAction];
+    EXPECT_EQ(mapCounts, (std::map<EImportAction, int>{{EImportAction::Price, 3},
+                                                       {EImportAction::Change, 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(IdentityColumns, XlsxRoundTrip, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Kept" : "Removed"; });
+
+// Replaces the price field (by heading) of CSV lines whose key matches; the
+// n-th line of a key is named "KEY#n".
+std::string EditCsv(const std::string& strCsv,
+                    const std::map<std::string, std::string>& mapPrices) {
+    std::vector<std::vector<std::string>> listRows;
+    std::istringstream in(strCsv);
+    std::string strLine;
+    while (std::getline(in, strLine)) {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        std::vector<std::string> listFields;
+        std::istringstream fields(strLine);
+        std::string strField;
+        while (std::getline(fields, strField, ';'))
+            listFields.push_back(strField);
+        listRows.push_back(listFields);
+    }
+    size_t nPrice = 0;
+    for (size_t i = 0; i < listRows[0].size(); ++i)
+        if (listRows[0][i] == "Preis")
+            nPrice = i;
+    std::map<std::string, int> mapSeen;
+    std::string strOut;
+    for (auto& listFields : listRows) {
+        if (listFields.size() > nPrice && &listFields != &listRows[0]) {
+            auto it =
+                mapPrices.find(listFields[0] + "#" + std::to_string(mapSeen[listFields[0]]++));
+            if (it != mapPrices.end())
+                listFields[nPrice] = it->second;
+        }
+        for (size_t i = 0; i < listFields.size(); ++i)
+            strOut += (i ? ";" : "") + listFields[i];
+        strOut += "\r\n";
+    }
+    return strOut;
+}
+
+TEST_F(ExchangeTest, CsvRoundTripAndPreview) {
+    std::string strError;
+    const std::string strOut = m_dir.Path("bill.csv");
+    ASSERT_TRUE(ExportBill(m_store, strOut, {}, strError)) << strError;
+    const std::string strCsv = ReadBytes(strOut);
+    ASSERT_EQ(strCsv.rfind("\xEF\xBB\xBFNPK-Position;Bezeichnung;", 0), 0u) << strCsv;
+    // An unpriced line has an empty price; amounts with a decimal point.
+    EXPECT_NE(strCsv.find("211 100.100;Aushub;211;A;10.000;m3;;0.00;1;1;"), std::string::npos)
+        << strCsv;
+    EXPECT_NE(strCsv.find("211 100.300;Schalung;211;A;12.000;m2;45.00;540.00;1;1;"),
+              std::string::npos);
+    EXPECT_NE(strCsv.find("214 100.100;Reserve Holz;214;R;8.000;h;12.00;96.00;0;1;"),
+              std::string::npos);
+
+    // Rows shuffled by sorting: the identity columns still find each line.
+    std::string strEdited = EditCsv(strCsv.substr(3), {{"211 100.100#0", "12,5"},
+                                                       {"211 100.200#1", "1'250.50"},
+                                                       {"211 100.300#0", "45.00"},
+                                                       {"211 200.100#0", "0"}});
+    const std::string strHeading = strEdited.substr(0, strEdited.find("\r\n") + 2);
+    std::vector<std::string> listBody;
+    std::istringstream body(strEdited.substr(strHeading.size()));
+    for (std::string strLine; std::getline(body, strLine);)
+        listBody.push_back(strLine + "\n");
+    std::string strShuffled = strHeading;
+    for (auto it = listBody.rbegin(); it != listBody.rend(); ++it)
+        strShuffled += *it;
+    const std::string strSource = m_dir.Write("edited.csv", strShuffled);
+
+    const CImportPlan plan = Plan(strSource);
+    ASSERT_TRUE(plan.bRead) << plan.strError;
+    const std::vector<std::string> listText = DescribeImport(plan);
+    ASSERT_EQ(listText.size(), 4u);
+    EXPECT_EQ(listText.back(), "3 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte");
+    EXPECT_EQ(listText[0].rfind("+ 211 200.100@1:", 0), 0u) << listText[0];
+    EXPECT_NE(listText[0].find(" 0.00  (Zeile 3)"), std::string::npos) << listText[0];
+    ApplyPriceImport(m_store, plan);
+    CPriceMap expected = kUntouched;
+    expected["211 100.100"] = {"12.50"};
+    expected["211 100.200"] = {"unpriced", "1250.50"};
+    expected["211 200.100"] = {"0.00"};
+    EXPECT_EQ(Prices(), expected);
+}
+
+TEST_F(ExchangeTest, OnlyUnpricedKeepsPricesAndUnmatchedRowsAreNamed) {
+    const std::string strSource =
+        m_dir.Write("prices.tsv", "211 100.300\t50\n211 100.200\t7.25\n999 999.999\t1\n"
+                                  "211 100.100\t1:99999\t3\n211 100.100\t8\n211 100.100\t9\n");
+    const CImportPlan all = Plan(strSource);
+    ASSERT_TRUE(all.bRead) << all.strError;
+    struct CSeen {
+        EImportAction eAction;
+        std::string strKey, strSource;
+        bool operator==(const CSeen&) const = default;
+    };
+    std::vector<CSeen> listSeen;
+    for (const CImportLine& line : all.listLines)
+        listSeen.push_back({line.eAction, line.strKey, line.strSource});
+    // Prices in the order the lines were first named; the unmatched rows
+    // where they were read; the two prices of 211 100.100 conflict.
+    const std::vector<CSeen> listExpected{
+        {EImportAction::Unmatched, "999 999.999", "Zeile 3"},
+        {EImportAction::Unmatched, "211 100.100", "Zeile 4"},
+        {EImportAction::Change, "211 100.300", "Zeile 1"},
+        {EImportAction::Price, "211 100.200", "Zeile 2"},
+        {EImportAction::Price, "211 100.200", "Zeile 2"},
+        {EImportAction::Conflict, "211 100.100", "Zeile 5"},
+    };
+    EXPECT_EQ(listSeen, listExpected);
+    EXPECT_EQ(all.listLines.back().strReason,
+              "verschiedene Preise: 8.00 (Zeile 5), 9.00 (Zeile 6)");
+
+    const CImportPlan unpriced = Plan(strSource, true);
+    ApplyPriceImport(m_store, unpriced);
+    CPriceMap expected = kUntouched;
+    expected["211 100.200"] = {"7.25", "7.25"};
+    EXPECT_EQ(Prices(), expected);
+}
+
+TEST_F(ExchangeTest, EarlierTenderLendsItsPrices) {
+    // The earlier offer: 211 100.100 the same, 211 100.200 of two lines
+    // that agree, 211 100.300 in another unit, 211 200.100 of two lines
+    // that differ, 211 300.100 no longer asked for; 211 100.400 is new.
+    std::vector<CPositionSpec> listNew = kNewTender;
+    listNew.push_back({"211 100.400", "Neu", "m", {{'A', {1'000, std::nullopt}}}});
+    ASSERT_TRUE(LoadInto(m_store, "Neu.01S", Tender(listNew)));
+    const std::string strEarlier = Tender({
+        {"211 100.100", "Aushub", "m3", {{'A', {4'000, 3'000}}}},
+        {"211 100.200", "Beton", "m3", {{'A', {1'000, 18'000}}, {'B', {1'000, 18'000}}}},
+        {"211 100.300", "Schalung", "m3", {{'A', {1'000, 9'900}}}},
+        {"211 200.100", "Mauerwerk", "m2", {{'A', {1'000, 10'000}}, {'A', {1'000, 12'000}}}},
+        {"211 300.100", "Entfallen", "m2", {{'A', {1'000, 500}}}},
+    });
+    const std::string strSource = m_dir.Write("Alt.01S", strEarlier);
+
+    const CImportPlan plan = Plan(strSource);
+    ASSERT_TRUE(plan.bRead) << plan.strError;
+    std::vector<std::string> listSeen;
+    for (const CImportLine& line : plan.listLines)
+        listSeen.push_back(std::to_string(static_cast<int>(line.eAction)) + " " + line.strKey +
+                           " " + line.strReason);
+    EXPECT_EQ(listSeen, (std::vector<std::string>{
+                            "2 211 100.300 Einheit m3 statt m2",
+                            "3 211 200.100 verschiedene Preise: 100.00, 120.00",
+                            "0 211 100.100 ",
+                            "0 211 100.200 ",
+                            "0 211 100.200 ",
+                            "2 211 300.100 keine solche Position in dieser Ausschreibung",
+                        }));
+    EXPECT_EQ(plan.listLines[2].strSource, "Position 211 100.100 in Alt.01S");
+    ApplyPriceImport(m_store, plan);
+    CPriceMap expected = kUntouched;
+    expected["211 100.100"] = {"30.00"};
+    expected["211 100.200"] = {"180.00", "180.00"};
+    expected["211 100.400"] = {"unpriced"};
+    EXPECT_EQ(Prices(), expected);
+}
+
+// Bad sources: a message naming the row or the file, and nothing changes.
+struct CBadSource {
+    const char* pszName;
+    const char* pszFile;
+    std::string strBytes;
+    const char* pszMessagePart;
+};
+
+class BadSourceTest : public ExchangeTest, public testing::WithParamInterface<CBadSource> {};
+
+TEST_P(BadSourceTest, IsRefusedWithAMessageAndNothingChanges) {
+    const CBadSource& bad = GetParam();
+    std::string strBytes = bad.strBytes;
+    if (strBytes == "TRUNCATED") {
+        std::string strError;
+        ASSERT_TRUE(ExportBill(m_store, m_dir.Path("whole.xlsx"), {}, strError));
+        strBytes = ReadBytes(m_dir.Path("whole.xlsx"));
+        strBytes.resize(strBytes.size() / 2);
+    }
+    const std::string strSource = m_dir.Write(bad.pszFile, strBytes);
+    const CImportPlan plan = Plan(strSource);
+    EXPECT_FALSE(plan.bRead);
+    EXPECT_NE(plan.strError.find(bad.pszMessagePart), std::string::npos) << plan.strError;
+    ApplyPriceImport(m_store, plan);
+    EXPECT_EQ(Prices(), kUntouched);
+}
+
+const std::string kCsvHeading = "NPK-Position;Preis\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSourceTest,
+    testing::Values(
+        CBadSource{"NotANumber", "p.csv", kCsvHeading + "211 100.100;12\n211 100.300;zwölf\n",
+                   "p.csv, Zeile 3: \"zwölf\" ist kein Preis"},
+        CBadSource{"TwoDecimalSeparators", "p.csv", kCsvHeading + "211 100.100;1.250,50\n",
+                   "Zeile 2: \"1.250,50\""},
+        CBadSource{"TooLargeForTheField", "p.csv", kCsvHeading + "211 100.100;10'000'000'000\n",
+                   "Zeile 2: Der Preis 10'000'000'000 der Position 211 100.100 passt nicht"},
+        CBadSource{"NoHeadingRow", "p.csv", "211 100.100;12\n",
+                   "fehlt die Überschriftenzeile mit den Spalten \"NPK-Position\" und \"Preis\""},
+        CBadSource{"TsvBadPrice", "p.tsv", "211 100.100\t12\n211 100.200\t1 2 3\n",
+                   "p.tsv, Zeile 2: \"1 2 3\" ist kein Preis"},
+        CBadSource{"TextNamedXlsx", "p.xlsx", "NPK-Position;Preis\n", "keine Tabelle"},
+        CBadSource{"BinaryAsCsv", "p.csv", std::string("\x01\x00\x02PK", 5), "keine Tabelle"},
+        CBadSource{"PasswordProtected", "p.xlsx",
+                   std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
+                   "mit einem Passwort geschützt"},
+        CBadSource{"Truncated", "p.xlsx", "TRUNCATED", "ist beschädigt"}),
+    [](const auto& info) { return info.param.pszName; });
+
+// A workbook whose sheet unpacks to more than the import reads: refused from
+// the sizes in the archive, before anything is unpacked.
+TEST_F(ExchangeTest, ZipBombIsRefusedBeforeUnpacking) {
+    const std::string strPath = m_dir.Path("bomb.xlsx");
+    zip_t* pZip = zip_open(strPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
+    ASSERT_NE(pZip, nullptr);
+    auto add = [pZip](const char* pszName, const std::string& strBytes) {
+        char* pCopy = static_cast<char*>(std::malloc(strBytes.size()));
+        std::memcpy(pCopy, strBytes.data(), strBytes.size());
+        zip_source_t* pSource = zip_source_buffer(pZip, pCopy, strBytes.size(), 1);
+        ASSERT_GE(zip_file_add(pZip, pszName, pSource, ZIP_FL_OVERWRITE), 0);
+    };
+    add("xl/workbook.xml", "<workbook><sheets><sheet r:id=\"rId1\"/></sheets></workbook>");
+    add("xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" "
+                                      "Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    add("xl/worksheets/sheet1.xml", std::string(kMaxSheetBytes + 1, ' '));
+    ASSERT_EQ(zip_close(pZip), 0);
+    const CImportPlan plan = Plan(strPath);
+    EXPECT_FALSE(plan.bRead);
+    EXPECT_NE(plan.strError.find("zu gross"), std::string::npos) << plan.strError;
+}
+
+TEST_F(ExchangeTest, ExportRefusesAnUnknownExtensionAndLeavesNoFile) {
+    std::string strError;
+    EXPECT_FALSE(ExportBill(m_store, m_dir.Path("bill.ods"), {}, strError));
+    EXPECT_NE(strError.find(".xlsx"), std::string::npos) << strError;
+    EXPECT_FALSE(ExportBill(m_store, m_dir.Path("missing/bill.csv"), {}, strError));
+    EXPECT_FALSE(strError.empty());
+    std::set<std::string> setNames = Listing(m_dir.Path(""));
+    EXPECT_EQ(setNames, (std::set<std::string>{"Neu.01S"}));
+}
+
+} // namespace
+} // namespace tessaro
