@@ -5,14 +5,17 @@
 #include "app/ctessaroapp.h"
 #include "cprinttest.h"
 #include "ctestsupport.h"
+#include "docview/cimportdlg.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -276,6 +279,86 @@ TEST_F(DeskTest, PasteAColumnOfPrices) {
     QApplication::clipboard()->setText("99\n");
     Press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Line("211 151.100").m_dPrice, listBefore[0]);
+}
+
+// File > Export writes the bill as the spreadsheet the name asks for.
+TEST_F(DeskTest, ExportWritesTheSpreadsheetNamed) {
+    const struct {
+        const char* pszName;
+        std::string strStart; // the first bytes of such a file
+    } arrCases[] = {{"Angebot.xlsx", "PK"}, {"Angebot.csv", "\xEF\xBB\xBF"}};
+    for (const auto& c : arrCases) {
+        const std::string strOut = m_dir.Path(c.pszName);
+        m_ui.m_listAnswers.push_back(strOut);
+        m_ui.m_listMessages.clear();
+        m_pFrame->RunCommand(cmd::kFileExport);
+        ASSERT_FALSE(m_ui.m_listMessages.empty()) << c.pszName;
+        EXPECT_EQ(m_ui.m_listMessages.back().strText,
+                  FormatResource(CResourceTable::Text(kIdExportDone), {strOut}));
+        EXPECT_EQ(test::ReadBytes(strOut).substr(0, c.strStart.size()), c.strStart) << c.pszName;
+        EXPECT_TRUE(m_ui.m_listRequests.back().bForSaving);
+    }
+}
+
+// File > Import prices shows what would change first; taken over, the
+// prices are one step to undo, and the files change only when saved.
+TEST_F(DeskTest, ImportPricesAfterAPreviewAsOneStep) {
+    const std::string strList =
+        m_dir.Write("preise.tsv", "211 151.100\t20.00\n211 800.900\t1000\n");
+    const std::string strSent = test::ReadBytes(m_dir.Path("Muster.01S"));
+    const QString strClean = Title();
+
+    // Left in the preview: nothing changes.
+    QString strPreview;
+    m_ui.m_listAnswers.push_back(strList);
+    View().m_fnRunImport = [&](CImportDlg& dialog) {
+        strPreview = dialog.PreviewText()->toPlainText();
+        return false;
+    };
+    m_pFrame->RunCommand(cmd::kFileImportPrices);
+    EXPECT_TRUE(strPreview.contains("211 151.100")) << strPreview.toStdString();
+    EXPECT_TRUE(strPreview.contains("211 800.900")) << strPreview.toStdString();
+    EXPECT_EQ(Line("211 151.100").m_dPrice, 18.4);
+    EXPECT_FALSE(Line(kReserve).m_bPriced);
+    EXPECT_FALSE(m_pFrame->Action(cmd::kEditUndo)->isEnabled());
+
+    // Only the lines without a price, taken over.
+    m_ui.m_listAnswers.push_back(strList);
+    View().m_fnRunImport = [](CImportDlg& dialog) {
+        dialog.OnlyUnpricedBox()->click();
+        return true;
+    };
+    m_pFrame->RunCommand(cmd::kFileImportPrices);
+    EXPECT_EQ(Line("211 151.100").m_dPrice, 18.4);
+    EXPECT_EQ(Line(kReserve).m_dPrice, 1000.0);
+    EXPECT_TRUE(Line(kReserve).m_bPriced);
+    EXPECT_EQ(m_pFrame->Action(cmd::kEditUndo)->text(), "&Rückgängig: Preisimport (1)");
+
+    // Both; one Ctrl+Z takes the whole import back.
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    m_ui.m_listAnswers.push_back(strList);
+    View().m_fnRunImport = [](CImportDlg&) { return true; };
+    m_pFrame->RunCommand(cmd::kFileImportPrices);
+    EXPECT_EQ(Line("211 151.100").m_dPrice, 20.0);
+    EXPECT_EQ(Line(kReserve).m_dPrice, 1000.0);
+    EXPECT_NE(Title(), strClean);
+    EXPECT_EQ(test::ReadBytes(m_dir.Path("Muster.01S")), strSent);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Line("211 151.100").m_dPrice, 18.4);
+    EXPECT_FALSE(Line(kReserve).m_bPriced);
+    EXPECT_EQ(Title(), strClean);
+
+    // A source that cannot be read: its message, and nothing changes.
+    const std::string strBad = m_dir.Write("kaputt.tsv", "211 151.100\tzwanzig\n");
+    m_ui.m_listAnswers.push_back(strBad);
+    m_ui.m_listMessages.clear();
+    bool bPreviewed = false;
+    View().m_fnRunImport = [&](CImportDlg&) { return bPreviewed = true; };
+    m_pFrame->RunCommand(cmd::kFileImportPrices);
+    EXPECT_FALSE(bPreviewed);
+    ASSERT_FALSE(m_ui.m_listMessages.empty());
+    EXPECT_NE(m_ui.m_listMessages.back().strText.find("zwanzig"), std::string::npos);
+    EXPECT_EQ(Line("211 151.100").m_dPrice, 18.4);
 }
 
 } // namespace

@@ -316,18 +316,18 @@ TEST(ResourceMenus, TextsAreWellFormed) {
 
 TEST(ResourceMenus, GermanMenuHoldsTheExpectedCommands) {
     const std::vector<int> listExpected = {
-        cmd::kFileOpen,          cmd::kFileSave,          cmd::kFileSaveAs,
-        cmd::kOpenHierarchyFile, cmd::kFilePrint,         cmd::kFilePrintPreview,
-        cmd::kFilePrintSetup,    cmd::kFileMru,           cmd::kAppExit,
-        cmd::kEditUndo,          cmd::kEditRedo,          cmd::kEditCut,
-        cmd::kEditCopy,          cmd::kEditPaste,         cmd::kEditFind,
-        cmd::kEditFindNext,      cmd::kEditFindPrevious,  cmd::kEditGoTo,
-        cmd::kNextUnpriced,      cmd::kPreviousUnpriced,  cmd::kShowTotals,
-        cmd::kChangeFont,        cmd::kViewToolbar,       cmd::kViewStatusBar,
-        cmd::kViewFullText,      cmd::kViewShortText,     cmd::kViewSearchTitle,
-        cmd::kViewUnitColumn,    cmd::kViewQuantityLines, cmd::kViewHierarchy,
-        cmd::kView60CharText,    cmd::kViewGreyInput,     cmd::kSendMail,
-        cmd::kAppAbout};
+        cmd::kFileOpen,          cmd::kFileSave,         cmd::kFileSaveAs,
+        cmd::kFileExport,        cmd::kFileImportPrices, cmd::kOpenHierarchyFile,
+        cmd::kFilePrint,         cmd::kFilePrintPreview, cmd::kFilePrintSetup,
+        cmd::kFileMru,           cmd::kAppExit,          cmd::kEditUndo,
+        cmd::kEditRedo,          cmd::kEditCut,          cmd::kEditCopy,
+        cmd::kEditPaste,         cmd::kEditFind,         cmd::kEditFindNext,
+        cmd::kEditFindPrevious,  cmd::kEditGoTo,         cmd::kNextUnpriced,
+        cmd::kPreviousUnpriced,  cmd::kShowTotals,       cmd::kChangeFont,
+        cmd::kViewToolbar,       cmd::kViewStatusBar,    cmd::kViewFullText,
+        cmd::kViewShortText,     cmd::kViewSearchTitle,  cmd::kViewUnitColumn,
+        cmd::kViewQuantityLines, cmd::kViewHierarchy,    cmd::kView60CharText,
+        cmd::kViewGreyInput,     cmd::kSendMail,         cmd::kAppAbout};
     EXPECT_EQ(MenuCommands(CResourceTable::Menu(ELanguage::German)), listExpected);
 }
 

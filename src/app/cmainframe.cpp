@@ -37,6 +37,8 @@ bool HasHandler(int nCommand) {
     case cmd::kFileOpen:
     case cmd::kFileSave:
     case cmd::kFileSaveAs:
+    case cmd::kFileExport:
+    case cmd::kFileImportPrices:
     case cmd::kOpenHierarchyFile:
     case cmd::kSendMail:
     case cmd::kAppExit:
@@ -227,6 +229,12 @@ void CMainFrame::RunCommand(int nCommand) {
     case cmd::kFileSaveAs:
         m_view.SaveSiaFileAs();
         break;
+    case cmd::kFileExport:
+        m_view.OnFileExport();
+        break;
+    case cmd::kFileImportPrices:
+        m_view.OnImportPrices();
+        break;
     case cmd::kOpenHierarchyFile:
         m_view.OnOpenHierarchyFile();
         break;
@@ -316,6 +324,7 @@ void CMainFrame::UpdateCommands() {
             nCommand == cmd::kEditFindPrevious || nCommand == cmd::kEditGoTo)
             bEnabled = m_view.CanFind();
         if (nCommand == cmd::kFileSave || nCommand == cmd::kFileSaveAs ||
+            nCommand == cmd::kFileExport || nCommand == cmd::kFileImportPrices ||
             nCommand == cmd::kEditPaste || nCommand == cmd::kNextUnpriced ||
             nCommand == cmd::kPreviousUnpriced)
             bEnabled = m_view.CanSave();

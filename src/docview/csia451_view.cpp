@@ -1,5 +1,9 @@
 #include "docview/csia451_view.h"
 
+#include "docview/cimportdlg.h"
+#include "exchange/cpriceimport.h"
+#include "exchange/cspreadsheetexport.h"
+
 #include "docview/cbusyprogress.h"
 #include "grid/cresourcetext.h"
 #include "mail/cmailcommand.h"
@@ -225,6 +229,70 @@ std::string CSIA451_View::NewSetBase(const std::string& strChosen) {
             return strChosen.substr(0, strChosen.size() - strExtension.size() - 1);
     }
     return strChosen;
+}
+
+void CSIA451_View::OnFileExport() {
+    if (!CanSave() || IsBusy())
+        return;
+    CFileRequest request;
+    request.strFilter = CResourceTable::Text(kIdExportFilter);
+    request.strDefaultExtension = "xlsx";
+    request.strInitialFolder = m_store.m_strFilePath;
+    request.bForSaving = true;
+    const std::optional<std::string> strChosen = m_ui.AskForFile(request);
+    if (!strChosen)
+        return;
+    std::string strError;
+    CWaitCursor wait(m_ui);
+    if (ExportBill(m_store, *strChosen, CExportOptions(), strError))
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdExportDone), {*strChosen}), false);
+    else
+        m_ui.Message(strError, true);
+}
+
+void CSIA451_View::OnImportPrices() {
+    if (!CanSave() || IsBusy())
+        return;
+    CFileRequest request;
+    request.strFilter = CResourceTable::Text(kIdImportFilter);
+    request.strInitialFolder = m_store.m_strFilePath;
+    const std::optional<std::string> strChosen = m_ui.AskForFile(request);
+    if (!strChosen)
+        return;
+    // A price being typed is taken first, so that the preview sees it.
+    m_grid.EndEditing();
+    const std::string strSource = *strChosen;
+    CImportDlg dialog(
+        [this, &strSource](const CImportOptions& options) {
+            CWaitCursor wait(m_ui);
+            return PlanPriceImport(m_store, strSource, options, m_ui);
+        },
+        this);
+    if (!dialog.Plan().bRead) {
+        m_ui.Message(dialog.Plan().strError, true);
+        return;
+    }
+    const bool bAccepted =
+        m_fnRunImport ? m_fnRunImport(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!bAccepted)
+        return;
+    // The planned lines become one step of the undo stack.
+    std::vector<CSIA451_Grid::CPriceEdit> listEdits;
+    for (const CImportLine& line : dialog.Plan().listLines) {
+        if (line.eAction != EImportAction::Price && line.eAction != EImportAction::Change)
+            continue;
+        CSiaPosition* pPosition = m_store.FindPosition(line.strKey);
+        if (!pPosition)
+            continue;
+        for (const auto& pLine : pPosition->m_listQuantities)
+            if (pLine->m_nFileNo == line.nFileNo && pLine->m_nPriceOffset == line.nPriceOffset)
+                listEdits.push_back({pPosition, pLine.get(), pLine->m_dPrice, pLine->m_bPriced,
+                                     static_cast<double>(line.nNewCents) / 100.0, true});
+    }
+    const QString strStep = QString::fromStdString(
+        FormatResource(CResourceTable::Text(kIdStepImport), {std::to_string(listEdits.size())}));
+    m_grid.ChangePrices(strStep, std::move(listEdits));
+    emit StateChanged();
 }
 
 void CSIA451_View::OnFileOpen() {

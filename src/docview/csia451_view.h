@@ -26,6 +26,7 @@ class QSettings;
 namespace tessaro {
 
 class CBusyProgress;
+class CImportDlg;
 class CPrintPreviewDlg;
 class CTotalsDlg;
 
@@ -57,6 +58,12 @@ public:
 
     // Commands.
     void OnFileOpen();
+    // Writes the bill into a spreadsheet (XLSX or CSV) the user names.
+    void OnFileExport();
+    // Takes unit prices from a spreadsheet, a price list or an earlier
+    // tender, after a preview, as one step that can be undone; the files
+    // change only when the tender is saved.
+    void OnImportPrices();
     void OnOpenHierarchyFile();
     void OnSendMail();
     void OnViewOption(int nCommand);
@@ -131,6 +138,8 @@ public:
     std::function<bool(QPrinter& printer)> m_fnPrintDialog;
     std::function<void(CTotalsDlg& dialog)> m_fnRunTotals;
     std::function<void(CPrintPreviewDlg& dialog)> m_fnRunPreview;
+    // Runs the import preview; true: take the prices over.
+    std::function<bool(CImportDlg& dialog)> m_fnRunImport;
 
 signals:
     // The tender now lives at this path: it was loaded from it or saved

@@ -72,6 +72,13 @@
     X(kIdUnpricedSendOne, 1141)                                                \
     X(kIdUnpricedSendMany, 1142)                                               \
     X(kIdPasteNotAPrice, 1143)                                                 \
+    /* Exporting the bill and importing prices in the window. */               \
+    X(kIdExportFilter, 1144)                                                   \
+    X(kIdImportFilter, 1145)                                                   \
+    X(kIdExportDone, 1146)                                                     \
+    X(kIdImportTitle, 2042)                                                    \
+    X(kIdImportApply, 2043)                                                    \
+    X(kIdImportOnlyUnpriced, 2044)                                             \
     /* Spreadsheets: the export of the bill and the import of prices. */ \
     X(kIdSheetBill, 1150)                                                  \
     X(kIdHeadingKind, 1151)                                                \
@@ -95,6 +102,7 @@
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \
+    X(kIdStepImport, 2045)                                                     \
     /* File dialog filters: all tenders, file n of a set, hierarchy file. */   \
     X(kIdOpenFilter, 1047)                                                     \
     X(kIdSetFileFilter, 1048)                                                  \
@@ -231,6 +239,8 @@ inline constexpr int kViewGreyInput = 32785;
 inline constexpr int kSendMail = 32786;
 inline constexpr int kNextUnpriced = 32789;
 inline constexpr int kPreviousUnpriced = 32790;
+inline constexpr int kFileExport = 32793;
+inline constexpr int kFileImportPrices = 32794;
 inline constexpr int kEditFind = 32787;
 inline constexpr int kEditGoTo = 32788;
 inline constexpr int kEditFindNext = 32791;

@@ -262,6 +262,16 @@ constexpr CStringRow kStrings[] = {
     {1143, "Es wurde nichts eingefügt: \"%s\" in Zeile %s der Zwischenablage (für Position %s) ist kein Preis.",
      "Rien n'a été collé : « %s » à la ligne %s du presse-papiers (pour la position %s) n'est pas un prix.",
      "Non è stato incollato nulla: \"%s\" alla riga %s degli appunti (per la posizione %s) non è un prezzo."},
+    {1144, "Excel-Arbeitsmappe (*.xlsx)\t*.xlsx\tCSV-Datei (*.csv)\t*.csv\t\t",
+     "Classeur Excel (*.xlsx)\t*.xlsx\tFichier CSV (*.csv)\t*.csv\t\t",
+     "Cartella di lavoro Excel (*.xlsx)\t*.xlsx\tFile CSV (*.csv)\t*.csv\t\t"},
+    {1145, "Preise (*.xlsx, *.csv, *.tsv, *.01S, *.VSIA)\t*.xlsx;*.csv;*.tsv;*.01S;*.VSIA\t\t",
+     "Prix (*.xlsx, *.csv, *.tsv, *.01S, *.VSIA)\t*.xlsx;*.csv;*.tsv;*.01S;*.VSIA\t\t",
+     "Prezzi (*.xlsx, *.csv, *.tsv, *.01S, *.VSIA)\t*.xlsx;*.csv;*.tsv;*.01S;*.VSIA\t\t"},
+    {1146, "Das Leistungsverzeichnis wurde nach %s exportiert.",
+     "Le descriptif a été exporté vers %s.",
+     "L'elenco prestazioni è stato esportato in %s."},
+
     // Spreadsheets: the bill sheet's name and headings, the import's
     // messages (%s the file or the row), the reasons of its preview and
     // its counts (new prices, changed prices, unmatched, conflicts).
@@ -340,6 +350,11 @@ constexpr CStringRow kStrings[] = {
     // number of prices pasted.
     {2040, "Preis %s", "Prix %s", "Prezzo %s"},
     {2041, "Preise einfügen (%s)", "Coller des prix (%s)", "Incolla prezzi (%s)"},
+    // The preview of a price import, and its step; %s the number of prices.
+    {2042, "Preise importieren", "Importer des prix", "Importa prezzi"},
+    {2043, "Übernehmen", "Appliquer", "Applica"},
+    {2044, "Nur Zeilen ohne Preis", "Seulement les lignes sans prix", "Solo le righe senza prezzo"},
+    {2045, "Preisimport (%s)", "Import de prix (%s)", "Importazione prezzi (%s)"},
     // The find bar below the grid: the field's label when it finds a text
     // and when it goes to a position number; %1 is the hit shown, %2 the
     // count; %s is the number as it was typed.
@@ -405,6 +420,12 @@ constexpr CStringRow kStrings[] = {
     {32792, "Geht zum vorherigen Treffer der Suche.\nRückwärts suchen",
      "Va au résultat précédent de la recherche.\nRechercher le précédent",
      "Va al risultato precedente della ricerca.\nCerca precedente"},
+    {32793, "Schreibt das Leistungsverzeichnis in eine Tabelle (XLSX oder CSV).\nExportieren",
+     "Écrit le descriptif dans un tableur (XLSX ou CSV).\nExporter",
+     "Scrive il capitolato in un foglio di calcolo (XLSX o CSV).\nEsporta"},
+    {32794, "Übernimmt Preise aus einer Tabelle, einer Preisliste oder einem früheren Angebot.\nPreise importieren",
+     "Reprend des prix d'un tableur, d'une liste de prix ou d'une offre antérieure.\nImporter des prix",
+     "Riprende i prezzi da un foglio di calcolo, da un listino o da un'offerta precedente.\nImporta prezzi"},
 
     // Application title and idle text of the status bar.
     {57344, "Tessaro", "Tessaron", "Tessarino"},
