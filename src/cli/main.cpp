@@ -15,6 +15,9 @@
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
+#include "sia451/platform/cplatformconsole.h"
+#include "sia451/platform/cplatformpath.h"
+#include "sia451/platform/cplatformreplace.h"
 
 #include <filesystem>
 #include <iostream>
@@ -101,7 +104,7 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
     // its hierarchy file.
     for (const std::string& strOwn : {strSia, HierarchyFileOf(strSia)}) {
         std::error_code ec;
-        if (std::filesystem::equivalent(strOut, strOwn, ec)) {
+        if (std::filesystem::equivalent(PathOf(strOut), PathOf(strOwn), ec)) {
             std::cerr << strOut << ": a file of this tender; the packed file needs another name\n";
             return kExitUsage;
         }
@@ -111,14 +114,14 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
     // A scratch file of a name of its own, so that no file of the user's is
     // overwritten or deleted.
     std::string strWork = strOut + ".work-XXXXXX";
-    const int nWorkFd = ::mkstemp(strWork.data());
+    const int nWorkFd = CreateUniqueFile(strWork);
     if (nWorkFd < 0) {
         ui.Message(FormatResource(CResourceTable::Text(kIdCannotOpen), {strOut + ".work"}), true);
         return kExitFailed;
     }
     ::close(nWorkFd);
     bool bOk = WritePackedFile(strHierarchy, strSia, strOut, strWork, store, ui);
-    ::unlink(strWork.c_str());
+    RemoveFile(strWork);
     return bOk ? 0 : kExitFailed;
 }
 
@@ -127,11 +130,15 @@ int Run(const COptions& options);
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int nArgc, char** pArgv) {
+    PrepareConsole();
     CResourceTable::SetLanguage(CResourceTable::LanguageFromEnvironment());
+    // UTF-8 on every platform, as the paths in the core are.
+    const std::vector<std::string> listArgs = CommandLineArguments(nArgc, pArgv);
+    const int nArgCount = static_cast<int>(listArgs.size());
     COptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string strArg = argv[i];
+    for (int i = 1; i < nArgCount; ++i) {
+        const std::string strArg = listArgs[i];
         std::string strError;
         if (strArg == "--json") {
             options.bJson = true;
@@ -140,18 +147,18 @@ int main(int argc, char** argv) {
         } else if (strArg == "--keep-uncompressed-hierarchy") {
             options.bKeepUncompressedHierarchy = true;
         } else if (strArg == "--lang") {
-            if (++i >= argc)
+            if (++i >= nArgCount)
                 return Usage();
-            const std::string strLang = argv[i];
+            const std::string strLang = listArgs[i];
             if (strLang != "de" && strLang != "fr" && strLang != "it")
                 return Usage();
             CResourceTable::SetLanguage(CResourceTable::LanguageFromLocale(strLang));
         } else if (strArg == "--set" || strArg == "--from") {
-            if (++i >= argc)
+            if (++i >= nArgCount)
                 return Usage();
             options.bPriceOptions = true;
-            bool bOk = strArg == "--set" ? options.prices.AddSetArgument(argv[i], strError)
-                                         : options.prices.AddFromTsv(argv[i], strError);
+            bool bOk = strArg == "--set" ? options.prices.AddSetArgument(listArgs[i], strError)
+                                         : options.prices.AddFromTsv(listArgs[i], strError);
             if (!bOk) {
                 std::cerr << strError << '\n';
                 return kExitUsage;
