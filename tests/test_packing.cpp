@@ -5,6 +5,7 @@
 #include "packing/cbzip2stream.h"
 #include "packing/cpackedfile.h"
 #include "res/cresourcetable.h"
+#include "sia451/platform/cplatformfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -264,9 +265,7 @@ protected:
     }
     void TearDown() override { CResourceTable::SetLanguage(ELanguage::German); }
 
-    std::string PrivateFolder() const {
-        return m_dir.Path("tmp/tessaro-" + std::to_string(::geteuid()));
-    }
+    std::string PrivateFolder() const { return m_dir.Path("tmp/" + PrivateFolderName()); }
 
     // Packs the bytes (and the hierarchy bytes, when given) into
     // work/tender.VSIA and returns its path.

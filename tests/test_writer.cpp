@@ -4,6 +4,7 @@
 #include "res/cresourcetable.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
+#include "sia451/platform/cplatformpath.h"
 
 #include <chrono>
 #include <cmath>
@@ -66,8 +67,17 @@ public:
     }
 
     static void SetModified(const std::string& strPath, long nSeconds) {
+#ifdef _WIN32
+        std::error_code ec;
+        std::filesystem::last_write_time(PathOf(strPath),
+                                         std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
+                                             std::chrono::seconds(nSeconds))),
+                                         ec);
+        ASSERT_FALSE(ec) << strPath;
+#else
         const struct timespec arrTimes[2] = {{nSeconds, 0}, {nSeconds, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, strPath.c_str(), arrTimes, 0), 0) << strPath;
+#endif
     }
 
     bool Load() {
