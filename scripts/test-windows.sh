@@ -28,7 +28,9 @@ export WINEPREFIX="$scratch/wine" WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
 wineserver_stop() { WINEPREFIX="$scratch/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true; }
 # Tests and the tool must not see the build machine's home or settings.
-unset LANGUAGE LC_ALL LC_MESSAGES LANG
+# Wine reads the command line in the locale's character set: UTF-8, German.
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
 
 echo "== core tests under wine"
 # The test data are read through wine's Z: drive, which maps the Linux root.
@@ -39,7 +41,7 @@ if grep -q '^\[  FAILED  \]' "$scratch/tests.log"; then
     echo "test-windows.sh: core tests failed" >&2
     exit 1
 fi
-grep -c '^\[  SKIPPED \]' "$scratch/tests.log" | sed 's/^/skipped on Windows: /' || true
+grep -E "^\[  SKIPPED \] [0-9]+ tests" "$scratch/tests.log" | sed "s/^/on Windows: /" || true
 
 cli=build-windows/build/src/cli/tessaro-cli.exe
 # Runs tessaro-cli.exe in the folder of the tenders; CR LF line ends of the

@@ -165,6 +165,9 @@ TEST_F(HierarchyFileTest, MissingFileIsNoHierarchy) {
 }
 
 TEST_F(HierarchyFileTest, DecompressesToThePrivateCopy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the bzip2 tool and POSIX modes are Linux facilities";
+#else
     const std::string strToolMade = m_dir.Write("tool.plain", m_strPlain);
     ASSERT_EQ(
         std::system(("bzip2 -c '" + strToolMade + "' > '" + m_dir.Path("tool.01E") + "'").c_str()),
@@ -211,6 +214,7 @@ TEST_F(HierarchyFileTest, DecompressesToThePrivateCopy) {
         RemoveHierarchyCopy(strForeign);
         EXPECT_TRUE(fs::exists(m_dir.Path("foreign.01E")));
     }
+#endif
 }
 
 TEST_F(HierarchyFileTest, DamagedFileIsReportedAndLeavesNoCopy) {
@@ -240,6 +244,9 @@ TEST_F(HierarchyFileTest, DamagedFileIsReportedAndLeavesNoCopy) {
 }
 
 TEST_F(HierarchyFileTest, UncompressedCopyOnlyWhenAskedFor) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the test finds the copy by a POSIX path prefix";
+#else
     const std::string strFile = m_dir.Write("t.01E", Compress(m_strPlain));
     {
         SCOPED_TRACE("not asked for: an older copy stays as it was");
@@ -262,6 +269,7 @@ TEST_F(HierarchyFileTest, UncompressedCopyOnlyWhenAskedFor) {
     }
     EXPECT_TRUE(m_ui.m_listMessages.empty());
     EXPECT_EQ(Listing(m_dir.Path("")), (std::set<std::string>{"t.01E", "t.01EE", "tmp"}));
+#endif
 }
 
 TEST(HierarchyFileNames, UncompressedCopyPath) {
@@ -278,6 +286,10 @@ TEST(HierarchyFileNames, UncompressedCopyPath) {
 }
 
 TEST(HierarchyFileNames, HierarchyFileOfFindsAnyLetterCase) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "letter case of file names is told apart on Linux only; Windows finds any case itself";
+#else
     CTempDir dir;
     dir.Write("lower.01S", "");
     dir.Write("lower.01e", "");
@@ -293,6 +305,7 @@ TEST(HierarchyFileNames, HierarchyFileOfFindsAnyLetterCase) {
     };
     for (const auto& c : arrCases)
         EXPECT_EQ(HierarchyFileOf(c.strTender), c.strExpected) << c.strTender;
+#endif
 }
 
 } // namespace
