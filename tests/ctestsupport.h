@@ -23,6 +23,21 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+// The C runtime of Windows names them otherwise; an empty value removes a
+// variable there.
+inline int setenv(const char* pszName, const char* pszValue, int) {
+    return ::_putenv_s(pszName, pszValue);
+}
+inline int unsetenv(const char* pszName) {
+    return ::_putenv_s(pszName, "");
+}
+// Windows has no root: tests that ask whether they run as one never do.
+inline int geteuid() {
+    return 1000;
+}
+#endif
+
 namespace tessaro::test {
 
 // Records every message and answers file questions from a script; an empty
@@ -209,6 +224,11 @@ public:
     void Set(const std::string& strName, const std::string& strValue) {
         Remember(strName);
         ::setenv(strName.c_str(), strValue.c_str(), 1);
+#ifdef _WIN32
+        // Windows finds its temporary folder in TMP, not TMPDIR.
+        if (strName == "TMPDIR")
+            Set("TMP", strValue);
+#endif
     }
     void Unset(const std::string& strName) {
         Remember(strName);

@@ -5,6 +5,7 @@
 #include "packing/chierarchyfile.h"
 #include "packing/ctempfolder.h"
 #include "res/cresourcetable.h"
+#include "sia451/platform/cplatformfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,13 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& strPath) {
     struct stat info {};
     EXPECT_EQ(::lstat(strPath.c_str(), &info), 0) << strPath;
     return info.st_mode & 07777;
 }
+#endif
 
 std::string Message(int nId, const std::string& strArg) {
     return FormatResource(CResourceTable::Text(nId), {strArg});
@@ -41,9 +44,7 @@ protected:
         m_env.Set("TMPDIR", m_dir.Path("tmp"));
     }
 
-    std::string PrivateFolder() const {
-        return m_dir.Path("tmp/tessaro-" + std::to_string(::geteuid()));
-    }
+    std::string PrivateFolder() const { return m_dir.Path("tmp/" + PrivateFolderName()); }
 
     CTempDir m_dir;
     CScriptedInteraction m_ui;
@@ -51,6 +52,9 @@ protected:
 };
 
 TEST_F(TempFolderTest, CreatedForTheUserAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX modes and the umask are Linux facilities";
+#else
     const mode_t nOldMask = ::umask(0);
     std::optional<std::string> strFolder = PrivateTempFolder(m_ui);
     ::umask(nOldMask);
@@ -59,19 +63,28 @@ TEST_F(TempFolderTest, CreatedForTheUserAlone) {
     EXPECT_TRUE(fs::is_directory(*strFolder));
     EXPECT_EQ(ModeOf(*strFolder), 0700u);
     EXPECT_TRUE(m_ui.m_listMessages.empty());
+#endif
 }
 
 TEST_F(TempFolderTest, ExistingFolderIsClosedAgain) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX modes are a Linux facility";
+#else
     fs::create_directory(PrivateFolder());
     ::chmod(PrivateFolder().c_str(), 0755);
-    m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/kept", "x");
+    m_dir.Write("tmp/" + PrivateFolderName() + "/kept", "x");
     ASSERT_EQ(PrivateTempFolder(m_ui), PrivateFolder());
     EXPECT_EQ(ModeOf(PrivateFolder()), 0700u);
     EXPECT_EQ(Listing(PrivateFolder()), std::set<std::string>{"kept"});
     EXPECT_TRUE(m_ui.m_listMessages.empty());
+#endif
 }
 
 TEST_F(TempFolderTest, RefusesWhatIsNotTheUsersOwnFolder) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "symbolic links, POSIX modes and folders of another user (chown) are Linux facilities";
+#else
     const struct {
         const char* pszName;
         void (*fnPlant)(const std::string& strName, const std::string& strOther);
@@ -121,6 +134,7 @@ TEST_F(TempFolderTest, RefusesWhatIsNotTheUsersOwnFolder) {
             EXPECT_EQ(ModeOf(PrivateFolder()), 0777u); // not taken over
         }
     }
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -151,6 +165,9 @@ TEST_F(HierarchyFileTest, MissingFileIsNoHierarchy) {
 }
 
 TEST_F(HierarchyFileTest, DecompressesToThePrivateCopy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the bzip2 tool and POSIX modes are Linux facilities";
+#else
     const std::string strToolMade = m_dir.Write("tool.plain", m_strPlain);
     ASSERT_EQ(
         std::system(("bzip2 -c '" + strToolMade + "' > '" + m_dir.Path("tool.01E") + "'").c_str()),
@@ -171,12 +188,14 @@ TEST_F(HierarchyFileTest, DecompressesToThePrivateCopy) {
         SCOPED_TRACE(c.pszName);
         // A copy of another load stays as it is.
         fs::create_directories(PrivateFolder());
-        m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/TMP.01E", "another's copy");
+        m_dir.Write("tmp/" + PrivateFolderName() + "/TMP.01E", "another's copy");
         std::string strPath = c.strFile;
         ASSERT_TRUE(DecompressHierarchyFile(strPath, false, m_ui));
         EXPECT_TRUE(IsOwnCopy(strPath)) << strPath;
         EXPECT_EQ(ReadBytes(strPath), c.strPlain);
-        EXPECT_EQ(ModeOf(strPath), 0600u);
+#ifndef _WIN32
+        EXPECT_EQ(ModeOf(strPath), 0600u); // POSIX modes; Windows inherits the folder's list
+#endif
         EXPECT_EQ(Listing(PrivateFolder()),
                   (std::set<std::string>{"TMP.01E", fs::path(strPath).filename().string()}));
         EXPECT_TRUE(m_ui.m_listMessages.empty());
@@ -195,6 +214,7 @@ TEST_F(HierarchyFileTest, DecompressesToThePrivateCopy) {
         RemoveHierarchyCopy(strForeign);
         EXPECT_TRUE(fs::exists(m_dir.Path("foreign.01E")));
     }
+#endif
 }
 
 TEST_F(HierarchyFileTest, DamagedFileIsReportedAndLeavesNoCopy) {
@@ -224,6 +244,9 @@ TEST_F(HierarchyFileTest, DamagedFileIsReportedAndLeavesNoCopy) {
 }
 
 TEST_F(HierarchyFileTest, UncompressedCopyOnlyWhenAskedFor) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the test finds the copy by a POSIX path prefix";
+#else
     const std::string strFile = m_dir.Write("t.01E", Compress(m_strPlain));
     {
         SCOPED_TRACE("not asked for: an older copy stays as it was");
@@ -246,6 +269,7 @@ TEST_F(HierarchyFileTest, UncompressedCopyOnlyWhenAskedFor) {
     }
     EXPECT_TRUE(m_ui.m_listMessages.empty());
     EXPECT_EQ(Listing(m_dir.Path("")), (std::set<std::string>{"t.01E", "t.01EE", "tmp"}));
+#endif
 }
 
 TEST(HierarchyFileNames, UncompressedCopyPath) {
@@ -262,6 +286,10 @@ TEST(HierarchyFileNames, UncompressedCopyPath) {
 }
 
 TEST(HierarchyFileNames, HierarchyFileOfFindsAnyLetterCase) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "letter case of file names is told apart on Linux only; Windows finds any case itself";
+#else
     CTempDir dir;
     dir.Write("lower.01S", "");
     dir.Write("lower.01e", "");
@@ -277,6 +305,7 @@ TEST(HierarchyFileNames, HierarchyFileOfFindsAnyLetterCase) {
     };
     for (const auto& c : arrCases)
         EXPECT_EQ(HierarchyFileOf(c.strTender), c.strExpected) << c.strTender;
+#endif
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "packing/ctenderloader.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiareader.h"
+#include "sia451/platform/cplatformfolder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -226,7 +227,7 @@ namespace {
 TEST_F(HierarchyReaderTest, AnUnusablePrivateFolderIsReported) {
     m_dir.Write("t.01E", Bzip2(HierarchyText()));
     // A file where the private folder should be.
-    const std::string strPrivate = m_tmp.Path("tessaro-" + std::to_string(::geteuid()));
+    const std::string strPrivate = m_tmp.Path(PrivateFolderName());
     std::ofstream(strPrivate) << "not a folder";
     ASSERT_TRUE(Load(m_strTender));
     EXPECT_EQ(m_store.m_bHierarchyLoaded, 0);

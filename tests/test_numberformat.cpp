@@ -240,6 +240,9 @@ TEST(PriceParse, OnlyTwelveDigitsOfCentsFitAPriceField) {
 // Under a locale with a decimal comma, printf writes "1234,50". Tender files
 // and cells must never follow the process locale.
 TEST(NumberFormat, IgnoresACommaLocale) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the de_DE.UTF-8 C locale is a Linux facility";
+#else
     const std::string strOld = std::setlocale(LC_ALL, nullptr);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
         << "the locale de_DE.UTF-8 is missing; scripts/install-deps.sh generates it";
@@ -258,6 +261,7 @@ TEST(NumberFormat, IgnoresACommaLocale) {
     EXPECT_EQ(FormatCents(-123450), "-1234.50");
     EXPECT_EQ(FormatAmountCell(123450LL, "A", false), "1'234.50");
     std::setlocale(LC_ALL, strOld.c_str());
+#endif
 }
 
 TEST(NumberFormat, FixedRoundsLikePrintf) {

@@ -5,6 +5,7 @@
 #include "packing/cbzip2stream.h"
 #include "packing/cpackedfile.h"
 #include "res/cresourcetable.h"
+#include "sia451/platform/cplatformfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,9 @@ TEST(Bzip2Stream, FailedWritesFail) {
 }
 
 TEST(Bzip2Stream, CompressFileTo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the bzip2 tool it is checked with is a Linux program";
+#else
     CTempDir dir;
     const std::string strPlain = VariedBytes(70000, 11);
     const std::string strSource = dir.Write("source", strPlain);
@@ -244,6 +248,7 @@ TEST(Bzip2Stream, CompressFileTo) {
     EXPECT_TRUE(DecompressStream(in, targets));
     EXPECT_TRUE(out.str() == strPlain);
     EXPECT_TRUE(Bzip2Accepts(strTarget));
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -264,9 +269,7 @@ protected:
     }
     void TearDown() override { CResourceTable::SetLanguage(ELanguage::German); }
 
-    std::string PrivateFolder() const {
-        return m_dir.Path("tmp/tessaro-" + std::to_string(::geteuid()));
-    }
+    std::string PrivateFolder() const { return m_dir.Path("tmp/" + PrivateFolderName()); }
 
     // Packs the bytes (and the hierarchy bytes, when given) into
     // work/tender.VSIA and returns its path.
@@ -352,6 +355,9 @@ TEST_F(PackedFileTest, DescriptionInTheRunningLanguage) {
 }
 
 TEST_F(PackedFileTest, StreamPartIsStandardBzip2) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the bzip2 tool it is checked with is a Linux program";
+#else
     const std::string strSia = VariedBytes(100000, 21);
     const std::string strHierarchy = VariedBytes(30000, 22);
     const std::string strBytes = ReadBytes(Pack(strSia, strHierarchy));
@@ -362,6 +368,7 @@ TEST_F(PackedFileTest, StreamPartIsStandardBzip2) {
         "bzip2 -dc '" + strStream + "' > '" + m_dir.Path("stream.out") + "'";
     ASSERT_EQ(std::system(strCommand.c_str()), 0);
     EXPECT_TRUE(ReadBytes(m_dir.Path("stream.out")) == strSia + strHierarchy);
+#endif
 }
 
 TEST_F(PackedFileTest, WriteReportsFilesThatCannotBeOpened) {
@@ -567,6 +574,10 @@ TEST_F(PackedFileTest, BadFilesAreRefusedAndLeaveNothing) {
 }
 
 TEST_F(PackedFileTest, ExistingFilesNextToThePackedFile) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "letter case of file names is told apart on Linux only; Windows finds any case itself";
+#else
     const CPackedParts p;
     {
         SCOPED_TRACE("a tender file of the name is kept, in any letter case");
@@ -592,6 +603,7 @@ TEST_F(PackedFileTest, ExistingFilesNextToThePackedFile) {
         EXPECT_TRUE(DecompressStream(in, targets));
         EXPECT_TRUE(out.str() == p.strHierarchy);
     }
+#endif
 }
 
 TEST_F(PackedFileTest, StaysInItsFolderWhenOnlyAFolderNameHasAPoint) {
@@ -605,6 +617,9 @@ TEST_F(PackedFileTest, StaysInItsFolderWhenOnlyAFolderNameHasAPoint) {
 }
 
 TEST_F(PackedFileTest, RefusedPrivateFolderStopsTheUnpack) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links to folders are a Linux facility here (wine has none)";
+#else
     fs::create_directory(m_dir.Path("elsewhere"));
     fs::create_directory_symlink(m_dir.Path("elsewhere"), PrivateFolder());
     const std::string strPacked = m_dir.Write("work/t.VSIA", CPackedParts().Valid());
@@ -614,6 +629,7 @@ TEST_F(PackedFileTest, RefusedPrivateFolderStopsTheUnpack) {
     EXPECT_EQ(m_ui.m_listMessages[0].strText, Message(1039, PrivateFolder()));
     EXPECT_EQ(Listing(m_dir.Path("work")), std::set<std::string>{"t.VSIA"});
     EXPECT_TRUE(Listing(m_dir.Path("elsewhere")).empty());
+#endif
 }
 
 } // namespace

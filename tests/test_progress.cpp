@@ -49,8 +49,9 @@ TEST_F(ProgressTest, TheReaderReportsBytesOfEachFile) {
         ASSERT_GE(nDone, 0);
         ASSERT_LT(nDone, nTotal);
         std::vector<long long>& listDone = mapByTotal[nTotal];
-        if (!listDone.empty())
+        if (!listDone.empty()) {
             EXPECT_GT(nDone, listDone.back());
+        }
         listDone.push_back(nDone);
     }
     // The three tender files, about 580 KB each, and the hierarchy file.

@@ -201,6 +201,10 @@ TEST_F(ReaderTest, BlankPriceFieldsAreNoPrice) {
 // The reader stamps each file of the set with its size and modification
 // time as it opens it, for the save to see whether someone changed it since.
 TEST_F(ReaderTest, EveryFileOfTheSetIsStamped) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "times to the nanosecond (utimensat) are a Linux facility; NTFS keeps 100 ns steps";
+#else
     const std::string strFile1 = m_dir.Write(
         "stamp.01S", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
                             QuantityRecord("211 100.100", 'A', 1000, 100), EndRecord(1)}));
@@ -224,6 +228,7 @@ TEST_F(ReaderTest, EveryFileOfTheSetIsStamped) {
     ASSERT_TRUE(Load(strOther));
     EXPECT_EQ(m_store.m_mapFileStamps.size(), 1u);
     EXPECT_EQ(m_store.m_mapFileStamps.count(1), 1u);
+#endif
 }
 
 TEST_F(ReaderTest, PriceOffsetsPointAtThePriceFields) {
@@ -642,6 +647,9 @@ namespace fs = std::filesystem;
 // A file that cannot be a tender ends the load with a message that says
 // what is wrong with it and names it; none of them blocks the load.
 TEST_F(ReaderTest, BadFilesFailWithAMessageThatNamesThem) {
+#ifdef _WIN32
+    GTEST_SKIP() << "pipes (mkfifo) and unreadable POSIX modes are Linux facilities";
+#else
     const std::string strHeader = HeaderRecord() + "\r\n";
     const std::string strPosition = PositionRecord("211 100.100", "Aushub") + "\r\n";
     struct CCase {
@@ -684,11 +692,15 @@ TEST_F(ReaderTest, BadFilesFailWithAMessageThatNamesThem) {
         EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
         EXPECT_EQ(result.listMessages, MessagesShown());
     }
+#endif
 }
 
 // Pipes named like the hierarchy file or a packed file are passed by
 // without waiting for a writer.
 TEST_F(ReaderTest, PipesBesideATenderAreNotWaitedFor) {
+#ifdef _WIN32
+    GTEST_SKIP() << "pipes (mkfifo) are a Linux facility";
+#else
     m_dir.Write("s.01S",
                 Lines({HeaderRecord(), PositionRecord("211 100.100", "A"), EndRecord(-1)}));
     ASSERT_EQ(::mkfifo(m_dir.Path("s.01E").c_str(), 0600), 0);
@@ -699,6 +711,7 @@ TEST_F(ReaderTest, PipesBesideATenderAreNotWaitedFor) {
     ASSERT_EQ(::mkfifo(m_dir.Path("q.VSIA").c_str(), 0600), 0);
     m_store.m_strFilePath = m_dir.Path("q.VSIA");
     EXPECT_FALSE(LoadTender(m_store, m_ui).bLoaded);
+#endif
 }
 
 // Of a line longer than any record only its start is kept, and the lines

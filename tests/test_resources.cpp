@@ -1,5 +1,6 @@
 #include "res/cresourcetable.h"
 
+#include "ctestsupport.h"
 #include "res/cresourceids.h"
 
 #include <gtest/gtest.h>

@@ -405,6 +405,10 @@ TEST(SetFileNames, NamesBaseNamesAndFolders) {
 }
 
 TEST(SetFileNames, FoundInAnyLetterCaseOfTheExtension) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "letter case of file names is told apart on Linux only; Windows finds any case itself";
+#else
     test::CTempDir dir;
     dir.Write("lower.01s", "x");
     dir.Write("Mixed.01S", "x");
@@ -416,6 +420,7 @@ TEST(SetFileNames, FoundInAnyLetterCaseOfTheExtension) {
     // Both spellings present: the exact one wins.
     dir.Write("lower.01S", "y");
     EXPECT_EQ(FindFileAnyCase(dir.Path("lower.01S")), dir.Path("lower.01S"));
+#endif
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "res/cresourcetable.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
+#include "sia451/platform/cplatformpath.h"
 
 #include <chrono>
 #include <cmath>
@@ -66,8 +67,17 @@ public:
     }
 
     static void SetModified(const std::string& strPath, long nSeconds) {
+#ifdef _WIN32
+        std::error_code ec;
+        std::filesystem::last_write_time(PathOf(strPath),
+                                         std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
+                                             std::chrono::seconds(nSeconds))),
+                                         ec);
+        ASSERT_FALSE(ec) << strPath;
+#else
         const struct timespec arrTimes[2] = {{nSeconds, 0}, {nSeconds, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, strPath.c_str(), arrTimes, 0), 0) << strPath;
+#endif
     }
 
     bool Load() {
@@ -256,11 +266,15 @@ TEST_F(WriterTest, SecondSaveOfTheSameSessionWrites) {
 }
 
 TEST_F(WriterTest, KeepsPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX modes are a Linux facility";
+#else
     ASSERT_EQ(::chmod(m_strFile1.c_str(), 0640), 0);
     ASSERT_TRUE(Save());
     struct stat info {};
     ASSERT_EQ(::stat(m_strFile1.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+#endif
 }
 
 // Every one of these refuses the save before any file is written.
@@ -492,6 +506,10 @@ TEST_F(WriterTest, ShortUnpricedLineDoesNotStopTheSave) {
 }
 
 TEST_F(WriterTest, LfFilesAndLowerCaseNames) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "letter case of file names is told apart on Linux only; Windows finds any case itself";
+#else
     m_strFile1 =
         m_dir.Write("lf.01s", Lines({HeaderRecord(), PositionRecord("211 100.100", "Eins"),
                                      QuantityRecord("211 100.100", 'A', 1000, 0), EndRecord(-1)},
@@ -504,6 +522,7 @@ TEST_F(WriterTest, LfFilesAndLowerCaseNames) {
     ASSERT_TRUE(Load());
     EXPECT_EQ(m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice, -12.5);
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path("lf.01S")));
+#endif
 }
 
 TEST_F(WriterTest, NoTemporaryFilesAreLeft) {
@@ -665,6 +684,9 @@ TEST_F(SaveAsTest, WritesTheWholeSetUnderTheNewNameAndGoesOnWithIt) {
 // which lies a file that would be read with the new set, is refused with
 // nothing written anywhere.
 TEST_F(SaveAsTest, RefusedNames) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links are a Linux facility here (wine has none)";
+#else
     std::filesystem::create_directory_symlink(m_dir.Path("sent"), m_dir.Path("link"));
     const struct {
         const char* pszName;
@@ -694,6 +716,7 @@ TEST_F(SaveAsTest, RefusedNames) {
         EXPECT_EQ(Listing(m_dir.Path("offer")), setOffer) << c.pszName;
         EXPECT_EQ(m_store.m_strFilePath, Sent("Muster.01S")) << c.pszName;
     }
+#endif
 }
 
 // A tender without hierarchy file saved where one of that name lies: the

@@ -3,6 +3,7 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
+#include "sia451/platform/cplatformpath.h"
 
 #include <charconv>
 #include <fstream>
@@ -90,7 +91,7 @@ bool CCliPriceChanges::AddSetArgument(const std::string& strArgument, std::strin
 }
 
 bool CCliPriceChanges::AddFromTsv(const std::string& strPath, std::string& strError) {
-    std::ifstream file(strPath, std::ios::binary);
+    std::ifstream file(PathOf(strPath), std::ios::binary);
     if (!file) {
         strError = strPath + ": cannot be read";
         return false;

@@ -6,8 +6,10 @@
 
 #include "cli/cclipricechanges.h"
 #include "cli/ccliprinter.h"
+#if TESSARO_SPREADSHEETS
 #include "exchange/cpriceimport.h"
 #include "exchange/cspreadsheetexport.h"
+#endif
 #include "packing/chierarchyfile.h"
 #include "packing/cpackedfile.h"
 #include "packing/ctenderloader.h"
@@ -18,6 +20,9 @@
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
+#include "sia451/platform/cplatformconsole.h"
+#include "sia451/platform/cplatformpath.h"
+#include "sia451/platform/cplatformreplace.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -111,7 +116,7 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
     // its hierarchy file.
     for (const std::string& strOwn : {strSia, HierarchyFileOf(strSia)}) {
         std::error_code ec;
-        if (std::filesystem::equivalent(strOut, strOwn, ec)) {
+        if (std::filesystem::equivalent(PathOf(strOut), PathOf(strOwn), ec)) {
             std::cerr << strOut << ": a file of this tender; the packed file needs another name\n";
             return kExitUsage;
         }
@@ -121,17 +126,18 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
     // A scratch file of a name of its own, so that no file of the user's is
     // overwritten or deleted.
     std::string strWork = strOut + ".work-XXXXXX";
-    const int nWorkFd = ::mkstemp(strWork.data());
+    const int nWorkFd = CreateUniqueFile(strWork);
     if (nWorkFd < 0) {
         ui.Message(FormatResource(CResourceTable::Text(kIdCannotOpen), {strOut + ".work"}), true);
         return kExitFailed;
     }
     ::close(nWorkFd);
     bool bOk = WritePackedFile(strHierarchy, strSia, strOut, strWork, store, ui);
-    ::unlink(strWork.c_str());
+    RemoveFile(strWork);
     return bOk ? 0 : kExitFailed;
 }
 
+#if TESSARO_SPREADSHEETS
 int RunExport(const CSiaStore& store, const COptions& options) {
     CExportOptions exportOptions;
     exportOptions.bLongTextColumn = options.bLongText;
@@ -212,17 +218,34 @@ int RunImportPrices(CSiaStore& store, CConsoleInteraction& ui, const COptions& o
     }
     return 0;
 }
+#else
+// A build without the spreadsheet libraries (the Windows build today).
+int SpreadsheetsMissing() {
+    std::cerr << "export and import-prices are not part of this build\n";
+    return kExitUsage;
+}
+int RunExport(const CSiaStore&, const COptions&) {
+    return SpreadsheetsMissing();
+}
+int RunImportPrices(CSiaStore&, CConsoleInteraction&, const COptions&) {
+    return SpreadsheetsMissing();
+}
+#endif
 
 // Runs a command of the command line, checked already.
 int Run(const COptions& options);
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int nArgc, char** pArgv) {
+    PrepareConsole();
     CResourceTable::SetLanguage(CResourceTable::LanguageFromEnvironment());
+    // UTF-8 on every platform, as the paths in the core are.
+    const std::vector<std::string> listArgs = CommandLineArguments(nArgc, pArgv);
+    const int nArgCount = static_cast<int>(listArgs.size());
     COptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string strArg = argv[i];
+    for (int i = 1; i < nArgCount; ++i) {
+        const std::string strArg = listArgs[i];
         std::string strError;
         if (strArg == "--json") {
             options.bJson = true;
@@ -237,18 +260,18 @@ int main(int argc, char** argv) {
         } else if (strArg == "--keep-uncompressed-hierarchy") {
             options.bKeepUncompressedHierarchy = true;
         } else if (strArg == "--lang") {
-            if (++i >= argc)
+            if (++i >= nArgCount)
                 return Usage();
-            const std::string strLang = argv[i];
+            const std::string strLang = listArgs[i];
             if (strLang != "de" && strLang != "fr" && strLang != "it")
                 return Usage();
             CResourceTable::SetLanguage(CResourceTable::LanguageFromLocale(strLang));
         } else if (strArg == "--set" || strArg == "--from") {
-            if (++i >= argc)
+            if (++i >= nArgCount)
                 return Usage();
             options.bPriceOptions = true;
-            bool bOk = strArg == "--set" ? options.prices.AddSetArgument(argv[i], strError)
-                                         : options.prices.AddFromTsv(argv[i], strError);
+            bool bOk = strArg == "--set" ? options.prices.AddSetArgument(listArgs[i], strError)
+                                         : options.prices.AddFromTsv(listArgs[i], strError);
             if (!bOk) {
                 std::cerr << strError << '\n';
                 return kExitUsage;

@@ -7,12 +7,10 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
+#include "sia451/platform/cplatformfolder.h"
+#include "sia451/platform/cplatformreplace.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace tessaro {
@@ -20,21 +18,9 @@ namespace tessaro {
 namespace {
 
 constexpr char kMailFolderName[] = "SIAEMail";
-constexpr mode_t kFolderMode = 0700;
-constexpr mode_t kAttachmentMode = 0600;
+constexpr int kFolderMode = 0700;
+constexpr int kAttachmentMode = 0600;
 constexpr size_t kCopyChunk = 65536;
-
-// A folder of our own at strPath, not a link: what was made or found there.
-bool IsOwnFolder(const std::string& strPath) {
-    const int nFd = ::open(strPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (nFd < 0)
-        return false;
-    struct stat info {};
-    const bool bOk =
-        ::fstat(nFd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-    ::close(nFd);
-    return bOk;
-}
 
 } // namespace
 
@@ -73,8 +59,8 @@ bool CMailCommand::Run(bool bModified) {
     // below leaves none behind; a leftover work file (or a link in its
     // place) would be opened by the packing. The copy is replaced as a
     // whole once it is complete.
-    ::unlink(strPacked.c_str());
-    ::unlink(strWork.c_str());
+    RemoveFile(strPacked);
+    RemoveFile(strWork);
 
     CMailMessage message;
     message.strSubject = m_store.m_strProjectTitle;
@@ -94,7 +80,7 @@ bool CMailCommand::Run(bool bModified) {
     // tender without one, m_strHierarchyTemp still names the last tender's.
     const std::string strHierarchy = m_store.m_bHierarchyLoaded ? m_store.m_strHierarchyTemp : "";
     const bool bPacked = WritePackedFile(strHierarchy, strCopy, strPacked, strWork, m_store, m_ui);
-    ::unlink(strWork.c_str());
+    RemoveFile(strWork);
     // The packing has shown why; a mail with one attachment missing would
     // only puzzle the recipient.
     if (!bPacked)
@@ -149,8 +135,7 @@ std::string CMailCommand::MailFolder() {
         return "";
     const std::string strFolder = *strPrivate + "/" + kMailFolderName;
     // An existing folder is used as it is, but only a real one of ours.
-    if ((::mkdir(strFolder.c_str(), kFolderMode) != 0 && errno != EEXIST) ||
-        !IsOwnFolder(strFolder)) {
+    if (!CreateFolder(strFolder, kFolderMode) || !IsOwnFolder(strFolder)) {
         m_ui.Message(FormatResource(CResourceTable::Text(kIdFolderNotCreated), {strFolder + "/"}),
                      true);
         return "";

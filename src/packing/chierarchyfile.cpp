@@ -5,12 +5,14 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
+#include "sia451/platform/cplatformfolder.h"
+#include "sia451/platform/cplatformpath.h"
+#include "sia451/platform/cplatformreplace.h"
 
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <streambuf>
-#include <unistd.h>
 
 namespace tessaro {
 
@@ -135,15 +137,15 @@ bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, C
 void RemoveHierarchyCopy(std::string& strCopyPath) {
     if (strCopyPath.empty())
         return;
-    const std::filesystem::path path(strCopyPath);
-    const std::string strName = path.filename().string();
+    const std::filesystem::path path = PathOf(strCopyPath);
+    const std::string strName = Utf8Of(path.filename());
     std::error_code ec;
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path(ec) / ("tessaro-" + std::to_string(::geteuid()));
+        std::filesystem::temp_directory_path(ec) / PathOf(PrivateFolderName());
     // Only a copy this program made: a path a caller put there by hand is
     // left alone.
     if (!ec && path.parent_path() == folder && strName.starts_with(kHierarchyCopyPrefix))
-        ::unlink(strCopyPath.c_str());
+        RemoveFile(strCopyPath);
     strCopyPath.clear();
 }
 

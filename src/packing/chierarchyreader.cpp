@@ -5,6 +5,7 @@
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
+#include "sia451/platform/cplatformpath.h"
 
 #include <filesystem>
 #include <fstream>
@@ -47,12 +48,12 @@ bool CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool b
     RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
     m_store.m_strHierarchyTemp = strPath;
 
-    std::ifstream file(strPath, std::ios::binary);
+    std::ifstream file(PathOf(strPath), std::ios::binary);
     if (!file)
         return false;
     m_store.m_bChapterTitlesRead = 1;
     std::error_code ec;
-    const auto nSize = std::filesystem::file_size(strPath, ec);
+    const auto nSize = std::filesystem::file_size(PathOf(strPath), ec);
     CSiaReader(m_store, m_ui)
         .ParseSiaStream(file, 1, true, bHeadersOnly, ec ? 0 : static_cast<long long>(nSize));
     return true;

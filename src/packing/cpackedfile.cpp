@@ -6,14 +6,15 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
+#include "sia451/platform/cplatformfile.h"
+#include "sia451/platform/cplatformpath.h"
+#include "sia451/platform/cplatformreplace.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tessaro {
 
@@ -128,8 +129,7 @@ bool WritePackedFile(const std::string& strHierarchyPath, const std::string& str
     std::unique_ptr<CFdStream> pHierarchy;
     if (!strHierarchyPath.empty() && !(pHierarchy = OpenFileForReading(strHierarchyPath, true)))
         return cannotOpen(strHierarchyPath);
-    const int nWorkFd =
-        ::open(strWorkPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int nWorkFd = CreateOrTruncate(strWorkPath, 0600);
     if (nWorkFd < 0)
         return cannotOpen(strWorkPath);
     CFdStream work(nWorkFd);
@@ -203,12 +203,12 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
         return damaged();
 
     // Skip the description, which must lie inside the file.
-    struct stat info {};
-    if (::fstat(pIn->Fd(), &info) != 0)
+    const std::optional<CFileInfo> info = InfoOfFd(pIn->Fd());
+    if (!info)
         return damaged();
     const uint64_t nStreamStart =
         (bHierarchy ? kHeaderSizeThree : kHeaderSizeTwo) + uint64_t{header.nDescriptionLength};
-    if (nStreamStart > static_cast<uint64_t>(info.st_size) ||
+    if (nStreamStart > static_cast<uint64_t>(info->nSize) ||
         !pIn->seekg(static_cast<std::streamoff>(nStreamStart)))
         return damaged();
 
@@ -220,9 +220,9 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
         return show(kIdUnpackTargetExists, *strExisting, true);
     // A hierarchy file of the name is replaced, but not a link: the user
     // put it there, and where it points is none of the packed file's business.
-    struct stat infoHierarchy {};
-    if (bHierarchy && ::lstat(strCompressed.c_str(), &infoHierarchy) == 0 &&
-        S_ISLNK(infoHierarchy.st_mode))
+    if (const std::optional<CFileInfo> infoHierarchy =
+            bHierarchy ? InfoOf(strCompressed, false) : std::nullopt;
+        infoHierarchy && infoHierarchy->eKind == EFileKind::Link)
         return show(kIdUnpackTargetExists, strCompressed, true);
     std::optional<std::string> strTempFolder;
     if (bHierarchy && !(strTempFolder = PrivateTempFolder(ui)))
@@ -265,11 +265,10 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
 
     // A packed file named like the hierarchy file it holds is replaced by
     // that file below, and must then not be deleted.
-    struct stat infoPacked {};
-    const bool bPackedIsHierarchy = bHierarchy && ::stat(strPacked.c_str(), &infoPacked) == 0 &&
-                                    ::stat(strCompressed.c_str(), &infoHierarchy) == 0 &&
-                                    infoPacked.st_dev == infoHierarchy.st_dev &&
-                                    infoPacked.st_ino == infoHierarchy.st_ino;
+    std::error_code ecSame;
+    const bool bPackedIsHierarchy =
+        bHierarchy &&
+        std::filesystem::equivalent(PathOf(strPacked), PathOf(strCompressed), ecSame) && !ecSame;
 
     // Into place: the tender file first, as it must not exist yet; then the
     // compressed hierarchy file, which replaces an older one.
@@ -279,7 +278,7 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
     }
     if (bHierarchy) {
         if (!compressed.Commit(true)) {
-            ::unlink(strSia.c_str());
+            RemoveFile(strSia);
             return show(kIdCannotOpen, strCompressed, true);
         }
         // The reader makes its own copy from the ".01E" right afterwards, so
@@ -287,7 +286,7 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
         hierarchy.Commit(true);
     }
     if (!bPackedIsHierarchy)
-        ::unlink(strPacked.c_str());
+        RemoveFile(strPacked);
     strPath = strSia;
     return true;
 }

@@ -2,14 +2,16 @@
 
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "sia451/platform/cplatformfile.h"
+#include "sia451/platform/cplatformfolder.h"
+#include "sia451/platform/cplatformpath.h"
+#include "sia451/platform/cplatformreplace.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <random>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -18,14 +20,13 @@ namespace tessaro {
 
 namespace {
 
-constexpr mode_t kPrivateMode = 0700;
 constexpr int kCreateAttempts = 100;
 
 std::string TempBase() {
     std::error_code ec;
     fs::path pathBase = fs::temp_directory_path(ec);
     if (!ec)
-        return pathBase.string();
+        return Utf8Of(pathBase);
     // TMPDIR names no folder: keep its value, so that the message shows the
     // folder that could not be made.
     const char* pszTmp = std::getenv("TMPDIR");
@@ -45,39 +46,22 @@ std::string RandomSuffix() {
 } // namespace
 
 std::optional<std::string> PrivateTempFolder(CUserInteraction& ui) {
-    const uid_t nUid = ::geteuid();
-    const std::string strFolder =
-        (fs::path(TempBase()) / ("tessaro-" + std::to_string(nUid))).string();
+    const std::string strFolder = Utf8Of(PathOf(TempBase()) / PathOf(PrivateFolderName()));
     auto fail = [&]() -> std::optional<std::string> {
         ui.Message(FormatResource(CResourceTable::Text(kIdFolderNotCreated), {strFolder}), true);
         return std::nullopt;
     };
 
-    if (::mkdir(strFolder.c_str(), kPrivateMode) != 0 && errno != EEXIST)
-        return fail();
-    // Whatever stands at the name now, new or old, is checked through a
-    // descriptor: a link is not followed, and what we check is what we chmod.
-    const int nFd = ::open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (nFd < 0)
-        return fail();
-    struct stat info {};
-    bool bOk = ::fstat(nFd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == nUid;
-    // mkdir's mode went through the umask, and an old folder may have been
-    // opened up since: set it every time.
-    if (bOk && (info.st_mode & 07777) != kPrivateMode)
-        bOk = ::fchmod(nFd, kPrivateMode) == 0;
-    ::close(nFd);
-    if (!bOk)
+    if (!MakePrivateFolder(strFolder))
         return fail();
     return strFolder;
 }
 
-bool CScratchFile::Create(const std::string& strFinalPath, mode_t nMode) {
+bool CScratchFile::Create(const std::string& strFinalPath, int nMode) {
     Discard();
     for (int nAttempt = 0; nAttempt < kCreateAttempts; ++nAttempt) {
         std::string strTemp = strFinalPath + kScratchSuffix + RandomSuffix();
-        const int nFd =
-            ::open(strTemp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nMode);
+        const int nFd = CreateNewFile(strTemp, nMode);
         if (nFd >= 0) {
             m_pStream = std::make_unique<CFdStream>(nFd);
             m_strTempPath = std::move(strTemp);
@@ -98,22 +82,11 @@ bool CScratchFile::Commit(bool bReplace, bool bSync) {
     // failbit set; only a failed read or write (badbit) spoils it.
     bool bOk = !m_pStream->bad();
     m_pStream->clear();
-    bOk = bOk && m_pStream->flush() && (!bSync || ::fsync(m_pStream->Fd()) == 0);
+    bOk = bOk && m_pStream->flush() && (!bSync || SyncFd(m_pStream->Fd()));
     bOk = m_pStream->Close() && bOk;
     if (bOk) {
-        if (bReplace) {
-            bOk = ::rename(m_strTempPath.c_str(), m_strFinalPath.c_str()) == 0;
-        } else {
-            bOk = ::renameat2(AT_FDCWD, m_strTempPath.c_str(), AT_FDCWD, m_strFinalPath.c_str(),
-                              RENAME_NOREPLACE) == 0;
-            if (!bOk && (errno == EINVAL || errno == ENOSYS)) {
-                // The file system cannot rename without replacing; a hard
-                // link fails on an existing name just the same.
-                bOk = ::link(m_strTempPath.c_str(), m_strFinalPath.c_str()) == 0;
-                if (bOk)
-                    ::unlink(m_strTempPath.c_str());
-            }
-        }
+        bOk = bReplace ? ReplaceFileAtomically(m_strTempPath, m_strFinalPath)
+                       : MoveWithoutReplacing(m_strTempPath, m_strFinalPath);
     }
     if (!bOk) {
         const int nError = errno;
@@ -131,24 +104,14 @@ void CScratchFile::Discard() {
         return;
     m_pStream->Close();
     m_pStream.reset();
-    ::unlink(m_strTempPath.c_str());
+    RemoveFile(m_strTempPath);
     m_strTempPath.clear();
 }
 
 std::unique_ptr<CFdStream> OpenFileForReading(const std::string& strPath, bool bFollowLink) {
-    // Opened without waiting: a pipe named like a tender would otherwise
-    // block the open until someone writes to it. Anything but a regular file
-    // is refused before a byte is read; the file then reads as usual.
-    const int nFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (bFollowLink ? 0 : O_NOFOLLOW);
-    const int nFd = ::open(strPath.c_str(), nFlags);
+    const int nFd = OpenRegularForReading(strPath, bFollowLink);
     if (nFd < 0)
         return nullptr;
-    struct stat info {};
-    if (::fstat(nFd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::fcntl(nFd, F_SETFL, ::fcntl(nFd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(nFd);
-        return nullptr;
-    }
     return std::make_unique<CFdStream>(nFd);
 }
 

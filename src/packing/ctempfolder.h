@@ -15,12 +15,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace tessaro {
 
 // The folder "tessaro-<uid>" under std::filesystem::temp_directory_path()
-// (which honours TMPDIR), created with mode 0700. An existing entry of that
+// (which honours TMPDIR; on Windows "tessaro-<user name>" under the user's
+// temporary folder, see sia451/platform/cplatformfolder.h), created with
+// mode 0700. An existing entry of that
 // name is used only when it is a real folder (not a link) owned by the
 // current user; its mode is then set to 0700. On failure message 1039 with
 // the folder's path has been shown and the result is empty.
@@ -45,7 +46,7 @@ public:
     // following a link and never opening an existing file. nMode is the mode
     // before the umask: 0666 for files the user keeps, 0600 for private
     // copies. False (and errno set) when no such file could be created.
-    bool Create(const std::string& strFinalPath, mode_t nMode);
+    bool Create(const std::string& strFinalPath, int nMode);
 
     // The open file; valid between a successful Create and Commit/Discard.
     CFdStream& Stream() { return *m_pStream; }

@@ -1,49 +1,62 @@
 #include "sia451/ccodepage.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <iconv.h>
-#include <stdexcept>
 #include <unordered_map>
 
 namespace tessaro {
 
 namespace {
 
-// The 128 upper characters of code page 850, asked once from the system
-// converter. Converting a field is then a table lookup, which matters on a
-// tender of a hundred thousand lines.
+// The characters of the bytes 0x80 to 0xFF of code page 850, as Unicode
+// code points. A fact of the code page, written out once: the program then
+// needs no system converter on any platform, and converting a field is a
+// table lookup, which matters on a tender of a hundred thousand lines.
+constexpr std::array<char32_t, 128> kUpperCp850 = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, // 0x80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, // 0x88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, // 0x90
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, // 0x98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, // 0xA0
+    0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, // 0xA8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0, // 0xB0
+    0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510, // 0xB8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3, // 0xC0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4, // 0xC8
+    0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE, // 0xD0
+    0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580, // 0xD8
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE, // 0xE0
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4, // 0xE8
+    0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8, // 0xF0
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0, // 0xF8
+};
+
+// A code point below 0x10000 as UTF-8.
+std::string EncodeUtf8(char32_t nCode) {
+    std::string strUtf8;
+    if (nCode < 0x80) {
+        strUtf8 += static_cast<char>(nCode);
+    } else if (nCode < 0x800) {
+        strUtf8 += static_cast<char>(0xC0 | (nCode >> 6));
+        strUtf8 += static_cast<char>(0x80 | (nCode & 0x3F));
+    } else {
+        strUtf8 += static_cast<char>(0xE0 | (nCode >> 12));
+        strUtf8 += static_cast<char>(0x80 | ((nCode >> 6) & 0x3F));
+        strUtf8 += static_cast<char>(0x80 | (nCode & 0x3F));
+    }
+    return strUtf8;
+}
+
+// Every byte as UTF-8, and the way back.
 struct CCp850Table {
     std::array<std::string, 256> arrUtf8;
     std::unordered_map<std::string, char> mapToCp850;
 
     CCp850Table() {
-        iconv_t cd = iconv_open("UTF-8", "IBM850");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("the system cannot convert code page 850 (iconv)");
         for (int n = 0; n < 256; ++n) {
-            if (n < 0x80) {
-                arrUtf8[n] = std::string(1, static_cast<char>(n));
-                continue;
-            }
-            char chIn = static_cast<char>(n);
-            char szOut[8] = {};
-            char* pIn = &chIn;
-            size_t nIn = 1;
-            char* pOut = szOut;
-            size_t nOut = sizeof(szOut);
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &pIn, &nIn, &pOut, &nOut) == static_cast<size_t>(-1))
-                arrUtf8[n] = "?";
-            else
-                arrUtf8[n].assign(szOut, pOut);
-            if (arrUtf8[n].size() > kMaxUtf8PerCp850Byte)
-                throw std::runtime_error(
-                    "the system converts code page 850 to unexpected UTF-8 (iconv)");
+            arrUtf8[n] = EncodeUtf8(n < 0x80 ? static_cast<char32_t>(n) : kUpperCp850[n - 0x80]);
             mapToCp850.emplace(arrUtf8[n], static_cast<char>(n));
         }
-        iconv_close(cd);
     }
 };
 

@@ -1,10 +1,12 @@
 #include "sia451/csavemarker.h"
 
+#include "sia451/platform/cplatformfile.h"
+#include "sia451/platform/cplatformpath.h"
+#include "sia451/platform/cplatformreplace.h"
+
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessaro {
@@ -14,21 +16,20 @@ namespace {
 // Whether strCopy is a name a save gives the copy of strTarget.
 bool IsCopyOf(const std::string& strCopy, const std::string& strTarget) {
     namespace fs = std::filesystem;
-    const fs::path copy(strCopy), target(strTarget);
+    const fs::path copy = PathOf(strCopy), target = PathOf(strTarget);
     if (copy.parent_path() != target.parent_path())
         return false;
-    const std::string strName = copy.filename().string();
+    const std::string strName = Utf8Of(copy.filename());
     for (const std::string& strPrefix :
-         {target.filename().string() + kSaveCopySuffix, std::string(kSaveCopySuffix)})
+         {Utf8Of(target.filename()) + kSaveCopySuffix, std::string(kSaveCopySuffix)})
         if (strName.size() == strPrefix.size() + kSaveCopyRandom && strName.starts_with(strPrefix))
             return true;
     return false;
 }
 
 bool IsRegularFile(const std::string& strPath, bool bOwn) {
-    struct stat info {};
-    return ::lstat(strPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           (!bOwn || info.st_uid == ::geteuid());
+    const std::optional<CFileInfo> info = InfoOf(strPath, false);
+    return info && info->eKind == EFileKind::Regular && (!bOwn || info->bOwn);
 }
 
 } // namespace
@@ -42,23 +43,16 @@ bool WriteSaveMarker(const std::string& strMarker,
     std::string strText;
     for (const auto& [strCopy, strTarget] : listCopies)
         strText += strCopy + "\t" + strTarget + "\n";
-    const int nFd =
-        ::open(strMarker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int nFd = CreateOrTruncate(strMarker, 0600);
     if (nFd < 0)
         return false;
     bool bOk = ::write(nFd, strText.data(), strText.size()) == static_cast<ssize_t>(strText.size());
-    bOk = ::fsync(nFd) == 0 && bOk;
+    bOk = SyncFd(nFd) && bOk;
     bOk = ::close(nFd) == 0 && bOk;
     // The marker's name must be on disk before the first replace.
-    const std::string strFolder = std::filesystem::path(strMarker).parent_path().string();
-    if (const int nDir =
-            ::open(strFolder.empty() ? "." : strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        nDir >= 0) {
-        ::fsync(nDir);
-        ::close(nDir);
-    }
+    SyncFolder(Utf8Of(PathOf(strMarker).parent_path()));
     if (!bOk)
-        ::unlink(strMarker.c_str());
+        RemoveFile(strMarker);
     return bOk;
 }
 
@@ -70,7 +64,7 @@ std::vector<std::pair<std::string, std::string>> PendingCopies(const std::string
     std::vector<std::pair<std::string, std::string>> listPairs;
     if (!IsRegularFile(strMarker, true))
         return listPairs;
-    std::ifstream marker(strMarker, std::ios::binary);
+    std::ifstream marker(PathOf(strMarker), std::ios::binary);
     std::string strLine;
     while (std::getline(marker, strLine)) {
         const size_t nTab = strLine.find('\t');
@@ -92,9 +86,9 @@ std::vector<std::string> FinishInterruptedSave(const std::string& strMarker) {
     if (!IsRegularFile(strMarker, true))
         return listReplaced;
     for (const auto& [strCopy, strTarget] : PendingCopies(strMarker))
-        if (::rename(strCopy.c_str(), strTarget.c_str()) == 0)
+        if (ReplaceFileAtomically(strCopy, strTarget))
             listReplaced.push_back(strTarget);
-    ::unlink(strMarker.c_str());
+    RemoveFile(strMarker);
     return listReplaced;
 }
 
@@ -102,8 +96,8 @@ void DiscardInterruptedSave(const std::string& strMarker) {
     if (!IsRegularFile(strMarker, true))
         return;
     for (const auto& [strCopy, strTarget] : PendingCopies(strMarker))
-        ::unlink(strCopy.c_str());
-    ::unlink(strMarker.c_str());
+        RemoveFile(strCopy);
+    RemoveFile(strMarker);
 }
 
 } // namespace tessaro

@@ -3,13 +3,14 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cuserinteraction.h"
+#include "sia451/platform/cplatformfile.h"
+#include "sia451/platform/cplatformpath.h"
+#include "sia451/platform/cplatformreplace.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -30,7 +31,7 @@ bool EqualIgnoringAsciiCase(const std::string& strA, const std::string& strB) {
 
 bool Exists(const std::string& strPath) {
     std::error_code ec;
-    return fs::symlink_status(strPath, ec).type() != fs::file_type::not_found && !ec;
+    return fs::symlink_status(PathOf(strPath), ec).type() != fs::file_type::not_found && !ec;
 }
 
 size_t LastSeparator(const std::string& strPath) {
@@ -51,14 +52,12 @@ std::string SiaSetFileName(const std::string& strBaseName, int nFile) {
 }
 
 std::optional<CSiaFileStamp> StampOfFile(const std::string& strPath) {
-    struct stat info {};
-    if (::stat(strPath.c_str(), &info) != 0)
+    const std::optional<CFileInfo> info = InfoOf(strPath, true);
+    if (!info)
         return std::nullopt;
     // To the nanosecond the file system keeps: a file rewritten with the
     // same length within the same second is still told apart.
-    return CSiaFileStamp{static_cast<long long>(info.st_size),
-                         static_cast<long long>(info.st_mtim.tv_sec),
-                         static_cast<long long>(info.st_mtim.tv_nsec)};
+    return CSiaFileStamp{info->nSize, info->nSeconds, info->nNanoseconds};
 }
 
 std::string FileNameOf(const std::string& strPath) {
@@ -83,14 +82,14 @@ std::optional<std::string> FindFileAnyCase(const std::string& strPath) {
     const std::string strPrefix = strPath.substr(0, strPath.size() - strName.size());
 
     std::error_code ec;
-    fs::directory_iterator it(strPrefix.empty() ? fs::path(".") : fs::path(strPrefix), ec);
+    fs::directory_iterator it(strPrefix.empty() ? fs::path(".") : PathOf(strPrefix), ec);
     if (ec)
         return std::nullopt;
     std::vector<std::string> listMatches;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec)
             break;
-        std::string strCandidate = it->path().filename().string();
+        std::string strCandidate = Utf8Of(it->path().filename());
         if (strCandidate.size() == strName.size() &&
             strCandidate.compare(0, strStem.size(), strStem) == 0 &&
             EqualIgnoringAsciiCase(strCandidate.substr(strStem.size()), strExtension))
@@ -128,23 +127,23 @@ void RemoveLeftoverCopies(const std::string& strTarget, const std::string& strSu
                           size_t nRandom) {
     namespace fs = std::filesystem;
     constexpr auto kLeftoverAge = std::chrono::minutes(10);
-    const fs::path target(strTarget);
-    const std::string strPrefix = target.filename().string() + strSuffix;
+    const fs::path target = PathOf(strTarget);
+    const std::string strPrefix = Utf8Of(target.filename()) + strSuffix;
     std::error_code ec;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const auto tLimit = fs::file_time_type::clock::now() - kLeftoverAge;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        const std::string strName = entry.path().filename().string();
+        const std::string strName = Utf8Of(entry.path().filename());
         if (strName.size() != strPrefix.size() + nRandom || !strName.starts_with(strPrefix))
             continue;
-        struct stat info {};
-        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != ::geteuid())
+        const std::string strEntry = Utf8Of(entry.path());
+        const std::optional<CFileInfo> info = InfoOf(strEntry, false);
+        if (!info || info->eKind != EFileKind::Regular || !info->bOwn)
             continue;
         std::error_code ecTime;
         const auto tWritten = fs::last_write_time(entry.path(), ecTime);
         if (!ecTime && tWritten < tLimit)
-            ::unlink(entry.path().c_str());
+            RemoveFile(strEntry);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "res/cresourcetable.h"
 #include "sia451/csavemarker.h"
 #include "sia451/csiafiles.h"
+#include "sia451/platform/cplatformpath.h"
 
 #include <climits>
 #include <cmath>
@@ -29,7 +30,7 @@ constexpr long long kProgressBytes = 256 * 1024;
 
 bool IsRegularFile(const std::string& strPath) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(strPath, ec);
+    return std::filesystem::is_regular_file(PathOf(strPath), ec);
 }
 
 // Hands out the lines of a stream one after the other, as std::getline
@@ -186,7 +187,7 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
         // Stamped before it is read: a change made while it is read shows
         // at the save as well.
         const std::optional<CSiaFileStamp> stamp = StampOfFile(strName);
-        std::ifstream file(strName, std::ios::binary);
+        std::ifstream file(PathOf(strName), std::ios::binary);
         if (!file || !stamp)
             return fail(kIdUnreadable);
         m_store.m_mapFileStamps[nFile] = *stamp;

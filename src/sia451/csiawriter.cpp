@@ -6,17 +6,18 @@
 #include "sia451/csavemarker.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiarecord.h"
+#include "sia451/platform/cplatformfile.h"
+#include "sia451/platform/cplatformpath.h"
+#include "sia451/platform/cplatformreplace.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessaro {
@@ -31,11 +32,11 @@ constexpr size_t kLongestName = 255;
 // "<name>.tessaro-XXXXXX", or ".tessaro-XXXXXX" alone when the name leaves
 // no room for the suffix.
 std::string CopyTemplate(const std::string& strTarget) {
-    const std::filesystem::path target(strTarget);
+    const std::filesystem::path target = PathOf(strTarget);
     const std::string strSuffix = std::string(kSaveCopySuffix) + std::string(kSaveCopyRandom, 'X');
-    if (target.filename().string().size() + strSuffix.size() <= kLongestName)
+    if (Utf8Of(target.filename()).size() + strSuffix.size() <= kLongestName)
         return strTarget + strSuffix;
-    return (target.parent_path() / strSuffix).string();
+    return Utf8Of(target.parent_path() / PathOf(strSuffix));
 }
 
 // A price field without a price, as planners send it.
@@ -46,27 +47,23 @@ static_assert(kNoPriceField.size() == static_cast<size_t>(kPriceFieldWidth));
 // read-only (also not for an administrator, who could open it anyway) and
 // that this user can open for writing.
 bool IsWritable(const std::string& strPath) {
-    struct stat info {};
-    if (::stat(strPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    const std::optional<CFileInfo> info = InfoOf(strPath, true);
+    if (!info || info->eKind != EFileKind::Regular)
         return false;
-    if (!(info.st_mode & S_IWUSR))
+    if (!(info->nMode & 0200))
         return false;
-    int nProbe = ::open(strPath.c_str(), O_WRONLY | O_CLOEXEC);
-    if (nProbe < 0)
-        return false;
-    ::close(nProbe);
-    return true;
+    return CanOpenForWriting(strPath);
 }
 
 bool ReadWholeFile(const std::string& strPath, std::string& strBytes) {
-    std::ifstream file(strPath, std::ios::binary);
+    std::ifstream file(PathOf(strPath), std::ios::binary);
     if (!file)
         return false;
     // In chunks into a string of the file's size, not character by
     // character: a tender file has megabytes.
     strBytes.clear();
     std::error_code ec;
-    if (const auto nSize = std::filesystem::file_size(strPath, ec); !ec)
+    if (const auto nSize = std::filesystem::file_size(PathOf(strPath), ec); !ec)
         strBytes.reserve(static_cast<size_t>(nSize));
     std::vector<char> vecChunk(65536);
     while (file.read(vecChunk.data(), static_cast<std::streamsize>(vecChunk.size())) ||
@@ -105,17 +102,13 @@ bool WriteAll(int nFd, const std::string& strBytes, const std::function<bool()>&
 template <class TCopies> void SyncFolders(const TCopies& listCopies) {
     std::vector<std::string> listFolders;
     for (const auto& copy : listCopies) {
-        std::string strFolder = std::filesystem::path(copy.strTarget).parent_path().string();
+        std::string strFolder = Utf8Of(PathOf(copy.strTarget).parent_path());
         if (std::find(listFolders.begin(), listFolders.end(), strFolder) == listFolders.end())
             listFolders.push_back(std::move(strFolder));
     }
-    for (const std::string& strFolder : listFolders) {
-        const int nFd = ::open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (nFd < 0)
-            continue;
-        ::fsync(nFd);
-        ::close(nFd);
-    }
+    for (const std::string& strFolder : listFolders)
+        if (!strFolder.empty())
+            SyncFolder(strFolder);
 }
 
 } // namespace
@@ -204,7 +197,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     auto removeCopies = [&listCopies] {
         for (const CCopy& copy : listCopies)
             if (!copy.strTemp.empty())
-                ::unlink(copy.strTemp.c_str());
+                RemoveFile(copy.strTemp);
     };
     auto failed = [&] {
         removeCopies();
@@ -217,12 +210,12 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         // A save in place replaces the file a link points to, not the link.
         std::error_code ec;
         if (!bSaveAs)
-            file.strTarget = std::filesystem::canonical(file.strPath, ec).string();
-        struct stat info {};
-        if (ec || ::stat(file.strPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            file.strTarget = Utf8Of(std::filesystem::canonical(PathOf(file.strPath), ec));
+        const std::optional<CFileInfo> info = InfoOf(file.strPath, true);
+        if (ec || !info || info->eKind != EFileKind::Regular)
             return failed();
         // A new file can be saved again, whatever the planner's was.
-        const mode_t nMode = (info.st_mode & 07777) | (bSaveAs ? S_IWUSR : 0);
+        const int nMode = info->nMode | (bSaveAs ? 0200 : 0);
         PatchBytes(file, listBytes[i], listCopies[i]);
         if (!WriteCopy(file.nFile, file.strTarget, listBytes[i], nMode, !bSaveAs, listCopies[i]))
             return failed();
@@ -231,10 +224,9 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         // The hierarchy file goes along unchanged, as file 0.
         listFiles.push_back(CSetFile{0, m_store.m_strHierarchyFile, {}, strHierarchyTarget});
         listCopies.emplace_back();
-        struct stat info {};
-        if (::stat(m_store.m_strHierarchyFile.c_str(), &info) != 0 ||
-            !WriteCopy(0, strHierarchyTarget, strHierarchyBytes, (info.st_mode & 07777) | S_IWUSR,
-                       false, listCopies.back()))
+        const std::optional<CFileInfo> info = InfoOf(m_store.m_strHierarchyFile, true);
+        if (!info || !WriteCopy(0, strHierarchyTarget, strHierarchyBytes, info->nMode | 0200, false,
+                                listCopies.back()))
             return failed();
     }
     // Once more, now that the copies are made: someone may have saved
@@ -269,13 +261,13 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         const size_t i = listOrder[nRenamed];
         const CCopy& copy = listCopies[i];
         if (!MayRun(ESaveStep::Rename, listFiles[i].nFile) ||
-            ::rename(copy.strTemp.c_str(), copy.strTarget.c_str()) != 0) {
+            !ReplaceFileAtomically(copy.strTemp, copy.strTarget)) {
             // Before the first replace the set is as it was. After it, the
             // copies left and the marker let the next load finish the set.
             if (nRenamed == 0) {
                 removeCopies();
                 if (!strMarker.empty())
-                    ::unlink(strMarker.c_str());
+                    RemoveFile(strMarker);
             }
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
             return finish(false);
@@ -288,7 +280,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     }
     SyncFolders(listCopies);
     if (!strMarker.empty())
-        ::unlink(strMarker.c_str());
+        RemoveFile(strMarker);
 
     if (bSaveAs) {
         for (size_t i = 0; i < listFiles.size(); ++i)
@@ -333,7 +325,7 @@ bool CSiaWriter::NameTargets(const std::string& strNewBase, std::vector<CSetFile
     namespace fs = std::filesystem;
     auto sameFile = [](const std::string& strA, const std::string& strB) {
         std::error_code ec;
-        return fs::equivalent(strA, strB, ec) && !ec;
+        return fs::equivalent(PathOf(strA), PathOf(strB), ec) && !ec;
     };
     // The files the tender was read from, which a Save As must not touch.
     std::vector<std::string> listOwn;
@@ -530,22 +522,19 @@ void CSiaWriter::PatchBytes(const CSetFile& file, std::string& strBytes, CCopy& 
 }
 
 bool CSiaWriter::WriteCopy(int nFile, const std::string& strTarget, const std::string& strBytes,
-                           mode_t nMode, bool bKeepOwner, CCopy& copy) {
+                           int nMode, bool bKeepOwner, CCopy& copy) {
     RemoveLeftoverCopies(strTarget, kSaveCopySuffix, kSaveCopyRandom);
     std::string strTemp = CopyTemplate(strTarget);
-    int nFd = MayRun(ESaveStep::CreateTemp, nFile) ? ::mkstemp(strTemp.data()) : -1;
+    int nFd = MayRun(ESaveStep::CreateTemp, nFile) ? CreateUniqueFile(strTemp) : -1;
     if (nFd < 0)
         return false;
     copy.strTemp = strTemp;
     copy.strTarget = strTarget;
     bool bOk = WriteAll(nFd, strBytes, [&] { return MayRun(ESaveStep::Write, nFile); }) &&
-               MayRun(ESaveStep::Chmod, nFile) && ::fchmod(nFd, nMode) == 0;
-    if (bOk && bKeepOwner && ::geteuid() == 0) {
-        struct stat info {};
-        bOk = MayRun(ESaveStep::Chown, nFile) && ::stat(strTarget.c_str(), &info) == 0 &&
-              ::fchown(nFd, info.st_uid, info.st_gid) == 0;
-    }
-    bOk = bOk && MayRun(ESaveStep::Sync, nFile) && ::fsync(nFd) == 0;
+               MayRun(ESaveStep::Chmod, nFile) && SetModeOfFd(nFd, nMode);
+    if (bOk && bKeepOwner && MustKeepOwner())
+        bOk = MayRun(ESaveStep::Chown, nFile) && CopyOwner(nFd, strTarget);
+    bOk = bOk && MayRun(ESaveStep::Sync, nFile) && SyncFd(nFd);
     const bool bMayClose = MayRun(ESaveStep::Close, nFile);
     bOk = (::close(nFd) == 0) && bMayClose && bOk;
     return bOk;

@@ -27,7 +27,6 @@
 
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -111,8 +110,8 @@ private:
     // Puts the prices into the bytes of the file.
     void PatchBytes(const CSetFile& file, std::string& strBytes, CCopy& copy) const;
     // Writes the bytes to a copy next to strTarget with the given mode.
-    bool WriteCopy(int nFile, const std::string& strTarget, const std::string& strBytes,
-                   mode_t nMode, bool bKeepOwner, CCopy& copy);
+    bool WriteCopy(int nFile, const std::string& strTarget, const std::string& strBytes, int nMode,
+                   bool bKeepOwner, CCopy& copy);
     bool MayRun(ESaveStep eStep, int nFile) const;
     // After file.strTarget was written: the store's offsets, stamp (and for
     // file 0 the hierarchy file's name) follow it; padded keys are listed.

@@ -1,0 +1,11 @@
+#include "sia451/platform/cplatformconsole.h"
+
+namespace tessaro {
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void PrepareConsole() {}
+
+} // namespace tessaro
