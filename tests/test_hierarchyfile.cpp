@@ -143,8 +143,12 @@ TEST_F(TempFolderTest, RefusesWhatIsNotTheUsersOwnFolder) {
 class HierarchyFileTest : public TempFolderTest {
 protected:
     // Whether a path names a copy of a load's own in the private folder.
+    // Compared as paths, so that either separator counts.
     bool IsOwnCopy(const std::string& strPath) const {
-        return strPath.starts_with(PrivateFolder() + "/hierarchy-") && strPath.ends_with(".01E");
+        const fs::path path(strPath);
+        const std::string strName = path.filename().string();
+        return path.parent_path() == fs::path(PrivateFolder()) &&
+               strName.starts_with("hierarchy-") && strName.ends_with(".01E");
     }
 
     const std::string m_strPlain =
@@ -244,9 +248,6 @@ TEST_F(HierarchyFileTest, DamagedFileIsReportedAndLeavesNoCopy) {
 }
 
 TEST_F(HierarchyFileTest, UncompressedCopyOnlyWhenAskedFor) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the test finds the copy by a POSIX path prefix";
-#else
     const std::string strFile = m_dir.Write("t.01E", Compress(m_strPlain));
     {
         SCOPED_TRACE("not asked for: an older copy stays as it was");
@@ -269,7 +270,6 @@ TEST_F(HierarchyFileTest, UncompressedCopyOnlyWhenAskedFor) {
     }
     EXPECT_TRUE(m_ui.m_listMessages.empty());
     EXPECT_EQ(Listing(m_dir.Path("")), (std::set<std::string>{"t.01E", "t.01EE", "tmp"}));
-#endif
 }
 
 TEST(HierarchyFileNames, UncompressedCopyPath) {
