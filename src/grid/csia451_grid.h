@@ -98,9 +98,9 @@ public:
     int m_bGreyInputColumn = 0;
     int m_nFontIndex = -1;
 
-    // What the view hands in: the first price change marks the document
-    // modified (title "*" and flag); the context menu runs the view's option
-    // commands by their ids.
+    // What the view hands in: told after every change of prices (made,
+    // undone or redone; the title's "*" follows the undo stack instead);
+    // the context menu runs the view's option commands by their ids.
     std::function<void()> m_fnModified;
     std::function<void(int nCommand)> m_fnViewCommand;
     // Told every so often how many positions of how many a rebuild or a
