@@ -1,5 +1,7 @@
 #include "exchange/csheetreader.h"
 
+#include "sia451/platform/cplatformpath.h"
+
 #include <pugixml.hpp>
 #include <zip.h>
 
@@ -175,7 +177,7 @@ int ColumnOfReference(std::string_view strReference) {
 } // namespace
 
 std::string FileStart(const std::string& strPath, size_t nBytes) {
-    std::ifstream file(strPath, std::ios::binary);
+    std::ifstream file(PathOf(strPath), std::ios::binary);
     std::string strBytes(nBytes, '\0');
     file.read(strBytes.data(), static_cast<std::streamsize>(nBytes));
     strBytes.resize(static_cast<size_t>(file.gcount()));
@@ -268,7 +270,7 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
 }
 
 ESheetError ReadCsvTable(const std::string& strPath, CSheetTable& table, std::string& strDetail) {
-    std::ifstream file(strPath, std::ios::binary);
+    std::ifstream file(PathOf(strPath), std::ios::binary);
     if (!file)
         return ESheetError::Unreadable;
     file.seekg(0, std::ios::end);

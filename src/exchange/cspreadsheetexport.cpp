@@ -4,6 +4,9 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
+#include "sia451/platform/cplatformfile.h"
+#include "sia451/platform/cplatformpath.h"
+#include "sia451/platform/cplatformreplace.h"
 #include "totals/ctotals.h"
 
 #include <xlsxwriter.h>
@@ -13,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
+#include <random>
 #include <unistd.h>
 
 namespace tessaro {
@@ -62,28 +65,34 @@ size_t DisplayLength(const std::string& str) {
     return nLength;
 }
 
-// A scratch file next to strOut; the caller renames it into place once it
-// is complete, so that a failed export leaves no half-written file.
+// A scratch file next to strOut, made with the permissions a new file of
+// the user's gets; the caller puts it in place once it is complete, so that
+// a failed export leaves no half-written file. Empty when none can be made.
 std::string ScratchPath(const std::string& strOut) {
-    std::string strPath = strOut + ".tessaro-XXXXXX";
-    const int nFd = ::mkstemp(strPath.data());
-    if (nFd < 0)
-        return std::string();
-    ::close(nFd);
-    return strPath;
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        std::string strPath = strOut + ".tessaro-";
+        for (int i = 0; i < 6; ++i)
+            strPath += kLetters[random() % (sizeof(kLetters) - 1)];
+        const int nFd = CreateNewFile(strPath, 0666);
+        if (nFd >= 0) {
+            ::close(nFd);
+            return strPath;
+        }
+        if (errno != EEXIST)
+            return std::string();
+    }
+    return std::string();
 }
 
 bool Finish(const std::string& strScratch, const std::string& strOut, std::string& strError) {
-    // mkstemp made the file for the owner only; the export is an ordinary
-    // file of the user's, with the permissions the umask gives.
-    const mode_t nMask = ::umask(0);
-    ::umask(nMask);
-    ::chmod(strScratch.c_str(), 0666 & ~nMask);
-    if (std::rename(strScratch.c_str(), strOut.c_str()) == 0)
+    if (ReplaceFileAtomically(strScratch, strOut))
         return true;
     strError =
         FormatResource(CResourceTable::Text(kIdExportFailed), {strOut, std::strerror(errno)});
-    ::unlink(strScratch.c_str());
+    RemoveFile(strScratch);
     return false;
 }
 
@@ -145,7 +154,7 @@ bool WriteCsv(const CSiaStore& store, const std::string& strOut, const CExportOp
             FormatResource(CResourceTable::Text(kIdExportFailed), {strOut, std::strerror(errno)});
         return false;
     }
-    std::ofstream file(strScratch, std::ios::binary | std::ios::trunc);
+    std::ofstream file(PathOf(strScratch), std::ios::binary | std::ios::trunc);
     file << "\xEF\xBB\xBF";
     auto writeLine = [&file](const std::vector<std::string>& listFields) {
         for (size_t i = 0; i < listFields.size(); ++i)
@@ -165,7 +174,7 @@ bool WriteCsv(const CSiaStore& store, const std::string& strOut, const CExportOp
     file.close();
     if (!file) {
         strError = FormatResource(CResourceTable::Text(kIdExportFailed), {strOut, "write"});
-        ::unlink(strScratch.c_str());
+        RemoveFile(strScratch);
         return false;
     }
     return Finish(strScratch, strOut, strError);
@@ -381,7 +390,7 @@ bool WriteXlsx(const CSiaStore& store, const std::string& strOut, const CExportO
     lxw_workbook* pBook = workbook_new(strScratch.c_str());
     if (!pBook) {
         strError = FormatResource(CResourceTable::Text(kIdExportFailed), {strOut, "xlsx"});
-        ::unlink(strScratch.c_str());
+        RemoveFile(strScratch);
         return false;
     }
     // "#,##0.00" is Excel's number format with the grouping of the reader's
@@ -416,7 +425,7 @@ bool WriteXlsx(const CSiaStore& store, const std::string& strOut, const CExportO
     if (eError != LXW_NO_ERROR) {
         strError =
             FormatResource(CResourceTable::Text(kIdExportFailed), {strOut, lxw_strerror(eError)});
-        ::unlink(strScratch.c_str());
+        RemoveFile(strScratch);
         return false;
     }
     return Finish(strScratch, strOut, strError);
