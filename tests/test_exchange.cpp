@@ -43,22 +43,22 @@ std::string Quantity(const std::string& strKey, char chKind, long long nThousand
     return strLine;
 }
 
-struct CPositionSpec {
+struct CFixturePosition {
     std::string strKey, strTitle, strUnit;
     std::vector<std::pair<char, std::pair<long long, std::optional<long long>>>> listLines;
     std::string strText = "";
 };
 
-std::string Tender(const std::vector<CPositionSpec>& listPositions) {
+std::string Tender(const std::vector<CFixturePosition>& listPositions) {
     std::vector<std::string> listLines{HeaderRecord("Neubau Werkhof")};
-    for (const CPositionSpec& spec : listPositions) {
-        listLines.push_back(PositionRecord(spec.strKey, spec.strTitle));
-        if (!spec.strText.empty())
-            listLines.push_back(TextRecord(spec.strKey, 0, spec.strText));
-        if (!spec.strUnit.empty())
-            listLines.push_back(UnitRecord(spec.strKey, spec.strUnit));
-        for (const auto& [chKind, value] : spec.listLines)
-            listLines.push_back(Quantity(spec.strKey, chKind, value.first, value.second,
+    for (const CFixturePosition& fixture : listPositions) {
+        listLines.push_back(PositionRecord(fixture.strKey, fixture.strTitle));
+        if (!fixture.strText.empty())
+            listLines.push_back(TextRecord(fixture.strKey, 0, fixture.strText));
+        if (!fixture.strUnit.empty())
+            listLines.push_back(UnitRecord(fixture.strKey, fixture.strUnit));
+        for (const auto& [chKind, value] : fixture.listLines)
+            listLines.push_back(Quantity(fixture.strKey, chKind, value.first, value.second,
                                          chKind == 'R' ? "214" : "211"));
     }
     listLines.push_back(EndRecord(-1));
@@ -67,7 +67,7 @@ std::string Tender(const std::vector<CPositionSpec>& listPositions) {
 
 // The new tender of most cases: unpriced lines, a priced one, a position of
 // two lines, a heading without lines and a line that the totals leave out.
-const std::vector<CPositionSpec> kNewTender{
+const std::vector<CFixturePosition> kNewTender{
     {"211 100.100", "Aushub", "m3", {{'A', {10'000, std::nullopt}}}},
     {"211 100.200", "Beton", "m3", {{'A', {5'500, std::nullopt}}, {'B', {2'250, std::nullopt}}}},
     {"211 100.300", "Schalung", "m2", {{'A', {12'000, 4'500}}}, "Schalung Typ 2, sauber"},
@@ -428,7 +428,7 @@ TEST_F(ExchangeTest, EarlierTenderLendsItsPrices) {
     // The earlier offer: 211 100.100 the same, 211 100.200 of two lines
     // that agree, 211 100.300 in another unit, 211 200.100 of two lines
     // that differ, 211 300.100 no longer asked for; 211 100.400 is new.
-    std::vector<CPositionSpec> listNew = kNewTender;
+    std::vector<CFixturePosition> listNew = kNewTender;
     listNew.push_back({"211 100.400", "Neu", "m", {{'A', {1'000, std::nullopt}}}});
     ASSERT_TRUE(LoadInto(m_store, "Neu.01S", Tender(listNew)));
     const std::string strEarlier = Tender({
