@@ -2,9 +2,11 @@
 # model: g++-mingw-w64-x86-64-posix). The programs are linked statically, so
 # that an .exe runs without the compiler's DLLs beside it.
 #
-# The libraries built for Windows (libbz2, GoogleTest, the json header) lie
-# under TESSARO_WINDOWS_DEPS, which scripts/windows-deps.sh fills; nothing
-# else is looked for, so that no Linux library of the build machine is taken.
+# The libraries built for Windows (libbz2, zlib, libzip, libxlsxwriter,
+# pugixml, GoogleTest, the json header) lie under TESSARO_WINDOWS_DEPS,
+# which scripts/windows-deps.sh fills; nothing else is looked for, so that no
+# Linux library of the build machine is taken. pkg-config reads the .pc files
+# of that prefix alone.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -21,5 +23,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(ENV{PKG_CONFIG_LIBDIR} "${TESSARO_WINDOWS_DEPS}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

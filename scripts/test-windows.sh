@@ -3,7 +3,9 @@
 # with mingw-w64 and runs them under wine: the core test suite, then the
 # command-line tool on the example tender, on a one-file tender and on a
 # tender whose name is not ASCII ("Grütacker.01S"): list, price, pack and
-# unpack. Fails when a test fails or the tool's output or files are wrong.
+# unpack, and the example's bill exported as XLSX and CSV and read back with
+# import-prices --dry-run, as a TSV price list is. Fails when a test fails or
+# the tool's output or files are wrong.
 #
 #   bash scripts/test-windows.sh
 #
@@ -19,7 +21,7 @@ bash scripts/windows-deps.sh
 cmake -S . -B build-windows/build -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
-    -DTESSARO_GUI=OFF -DTESSARO_BUILD_BENCH=OFF -DTESSARO_LEAVE_OUT=exchange >/dev/null
+    -DTESSARO_GUI=OFF -DTESSARO_BUILD_BENCH=OFF -DTESSARO_LEAVE_OUT= >/dev/null
 cmake --build build-windows/build --target tessaro-cli tessaro_core_tests
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tessaro-windows.XXXXXX")
@@ -70,6 +72,29 @@ d = json.load(sys.stdin)
 p = [p for p in d["positions"] if p["key"] == sys.argv[1]][0]
 assert all(abs(q["price"] - 12.35) < 1e-9 for q in p["quantities"]), p
 ' "$key" || fail "the price of $key was not saved in the example"
+
+# The bill as XLSX and CSV; the price changed after the export comes back
+# from either sheet, and from a TSV price list, in a dry run that saves
+# nothing.
+run_cli export Muster.01S bill.xlsx >/dev/null || fail "export of the example to XLSX failed"
+run_cli export Muster.01S bill.csv >/dev/null || fail "export of the example to CSV failed"
+[[ $(head -c 2 "$scratch/work/bill.xlsx") == PK ]] || fail "bill.xlsx is no workbook"
+head -n 1 "$scratch/work/bill.csv" | grep -q 'NPK-Position' || fail "bill.csv has no heading"
+run_cli price Muster.01S --set "$key=13.00" >/dev/null || fail "price of the example failed"
+printf '%s\t14.50\r\n' "$key" >"$scratch/work/prices.tsv"
+before=$(cd "$scratch/work" && md5sum Muster.01S Muster.02S Muster.01E)
+for source in bill.xlsx:12.35 bill.csv:12.35 prices.tsv:14.50; do
+    run_cli --json import-prices --dry-run Muster.01S "${source%%:*}" | python3 -c '
+import json, sys
+d = json.load(sys.stdin)
+assert d["counts"]["change"] >= 1, d
+assert d["counts"]["unmatched"] == 0 and d["counts"]["conflict"] == 0, d
+lines = [l for l in d["lines"] if l["action"] == "change"]
+assert lines and all(l["key"] == sys.argv[1] and l["new"] == sys.argv[2] for l in lines), d
+' "$key" "${source##*:}" || fail "import-prices --dry-run of ${source%%:*} planned other prices"
+done
+[[ $(cd "$scratch/work" && md5sum Muster.01S Muster.02S Muster.01E) == "$before" ]] ||
+    fail "import-prices --dry-run changed the example"
 
 # The packed one-file tender: unpack, list, pack again, unpack the new file.
 run_cli unpack Garage.VSIA >/dev/null || fail "unpack of Garage.VSIA failed"

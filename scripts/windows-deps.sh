@@ -2,10 +2,19 @@
 # Installs the cross compiler and wine, and builds the libraries the Windows
 # build of the core needs, for Windows, into build-windows/deps/prefix:
 #
-#   libbz2      from Debian's bzip2 source package (fetched with apt-get from
-#               the registry the system installs from)
-#   GoogleTest  from the sources libgtest-dev ships in /usr/src/googletest
-#   nlohmann    the json header (header-only) and its CMake package files
+#   libbz2         from Debian's bzip2 source package
+#   zlib           from Debian's zlib source package
+#   libzip         from Debian's libzip source package (zlib only: no bzip2,
+#                  lzma or encryption)
+#   libxlsxwriter  from Debian's libxlsxwriter source package (with the
+#                  minizip it ships)
+#   pugixml        from Debian's pugixml source package
+#   GoogleTest     from the sources libgtest-dev ships in /usr/src/googletest
+#   nlohmann       the json header (header-only) and its CMake package files
+#
+# The source packages are fetched with apt-get from the registry the system
+# installs from. All libraries are static, built with -O2, and come with
+# their headers and pkg-config files (lib/pkgconfig).
 #
 # Everything is kept under build-windows/deps: a second run finds it there
 # and needs no network.
@@ -32,30 +41,58 @@ prefix="$deps/prefix"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 mkdir -p "$prefix/include" "$prefix/lib"
 
-# libbz2: the source package, fetched once with a sources list of our own,
-# so that the system's apt lists are not touched.
-if [[ ! -f "$prefix/lib/libbz2.a" ]]; then
-    if ! compgen -G "$deps/bzip2-src/bzip2-*/bzlib.c" >/dev/null; then
-        apt_dir="$deps/apt"
-        mkdir -p "$apt_dir/lists/partial"
-        # URI and keyring of the Debian archive the system installs from.
-        source_file=$(grep -l '^URIs: .*debian' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1 || true)
-        if [[ -n "$source_file" ]]; then
-            uri=$(awk '/^URIs:/ {print $2; exit}' "$source_file")
-            keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$source_file")
-        else
-            uri=http://deb.debian.org/debian
-            keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+# Debian's source package PACKAGE, fetched once into deps/PACKAGE-src with a
+# sources list of our own, so that the system's apt lists are not touched.
+# Sets src to the folder of the unpacked sources.
+apt_dir="$deps/apt"
+apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o "Dir::State::Lists=$apt_dir/lists" -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
+apt_updated=
+source_package() {
+    local package=$1 folder="$deps/$1-src"
+    if ! compgen -G "$folder/$package-*/debian/changelog" >/dev/null; then
+        if [[ -z "$apt_updated" ]]; then
+            mkdir -p "$apt_dir/lists/partial"
+            # URI and keyring of the Debian archive the system installs from.
+            local source_file uri keyring
+            source_file=$(grep -l '^URIs: .*debian' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1 || true)
+            if [[ -n "$source_file" ]]; then
+                uri=$(awk '/^URIs:/ {print $2; exit}' "$source_file")
+                keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$source_file")
+            else
+                uri=http://deb.debian.org/debian
+                keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+            fi
+            echo "deb-src [signed-by=$keyring] $uri bookworm main" >"$apt_dir/sources.list"
+            apt-get "${apt_opts[@]}" update -qq
+            apt_updated=1
         fi
-        echo "deb-src [signed-by=$keyring] $uri bookworm main" >"$apt_dir/sources.list"
-        apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-            -o "Dir::State::Lists=$apt_dir/lists" -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
-        apt-get "${apt_opts[@]}" update -qq
-        rm -rf "$deps/bzip2-src"
-        mkdir -p "$deps/bzip2-src"
-        (cd "$deps/bzip2-src" && apt-get "${apt_opts[@]}" source -qq bzip2 >/dev/null)
+        rm -rf "$folder"
+        mkdir -p "$folder"
+        (cd "$folder" && apt-get "${apt_opts[@]}" source -qq "$package" >/dev/null)
     fi
-    src=$(dirname "$(compgen -G "$deps/bzip2-src/bzip2-*/bzlib.c" | head -n 1)")
+    src=$(dirname "$(dirname "$(compgen -G "$folder/$package-*/debian/changelog" | head -n 1)")")
+}
+
+# A CMake project of a source package, built as a static library with -O2
+# and installed into the prefix.
+cmake_install() {
+    local src=$1 build=$2
+    shift 2
+    rm -rf "$build"
+    cmake -S "$src" -B "$build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTESSARO_WINDOWS_DEPS="$prefix" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DBUILD_SHARED_LIBS=OFF \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib "$@" >"$build.log" 2>&1 ||
+        { cat "$build.log" >&2; return 1; }
+    cmake --build "$build" >/dev/null
+    cmake --install "$build" >/dev/null
+}
+
+# libbz2: seven files of the sources.
+if [[ ! -f "$prefix/lib/libbz2.a" ]]; then
+    source_package bzip2
     obj="$deps/bzip2-obj"
     rm -rf "$obj"
     mkdir -p "$obj"
@@ -64,6 +101,53 @@ if [[ ! -f "$prefix/lib/libbz2.a" ]]; then
     done
     x86_64-w64-mingw32-ar rcs "$prefix/lib/libbz2.a" "$obj"/*.o
     cp "$src/bzlib.h" "$prefix/include/"
+fi
+
+# zlib: the library's sources compiled as they are (its own CMake project
+# names the static library zlibstatic on Windows), and its zlib.pc.
+if [[ ! -f "$prefix/lib/libz.a" ]]; then
+    echo "Building zlib for Windows"
+    source_package zlib
+    obj="$deps/zlib-obj"
+    rm -rf "$obj"
+    mkdir -p "$obj" "$prefix/lib/pkgconfig"
+    for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+        inftrees trees uncompr zutil; do
+        x86_64-w64-mingw32-gcc-posix -O2 -c "$src/$f.c" -o "$obj/$f.o"
+    done
+    cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+    version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$src/zlib.h")
+    sed -e "s|@prefix@|$prefix|; s|@exec_prefix@|\${prefix}|; s|@libdir@|\${exec_prefix}/lib|" \
+        -e "s|@sharedlibdir@|\${libdir}|; s|@includedir@|\${prefix}/include|; s|@VERSION@|$version|" \
+        "$src/zlib.pc.in" >"$prefix/lib/pkgconfig/zlib.pc"
+    x86_64-w64-mingw32-ar rcs "$prefix/lib/libz.a.new" "$obj"/*.o
+    mv "$prefix/lib/libz.a.new" "$prefix/lib/libz.a"
+fi
+
+# libzip with zlib alone: the price import reads deflated workbooks, and
+# needs neither the other compressions nor encryption.
+if [[ ! -f "$prefix/lib/libzip.a" ]]; then
+    echo "Building libzip for Windows"
+    source_package libzip
+    cmake_install "$src" "$deps/libzip-build" -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
+        -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+        -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
+        -DBUILD_DOC=OFF
+fi
+
+# libxlsxwriter with the minizip and the temporary files it ships.
+if [[ ! -f "$prefix/lib/libxlsxwriter.a" ]]; then
+    echo "Building libxlsxwriter for Windows"
+    source_package libxlsxwriter
+    cmake_install "$src" "$deps/libxlsxwriter-build" -DUSE_SYSTEM_MINIZIP=OFF \
+        -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
+fi
+
+# pugixml.
+if [[ ! -f "$prefix/lib/libpugixml.a" ]]; then
+    echo "Building pugixml for Windows"
+    source_package pugixml
+    cmake_install "$src" "$deps/pugixml-build" -DPUGIXML_BUILD_TESTS=OFF
 fi
 
 # GoogleTest, without GoogleMock, installed with its CMake package files.
