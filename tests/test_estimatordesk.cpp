@@ -274,6 +274,21 @@ TEST_F(DeskTest, PasteAColumnOfPrices) {
         EXPECT_EQ(Line(listTargets[i].first, listTargets[i].second).m_dPrice, listBefore[i]);
     EXPECT_TRUE(m_pFrame->Action(cmd::kEditRedo)->isEnabled()); // the undone paste, still there
 
+    // Past the last line of the bill: what fits is pasted, the rest is named.
+    int nLastRow = Grid().RowCount() - 1;
+    while (!Grid().IsEditableRow(nLastRow) || Grid().GetRowHeight(nLastRow) <= 0)
+        --nLastRow;
+    Grid().MoveTo(Grid().m_nColPrice, nLastRow);
+    QApplication::clipboard()->setText("5\n6\n7\n");
+    m_ui.m_listMessages.clear();
+    Press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages[0].strText,
+              "2 Werte der Zwischenablage fanden nach der letzten Zeile des Angebots keinen Platz "
+              "und wurden nicht eingefügt.");
+    EXPECT_EQ(m_pFrame->Action(cmd::kEditUndo)->text(), "&Rückgängig: Preise einfügen (1)");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+
     // Not on a price cell: nothing is pasted.
     Grid().MoveTo(Grid().m_nColPosition, FirstLineRow("211 151.100"));
     QApplication::clipboard()->setText("99\n");

@@ -94,6 +94,11 @@ CUserInteraction::EAnswer CBusyProgress::AskYesNoCancel(const std::string& strTe
     return m_inner.AskYesNoCancel(strText);
 }
 
+CUserInteraction::EAnswer CBusyProgress::AskYesNo(const std::string& strText) {
+    CAside aside(*this);
+    return m_inner.AskYesNo(strText);
+}
+
 std::optional<std::string> CBusyProgress::AskForFile(const CFileRequest& request) {
     CAside aside(*this);
     return m_inner.AskForFile(request);

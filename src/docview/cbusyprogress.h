@@ -40,6 +40,7 @@ public:
 
     void Message(const std::string& strText, bool bBeep) override;
     EAnswer AskYesNoCancel(const std::string& strText) override;
+    EAnswer AskYesNo(const std::string& strText) override;
     std::optional<std::string> AskForFile(const CFileRequest& request) override;
     void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
     void EndWaitCursor() override { m_inner.EndWaitCursor(); }

@@ -442,6 +442,12 @@ bool CSIA451_Grid::PastePrices(const QString& strText) {
     ChangePrices(QString::fromStdString(
                      FormatResource(CResourceTable::Text(kIdStepPaste), {std::to_string(nPasted)})),
                  std::move(listEdits));
+    // Values beyond the last line of the bill are not lost without a word.
+    const qsizetype nLeftOver = listLines.size() - nPasted;
+    if (nLeftOver > 0 && m_pUi)
+        m_pUi->Message(
+            FormatResource(CResourceTable::Text(kIdPasteLeftOver), {std::to_string(nLeftOver)}),
+            false);
     return true;
 }
 

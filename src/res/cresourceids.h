@@ -72,6 +72,7 @@
     X(kIdUnpricedSendOne, 1141)                                                \
     X(kIdUnpricedSendMany, 1142)                                               \
     X(kIdPasteNotAPrice, 1143)                                                 \
+    X(kIdPasteLeftOver, 1147)                                                  \
     /* Exporting the bill and importing prices in the window. */               \
     X(kIdExportFilter, 1144)                                                   \
     X(kIdImportFilter, 1145)                                                   \

@@ -271,6 +271,9 @@ constexpr CStringRow kStrings[] = {
     {1146, "Das Leistungsverzeichnis wurde nach %s exportiert.",
      "Le descriptif a été exporté vers %s.",
      "L'elenco prestazioni è stato esportato in %s."},
+    {1147, "%s Werte der Zwischenablage fanden nach der letzten Zeile des Angebots keinen Platz und wurden nicht eingefügt.",
+     "%s valeurs du presse-papiers n'ont plus trouvé de ligne après la dernière de l'offre et n'ont pas été collées.",
+     "%s valori degli appunti non hanno più trovato una riga dopo l'ultima dell'offerta e non sono stati incollati."},
 
     // Spreadsheets: the bill sheet's name and headings, the import's
     // messages (%s the file or the row), the reasons of its preview and
