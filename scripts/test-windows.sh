@@ -21,7 +21,7 @@ bash scripts/windows-deps.sh
 cmake -S . -B build-windows/build -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
-    -DTESSARO_GUI=OFF -DTESSARO_BUILD_BENCH=OFF -DTESSARO_LEAVE_OUT= >/dev/null
+    -DTESSARO_GUI=OFF -DTESSARO_BUILD_BENCH=OFF >/dev/null
 cmake --build build-windows/build --target tessaro-cli tessaro_core_tests
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tessaro-windows.XXXXXX")

@@ -6,10 +6,8 @@
 
 #include "cli/cclipricechanges.h"
 #include "cli/ccliprinter.h"
-#if TESSARO_SPREADSHEETS
 #include "exchange/cpriceimport.h"
 #include "exchange/cspreadsheetexport.h"
-#endif
 #include "packing/chierarchyfile.h"
 #include "packing/cpackedfile.h"
 #include "packing/ctenderloader.h"
@@ -137,7 +135,6 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
     return bOk ? 0 : kExitFailed;
 }
 
-#if TESSARO_SPREADSHEETS
 int RunExport(const CSiaStore& store, const COptions& options) {
     CExportOptions exportOptions;
     exportOptions.bLongTextColumn = options.bLongText;
@@ -218,19 +215,6 @@ int RunImportPrices(CSiaStore& store, CConsoleInteraction& ui, const COptions& o
     }
     return 0;
 }
-#else
-// A build without the spreadsheet libraries (the Windows build today).
-int SpreadsheetsMissing() {
-    std::cerr << "export and import-prices are not part of this build\n";
-    return kExitUsage;
-}
-int RunExport(const CSiaStore&, const COptions&) {
-    return SpreadsheetsMissing();
-}
-int RunImportPrices(CSiaStore&, CConsoleInteraction&, const COptions&) {
-    return SpreadsheetsMissing();
-}
-#endif
 
 // Runs a command of the command line, checked already.
 int Run(const COptions& options);

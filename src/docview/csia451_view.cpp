@@ -335,9 +335,10 @@ void CSIA451_View::OnSendMail() {
                            : FormatResource(CResourceTable::Text(kIdUnpricedSendMany),
                                             {std::to_string(nUnpriced)});
         if (m_ui.AskYesNo(strQuestion) != CUserInteraction::EAnswer::Yes) {
-            m_grid.MoveTo(m_grid.m_nColPrice, 0);
-            if (!m_grid.IsUnpricedRow(0))
-                m_grid.GoToUnpricedRow(true);
+            // The search after the last row starts at the first.
+            const int nRow = m_grid.FindUnpricedRow(m_grid.RowCount() - 1, true);
+            if (nRow >= 0)
+                m_grid.MoveTo(m_grid.m_nColPrice, nRow);
             m_grid.setFocus();
             return;
         }

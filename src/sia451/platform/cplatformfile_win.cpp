@@ -76,12 +76,10 @@ int DescriptorOf(HANDLE hFile, int nFlags) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Creates strPath with the given disposition; a reparse point at the name
-// is opened as itself, not followed, and then refused.
-int CreateForWriting(const std::string& strPath, DWORD nDisposition) {
-    HANDLE hFile =
-        ::CreateFileW(win::Wide(strPath).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                      nDisposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+// The descriptor of a handle just opened, when it names a regular file;
+// anything else (a folder, a device, a link not followed) is closed and
+// refused.
+int RegularDescriptorOf(HANDLE hFile, int nFlags) {
     if (hFile == INVALID_HANDLE_VALUE)
         return DescriptorOf(hFile, 0);
     const std::optional<CFileInfo> info = InfoOfHandle(hFile);
@@ -90,7 +88,16 @@ int CreateForWriting(const std::string& strPath, DWORD nDisposition) {
         errno = EACCES;
         return -1;
     }
-    return DescriptorOf(hFile, _O_RDWR);
+    return DescriptorOf(hFile, nFlags);
+}
+
+// Creates strPath with the given disposition; a reparse point at the name
+// is opened as itself, not followed, and then refused.
+int CreateForWriting(const std::string& strPath, DWORD nDisposition) {
+    HANDLE hFile =
+        ::CreateFileW(win::Wide(strPath).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                      nDisposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return RegularDescriptorOf(hFile, _O_RDWR);
 }
 
 } // namespace
@@ -120,15 +127,7 @@ int OpenRegularForReading(const std::string& strPath, bool bFollowLink) {
     const DWORD nFlags = FILE_ATTRIBUTE_NORMAL | (bFollowLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     HANDLE hFile = ::CreateFileW(win::Wide(strPath).c_str(), GENERIC_READ, kShareAll, nullptr,
                                  OPEN_EXISTING, nFlags, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return DescriptorOf(hFile, 0);
-    const std::optional<CFileInfo> info = InfoOfHandle(hFile);
-    if (!info || info->eKind != EFileKind::Regular) {
-        ::CloseHandle(hFile);
-        errno = EACCES;
-        return -1;
-    }
-    return DescriptorOf(hFile, _O_RDONLY);
+    return RegularDescriptorOf(hFile, _O_RDONLY);
 }
 
 int CreateNewFile(const std::string& strPath, int) {
