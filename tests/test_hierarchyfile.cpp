@@ -5,7 +5,7 @@
 #include "packing/chierarchyfile.h"
 #include "packing/ctempfolder.h"
 #include "res/cresourcetable.h"
-#include "sia451/platform/cplatformfolder.h"
+#include "platform/cplatformfolder.h"
 
 #include <gtest/gtest.h>
 

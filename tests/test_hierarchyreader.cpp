@@ -4,7 +4,7 @@
 #include "packing/ctenderloader.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiareader.h"
-#include "sia451/platform/cplatformfolder.h"
+#include "platform/cplatformfolder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "res/cresourcetable.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
-#include "sia451/platform/cplatformpath.h"
+#include "platform/cplatformpath.h"
 
 #include <chrono>
 #include <cmath>

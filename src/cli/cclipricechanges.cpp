@@ -3,7 +3,7 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
-#include "sia451/platform/cplatformpath.h"
+#include "platform/cplatformpath.h"
 
 #include <charconv>
 #include <fstream>

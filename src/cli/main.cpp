@@ -18,9 +18,9 @@
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
-#include "sia451/platform/cplatformconsole.h"
-#include "sia451/platform/cplatformpath.h"
-#include "sia451/platform/cplatformreplace.h"
+#include "platform/cplatformconsole.h"
+#include "platform/cplatformpath.h"
+#include "platform/cplatformreplace.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "exchange/csheetreader.h"
 
-#include "sia451/platform/cplatformpath.h"
+#include "platform/cplatformpath.h"
 
 #include <pugixml.hpp>
 #include <zip.h>

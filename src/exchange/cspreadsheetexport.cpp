@@ -4,9 +4,9 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
-#include "sia451/platform/cplatformfile.h"
-#include "sia451/platform/cplatformpath.h"
-#include "sia451/platform/cplatformreplace.h"
+#include "platform/cplatformfile.h"
+#include "platform/cplatformpath.h"
+#include "platform/cplatformreplace.h"
 #include "totals/ctotals.h"
 
 #include <xlsxwriter.h>

@@ -7,8 +7,8 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
-#include "sia451/platform/cplatformfolder.h"
-#include "sia451/platform/cplatformreplace.h"
+#include "platform/cplatformfolder.h"
+#include "platform/cplatformreplace.h"
 
 #include <optional>
 #include <vector>

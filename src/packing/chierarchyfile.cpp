@@ -5,9 +5,9 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
-#include "sia451/platform/cplatformfolder.h"
-#include "sia451/platform/cplatformpath.h"
-#include "sia451/platform/cplatformreplace.h"
+#include "platform/cplatformfolder.h"
+#include "platform/cplatformpath.h"
+#include "platform/cplatformreplace.h"
 
 #include <filesystem>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
-#include "sia451/platform/cplatformpath.h"
+#include "platform/cplatformpath.h"
 
 #include <filesystem>
 #include <fstream>

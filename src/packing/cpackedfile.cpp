@@ -6,9 +6,9 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
-#include "sia451/platform/cplatformfile.h"
-#include "sia451/platform/cplatformpath.h"
-#include "sia451/platform/cplatformreplace.h"
+#include "platform/cplatformfile.h"
+#include "platform/cplatformpath.h"
+#include "platform/cplatformreplace.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,10 +2,10 @@
 
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
-#include "sia451/platform/cplatformfile.h"
-#include "sia451/platform/cplatformfolder.h"
-#include "sia451/platform/cplatformpath.h"
-#include "sia451/platform/cplatformreplace.h"
+#include "platform/cplatformfile.h"
+#include "platform/cplatformfolder.h"
+#include "platform/cplatformpath.h"
+#include "platform/cplatformreplace.h"
 
 #include <cerrno>
 #include <cstdio>

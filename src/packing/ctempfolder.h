@@ -20,7 +20,7 @@ namespace tessaro {
 
 // The folder "tessaro-<uid>" under std::filesystem::temp_directory_path()
 // (which honours TMPDIR; on Windows "tessaro-<user name>" under the user's
-// temporary folder, see sia451/platform/cplatformfolder.h), created with
+// temporary folder, see platform/cplatformfolder.h), created with
 // mode 0700. An existing entry of that
 // name is used only when it is a real folder (not a link) owned by the
 // current user; its mode is then set to 0700. On failure message 1039 with

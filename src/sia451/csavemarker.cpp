@@ -1,8 +1,8 @@
 #include "sia451/csavemarker.h"
 
-#include "sia451/platform/cplatformfile.h"
-#include "sia451/platform/cplatformpath.h"
-#include "sia451/platform/cplatformreplace.h"
+#include "platform/cplatformfile.h"
+#include "platform/cplatformpath.h"
+#include "platform/cplatformreplace.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "res/cresourcetable.h"
 #include "sia451/csavemarker.h"
 #include "sia451/csiafiles.h"
-#include "sia451/platform/cplatformpath.h"
+#include "platform/cplatformpath.h"
 
 #include <climits>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sia451/platform/cplatformfolder.h"
+#include "platform/cplatformfolder.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 // Helpers of the Windows implementations of the platform files; included by
 // the *_win.cpp files only.
 
-#include "sia451/platform/cplatformpath.h"
+#include "platform/cplatformpath.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "sia451/platform/cplatformreplace.h"
+#include "platform/cplatformreplace.h"
 
-#include "sia451/platform/cplatformfile.h"
-#include "sia451/platform/cplatformwin.h"
+#include "platform/cplatformfile.h"
+#include "platform/cplatformwin.h"
 
 #include <random>
 

@@ -1,6 +1,6 @@
-#include "sia451/platform/cplatformfile.h"
+#include "platform/cplatformfile.h"
 
-#include "sia451/platform/cplatformwin.h"
+#include "platform/cplatformwin.h"
 
 #include <aclapi.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "sia451/platform/cplatformconsole.h"
+#include "platform/cplatformconsole.h"
 
-#include "sia451/platform/cplatformwin.h"
+#include "platform/cplatformwin.h"
 
 #include <shellapi.h>
 

@@ -1,4 +1,4 @@
-#include "sia451/platform/cplatformconsole.h"
+#include "platform/cplatformconsole.h"
 
 namespace tessaro {
 

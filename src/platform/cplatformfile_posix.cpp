@@ -1,4 +1,4 @@
-#include "sia451/platform/cplatformfile.h"
+#include "platform/cplatformfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

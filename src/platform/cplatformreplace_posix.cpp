@@ -1,4 +1,4 @@
-#include "sia451/platform/cplatformreplace.h"
+#include "platform/cplatformreplace.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "sia451/platform/cplatformfolder.h"
+#include "platform/cplatformfolder.h"
 
-#include "sia451/platform/cplatformwin.h"
+#include "platform/cplatformwin.h"
 
 #include <aclapi.h>
 #include <lmcons.h>

@@ -1,4 +1,4 @@
-#include "sia451/platform/cplatformpath.h"
+#include "platform/cplatformpath.h"
 
 namespace tessaro {
 
