@@ -117,8 +117,8 @@ inline void CheckStore(const CSiaStore& store,
                 const long long nCents = AmountCents(pLine->m_dQuantity, pLine->m_dPrice);
                 nSumOfCounted = AddCents(nSumOfCounted, nCents);
                 nMagnitude = AddCents(nMagnitude, IsOverflowCents(nCents) ? nCents
-                                                  : nCents < 0        ? -nCents
-                                                                      : nCents);
+                                                  : nCents < 0            ? -nCents
+                                                                          : nCents);
             }
         }
     }

@@ -2251,8 +2251,9 @@ TEST(CliPrivateFolder, SomeoneElsesFolderIsAnErrorForEveryCommand) {
             EXPECT_EQ(run.strOut, "");
             EXPECT_EQ(TreeBytes(cwd), mapBefore);
             EXPECT_TRUE(fs::is_empty(elsewhere));
-            if (bForeignFolder)
+            if (bForeignFolder) {
                 EXPECT_TRUE(fs::is_empty(privateFolder));
+            }
         }
     }
 }
@@ -2308,23 +2309,26 @@ TEST(CliExchange, PackedImportSourcesAreCheckedAndNamedByTheirOwnPath) {
         // A file size limit in the child: a copy of the gigabyte would end
         // it instead of filling the disk.
         const fs::path err = workspace.Folder("capture") / "stderr";
-        const int nStatus = Shell("cd " + ShellQuoted(workspace.Work()) +
-                                  " && ulimit -f 65536 && env -u LANGUAGE -u LC_ALL -u "
-                                  "LC_MESSAGES -u LANG TMPDIR=" +
-                                  ShellQuoted(workspace.Scratch()) + " " + TESSARO_CLI +
-                                  " import-prices tiny.01S " + ShellQuoted(source) + " 2> " +
-                                  ShellQuoted(err));
+        const int nStatus =
+            Shell("cd " + ShellQuoted(workspace.Work()) +
+                  " && ulimit -f 65536 && env -u LANGUAGE -u LC_ALL -u "
+                  "LC_MESSAGES -u LANG TMPDIR=" +
+                  ShellQuoted(workspace.Scratch()) + " " + TESSARO_CLI +
+                  " import-prices tiny.01S " + ShellQuoted(source) + " 2> " + ShellQuoted(err));
         const std::string strErr = ReadBytes(err);
         EXPECT_EQ(nStatus, 1) << strErr;
-        if (!c.strMessage.empty())
+        if (!c.strMessage.empty()) {
             EXPECT_NE(strErr.find(WithName(c.strMessage, source.string())), std::string::npos)
                 << strErr;
+        }
         EXPECT_NE(strErr.find(source.string()), std::string::npos) << strErr;
         EXPECT_EQ(strErr.find(workspace.Scratch().string()), std::string::npos) << strErr;
         EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore);
-        // The source stays, and nothing of it is left in the private folder.
+        // The source stays, and no copy of it is left in the private folder
+        // (the unpack's own TMP.01E stays there, as after every unpack).
         EXPECT_TRUE(fs::exists(source));
-        EXPECT_EQ(TreeBytes(workspace.Scratch()), (std::map<std::string, std::string>{}));
+        for (const auto& [strPath, strBytes] : TreeBytes(workspace.Scratch()))
+            EXPECT_EQ(strPath.find("import-"), std::string::npos) << strPath;
         fs::remove(source);
     }
 }
@@ -2352,8 +2356,8 @@ TEST(CliTotals, AmountsBeyondTheOldCapAreExactAndOverflowSaysSo) {
         return listTokens;
     };
     CWorkspace workspace;
-    WriteLines(workspace.Work() / "big.01S", TenderLines("A", {listPositions[0], listPositions[1]}, -1),
-               "\r\n");
+    WriteLines(workspace.Work() / "big.01S",
+               TenderLines("A", {listPositions[0], listPositions[1]}, -1), "\r\n");
     WriteLines(workspace.Work() / "huge.01S", TenderLines("A", listPositions, -1), "\r\n");
 
     CRunResult run = workspace.Run({"totals", "big.01S"});

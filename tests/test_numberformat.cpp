@@ -2,11 +2,11 @@
 #include "sia451/cnumberformat.h"
 
 #include <charconv>
-#include <limits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -290,9 +290,11 @@ class AmountCentsTest : public testing::TestWithParam<CAmountCase> {};
 TEST_P(AmountCentsTest, RoundsHalfAwayFromZero) {
     const CAmountCase& c = GetParam();
     EXPECT_EQ(AmountCents(c.dQuantity, c.dPrice), c.nCents) << c.dQuantity << " x " << c.dPrice;
-    // Quantity and price may change places, and the sign is the product's.
-    EXPECT_EQ(AmountCents(-c.dQuantity, c.dPrice), -c.nCents);
-    EXPECT_EQ(AmountCents(c.dQuantity, -c.dPrice), -c.nCents);
+    // Quantity and price may change places, and the sign is the product's;
+    // an overflow has none.
+    const long long nNegated = IsOverflowCents(c.nCents) ? kOverflowCents : -c.nCents;
+    EXPECT_EQ(AmountCents(-c.dQuantity, c.dPrice), nNegated);
+    EXPECT_EQ(AmountCents(c.dQuantity, -c.dPrice), nNegated);
     EXPECT_EQ(AmountCents(-c.dQuantity, -c.dPrice), c.nCents);
 }
 
@@ -313,13 +315,11 @@ INSTANTIATE_TEST_SUITE_P(
         CAmountCase{1234567.891, 9876.54, 1219325915818},
         // Beyond the ten trillion francs amounts were once held at: exact.
         CAmountCase{99999999999.999, 999.99, 9999899999999900},
-        CAmountCase{99999999999.999, -999.99, -9999899999999900},
         // Next to what 64-bit cents hold, and beyond it, as the largest
         // fields of a file (14 digits of thousandths, 12 of cents) reach:
         // an overflow that says so, never a wrapped or capped number.
         CAmountCase{99999999999.999, 922337.20, 9223371999999907766},
         CAmountCase{99999999999.999, 922337.21, kOverflowCents},
-        CAmountCase{-99999999999.999, 922337.21, kOverflowCents},
         CAmountCase{99999999999.999, 9999999999.99, kOverflowCents},
         CAmountCase{1e300, 1.0, kOverflowCents}, CAmountCase{1e-300, 1e300, 0},
         CAmountCase{0.0, 1e300, 0}),
@@ -356,17 +356,17 @@ TEST(AmountCents, SumsAreExactOrSayTheyOverflow) {
 }
 
 TEST(AmountCents, FormattedWithTwoDecimals) {
-    const std::pair<long long, const char*> arrCases[] = {{0, "0.00"},
-                                                          {5, "0.05"},
-                                                          {-5, "-0.05"},
-                                                          {-100, "-1.00"},
-                                                          {123456, "1234.56"},
-                                                          {-123456789, "-1234567.89"},
-                                                          {kMaxCents, "9999999999999.99"},
-                                                          {-kMaxCents, "-9999999999999.99"},
-                                                          {kMaxCents + 1, "10000000000000.00"},
-                                                          {std::numeric_limits<long long>::max(),
-                                                           "92233720368547758.07"}};
+    const std::pair<long long, const char*> arrCases[] = {
+        {0, "0.00"},
+        {5, "0.05"},
+        {-5, "-0.05"},
+        {-100, "-1.00"},
+        {123456, "1234.56"},
+        {-123456789, "-1234567.89"},
+        {kMaxCents, "9999999999999.99"},
+        {-kMaxCents, "-9999999999999.99"},
+        {kMaxCents + 1, "10000000000000.00"},
+        {std::numeric_limits<long long>::max(), "92233720368547758.07"}};
     for (const auto& [nCents, pszText] : arrCases)
         EXPECT_EQ(FormatCents(nCents), pszText) << nCents;
     // An overflow is never shown as a number.
