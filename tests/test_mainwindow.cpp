@@ -7,6 +7,7 @@
 #include "docview/cprintpreviewdlg.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "totals/ctotalsdlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -673,6 +675,49 @@ TEST_F(CommandBoundaryTest, AnOpenWithoutAPrivateFolderKeepsTheTenderOnScreen) {
     EXPECT_TRUE(m_pFrame->Document().IsModified());
     EXPECT_EQ(PriceOf("211 151.100"), 7.0);
     EXPECT_TRUE(std::filesystem::is_empty(strFolder + "/elsewhere"));
+}
+
+// A tender at the widest quantity and price fields: the status bar and the
+// totals show the true sum beyond the ten trillion francs it was once capped
+// at, and say so where 64-bit cents do not hold it.
+TEST_F(CommandBoundaryTest, StatusBarAndTotalsShowTheTrueSumOrSayItOverflows) {
+    using test::QuantityRecord;
+    const std::string strFolder = m_example.Path("").toStdString();
+    // 99'999'999'999.999 × 999.99 twice, then the same quantity at
+    // 9'999'999'999.99, beyond what 64-bit cents hold.
+    const std::vector<std::string> listBig{
+        test::HeaderRecord(), test::PositionRecord("211 111.100", "Gross"),
+        QuantityRecord("211 111.100", 'A', 99999999999999, 99999),
+        test::PositionRecord("211 112.100", "Gross"),
+        QuantityRecord("211 112.100", 'A', 99999999999999, 99999)};
+    std::vector<std::string> listHuge = listBig;
+    listHuge.push_back(test::PositionRecord("212 111.100", "Zu gross"));
+    listHuge.push_back(QuantityRecord("212 111.100", 'A', 99999999999999, 999999999999));
+    listHuge.push_back(test::EndRecord(-1));
+    std::vector<std::string> listBigEnded = listBig;
+    listBigEnded.push_back(test::EndRecord(-1));
+    std::ofstream(strFolder + "/big.01S", std::ios::binary) << test::Lines(listBigEnded);
+    std::ofstream(strFolder + "/huge.01S", std::ios::binary) << test::Lines(listHuge);
+    const std::string strOverflow = CResourceTable::Text(1180);
+    const struct {
+        const char* pszName;
+        std::string strTotal;
+    } arrCases[] = {{"big.01S", "199'997'999'999'998.00"}, {"huge.01S", strOverflow}};
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(m_pFrame->View().ReadFile(QString::fromStdString(strFolder + "/" + c.pszName)));
+        const std::string strStatus = m_pFrame->PricingLabel()->text().toStdString();
+        EXPECT_NE(strStatus.find(c.strTotal), std::string::npos) << strStatus;
+        EXPECT_EQ(strStatus.find("9'999'999'999'999.99"), std::string::npos) << strStatus;
+        CGridFont font;
+        font.strFace = "Arial";
+        font.nHeight = 15;
+        font.nWeight = 400;
+        CTotalsDlg dialog(m_pFrame->View().Store(), font, m_ui);
+        const int nLast = dialog.Grid().RowCount() - 1;
+        EXPECT_EQ(dialog.Grid().GetText(2, nLast).toStdString(), c.strTotal);
+        EXPECT_EQ(dialog.Grid().GetText(2, 0).toStdString(), "199'997'999'999'998.00");
+    }
 }
 
 } // namespace
