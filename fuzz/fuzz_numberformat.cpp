@@ -12,6 +12,7 @@
 // (saturating integers, correctly rounded decimals).
 
 #include "fuzzsupport.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 
@@ -102,6 +103,12 @@ void CheckAmountCell(long long nCents, std::string_view strKind, bool bExcluded)
     const std::string strAmount = FormatAmountCell(nCents, strKind, bExcluded);
     if (nCents == 0) {
         FUZZ_CHECK(strAmount.empty());
+        return;
+    }
+    // An amount beyond 64-bit cents is a text, never a number.
+    if (IsOverflowCents(nCents)) {
+        FUZZ_CHECK(FormatCents(nCents) == CResourceTable::Text(kIdAmountOverflow));
+        FUZZ_CHECK(strAmount.find_first_of("0123456789") == std::string::npos);
         return;
     }
     const std::string strPlain = FormatCents(nCents);

@@ -115,9 +115,10 @@ inline void CheckStore(const CSiaStore& store,
                 FUZZ_CHECK(IsValidUtf8(strCode));
             if (CTotals::Counts(*pLine, store.m_catalogues)) {
                 const long long nCents = AmountCents(pLine->m_dQuantity, pLine->m_dPrice);
-                FUZZ_CHECK(nCents >= -kMaxCents && nCents <= kMaxCents);
                 nSumOfCounted = AddCents(nSumOfCounted, nCents);
-                nMagnitude = AddCents(nMagnitude, nCents < 0 ? -nCents : nCents);
+                nMagnitude = AddCents(nMagnitude, IsOverflowCents(nCents) ? nCents
+                                                  : nCents < 0            ? -nCents
+                                                                          : nCents);
             }
         }
     }
@@ -140,8 +141,8 @@ inline void CheckStore(const CSiaStore& store,
         FUZZ_CHECK(IsValidUtf8(CTotals::AmountText(listRows[i].m_nAmountCents)));
     }
     // The rows add up the same amounts, only grouped otherwise; sums in cents
-    // are exact as long as none reaches the limit.
-    if (nMagnitude < kMaxCents)
+    // are exact as long as none overflows.
+    if (!IsOverflowCents(nMagnitude))
         FUZZ_CHECK(nSumOfRows == nSumOfCounted);
 }
 

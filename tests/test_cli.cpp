@@ -2169,3 +2169,228 @@ TEST_F(CliLibreOffice, SheetsSavedByLibreOfficeImport) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The private folder, packed import sources and amounts beyond 64-bit cents
+
+namespace {
+
+// The small tender with its hierarchy file, in the folder given.
+void WriteTinyWithHierarchy(const CWorkspace& workspace, const fs::path& dir) {
+    WriteLines(dir / "tiny.01S", TenderLines("A", kWallPositions, -1), "\r\n");
+    const fs::path text = workspace.Folder("text") / "hierarchy.txt";
+    WriteLines(text, HierarchyLines(), "\r\n");
+    Bzip2Compress(text, dir / "tiny.01E");
+}
+
+// Every file under a folder and its subfolders, by path.
+std::map<std::string, std::string> TreeBytes(const fs::path& dir) {
+    std::map<std::string, std::string> mapFiles;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file())
+            mapFiles[fs::relative(entry.path(), dir).string()] = ReadBytes(entry.path());
+    return mapFiles;
+}
+
+} // namespace
+
+// Someone else's entry at the name of the private folder: every command that
+// reads the tender's hierarchy file (or unpacks one) fails with the folder
+// named and writes nothing; none goes on without the hierarchy, as pack
+// once did, leaving it out of the packed file with exit status 0.
+TEST(CliPrivateFolder, SomeoneElsesFolderIsAnErrorForEveryCommand) {
+    const struct {
+        const char* pszName;
+        std::vector<std::string> listArgs;
+        const char* pszFolder; // where the command runs: "work" or "packed"
+    } arrCommands[] = {
+        {"pack", {"pack", "tiny.01S", "tiny-new.VSIA"}, "work"},
+        {"unpack", {"unpack", "tiny.VSIA"}, "packed"},
+        {"list a packed file", {"list", "tiny.VSIA"}, "packed"},
+        {"info", {"info", "tiny.01S"}, "work"},
+        {"list", {"--json", "list", "tiny.01S"}, "work"},
+        {"totals", {"totals", "tiny.01S"}, "work"},
+        {"price", {"price", "tiny.01S", "--set", "311 111.100=5"}, "work"},
+        {"import-prices", {"import-prices", "tiny.01S", "../prices/prices.tsv"}, "work"},
+        {"export", {"export", "tiny.01S", "bill.csv"}, "work"},
+    };
+    const std::string strPrivateName = "tessaro-" + std::to_string(::geteuid());
+    for (const bool bForeignFolder : {false, true}) {
+        if (bForeignFolder && ::geteuid() != 0) {
+            std::cout << "skipped without root (only root can give a folder away)\n";
+            continue;
+        }
+        for (const auto& c : arrCommands) {
+            SCOPED_TRACE(std::string(c.pszName) +
+                         (bForeignFolder ? ", someone else's folder" : ", a link to a folder"));
+            CWorkspace workspace;
+            WriteTinyWithHierarchy(workspace, workspace.Work());
+            WriteBytes(workspace.Folder("prices") / "prices.tsv", "311 111.100\t99\n");
+            // The packed file is made while the private folder is still ours.
+            ASSERT_EQ(workspace.Run({"pack", "tiny.01S", "tiny.VSIA"}).nStatus, 0);
+            fs::rename(workspace.Work() / "tiny.VSIA", workspace.Folder("packed") / "tiny.VSIA");
+            const fs::path privateFolder = workspace.Scratch() / strPrivateName;
+            fs::remove_all(privateFolder);
+            const fs::path elsewhere = workspace.Folder("elsewhere");
+            if (bForeignFolder) {
+                fs::create_directory(privateFolder);
+                ASSERT_EQ(::chown(privateFolder.c_str(), 65534, 65534), 0);
+                ASSERT_EQ(::chmod(privateFolder.c_str(), 0777), 0);
+            } else {
+                fs::create_directory_symlink(elsewhere, privateFolder);
+            }
+            const fs::path cwd = workspace.Folder(c.pszFolder);
+            const std::map<std::string, std::string> mapBefore = TreeBytes(cwd);
+
+            const CRunResult run = workspace.Run(c.listArgs, cwd);
+            EXPECT_NE(run.nStatus, 0) << run.strOut;
+            EXPECT_NE(run.strErr.find("Das Verzeichnis " + privateFolder.string() +
+                                      " konnte nicht erstellt werden."),
+                      std::string::npos)
+                << run.strErr;
+            EXPECT_EQ(run.strOut, "");
+            EXPECT_EQ(TreeBytes(cwd), mapBefore);
+            EXPECT_TRUE(fs::is_empty(elsewhere));
+            if (bForeignFolder) {
+                EXPECT_TRUE(fs::is_empty(privateFolder));
+            }
+        }
+    }
+}
+
+// An earlier offer given as a packed file is checked before it is copied
+// into the private folder: a file padded to a gigabyte (sparse, so that it
+// costs no disk) beyond what its header declares is refused at once, and
+// a packed file damaged inside, or holding no tender, is named by its own
+// path, never by that of the private copy. The tender stays as it was.
+TEST(CliExchange, PackedImportSourcesAreCheckedAndNamedByTheirOwnPath) {
+    CWorkspace workspace;
+    WriteTinyWithHierarchy(workspace, workspace.Work());
+    ASSERT_EQ(workspace.Run({"pack", "tiny.01S", "earlier.VSIA"}).nStatus, 0);
+    const std::string strPacked = ReadBytes(workspace.Work() / "earlier.VSIA");
+    fs::remove(workspace.Work() / "earlier.VSIA");
+    // The description's length is at byte 14, the stream starts after it.
+    const size_t nStream = 26 + U32At(strPacked, 14);
+    ASSERT_LT(nStream + 40, strPacked.size());
+    std::string strFlipped = strPacked;
+    for (size_t i = nStream + 20; i < nStream + 40; ++i)
+        strFlipped[i] = static_cast<char>(strFlipped[i] ^ 0x5A);
+    // A packed file whose tender part is no tender: the header of the small
+    // tender's packed file with a stream of other text of the same length.
+    const std::string strTender = ReadBytes(workspace.Work() / "tiny.01S");
+    const fs::path notTender = workspace.Folder("text") / "not-a-tender";
+    WriteBytes(notTender, std::string(strTender.size(), 'x') +
+                              ReadBytes(workspace.Folder("text") / "hierarchy.txt"));
+    Bzip2Compress(notTender, workspace.Folder("text") / "not-a-tender.bz2");
+    const std::string strNoTender =
+        strPacked.substr(0, nStream) + ReadBytes(workspace.Folder("text") / "not-a-tender.bz2");
+
+    const fs::path sources = workspace.Folder("sources");
+    const struct {
+        const char* pszName;
+        std::function<void(const fs::path&)> fnWrite;
+        std::string strMessage; // %s: the source's path
+    } arrCases[] = {
+        {"padded to a gigabyte",
+         [&](const fs::path& path) {
+             WriteBytes(path, strPacked);
+             fs::resize_file(path, uint64_t{1} << 30);
+         },
+         kMessageDamaged},
+        {"damaged inside its stream", [&](const fs::path& path) { WriteBytes(path, strFlipped); },
+         kMessageDamaged},
+        {"holding no tender", [&](const fs::path& path) { WriteBytes(path, strNoTender); }, ""},
+    };
+    const std::map<std::string, std::string> mapBefore = FolderBytes(workspace.Work());
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        const fs::path source = sources / "earlier.VSIA";
+        c.fnWrite(source);
+        // A file size limit in the child: a copy of the gigabyte would end
+        // it instead of filling the disk.
+        const fs::path err = workspace.Folder("capture") / "stderr";
+        const int nStatus =
+            Shell("cd " + ShellQuoted(workspace.Work()) +
+                  " && ulimit -f 65536 && env -u LANGUAGE -u LC_ALL -u "
+                  "LC_MESSAGES -u LANG TMPDIR=" +
+                  ShellQuoted(workspace.Scratch()) + " " + TESSARO_CLI +
+                  " import-prices tiny.01S " + ShellQuoted(source) + " 2> " + ShellQuoted(err));
+        const std::string strErr = ReadBytes(err);
+        EXPECT_EQ(nStatus, 1) << strErr;
+        if (!c.strMessage.empty()) {
+            EXPECT_NE(strErr.find(WithName(c.strMessage, source.string())), std::string::npos)
+                << strErr;
+        }
+        EXPECT_NE(strErr.find(source.string()), std::string::npos) << strErr;
+        EXPECT_EQ(strErr.find(workspace.Scratch().string()), std::string::npos) << strErr;
+        EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore);
+        // The source stays, and no copy of it is left in the private folder
+        // (the unpack's own TMP.01E stays there, as after every unpack).
+        EXPECT_TRUE(fs::exists(source));
+        for (const auto& [strPath, strBytes] : TreeBytes(workspace.Scratch()))
+            EXPECT_EQ(strPath.find("import-"), std::string::npos) << strPath;
+        fs::remove(source);
+    }
+}
+
+// A tender whose lines use the widest quantity and price fields: sums
+// beyond the ten trillion francs they were once capped at are shown
+// exactly, and an amount beyond 64-bit cents says so ("Betrag zu gross",
+// null in JSON), in totals and list alike.
+TEST(CliTotals, AmountsBeyondTheOldCapAreExactAndOverflowSaysSo) {
+    // clang-format off
+    const std::vector<CPositionRecords> listPositions{
+        {"211", "111", "100", "Gross", "", "m3",
+         {{"A", "99999999999999", "+000000099999"}}},   // 99'999'999'999.999 × 999.99
+        {"211", "112", "100", "Gross", "", "m3",
+         {{"A", "99999999999999", "+000000099999"}}},
+        {"212", "111", "100", "Zu gross", "", "m3",
+         {{"A", "99999999999999", "+999999999999"}}},   // × 9'999'999'999.99
+    };
+    // clang-format on
+    // The tokens of a totals row after its chapter label.
+    auto AfterLabel = [](const std::string& strLine) {
+        std::vector<std::string> listTokens = Tokens(strLine);
+        if (!listTokens.empty())
+            listTokens.erase(listTokens.begin());
+        return listTokens;
+    };
+    CWorkspace workspace;
+    WriteLines(workspace.Work() / "big.01S",
+               TenderLines("A", {listPositions[0], listPositions[1]}, -1), "\r\n");
+    WriteLines(workspace.Work() / "huge.01S", TenderLines("A", listPositions, -1), "\r\n");
+
+    CRunResult run = workspace.Run({"totals", "big.01S"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    std::vector<std::string> listLines = SplitLines(run.strOut);
+    ASSERT_EQ(listLines.size(), 2u) << run.strOut;
+    EXPECT_EQ(AfterLabel(listLines[0]), (std::vector<std::string>{"199'997'999'999'998.00"}));
+    EXPECT_EQ(Tokens(listLines[1]), (std::vector<std::string>{"Total", "199'997'999'999'998.00"}));
+
+    run = workspace.Run({"totals", "huge.01S"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    listLines = SplitLines(run.strOut);
+    ASSERT_EQ(listLines.size(), 3u) << run.strOut;
+    EXPECT_EQ(AfterLabel(listLines[0]), (std::vector<std::string>{"199'997'999'999'998.00"}));
+    EXPECT_EQ(AfterLabel(listLines[1]), (std::vector<std::string>{"Betrag", "zu", "gross"}));
+    EXPECT_EQ(Tokens(listLines[2]), (std::vector<std::string>{"Total", "Betrag", "zu", "gross"}));
+
+    run = workspace.Run({"--json", "totals", "huge.01S"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    const json jsonTotals = ParseJson(run.strOut);
+    ASSERT_EQ(jsonTotals["rows"].size(), 2u) << jsonTotals;
+    EXPECT_EQ(jsonTotals["rows"][0]["amountText"], "199'997'999'999'998.00");
+    EXPECT_TRUE(jsonTotals["rows"][1]["amount"].is_null()) << jsonTotals;
+    EXPECT_EQ(jsonTotals["rows"][1]["amountText"], "Betrag zu gross");
+    EXPECT_TRUE(jsonTotals["total"].is_null()) << jsonTotals;
+
+    run = workspace.Run({"list", "huge.01S"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_NE(run.strOut.find("99'998'999'999'999.00"), std::string::npos) << run.strOut;
+    EXPECT_NE(run.strOut.find("Betrag zu gross"), std::string::npos) << run.strOut;
+    run = workspace.Run({"--json", "list", "huge.01S"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    const json jsonList = ParseJson(run.strOut);
+    ASSERT_EQ(jsonList["positions"].size(), 3u);
+    EXPECT_TRUE(jsonList["positions"][2]["quantities"][0]["amount"].is_null()) << jsonList;
+}

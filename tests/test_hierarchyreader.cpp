@@ -2,9 +2,9 @@
 #include "packing/cbzip2stream.h"
 #include "packing/chierarchyreader.h"
 #include "packing/ctenderloader.h"
+#include "platform/cplatformfolder.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiareader.h"
-#include "platform/cplatformfolder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -223,14 +223,17 @@ namespace tessaro {
 namespace {
 
 // A hierarchy file that cannot be merged because the private folder cannot
-// be used is reported; the tender loads without it.
+// be used is reported, and the load fails: a tender without the hierarchy
+// it has would be packed, mailed or saved under a new name without it.
 TEST_F(HierarchyReaderTest, AnUnusablePrivateFolderIsReported) {
     m_dir.Write("t.01E", Bzip2(HierarchyText()));
     // A file where the private folder should be.
     const std::string strPrivate = m_tmp.Path(PrivateFolderName());
     std::ofstream(strPrivate) << "not a folder";
-    ASSERT_TRUE(Load(m_strTender));
+    EXPECT_FALSE(Load(m_strTender));
     EXPECT_EQ(m_store.m_bHierarchyLoaded, 0);
+    EXPECT_TRUE(m_store.m_mapPositions.empty());
+    EXPECT_TRUE(m_store.m_strHierarchyTemp.empty());
     ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
     EXPECT_EQ(m_ui.m_listMessages[0].strText,
               FormatResource(CResourceTable::Text(1039), {strPrivate}));

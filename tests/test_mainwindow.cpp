@@ -7,6 +7,7 @@
 #include "docview/cprintpreviewdlg.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "totals/ctotalsdlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -23,6 +25,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace tessaro {
 namespace {
@@ -528,6 +535,188 @@ TEST(StartUp, RefusesATemporaryFileHoweverItIsNamed) {
         EXPECT_EQ(app.InitInstance({strName}, false), 1);
         ASSERT_EQ(ui.m_listMessages.size(), 1u);
         EXPECT_EQ(ui.m_listMessages[0].strText, CResourceTable::Text(1064));
+    }
+}
+
+// The scripted user, who can make a call to the wait cursor throw, after
+// m_nSkip calls that do not: a command then fails deep inside, as when
+// memory runs out in the middle of an import.
+class CThrowingInteraction : public CScriptedInteraction {
+public:
+    void BeginWaitCursor() override {
+        CScriptedInteraction::BeginWaitCursor();
+        if (m_fnThrow && m_nSkip-- == 0)
+            std::exchange(m_fnThrow, nullptr)();
+    }
+    std::function<void()> m_fnThrow;
+    int m_nSkip = 0;
+};
+
+class CommandBoundaryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        CResourceTable::SetLanguage(ELanguage::German);
+        ASSERT_EQ(m_app.InitInstance({}), 0);
+        m_pFrame = m_app.MainFrame();
+        ASSERT_TRUE(m_pFrame->View().ReadFile(m_example.Path("Muster.01S")));
+    }
+    // Types the price into the first quantity line of the position and
+    // presses Enter.
+    void TypePrice(const std::string& strKey, const QString& strPrice) {
+        CSIA451_Grid& grid = m_pFrame->View().Grid();
+        grid.MoveTo(grid.m_nColPrice,
+                    m_pFrame->View().Store().FindPosition(strKey)->m_nFirstQuantityRow);
+        for (QChar ch : strPrice + QChar('\r')) {
+            QWidget* pTarget =
+                grid.EditorWidget() ? grid.EditorWidget() : static_cast<QWidget*>(&grid);
+            QKeyEvent press(QEvent::KeyPress, ch == '\r' ? Qt::Key_Return : 0, Qt::NoModifier,
+                            ch == '\r' ? QString() : QString(ch));
+            QApplication::sendEvent(pTarget, &press);
+        }
+    }
+    double PriceOf(const std::string& strKey) {
+        return m_pFrame->View().Store().FindPosition(strKey)->m_listQuantities[0]->m_dPrice;
+    }
+
+    CExampleCopy m_example;
+    CThrowingInteraction m_ui;
+    CTessaroApp m_app{&m_ui};
+    CMainFrame* m_pFrame = nullptr;
+};
+
+// A command that throws, in the core or in the window, is ended at the
+// command boundary: the user is told which command failed and why, and the
+// tender with its unsaved price is still there, still to be saved.
+TEST_F(CommandBoundaryTest, ACommandThatThrowsKeepsTheTenderAndItsPrices) {
+    const std::string strTsv = m_example.Path("prices.tsv").toStdString();
+    std::ofstream(strTsv) << "211 151.200\t30\n";
+    const struct {
+        const char* pszName;
+        int nCommand;
+        std::string strAnswer;
+        int nSkip; // the wait cursors before the one that throws
+        std::function<void()> fnThrow;
+        std::string strCommand, strReason;
+    } arrCases[] = {
+        // The view's wait cursor, then the one of the core's planning.
+        {"out of memory while the import plans", cmd::kFileImportPrices, strTsv, 1,
+         [] { throw std::bad_alloc(); }, "Preise importieren...", CResourceTable::Text(1182)},
+        {"a fault in the export", cmd::kFileExport, m_example.Path("bill.xlsx").toStdString(), 0,
+         [] { throw std::runtime_error("Festplatte brennt"); }, "Exportieren...",
+         "Festplatte brennt"},
+    };
+    CSIA451_View& view = m_pFrame->View();
+    const std::string strBefore = m_example.Bytes("Muster.01S");
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        TypePrice("211 151.100", "12.5");
+        ASSERT_TRUE(m_pFrame->Document().IsModified());
+        const double dOther = PriceOf("211 151.200");
+        const int nRows = view.Grid().RowCount();
+        const int nSteps = view.Grid().UndoStack().count();
+
+        m_ui.m_listMessages.clear();
+        m_ui.m_listAnswers.push_back(c.strAnswer);
+        m_ui.m_fnThrow = c.fnThrow;
+        m_ui.m_nSkip = c.nSkip;
+        m_pFrame->RunCommand(c.nCommand);
+        EXPECT_FALSE(m_ui.m_fnThrow) << "the command never reached the wait cursor";
+
+        ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+        EXPECT_EQ(m_ui.m_listMessages[0].strText,
+                  FormatResource(CResourceTable::Text(1181), {c.strCommand, c.strReason}));
+        EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
+        EXPECT_TRUE(m_pFrame->Document().IsModified());
+        EXPECT_EQ(PriceOf("211 151.100"), 12.5);
+        EXPECT_EQ(PriceOf("211 151.200"), dOther);
+        EXPECT_EQ(view.Grid().RowCount(), nRows);
+        EXPECT_EQ(view.Grid().UndoStack().count(), nSteps);
+        EXPECT_FALSE(view.IsBusy());
+        EXPECT_TRUE(m_example.Bytes("Muster.01S") == strBefore);
+        EXPECT_FALSE(std::filesystem::exists(m_example.Path("bill.xlsx").toStdString()));
+    }
+
+    // The window goes on: the price it kept is saved.
+    m_pFrame->RunCommand(cmd::kFileSave);
+    EXPECT_FALSE(m_pFrame->Document().IsModified());
+    EXPECT_NE(m_example.Bytes("Muster.01S").find("+000000001250"), std::string::npos);
+}
+
+// A tender whose hierarchy file cannot be copied for want of a private
+// folder (someone else's link at its name) is not opened without it: the
+// user is told, and the tender on screen stays with its unsaved price.
+TEST_F(CommandBoundaryTest, AnOpenWithoutAPrivateFolderKeepsTheTenderOnScreen) {
+    CSIA451_View& view = m_pFrame->View();
+    TypePrice("211 151.100", "7");
+    ASSERT_EQ(PriceOf("211 151.100"), 7.0);
+    const std::string strFolder = m_example.Path("").toStdString();
+    std::filesystem::create_directory(strFolder + "/other");
+    for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"})
+        std::filesystem::copy_file(strFolder + "/" + pszName, strFolder + "/other/" + pszName);
+    const std::string strTemp = strFolder + "/tmp";
+    std::filesystem::create_directory(strTemp);
+    std::filesystem::create_directory(strFolder + "/elsewhere");
+    const std::string strPrivate = strTemp + "/tessaro-" + std::to_string(::geteuid());
+    std::filesystem::create_directory_symlink(strFolder + "/elsewhere", strPrivate);
+    test::CScopedEnvironment env;
+    env.Set("TMPDIR", strTemp);
+    const std::string strTitle = m_pFrame->windowTitle().toStdString();
+    const int nRows = view.Grid().RowCount();
+
+    m_ui.m_listMessages.clear();
+    EXPECT_FALSE(view.ReadFile(QString::fromStdString(strFolder + "/other/Muster.01S")));
+    ASSERT_FALSE(m_ui.m_listMessages.empty());
+    EXPECT_EQ(m_ui.m_listMessages.back().strText,
+              FormatResource(CResourceTable::Text(1039), {strPrivate}));
+    EXPECT_EQ(m_pFrame->windowTitle().toStdString(), strTitle);
+    EXPECT_EQ(view.Grid().RowCount(), nRows);
+    EXPECT_EQ(view.Store().m_strFilePath, m_example.Path("Muster.01S").toStdString());
+    EXPECT_TRUE(view.Store().m_bHierarchyLoaded);
+    EXPECT_TRUE(m_pFrame->Document().IsModified());
+    EXPECT_EQ(PriceOf("211 151.100"), 7.0);
+    EXPECT_TRUE(std::filesystem::is_empty(strFolder + "/elsewhere"));
+}
+
+// A tender at the widest quantity and price fields: the status bar and the
+// totals show the true sum beyond the ten trillion francs it was once capped
+// at, and say so where 64-bit cents do not hold it.
+TEST_F(CommandBoundaryTest, StatusBarAndTotalsShowTheTrueSumOrSayItOverflows) {
+    using test::QuantityRecord;
+    const std::string strFolder = m_example.Path("").toStdString();
+    // 99'999'999'999.999 × 999.99 twice, then the same quantity at
+    // 9'999'999'999.99, beyond what 64-bit cents hold.
+    const std::vector<std::string> listBig{
+        test::HeaderRecord(), test::PositionRecord("211 111.100", "Gross"),
+        QuantityRecord("211 111.100", 'A', 99999999999999, 99999),
+        test::PositionRecord("211 112.100", "Gross"),
+        QuantityRecord("211 112.100", 'A', 99999999999999, 99999)};
+    std::vector<std::string> listHuge = listBig;
+    listHuge.push_back(test::PositionRecord("212 111.100", "Zu gross"));
+    listHuge.push_back(QuantityRecord("212 111.100", 'A', 99999999999999, 999999999999));
+    listHuge.push_back(test::EndRecord(-1));
+    std::vector<std::string> listBigEnded = listBig;
+    listBigEnded.push_back(test::EndRecord(-1));
+    std::ofstream(strFolder + "/big.01S", std::ios::binary) << test::Lines(listBigEnded);
+    std::ofstream(strFolder + "/huge.01S", std::ios::binary) << test::Lines(listHuge);
+    const std::string strOverflow = CResourceTable::Text(1180);
+    const struct {
+        const char* pszName;
+        std::string strTotal;
+    } arrCases[] = {{"big.01S", "199'997'999'999'998.00"}, {"huge.01S", strOverflow}};
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(m_pFrame->View().ReadFile(QString::fromStdString(strFolder + "/" + c.pszName)));
+        const std::string strStatus = m_pFrame->PricingLabel()->text().toStdString();
+        EXPECT_NE(strStatus.find(c.strTotal), std::string::npos) << strStatus;
+        EXPECT_EQ(strStatus.find("9'999'999'999'999.99"), std::string::npos) << strStatus;
+        CGridFont font;
+        font.strFace = "Arial";
+        font.nHeight = 15;
+        font.nWeight = 400;
+        CTotalsDlg dialog(m_pFrame->View().Store(), font, m_ui);
+        const int nLast = dialog.Grid().RowCount() - 1;
+        EXPECT_EQ(dialog.Grid().GetText(2, nLast).toStdString(), c.strTotal);
+        EXPECT_EQ(dialog.Grid().GetText(2, 0).toStdString(), "199'997'999'999'998.00");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -289,9 +290,11 @@ class AmountCentsTest : public testing::TestWithParam<CAmountCase> {};
 TEST_P(AmountCentsTest, RoundsHalfAwayFromZero) {
     const CAmountCase& c = GetParam();
     EXPECT_EQ(AmountCents(c.dQuantity, c.dPrice), c.nCents) << c.dQuantity << " x " << c.dPrice;
-    // Quantity and price may change places, and the sign is the product's.
-    EXPECT_EQ(AmountCents(-c.dQuantity, c.dPrice), -c.nCents);
-    EXPECT_EQ(AmountCents(c.dQuantity, -c.dPrice), -c.nCents);
+    // Quantity and price may change places, and the sign is the product's;
+    // an overflow has none.
+    const long long nNegated = IsOverflowCents(c.nCents) ? kOverflowCents : -c.nCents;
+    EXPECT_EQ(AmountCents(-c.dQuantity, c.dPrice), nNegated);
+    EXPECT_EQ(AmountCents(c.dQuantity, -c.dPrice), nNegated);
     EXPECT_EQ(AmountCents(-c.dQuantity, -c.dPrice), c.nCents);
 }
 
@@ -310,10 +313,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Large amounts, beyond the exact integers of a double's product.
         CAmountCase{99999999.999, 99999.99, 999999899990000},
         CAmountCase{1234567.891, 9876.54, 1219325915818},
-        // Beyond every real amount (the largest fields of a file: 14 digits
-        // of thousandths, 12 of cents): held at the limit, never wrapped.
-        CAmountCase{99999999999.999, 9999999999.99, kMaxCents}, CAmountCase{1e300, 1.0, kMaxCents},
-        CAmountCase{1e-300, 1e300, 0}, CAmountCase{0.0, 1e300, 0}),
+        // Beyond the ten trillion francs amounts were once held at: exact.
+        CAmountCase{99999999999.999, 999.99, 9999899999999900},
+        // Next to what 64-bit cents hold, and beyond it, as the largest
+        // fields of a file (14 digits of thousandths, 12 of cents) reach:
+        // an overflow that says so, never a wrapped or capped number.
+        CAmountCase{99999999999.999, 922337.20, 9223371999999907766},
+        CAmountCase{99999999999.999, 922337.21, kOverflowCents},
+        CAmountCase{99999999999.999, 9999999999.99, kOverflowCents},
+        CAmountCase{1e300, 1.0, kOverflowCents}, CAmountCase{1e-300, 1e300, 0},
+        CAmountCase{0.0, 1e300, 0}),
     [](const testing::TestParamInfo<CAmountCase>& info) {
         return "Case" + std::to_string(info.index);
     });
@@ -321,28 +330,49 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AmountCents, NotANumberIsNoAmount) {
     EXPECT_EQ(AmountCents(std::nan(""), 12.5), 0);
     EXPECT_EQ(AmountCents(3.0, std::nan("")), 0);
-    EXPECT_EQ(AmountCents(HUGE_VAL, 1.0), kMaxCents);
-    EXPECT_EQ(AmountCents(HUGE_VAL, -1.0), -kMaxCents);
+    EXPECT_EQ(AmountCents(HUGE_VAL, 1.0), kOverflowCents);
+    EXPECT_EQ(AmountCents(HUGE_VAL, -1.0), kOverflowCents);
+    EXPECT_EQ(AmountCents(HUGE_VAL, 0.0), 0);
 }
 
-TEST(AmountCents, SumsAreHeldWithinTheLimit) {
-    EXPECT_EQ(AddCents(1050, -2075), -1025);
-    EXPECT_EQ(AddCents(kMaxCents, 1), kMaxCents);
-    EXPECT_EQ(AddCents(-kMaxCents, -kMaxCents), -kMaxCents);
-    EXPECT_EQ(AddCents(kMaxCents, -kMaxCents), 0);
+TEST(AmountCents, SumsAreExactOrSayTheyOverflow) {
+    constexpr long long kMost = std::numeric_limits<long long>::max();
+    const struct {
+        long long nA, nB, nSum;
+    } arrCases[] = {
+        {1050, -2075, -1025},
+        {kMaxCents, 1, kMaxCents + 1},
+        {-kMaxCents, -kMaxCents, -2 * kMaxCents},
+        {kMaxCents, -kMaxCents, 0},
+        {kMost - 1, 1, kMost},
+        {kMost, 1, kOverflowCents},
+        {-kMost, -1, kOverflowCents},
+        {kMost, -kMost, 0},
+        {kOverflowCents, 0, kOverflowCents},
+        {-5, kOverflowCents, kOverflowCents},
+    };
+    for (const auto& c : arrCases)
+        EXPECT_EQ(AddCents(c.nA, c.nB), c.nSum) << c.nA << " + " << c.nB;
 }
 
 TEST(AmountCents, FormattedWithTwoDecimals) {
-    const std::pair<long long, const char*> arrCases[] = {{0, "0.00"},
-                                                          {5, "0.05"},
-                                                          {-5, "-0.05"},
-                                                          {-100, "-1.00"},
-                                                          {123456, "1234.56"},
-                                                          {-123456789, "-1234567.89"},
-                                                          {kMaxCents, "9999999999999.99"},
-                                                          {-kMaxCents, "-9999999999999.99"}};
+    const std::pair<long long, const char*> arrCases[] = {
+        {0, "0.00"},
+        {5, "0.05"},
+        {-5, "-0.05"},
+        {-100, "-1.00"},
+        {123456, "1234.56"},
+        {-123456789, "-1234567.89"},
+        {kMaxCents, "9999999999999.99"},
+        {-kMaxCents, "-9999999999999.99"},
+        {kMaxCents + 1, "10000000000000.00"},
+        {std::numeric_limits<long long>::max(), "92233720368547758.07"}};
     for (const auto& [nCents, pszText] : arrCases)
         EXPECT_EQ(FormatCents(nCents), pszText) << nCents;
+    // An overflow is never shown as a number.
+    EXPECT_EQ(FormatCents(kOverflowCents), CResourceTable::Text(1180));
+    EXPECT_EQ(FormatAmountCell(kOverflowCents, "", false), CResourceTable::Text(1180));
+    EXPECT_EQ(FormatAmountCell(kOverflowCents, "Q", false), "(" + CResourceTable::Text(1180) + ")");
 }
 
 } // namespace

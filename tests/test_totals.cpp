@@ -1,4 +1,5 @@
 #include "ctestsupport.h"
+#include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "sia451/csiareader.h"
 #include "totals/ctotals.h"
@@ -197,6 +198,66 @@ TEST(TotalsExample, ChapterAmountsOfTheExample) {
     EXPECT_EQ(listRows,
               (std::vector<std::pair<std::string, std::string>>{
                   {"211.00", "83'476.90"}, {"214.00", "73'489.00"}, {"221.00", "49'100.00"}}));
+}
+
+// Chapter sums and the offer total of lines at the largest fields a file
+// holds (14 digits of thousandths, 12 of cents): exact beyond the ten
+// trillion francs they were once capped at, and where 64-bit cents do not
+// hold them, the text 1180 instead of a number.
+TEST(TotalsLarge, ExactBeyondTheOldCapOrSayTheyOverflow) {
+    const std::string strOverflow = "overflow";
+    const struct {
+        const char* pszName;
+        std::vector<CLine> listLines;
+        std::vector<std::pair<std::string, std::string>> listRows; // label, amount text
+        std::string strTotal;
+    } arrCases[] = {
+        {"sums beyond ten trillion francs",
+         {{"211", 'A', 99999999999.999, 999.99},
+          {"212", 'A', 99999999999.999, 999.99},
+          {"212", 'A', 99999999999.999, 999.99},
+          {"212", 'A', 99999999999.999, 999.99}},
+         {{"211", "99'998'999'999'999.00"}, {"212", "299'996'999'999'997.00"}},
+         "399'995'999'999'996.00"},
+        {"a line beyond 64-bit cents",
+         {{"211", 'A', 99999999999.999, 9999999999.99}, {"212", 'A', 1, 1}},
+         {{"211", strOverflow}, {"212", "1.00"}},
+         strOverflow},
+        {"lines that fit, whose sum does not",
+         {{"211", 'A', 99999999999.999, 922337.20}, {"212", 'A', 99999999999.999, 922337.20}},
+         {{"211", "92'233'719'999'999'077.66"}, {"212", "92'233'719'999'999'077.66"}},
+         strOverflow},
+        {"a chapter whose sum does not fit",
+         {{"211", 'A', 99999999999.999, 922337.20}, {"211", 'A', 99999999999.999, 922337.20}},
+         {{"211", strOverflow}},
+         strOverflow},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        CSiaStore store;
+        int nPosition = 0;
+        for (const CLine& line : c.listLines) {
+            CSiaPosition* pPosition =
+                store.AddPosition(FormatPositionKey(1, ++nPosition, 0), false);
+            auto pLine = std::make_unique<CSiaQuantityLine>();
+            pLine->m_strChapter = line.pszChapter;
+            pLine->m_chKind = line.chKind;
+            pLine->m_dQuantity = line.dQuantity;
+            pLine->m_dPrice = line.dPrice;
+            pPosition->m_listQuantities.push_back(std::move(pLine));
+        }
+        auto text = [&](const std::string& str) {
+            return str == strOverflow ? CResourceTable::Text(1180) : str;
+        };
+        const std::vector<CTotalsEntry> listEntries = CTotals::FillTotals(store);
+        ASSERT_EQ(listEntries.size(), c.listRows.size());
+        for (size_t i = 0; i < listEntries.size(); ++i) {
+            EXPECT_EQ(listEntries[i].m_strKey, c.listRows[i].first);
+            EXPECT_EQ(CTotals::AmountText(listEntries[i].m_nAmountCents),
+                      text(c.listRows[i].second));
+        }
+        EXPECT_EQ(CTotals::GrandTotalText(CTotals::Pricing(store).nTotalCents), text(c.strTotal));
+    }
 }
 
 } // namespace

@@ -22,6 +22,9 @@
 #include <QToolBar>
 #include <QUndoStack>
 
+#include <exception>
+#include <new>
+
 namespace tessaro {
 
 namespace {
@@ -212,6 +215,29 @@ void CMainFrame::BuildStatusBar() {
 }
 
 void CMainFrame::RunCommand(int nCommand) {
+    // The boundary of every command: whatever a command throws (memory
+    // that ran out in an import, a fault of the core) ends that command
+    // only. The tender, its undo steps and its unsaved prices stay as they
+    // are, and the user is told which command failed.
+    QString strReason;
+    try {
+        DispatchCommand(nCommand);
+        return;
+    } catch (const std::bad_alloc&) {
+        strReason = ResourceText(kIdCommandOutOfMemory);
+    } catch (const std::exception& exception) {
+        strReason = QString::fromLocal8Bit(exception.what());
+    } catch (...) {
+        strReason = QStringLiteral("?");
+    }
+    const QString strCommand = m_mapBaseTexts.value(nCommand).remove('&');
+    m_ui.Message(FormatResource(CResourceTable::Text(kIdCommandFailed),
+                                {strCommand.toStdString(), strReason.toStdString()}),
+                 true);
+    UpdateCommands();
+}
+
+void CMainFrame::DispatchCommand(int nCommand) {
     QAction* pAction = m_mapActions.value(nCommand, nullptr);
     if (pAction && !pAction->isEnabled())
         return;

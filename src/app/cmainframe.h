@@ -43,6 +43,8 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
+    // The command itself, which RunCommand guards.
+    void DispatchCommand(int nCommand);
     void BuildMenus();
     void BuildToolBar();
     void BuildStatusBar();

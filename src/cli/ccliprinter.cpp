@@ -69,12 +69,15 @@ CRecordCounts CountRecords(const CSiaStore& store) {
 }
 
 // An amount as a JSON number: the double nearest to the amount in francs,
-// which prints with at most two decimals.
-double AmountValue(long long nCents) {
+// which prints with at most two decimals; null for an amount beyond 64-bit
+// cents, which no number would show truly.
+nlohmann::json AmountValue(long long nCents) {
+    if (IsOverflowCents(nCents))
+        return nullptr;
     return static_cast<double>(nCents) / 100.0;
 }
 
-double LineAmountValue(const CSiaQuantityLine& line) {
+nlohmann::json LineAmountValue(const CSiaQuantityLine& line) {
     return AmountValue(AmountCents(line.m_dQuantity, line.m_dPrice));
 }
 

@@ -410,13 +410,57 @@ CImportPlan PlanFromTsv(const CSiaStore& store, const std::string& strSource,
 // ---------------------------------------------------------------------------
 // Another tender, priced earlier
 
+// Passes every call on, with the paths of the earlier tender's private copy
+// in the messages replaced by the path the user gave: the copy is ours, and
+// its name in the private folder tells the user nothing.
+class CSourceNaming : public CUserInteraction {
+public:
+    CSourceNaming(CUserInteraction& inner, std::vector<std::string> listCopies,
+                  std::string strSource)
+        : m_inner(inner), m_listCopies(std::move(listCopies)), m_strSource(std::move(strSource)) {}
+    void Message(const std::string& strText, bool bBeep) override {
+        std::string strNamed = strText;
+        for (const std::string& strCopy : m_listCopies)
+            for (size_t nAt = 0; (nAt = strNamed.find(strCopy, nAt)) != std::string::npos;
+                 nAt += m_strSource.size())
+                strNamed.replace(nAt, strCopy.size(), m_strSource);
+        m_inner.Message(strNamed, bBeep);
+    }
+    EAnswer AskYesNoCancel(const std::string& strText) override {
+        return m_inner.AskYesNoCancel(strText);
+    }
+    EAnswer AskYesNo(const std::string& strText) override { return m_inner.AskYesNo(strText); }
+    std::optional<std::string> AskForFile(const CFileRequest& request) override {
+        return m_inner.AskForFile(request);
+    }
+    void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
+    void EndWaitCursor() override { m_inner.EndWaitCursor(); }
+    void Progress(long long nDone, long long nTotal) override { m_inner.Progress(nDone, nTotal); }
+
+private:
+    CUserInteraction& m_inner;
+    std::vector<std::string> m_listCopies;
+    std::string m_strSource;
+};
+
 // Loads the earlier tender into its own store. A packed file is unpacked
 // where it lies when it is opened, and then deleted; the earlier offer is
 // the estimator's own, so a copy in the private folder is unpacked instead.
+// Its header is checked first, so that a file padded far beyond what it
+// declares is never copied.
 bool LoadSourceTender(CSiaStore& source, const std::string& strSource, CUserInteraction& ui,
                       std::string& strError, std::string& strScratchFolder) {
+    std::vector<std::string> listMessages;
+    CMessageLog log(ui, listMessages);
+    auto failed = [&](const std::string& strFallback) {
+        strError = listMessages.empty() ? strFallback : listMessages.back();
+        return false;
+    };
     std::string strPath = strSource;
+    std::vector<std::string> listCopies;
     if (IsPackedFile(strSource)) {
+        if (!CheckPackedFile(strSource, log))
+            return failed(Text(kIdImportUnreadable, {strSource}));
         std::optional<std::string> strPrivate = PrivateTempFolder(ui);
         if (!strPrivate) {
             strError = Text(kIdImportUnreadable, {strSource});
@@ -427,20 +471,18 @@ bool LoadSourceTender(CSiaStore& source, const std::string& strSource, CUserInte
         std::error_code ec;
         std::filesystem::create_directory(strScratchFolder, ec);
         strPath = strScratchFolder + "/" + FileNameOf(strSource);
-        if (ec || !std::filesystem::copy_file(strSource, strPath, ec)) {
-            strError = Text(kIdCannotOpen, {strSource});
-            return false;
-        }
+        if (ec || !std::filesystem::copy_file(strSource, strPath, ec))
+            return failed(Text(kIdCannotOpen, {strSource}));
+        // The files the unpacking makes of the copy, as its messages name them.
+        const std::string strBase = SiaBaseName(strPath).value_or(strPath);
+        listCopies = {strPath, strBase + ".01S", strBase + ".01E"};
     }
-    std::vector<std::string> listMessages;
-    CMessageLog log(ui, listMessages);
+    CSourceNaming naming(log, listCopies, strSource);
     source.m_strFilePath = strPath;
-    const bool bLoaded = LoadTender(source, log).bLoaded;
+    const bool bLoaded = LoadTender(source, naming).bLoaded;
     RemoveHierarchyCopy(source.m_strHierarchyTemp);
-    if (!bLoaded) {
-        strError = listMessages.empty() ? Text(kIdLoadFailed, {strSource}) : listMessages.back();
-        return false;
-    }
+    if (!bLoaded)
+        return failed(Text(kIdLoadFailed, {strSource}));
     return true;
 }
 

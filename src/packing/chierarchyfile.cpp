@@ -2,12 +2,12 @@
 
 #include "packing/cbzip2stream.h"
 #include "packing/ctempfolder.h"
-#include "res/cresourceids.h"
-#include "res/cresourcetable.h"
-#include "sia451/csiafiles.h"
 #include "platform/cplatformfolder.h"
 #include "platform/cplatformpath.h"
 #include "platform/cplatformreplace.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
+#include "sia451/csiafiles.h"
 
 #include <filesystem>
 #include <optional>
@@ -83,14 +83,19 @@ std::string UncompressedCopyPath(const std::string& strHierarchyPath) {
 }
 
 bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, CUserInteraction& ui,
-                             uint64_t nMaxSize) {
+                             uint64_t nMaxSize, EHierarchyFailure* pFailure) {
+    EHierarchyFailure eIgnored = EHierarchyFailure::None;
+    EHierarchyFailure& eFailure = pFailure ? *pFailure : eIgnored;
+    eFailure = EHierarchyFailure::CopyFailed;
     auto show = [&](int nId, const std::string& strArg, bool bBeep) {
         ui.Message(FormatResource(CResourceTable::Text(nId), {strArg}), bBeep);
         return false;
     };
     std::unique_ptr<CFdStream> pIn = OpenFileForReading(strPath, true);
-    if (!pIn)
+    if (!pIn) {
+        eFailure = EHierarchyFailure::NoFile;
         return false;
+    }
     const std::optional<std::string> strFolder = PrivateTempFolder(ui);
     if (!strFolder)
         return false;
@@ -116,6 +121,7 @@ bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, C
         if ((eResult == EStreamResult::WriteFailed && !limited.Exceeded()) ||
             eResult == EStreamResult::InitFailed)
             return show(kIdCannotOpen, strTemp, true);
+        eFailure = EHierarchyFailure::Damaged;
         return show(kIdHierarchyDamaged, strPath, true);
     }
     // The copy lives in the private temporary folder and is made again at
@@ -131,6 +137,7 @@ bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, C
             show(kIdCannotOpen, strCopy, false);
     }
     strPath = strTemp;
+    eFailure = EHierarchyFailure::None;
     return true;
 }
 

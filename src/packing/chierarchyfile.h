@@ -29,6 +29,14 @@ inline constexpr uint64_t kMaxHierarchySize = uint64_t{512} << 20;
 
 inline constexpr char kHierarchyCopyPrefix[] = "hierarchy-";
 
+// Why DecompressHierarchyFile made no copy.
+enum class EHierarchyFailure {
+    None,      // the copy was made
+    NoFile,    // the file cannot be opened: the tender has none
+    Damaged,   // not a complete bzip2 stream, or over the limit
+    CopyFailed // the private folder or the copy in it cannot be written
+};
+
 // Decompresses the hierarchy file strPath to a new temporary copy. On success
 // strPath holds the copy's path and the result is true; with
 // bKeepUncompressedCopy the copy is also written to
@@ -39,9 +47,11 @@ inline constexpr char kHierarchyCopyPrefix[] = "hierarchy-";
 // stream or decompresses to more than nMaxSize bytes (of which no more than
 // nMaxSize are written); no temporary copy is left then, so the tender
 // loads without hierarchy. False with message 1039 or 1036 when the
-// temporary folder or copy cannot be written.
+// temporary folder or copy cannot be written. pFailure, when given, tells
+// which of these it was.
 bool DecompressHierarchyFile(std::string& strPath, bool bKeepUncompressedCopy, CUserInteraction& ui,
-                             uint64_t nMaxSize = kMaxHierarchySize);
+                             uint64_t nMaxSize = kMaxHierarchySize,
+                             EHierarchyFailure* pFailure = nullptr);
 
 // Removes a copy that DecompressHierarchyFile made and empties the path; a
 // path that names anything else is only emptied.

@@ -1,11 +1,11 @@
 #include "packing/chierarchyreader.h"
 
 #include "packing/chierarchyfile.h"
+#include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
-#include "platform/cplatformpath.h"
 
 #include <filesystem>
 #include <fstream>
@@ -37,7 +37,10 @@ bool CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool b
         strPath = *strFound;
 
     const std::string strCompressed = strPath;
-    const bool bDecompressed = DecompressHierarchyFile(strPath, m_bKeepUncompressedCopy, m_ui);
+    EHierarchyFailure eFailure = EHierarchyFailure::None;
+    const bool bDecompressed = DecompressHierarchyFile(strPath, m_bKeepUncompressedCopy, m_ui,
+                                                       kMaxHierarchySize, &eFailure);
+    m_bCopyFailed = eFailure == EHierarchyFailure::CopyFailed;
     m_store.m_bHierarchyLoaded = bDecompressed ? 1 : 0;
     if (!bDecompressed) {
         m_store.m_strHierarchyFile.clear();
@@ -49,8 +52,11 @@ bool CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool b
     m_store.m_strHierarchyTemp = strPath;
 
     std::ifstream file(PathOf(strPath), std::ios::binary);
-    if (!file)
+    if (!file) {
+        m_bCopyFailed = true;
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdCannotOpen), {strPath}), true);
         return false;
+    }
     m_store.m_bChapterTitlesRead = 1;
     std::error_code ec;
     const auto nSize = std::filesystem::file_size(PathOf(strPath), ec);

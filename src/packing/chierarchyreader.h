@@ -25,10 +25,18 @@ public:
     // CSiaReader::ReadSiaFile).
     bool ReadHierarchyFile(const std::string& strPath, bool bHeadersOnly = false);
 
+    // After ReadHierarchyFile: the tender has a hierarchy file, but its copy
+    // could not be made (the private folder or the copy cannot be written;
+    // the message has been shown). Unlike a damaged file this is no fault
+    // of the tender's, and what is read without the hierarchy is not the
+    // whole tender.
+    bool CopyFailed() const { return m_bCopyFailed; }
+
 private:
     CSiaStore& m_store;
     CUserInteraction& m_ui;
     bool m_bKeepUncompressedCopy;
+    bool m_bCopyFailed = false;
 };
 
 } // namespace tessaro

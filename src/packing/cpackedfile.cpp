@@ -3,12 +3,12 @@
 #include "packing/cbzip2stream.h"
 #include "packing/chierarchyfile.h"
 #include "packing/ctempfolder.h"
-#include "res/cresourceids.h"
-#include "res/cresourcetable.h"
-#include "sia451/csiafiles.h"
 #include "platform/cplatformfile.h"
 #include "platform/cplatformpath.h"
 #include "platform/cplatformreplace.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
+#include "sia451/csiafiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -89,7 +89,10 @@ struct CPackedHeader {
     uint32_t nDescriptionLength = 0;
     uint32_t nLength1 = 0;
     uint32_t nLength2 = 0;
+    uint64_t nStreamStart = 0; // where the bzip2 stream begins
 };
+
+enum class EHeader { Ok, NotPacked, WrongVersion, Damaged };
 
 bool ReadLengths(std::istream& in, CPackedHeader& header) {
     if (!ReadU32(in, header.nCount) || (header.nCount != 2 && header.nCount != 3))
@@ -103,6 +106,47 @@ bool ReadLengths(std::istream& in, CPackedHeader& header) {
     return header.nLength1 != kRestOfStream && header.nLength2 != kRestOfStream;
 }
 
+// The most bzip2 makes of nBytes: its documentation promises 1 % more plus
+// 600 bytes for data that does not compress; a little more is allowed here.
+uint64_t MostCompressedSize(uint64_t nBytes) {
+    return nBytes + nBytes / 64 + 1024;
+}
+
+// Reads and checks the header of an open packed file, from its start.
+EHeader ReadHeader(CFdStream& in, CPackedHeader& header) {
+    char arrMagic[kMagicSize];
+    if (!in.read(arrMagic, kMagicSize) || std::memcmp(arrMagic, kPackedMagic, kMagicSize) != 0)
+        return EHeader::NotPacked;
+    uint32_t nVersion = 0;
+    if (!ReadU32(in, nVersion))
+        return EHeader::Damaged;
+    if (nVersion != kPackedVersion)
+        return EHeader::WrongVersion;
+    if (!ReadLengths(in, header))
+        return EHeader::Damaged;
+    const bool bHierarchy = header.nCount == 3;
+    // A hierarchy part larger than any hierarchy file we read is refused
+    // before anything is written: it would only fill the disk.
+    if (bHierarchy && header.nLength2 > kMaxHierarchySize)
+        return EHeader::Damaged;
+    // Nor a tender part larger than the reader reads: its lines end at 2 GiB.
+    if (header.nLength1 > kMaxTenderSize)
+        return EHeader::Damaged;
+    // The description must lie inside the file, and the stream after it can
+    // be no longer than bzip2 makes of what it declares.
+    const std::optional<CFileInfo> info = InfoOfFd(in.Fd());
+    if (!info || info->nSize < 0)
+        return EHeader::Damaged;
+    header.nStreamStart =
+        (bHierarchy ? kHeaderSizeThree : kHeaderSizeTwo) + uint64_t{header.nDescriptionLength};
+    const uint64_t nFileSize = static_cast<uint64_t>(info->nSize);
+    if (header.nStreamStart > nFileSize ||
+        nFileSize - header.nStreamStart >
+            MostCompressedSize(uint64_t{header.nLength1} + header.nLength2))
+        return EHeader::Damaged;
+    return EHeader::Ok;
+}
+
 } // namespace
 
 bool IsPackedFile(const std::string& strPath) {
@@ -110,6 +154,27 @@ bool IsPackedFile(const std::string& strPath) {
     char arrMagic[kMagicSize];
     return pIn && pIn->read(arrMagic, kMagicSize) &&
            std::memcmp(arrMagic, kPackedMagic, kMagicSize) == 0;
+}
+
+bool CheckPackedFile(const std::string& strPath, CUserInteraction& ui) {
+    std::unique_ptr<CFdStream> pIn = OpenFileForReading(strPath, true);
+    if (!pIn) {
+        ui.Message(FormatResource(CResourceTable::Text(kIdCannotOpen), {strPath}), false);
+        return false;
+    }
+    CPackedHeader header;
+    switch (ReadHeader(*pIn, header)) {
+    case EHeader::Ok:
+        return true;
+    case EHeader::WrongVersion:
+        ui.Message(CResourceTable::Text(kIdWrongVersion), true);
+        return false;
+    case EHeader::NotPacked:
+    case EHeader::Damaged:
+        break;
+    }
+    ui.Message(FormatResource(CResourceTable::Text(kIdPackedDamaged), {strPath}), true);
+    return false;
 }
 
 bool WritePackedFile(const std::string& strHierarchyPath, const std::string& strSiaPath,
@@ -180,36 +245,20 @@ bool UnpackPackedFile(std::string& strPath, CUserInteraction& ui) {
     std::unique_ptr<CFdStream> pIn = OpenFileForReading(strPacked, true);
     if (!pIn)
         return show(kIdCannotOpen, strPacked, false);
-    char arrMagic[kMagicSize];
-    if (!pIn->read(arrMagic, kMagicSize) || std::memcmp(arrMagic, kPackedMagic, kMagicSize) != 0)
+    CPackedHeader header;
+    switch (ReadHeader(*pIn, header)) {
+    case EHeader::Ok:
+        break;
+    case EHeader::NotPacked:
         return false;
-    uint32_t nVersion = 0;
-    if (!ReadU32(*pIn, nVersion))
-        return damaged();
-    if (nVersion != kPackedVersion) {
+    case EHeader::WrongVersion:
         ui.Message(CResourceTable::Text(kIdWrongVersion), true);
         return false;
+    case EHeader::Damaged:
+        return damaged();
     }
-    CPackedHeader header;
-    if (!ReadLengths(*pIn, header))
-        return damaged();
     const bool bHierarchy = header.nCount == 3;
-    // A hierarchy part larger than any hierarchy file we read is refused
-    // before anything is written: it would only fill the disk.
-    if (bHierarchy && header.nLength2 > kMaxHierarchySize)
-        return damaged();
-    // Nor a tender part larger than the reader reads: its lines end at 2 GiB.
-    if (header.nLength1 > kMaxTenderSize)
-        return damaged();
-
-    // Skip the description, which must lie inside the file.
-    const std::optional<CFileInfo> info = InfoOfFd(pIn->Fd());
-    if (!info)
-        return damaged();
-    const uint64_t nStreamStart =
-        (bHierarchy ? kHeaderSizeThree : kHeaderSizeTwo) + uint64_t{header.nDescriptionLength};
-    if (nStreamStart > static_cast<uint64_t>(info->nSize) ||
-        !pIn->seekg(static_cast<std::streamoff>(nStreamStart)))
+    if (!pIn->seekg(static_cast<std::streamoff>(header.nStreamStart)))
         return damaged();
 
     const std::string strBase = PackedBase(strPacked);

@@ -41,6 +41,15 @@ bool WritePackedFile(const std::string& strHierarchyPath, const std::string& str
                      const std::string& strPackedPath, const std::string& strWorkPath,
                      const CSiaStore& store, CUserInteraction& ui);
 
+// Checks the header of the packed file strPath without writing anything:
+// the format version, the count, lengths within the limits the unpacking
+// takes, a description inside the file, and a compressed stream no larger
+// than bzip2 makes of the declared lengths (so that a file padded with
+// gigabytes is refused before it is copied anywhere). On failure the same
+// messages as UnpackPackedFile have been shown, naming strPath: 1036 when it
+// cannot be opened, 1037 for another version, 1106 for anything else.
+bool CheckPackedFile(const std::string& strPath, CUserInteraction& ui);
+
 // Unpacks strPath next to itself: the tender file to base + ".01S" and a
 // hierarchy file, compressed again, to base + ".01E" (replacing one of that
 // name); its uncompressed copy goes to "TMP.01E" in the private temporary

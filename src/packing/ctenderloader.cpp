@@ -43,8 +43,19 @@ CSiaLoadResult LoadTender(CSiaStore& store, CUserInteraction& ui, const CLoadOpt
 
     CSiaLoadResult result = CSiaReader(store, log).ReadSiaFile(options.bHeadersOnly);
     if (result.bLoaded) {
-        CHierarchyReader(store, log, options.bKeepUncompressedHierarchy)
-            .ReadHierarchyFile(store.m_strFilePath, options.bHeadersOnly);
+        CHierarchyReader hierarchy(store, log, options.bKeepUncompressedHierarchy);
+        hierarchy.ReadHierarchyFile(store.m_strFilePath, options.bHeadersOnly);
+        if (hierarchy.CopyFailed()) {
+            // The tender has a hierarchy file that cannot be read for want
+            // of a private folder: without it every command would go on
+            // with part of the tender (a packed file without its hierarchy,
+            // totals without chapter titles, a Save As without the .01E),
+            // so the load fails as a whole and nothing is written.
+            RemoveHierarchyCopy(store.m_strHierarchyTemp);
+            store.m_bHierarchyLoaded = 0;
+            CSiaReader::ClearStore(store);
+            return failed();
+        }
         if (store.m_bHierarchyLoaded)
             result.listFiles.push_back(store.m_strHierarchyTemp);
     }

@@ -100,6 +100,11 @@
     X(kIdReasonPrices, 1166)                                               \
     X(kIdImportCounts, 1167)                                               \
     X(kIdImportSourceTender, 1168)                                         \
+    /* An amount or total beyond what 64-bit cents hold. */                    \
+    X(kIdAmountOverflow, 1180)                                                 \
+    /* A command of the window that failed with an exception. */              \
+    X(kIdCommandFailed, 1181)                                                  \
+    X(kIdCommandOutOfMemory, 1182)                                             \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \

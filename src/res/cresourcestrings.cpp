@@ -317,6 +317,11 @@ constexpr CStringRow kStrings[] = {
      "%s nouveaux prix, %s prix modifiés, %s sans correspondance, %s conflits",
      "%s nuovi prezzi, %s prezzi modificati, %s senza corrispondenza, %s conflitti"},
     {1168, "Position %s in %s", "position %s dans %s", "posizione %s in %s"},
+    {1180, "Betrag zu gross", "montant trop grand", "importo troppo grande"},
+    {1181, "Der Befehl «%s» ist fehlgeschlagen (%s).\nDie Ausschreibung und ihre noch nicht gespeicherten Preise bleiben, wie sie waren.",
+     "La commande « %s » a échoué (%s).\nL'appel d'offres et ses prix non encore enregistrés restent tels qu'ils étaient.",
+     "Il comando «%s» non è riuscito (%s).\nIl capitolato e i suoi prezzi non ancora salvati restano come erano."},
+    {1182, "zu wenig Arbeitsspeicher", "mémoire insuffisante", "memoria insufficiente"},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},

@@ -29,17 +29,15 @@ std::string NumberText(double dValue, int nDecimals) {
 }
 
 // A factor of an amount in whole units (thousandths of a quantity, cents of
-// a price), rounded half away from zero, and held within ±2^62 so that the
-// product of two fits in 128 bits.
-long long AmountUnits(double dValue, double dUnitsPerOne) {
+// a price), rounded half away from zero; nothing when it is 2^62 units or
+// more, which no product of two factors could be exact with.
+std::optional<long long> AmountUnits(double dValue, double dUnitsPerOne) {
     constexpr double kMostUnits = 4611686018427387904.0; // 2^62
     const double dUnits = std::round(dValue * dUnitsPerOne);
     if (std::isnan(dUnits))
         return 0;
-    if (dUnits >= kMostUnits)
-        return 1LL << 62;
-    if (dUnits <= -kMostUnits)
-        return -(1LL << 62);
+    if (dUnits >= kMostUnits || dUnits <= -kMostUnits)
+        return std::nullopt;
     return static_cast<long long>(dUnits);
 }
 
@@ -53,28 +51,39 @@ size_t ThousandsSeparatorLength(std::string_view strText) {
     return 0;
 }
 
-long long LimitCents(__int128 nCents) {
-    return nCents > kMaxCents    ? kMaxCents
-           : nCents < -kMaxCents ? -kMaxCents
-                                 : static_cast<long long>(nCents);
+// The cents, or kOverflowCents when they do not fit (kOverflowCents itself
+// is no amount).
+long long CheckedCents(__int128 nCents) {
+    constexpr long long kMost = std::numeric_limits<long long>::max();
+    return nCents > kMost || nCents < -kMost ? kOverflowCents : static_cast<long long>(nCents);
 }
 
 } // namespace
 
 long long AmountCents(double dQuantity, double dPrice) {
-    const __int128 nThousandthCents =
-        static_cast<__int128>(AmountUnits(dQuantity, 1000.0)) * AmountUnits(dPrice, 100.0);
+    const std::optional<long long> nQuantity = AmountUnits(dQuantity, 1000.0);
+    const std::optional<long long> nPrice = AmountUnits(dPrice, 100.0);
+    if (nQuantity == 0 || nPrice == 0)
+        return 0;
+    if (!nQuantity || !nPrice)
+        return kOverflowCents;
+    // Below 2^62 each, the product fits in 128 bits.
+    const __int128 nThousandthCents = static_cast<__int128>(*nQuantity) * *nPrice;
     // The division truncates toward zero, so the half added away from zero
     // rounds half away from zero.
     const __int128 nHalf = nThousandthCents < 0 ? -500 : 500;
-    return LimitCents((nThousandthCents + nHalf) / 1000);
+    return CheckedCents((nThousandthCents + nHalf) / 1000);
 }
 
 long long AddCents(long long nA, long long nB) {
-    return LimitCents(static_cast<__int128>(nA) + nB);
+    if (IsOverflowCents(nA) || IsOverflowCents(nB))
+        return kOverflowCents;
+    return CheckedCents(static_cast<__int128>(nA) + nB);
 }
 
 std::string FormatCents(long long nCents) {
+    if (IsOverflowCents(nCents))
+        return CResourceTable::Text(kIdAmountOverflow);
     const unsigned long long nMagnitude = nCents < 0
                                               ? 0ULL - static_cast<unsigned long long>(nCents)
                                               : static_cast<unsigned long long>(nCents);
@@ -265,7 +274,8 @@ std::string FormatAmountCell(long long nCents, std::string_view strKind, bool bE
     if (nCents == 0)
         return std::string();
     std::string strText = FormatCents(nCents);
-    FormatThousands(strText);
+    if (!IsOverflowCents(nCents))
+        FormatThousands(strText);
     if (strKind == "Q" || strKind == "R" || strKind == "S" || bExcluded)
         return "(" + strText + ")";
     return strText;

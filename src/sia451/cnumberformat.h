@@ -5,6 +5,7 @@
 // locale printf("%.2f") writes a comma, which would corrupt a tender file or
 // an amount. Formatting and parsing use std::to_chars / std::from_chars.
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,17 +48,26 @@ double ParseFieldNumber(std::string_view strField);
 // product, in thousandths of a cent, is rounded half away from zero to
 // cents.
 //
-// Amounts and sums of amounts are held within ±kMaxCents, just under ten
-// trillion francs: no tender comes near it, but a mistyped price must not
-// overflow a total. A factor too large for the exact product counts as
-// 2^62 units, which times any other non-zero factor is beyond that limit;
-// a factor that is not a number counts as 0.
-constexpr long long kMaxCents = 999'999'999'999'999;
+// Amounts and sums of amounts are exact in 64-bit cents, up to
+// ±92'233'720'368'547'758.07 francs: far beyond any tender, and beyond the
+// ten trillion francs that a hundred thousand lines at the largest prices
+// add up to. An amount or a sum that does not fit is kOverflowCents, which
+// every view shows as the text 1180 ("Betrag zu gross") instead of a number
+// that would be wrong without a word; any sum with it is kOverflowCents too.
+// A factor that is not a number counts as 0.
+inline constexpr long long kOverflowCents = std::numeric_limits<long long>::min();
+inline bool IsOverflowCents(long long nCents) {
+    return nCents == kOverflowCents;
+}
 long long AmountCents(double dQuantity, double dPrice);
-// nA + nB, held within ±kMaxCents.
+// nA + nB; kOverflowCents when either is, or when the sum does not fit.
 long long AddCents(long long nA, long long nB);
+// The largest magnitude a typed or imported price is held within (see
+// ParsePriceCents); a price field holds far less (kMaxPriceCents).
+constexpr long long kMaxCents = 999'999'999'999'999;
 // The amount with "." as decimal point and two decimals, without
-// separators: 123456 -> "1234.56", -5 -> "-0.05", 0 -> "0.00".
+// separators: 123456 -> "1234.56", -5 -> "-0.05", 0 -> "0.00";
+// kOverflowCents gives the text 1180.
 std::string FormatCents(long long nCents);
 
 // Texts of the number cells of the position grid. strKind is the quantity
@@ -67,7 +77,7 @@ std::string FormatCents(long long nCents);
 //  - price: "%0.2f" with separators, empty for 0.
 //  - amount (in cents): FormatCents with separators, empty for 0; "(…)" for
 //    kinds Q, R, S and for a line whose variant is not the selected one
-//    (bExcluded).
+//    (bExcluded); kOverflowCents shows the text 1180.
 std::string FormatQuantityCell(double dValue, std::string_view strKind);
 std::string FormatPriceCell(double dValue);
 std::string FormatAmountCell(long long nCents, std::string_view strKind, bool bExcluded);

@@ -36,14 +36,15 @@ std::string CTotals::SortForm(const std::string& strLabel) {
 std::string CTotals::AmountText(long long nCents) {
     if (nCents == 0)
         return std::string();
-    std::string strText = FormatCents(nCents);
-    FormatThousands(strText);
-    return strText;
+    return GrandTotalText(nCents);
 }
 
 std::string CTotals::GrandTotalText(long long nCents) {
+    // A sum beyond 64-bit cents says so (text 1180) rather than show a
+    // number that is not the sum.
     std::string strText = FormatCents(nCents);
-    FormatThousands(strText);
+    if (!IsOverflowCents(nCents))
+        FormatThousands(strText);
     return strText;
 }
 

@@ -46,7 +46,8 @@ public:
     // are left, "0" appended up to six: "211.1" and "21110" sort alike.
     static std::string SortForm(const std::string& strLabel);
 
-    // The cents with two decimals and thousands separators; empty for 0.
+    // The cents with two decimals and thousands separators; empty for 0;
+    // the text 1180 for kOverflowCents (a sum beyond 64-bit cents).
     static std::string AmountText(long long nCents);
     // The same for the grand total, which shows 0.00 too.
     static std::string GrandTotalText(long long nCents);
