@@ -7,8 +7,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -87,6 +91,8 @@ TEST(Install, DesktopEntryNamesTheInstalledIcon) {
 } // namespace tessaro
 
 #include "app/cqtinteraction.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
 
 namespace tessaro {
 namespace {
@@ -183,6 +189,112 @@ TEST(QtInteraction, DialogsStartInTheTendersOrTheLastFolder) {
     seen = CDialogSeen();
     ChooseInDialog(later, request, QString(), seen);
     EXPECT_EQ(seen.strFolder, strLast);
+}
+
+// The open dialog starts with the filter that shows every file a tender
+// opens from: any file of a set (.01S, .02S, … .010S) and packed files, in
+// either letter case, and nothing else.
+TEST(QtInteraction, OpenDialogStartsWithEveryFileOfATender) {
+    CResourceTable::SetLanguage(ELanguage::German);
+    test::CTempDir dir;
+    const QSet<QString> setTenders = {"A.01S",  "b.01s",  "A.02S", "a.03s",
+                                      "A.010S", "P.VSIA", "p.vsia"};
+    for (const QString& strName : setTenders)
+        dir.Write(strName.toStdString(), "x");
+    for (const char* pszName : {"notes.txt", "prices.xlsx", "A.01E", "A.01X"})
+        dir.Write(pszName, "x");
+    CQtInteraction ui;
+    CFileRequest request;
+    request.strFilter = CResourceTable::Text(kIdOpenFilter);
+    request.strInitialFolder = dir.Path("");
+    QSet<QString> setShown;
+    bool bSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!pDialog)
+            return;
+        bSeen = true;
+        auto* pList = pDialog->findChild<QListView*>("listView");
+        if (pList) {
+            // The folder is listed in the background: wait until it shows.
+            auto shown = [pList] {
+                QSet<QString> setNames;
+                const QModelIndex root = pList->rootIndex();
+                for (int nRow = 0; nRow < pList->model()->rowCount(root); ++nRow) {
+                    const QModelIndex index = pList->model()->index(nRow, 0, root);
+                    if (index.flags() & Qt::ItemIsEnabled)
+                        setNames.insert(index.data().toString());
+                }
+                return setNames;
+            };
+            // Whether it came in time shows in the names compared below.
+            (void)QTest::qWaitFor(
+                [&] {
+                    setShown = shown();
+                    return setShown == setTenders;
+                },
+                5000);
+        }
+        pDialog->reject();
+    });
+    EXPECT_EQ(ui.AskForFile(request), std::nullopt);
+    ASSERT_TRUE(bSeen);
+    EXPECT_EQ(setShown, setTenders);
+}
+
+// A Save As names every file it will replace in a question of its own: its
+// dialog then does not ask about the one file chosen. Other save dialogs do.
+TEST(QtInteraction, SaveDialogLeavesTheReplaceQuestionToTheCallerWhenTold) {
+    for (const bool bConfirm : {true, false}) {
+        CQtInteraction ui;
+        CFileRequest request;
+        request.strFilter = "SIA-451 Dateien (*.01S)\t*.01S\t\t";
+        request.bForSaving = true;
+        request.bConfirmReplace = bConfirm;
+        std::optional<bool> bAsks;
+        QTimer::singleShot(0, [&] {
+            auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!pDialog)
+                return;
+            bAsks = !pDialog->testOption(QFileDialog::DontConfirmOverwrite);
+            pDialog->reject();
+        });
+        ui.AskForFile(request);
+        ASSERT_TRUE(bAsks.has_value());
+        EXPECT_EQ(*bAsks, bConfirm);
+    }
+}
+
+// After a save that failed, the question offers Save As and Cancel as its
+// two buttons.
+TEST(QtInteraction, SaveAsOrCancelAreTheButtonsAfterAFailedSave) {
+    CResourceTable::SetLanguage(ELanguage::German);
+    for (const bool bSaveAs : {true, false}) {
+        CQtInteraction ui;
+        QStringList listButtons;
+        QTimer::singleShot(0, [&] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!pBox)
+                return;
+            QAbstractButton* pClick = nullptr;
+            for (QAbstractButton* pButton : pBox->buttons()) {
+                listButtons << pButton->text();
+                const bool bIsSaveAs = pBox->buttonRole(pButton) == QMessageBox::AcceptRole;
+                if (bIsSaveAs == bSaveAs)
+                    pClick = pButton;
+            }
+            if (pClick)
+                pClick->click();
+            else
+                pBox->reject();
+        });
+        const CUserInteraction::EAnswer eAnswer = ui.AskSaveAsOrCancel("Nicht gespeichert.");
+        EXPECT_EQ(eAnswer,
+                  bSaveAs ? CUserInteraction::EAnswer::Yes : CUserInteraction::EAnswer::Cancel);
+        EXPECT_EQ(listButtons.size(), 2);
+        EXPECT_TRUE(listButtons.contains("Speichern &unter..."))
+            << listButtons.join('|').toStdString();
+    }
 }
 
 } // namespace

@@ -569,20 +569,33 @@ TEST_F(MailWindowTest, EnabledOnceATenderWasLoaded) {
     EXPECT_TRUE(pAction->isEnabled());
 }
 
-TEST_F(MailWindowTest, SavedPricesTravelAndUnsavedOnesAreRefused) {
+// The mail carries the files as they lie on disk, so unsaved prices are
+// saved first when the user says so: No sends nothing, Yes saves and goes
+// on with the mail, which carries the saved prices. A save that fails
+// (read-only files) offers Save As; cancelled, no mail goes.
+TEST_F(MailWindowTest, UnsavedPricesAreSavedFirstWhenTheUserSaysSo) {
+    using EAnswer = CUserInteraction::EAnswer;
     ASSERT_TRUE(Open(m_dir.Path("tenders/Muster.01S")));
+    const std::string strSent = ReadBytes(m_dir.Path("tenders/Muster.01S"));
     TypePrice("211 151.100", "12.5");
+    m_ui.m_listYesNoCancel = {EAnswer::No};
     m_pFrame->RunCommand(cmd::kSendMail);
-    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
-    EXPECT_EQ(m_ui.m_listMessages[0].strText, CResourceTable::Text(1040));
-    EXPECT_FALSE(Recorded());
-
-    m_pFrame->RunCommand(cmd::kFileSave);
-    m_ui.m_listMessages.clear();
-    // Its reserve position has no price: sent all the same.
-    m_ui.m_listYesNoCancel.push_back(CUserInteraction::EAnswer::Yes);
-    m_pFrame->RunCommand(cmd::kSendMail);
+    ASSERT_EQ(m_ui.m_listQuestions.size(), 1u);
+    EXPECT_EQ(m_ui.m_listQuestions[0], CResourceTable::Text(kIdMailSaveFirst));
     EXPECT_TRUE(m_ui.m_listMessages.empty());
+    EXPECT_FALSE(Recorded());
+    EXPECT_TRUE(ReadBytes(m_dir.Path("tenders/Muster.01S")) == strSent);
+    EXPECT_TRUE(m_pFrame->Document().IsModified());
+
+    // Yes saves; the reserve position has no price: sent all the same.
+    m_ui.m_listQuestions.clear();
+    m_ui.m_listYesNoCancel = {EAnswer::Yes, EAnswer::Yes};
+    m_pFrame->RunCommand(cmd::kSendMail);
+    ASSERT_EQ(m_ui.m_listQuestions.size(), 2u);
+    EXPECT_EQ(m_ui.m_listQuestions[1], "1 Zeile hat keinen Preis. Trotzdem senden?");
+    EXPECT_FALSE(m_pFrame->Document().IsModified());
+    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages[0].strText, CResourceTable::Text(kIdSaveDone));
     // The example is a set of two files with a hierarchy file: all three
     // travel, as they lie on disk.
     EXPECT_EQ(Recorded(), ExpectedSetArgs(Title(), "Muster", true));
@@ -594,6 +607,19 @@ TEST_F(MailWindowTest, SavedPricesTravelAndUnsavedOnesAreRefused) {
     EXPECT_TRUE(ReadBytes(InMailFolder("Muster.01E")) ==
                 ReadBytes(m_dir.Path("tenders/Muster.01E")));
     EXPECT_FALSE(fs::exists(InMailFolder("Muster.VSIA")));
+
+    // Read-only files: the save fails, Save As is offered and cancelled.
+    ForgetRecord();
+    for (const char* pszName : {"tenders/Muster.01S", "tenders/Muster.02S"})
+        fs::permissions(m_dir.Path(pszName), fs::perms::owner_read);
+    TypePrice("211 151.100", "13");
+    m_ui.m_listQuestions.clear();
+    m_ui.m_listYesNoCancel = {EAnswer::Yes, EAnswer::Cancel};
+    m_pFrame->RunCommand(cmd::kSendMail);
+    EXPECT_EQ(m_ui.m_listQuestions.size(), 2u);
+    EXPECT_FALSE(Recorded());
+    EXPECT_TRUE(m_pFrame->Document().IsModified());
+    EXPECT_TRUE(ReadBytes(m_dir.Path("tenders/Muster.01S")) == strSaved);
 }
 
 TEST_F(MailWindowTest, TheNextTenderWithoutHierarchySendsNone) {

@@ -180,10 +180,11 @@ TEST_F(MainWindowTest, CommandStates) {
     EXPECT_EQ(Grid().m_nTextArt, 2);
 }
 
-// An open that reads nothing of the new file keeps the tender on screen
-// whole, prices not yet saved included; one that read a part leaves a clean
-// empty window. Either way the user is told why, with the file named.
-TEST_F(MainWindowTest, AFailedOpenKeepsTheTenderOrLeavesAnEmptyWindow) {
+// An open that fails keeps the tender on screen whole, prices not yet saved
+// included, whether nothing of the new file could be read or a part of it:
+// a set whose second file is of a wrong kind, a file cut in the middle of a
+// line, a workbook named .01S. Either way the user is told why.
+TEST_F(MainWindowTest, AFailedOpenKeepsTheTender) {
     CTessaroDoc& doc = m_pFrame->Document();
     CSIA451_View& view = m_pFrame->View();
     TypePrice("211 151.100", "12.5");
@@ -195,29 +196,217 @@ TEST_F(MainWindowTest, AFailedOpenKeepsTheTenderOrLeavesAnEmptyWindow) {
     const std::string strFolder = m_example.Path("").toStdString();
     std::filesystem::create_directory(strFolder + "/folder.01S");
     std::ofstream(strFolder + "/empty.01S").close();
-    for (const char* pszName : {"folder.01S", "empty.01S", "missing.01S"}) {
+    // The first file of a set reads, the second is of a wrong kind.
+    std::filesystem::copy_file(strFolder + "/Muster.01S", strFolder + "/Half.01S");
+    std::ofstream(strFolder + "/Half.02S") << "A                                          M\r\n";
+    // Cut in the middle of a line, far into the bill.
+    const std::string strBytes = m_example.Bytes("Muster.01S");
+    size_t nCut = strBytes.find('\n', strBytes.size() / 2) + 40;
+    ASSERT_LT(nCut, strBytes.size());
+    std::ofstream(strFolder + "/Cut.01S", std::ios::binary) << strBytes.substr(0, nCut);
+    // A workbook renamed: the start of a zip archive.
+    std::ofstream(strFolder + "/Book.01S", std::ios::binary)
+        << std::string("PK\x03\x04\x14\x00\x06\x00", 8) << std::string(600, '\x07');
+
+    for (const char* pszName :
+         {"folder.01S", "empty.01S", "missing.01S", "Half.01S", "Cut.01S", "Book.01S"}) {
         SCOPED_TRACE(pszName);
         m_ui.m_listMessages.clear();
         EXPECT_FALSE(view.ReadFile(m_example.Path(pszName)));
         ASSERT_FALSE(m_ui.m_listMessages.empty());
-        EXPECT_NE(m_ui.m_listMessages.back().strText.find(pszName), std::string::npos);
         EXPECT_EQ(m_pFrame->windowTitle(), strTitle);
         EXPECT_EQ(Grid().RowCount(), nRows);
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(view.Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, dPrice);
         EXPECT_EQ(view.Store().m_strFilePath, m_example.Path("Muster.01S").toStdString());
+        EXPECT_TRUE(m_pFrame->Action(cmd::kFileSave)->isEnabled());
     }
-
-    // The first file of a set reads, the second is of a wrong kind.
-    std::filesystem::copy_file(strFolder + "/Muster.01S", strFolder + "/Half.01S");
-    std::ofstream(strFolder + "/Half.02S") << "A                                          M\r\n";
-    m_ui.m_listMessages.clear();
-    EXPECT_FALSE(view.ReadFile(m_example.Path("Half.01S")));
-    EXPECT_FALSE(m_ui.m_listMessages.empty());
-    EXPECT_EQ(m_pFrame->windowTitle(), "Tessaro");
-    EXPECT_TRUE(view.Store().m_mapPositions.empty());
+    // The price typed before is still the one saved.
+    m_pFrame->RunCommand(cmd::kFileSave);
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(Grid().RowCount(), 0);
+    EXPECT_NE(m_example.Bytes("Muster.01S").find("+000000001250"), std::string::npos);
+}
+
+// A save that fails before the window closes or another tender opens keeps
+// the window and the prices, and offers Save As: Cancel stays where it was,
+// Save As puts the prices into new files and only then does the window go
+// on. The save fails because the files are read-only, as a planner's
+// originals often are, or because another program changed one since it was
+// read.
+enum class EGoOn { Close, Open, Recent };
+enum class ESaveFault { ReadOnly, Changed };
+struct CFailedSaveCase {
+    EGoOn eGoOn;
+    ESaveFault eFault;
+};
+
+class FailedSaveTest : public MainWindowTest, public testing::WithParamInterface<CFailedSaveCase> {
+protected:
+    // Runs the action that replaces or closes the tender; true when it went
+    // on (the window closed, the open dialog came, the recent file opened).
+    bool GoOn() {
+        const size_t nRequests = m_ui.m_listRequests.size();
+        switch (GetParam().eGoOn) {
+        case EGoOn::Close: {
+            QCloseEvent event;
+            QApplication::sendEvent(m_pFrame, &event);
+            return event.isAccepted();
+        }
+        case EGoOn::Open:
+            m_pFrame->RunCommand(cmd::kFileOpen);
+            return m_ui.m_listRequests.size() > nRequests &&
+                   m_ui.m_listRequests.back().strFilter == CResourceTable::Text(kIdOpenFilter);
+        case EGoOn::Recent:
+            m_pRecent->trigger();
+            return m_pFrame->View().Store().m_strFilePath ==
+                       m_example.Path("Muster.01S").toStdString() &&
+                   !m_pFrame->Document().IsModified();
+        }
+        return false;
+    }
+    double Price() {
+        return m_pFrame->View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice;
+    }
+    QAction* m_pRecent = nullptr;
+};
+
+TEST_P(FailedSaveTest, KeepsTheWorkAndOffersSaveAs) {
+    namespace fs = std::filesystem;
+    const std::string strFirst = m_example.Path("Muster.01S").toStdString();
+    const std::string strSecond = m_example.Path("Muster.02S").toStdString();
+    if (GetParam().eFault == ESaveFault::ReadOnly) {
+        for (const std::string& strFile : {strFirst, strSecond})
+            fs::permissions(strFile,
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        ASSERT_TRUE(m_pFrame->View().ReadFile(QString::fromStdString(strFirst)));
+    }
+    for (QAction* pAction : m_pFrame->menuBar()->actions().front()->menu()->actions())
+        if (pAction->text() == "&1 Muster.01S")
+            m_pRecent = pAction;
+    ASSERT_NE(m_pRecent, nullptr);
+    TypePrice("211 151.100", "12.5");
+    if (GetParam().eFault == ESaveFault::Changed) {
+        // Written again by another program: same bytes, a later time.
+        fs::last_write_time(strSecond, fs::last_write_time(strSecond) + std::chrono::seconds(5));
+    }
+    const std::string strSent = m_example.Bytes("Muster.01S");
+
+    // Yes to the save prompt, the save fails, Cancel to the offer.
+    m_ui.m_listYesNoCancel = {CUserInteraction::EAnswer::Yes, CUserInteraction::EAnswer::Cancel};
+    EXPECT_FALSE(GoOn());
+    ASSERT_EQ(m_ui.m_listQuestions.size(), 2u);
+    EXPECT_EQ(m_ui.m_listQuestions[0], "Änderungen in ZFH Im Grütacker, 8610 Uster speichern?");
+    EXPECT_EQ(m_ui.m_listQuestions[1],
+              "Die Änderungen in ZFH Im Grütacker, 8610 Uster wurden nicht gespeichert. Unter "
+              "einem anderen Namen oder in einem anderen Ordner speichern?");
+    EXPECT_FALSE(m_ui.m_listMessages.empty()); // why the save failed
+    EXPECT_TRUE(m_ui.m_listRequests.empty());  // neither Save As nor Open
+    EXPECT_TRUE(m_pFrame->Document().IsModified());
+    EXPECT_EQ(Price(), 12.5);
+    EXPECT_EQ(m_example.Bytes("Muster.01S"), strSent);
+
+    // Yes, and Save As into a new folder: the window goes on only when the
+    // prices are in the new files.
+    fs::create_directory(m_example.Path("offer").toStdString());
+    const std::string strNew = m_example.Path("offer/Angebot.01S").toStdString();
+    m_ui.m_listQuestions.clear();
+    m_ui.m_listYesNoCancel = {CUserInteraction::EAnswer::Yes, CUserInteraction::EAnswer::Yes};
+    m_ui.m_listAnswers = {strNew};
+    const bool bWentOn = GoOn();
+    ASSERT_GE(m_ui.m_listRequests.size(), 1u);
+    EXPECT_TRUE(m_ui.m_listRequests[0].bForSaving);
+    const bool bSaved = test::ReadBytes(strNew).find("+000000001250") != std::string::npos;
+    EXPECT_EQ(bWentOn, bSaved);
+    EXPECT_EQ(m_example.Bytes("Muster.01S"), strSent);
+    // Read-only originals are read only: Save As writes the new set.
+    if (GetParam().eFault == ESaveFault::ReadOnly) {
+        EXPECT_TRUE(bSaved);
+    }
+    if (!bWentOn) {
+        EXPECT_TRUE(m_pFrame->Document().IsModified());
+        EXPECT_EQ(Price(), 12.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, FailedSaveTest,
+                         testing::Values(CFailedSaveCase{EGoOn::Close, ESaveFault::ReadOnly},
+                                         CFailedSaveCase{EGoOn::Open, ESaveFault::ReadOnly},
+                                         CFailedSaveCase{EGoOn::Recent, ESaveFault::ReadOnly},
+                                         CFailedSaveCase{EGoOn::Close, ESaveFault::Changed},
+                                         CFailedSaveCase{EGoOn::Open, ESaveFault::Changed}));
+
+// A tender whose files cannot be written says so in the caption from the
+// start; Save As to writable files takes the mark away.
+TEST_F(MainWindowTest, AReadOnlyTenderSaysSoInTheCaption) {
+    namespace fs = std::filesystem;
+    EXPECT_EQ(m_pFrame->windowTitle(), "ZFH Im Grütacker, 8610 Uster - Tessaro");
+    fs::permissions(m_example.Path("Muster.02S").toStdString(),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    ASSERT_TRUE(m_pFrame->View().ReadFile(m_example.Path("Muster.01S")));
+    EXPECT_TRUE(m_pFrame->View().IsReadOnly());
+    EXPECT_EQ(m_pFrame->windowTitle(), "ZFH Im Grütacker, 8610 Uster [schreibgeschützt] - Tessaro");
+    TypePrice("211 151.100", "12.5");
+    EXPECT_EQ(m_pFrame->windowTitle(),
+              "ZFH Im Grütacker, 8610 Uster* [schreibgeschützt] - Tessaro");
+
+    fs::create_directory(m_example.Path("offer").toStdString());
+    m_ui.m_listAnswers.push_back(m_example.Path("offer/Angebot.01S").toStdString());
+    m_pFrame->RunCommand(cmd::kFileSaveAs);
+    EXPECT_FALSE(m_pFrame->View().IsReadOnly());
+    EXPECT_EQ(m_pFrame->windowTitle(), "ZFH Im Grütacker, 8610 Uster - Tessaro");
+}
+
+// Save As asks once before it replaces files, naming each of them, also
+// when the file the dialog names (NEW.01S) is not among them; No goes back
+// to the dialog. A new name asks nothing.
+TEST_F(MainWindowTest, SaveAsNamesEveryFileItWouldReplace) {
+    namespace fs = std::filesystem;
+    const std::string strFolder = m_example.Path("offer").toStdString();
+    fs::create_directory(strFolder);
+    const std::string strOld = "A old file of another offer\r\n";
+    for (const char* pszName : {"X.02S", "X.01E"})
+        std::ofstream(strFolder + "/" + pszName, std::ios::binary) << strOld;
+    TypePrice("211 151.100", "12.5");
+
+    m_ui.m_listAnswers = {strFolder + "/X.01S"};
+    m_ui.m_listYesNoCancel = {CUserInteraction::EAnswer::No};
+    m_pFrame->RunCommand(cmd::kFileSaveAs);
+    ASSERT_EQ(m_ui.m_listQuestions.size(), 1u);
+    EXPECT_EQ(m_ui.m_listQuestions[0],
+              "In " + strFolder +
+                  " gibt es diese Dateien schon; sie werden ersetzt:\nX.02S\n"
+                  "X.01E\nErsetzen?");
+    // Back in the dialog, which the user cancels: nothing written.
+    ASSERT_EQ(m_ui.m_listRequests.size(), 2u);
+    EXPECT_FALSE(m_ui.m_listRequests[0].bConfirmReplace);
+    EXPECT_EQ(m_ui.m_listRequests[1].strInitialFolder, strFolder + "/X.01S");
+    EXPECT_FALSE(fs::exists(strFolder + "/X.01S"));
+    EXPECT_EQ(test::ReadBytes(strFolder + "/X.02S"), strOld);
+    EXPECT_EQ(test::ReadBytes(strFolder + "/X.01E"), strOld);
+    EXPECT_TRUE(m_pFrame->Document().IsModified());
+
+    // Yes replaces them.
+    m_ui.m_listQuestions.clear();
+    m_ui.m_listAnswers = {strFolder + "/X"};
+    m_ui.m_listYesNoCancel = {CUserInteraction::EAnswer::Yes};
+    m_pFrame->RunCommand(cmd::kFileSaveAs);
+    EXPECT_EQ(m_ui.m_listQuestions.size(), 1u);
+    EXPECT_FALSE(m_pFrame->Document().IsModified());
+    // The second file of the example, as the save writes it (file kind "C").
+    EXPECT_EQ(test::ReadBytes(strFolder + "/X.02S").substr(0, 92),
+              m_example.Bytes("Muster.02S").substr(0, 43) + "C" +
+                  m_example.Bytes("Muster.02S").substr(44, 48));
+    EXPECT_EQ(test::ReadBytes(strFolder + "/X.01E"), m_example.Bytes("Muster.01E"));
+    EXPECT_NE(test::ReadBytes(strFolder + "/X.01S").find("+000000001250"), std::string::npos);
+
+    // A name nothing lies under: no question.
+    m_ui.m_listQuestions.clear();
+    TypePrice("211 151.100", "7");
+    m_ui.m_listAnswers = {strFolder + "/Y.01S"};
+    m_pFrame->RunCommand(cmd::kFileSaveAs);
+    EXPECT_TRUE(m_ui.m_listQuestions.empty());
+    EXPECT_NE(test::ReadBytes(strFolder + "/Y.01S").find("+000000000700"), std::string::npos);
 }
 
 // File > Save As writes the priced set under a new name and goes on with

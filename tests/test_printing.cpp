@@ -279,5 +279,47 @@ TEST(BatchPrinting, BillAndTotalsToPdf) {
     EXPECT_FALSE(std::filesystem::exists(work.Path("x.pdf")));
 }
 
+// Run from a script, a scheduled job or over ssh, with no display and no Qt
+// platform named: the batch forms run all the same, offscreen, and end
+// with their own exit codes.
+TEST(BatchPrinting, RunsWithoutADisplay) {
+    CTempDir tmp;
+    CTempDir work;
+    test::CopyExample(work.Path(""));
+    const std::string strTender = "'" + work.Path("Muster.01S") + "'";
+    const struct {
+        const char* pszName;
+        std::string strArgs;
+        int nStatus;
+    } arrCases[] = {
+        {"bill", "--print-pdf '" + work.Path("bill.pdf") + "' " + strTender, 0},
+        {"totals", "--print-totals-pdf '" + work.Path("totals.pdf") + "' " + strTender, 0},
+        {"screenshot", "--screenshot '" + work.Path("shot.png") + "' " + strTender, 0},
+        {"usage", "--print-pdf", 1},
+        {"no tender", "--print-pdf '" + work.Path("x.pdf") + "' '" + work.Path("none.01S") + "'",
+         2},
+        {"no folder", "--print-pdf '" + work.Path("no/x.pdf") + "' " + strTender, 3},
+    };
+    for (const auto& c : arrCases) {
+        const std::string strCommand =
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TMPDIR='" + tmp.Path("") +
+            "' '" TESSARO_APP "' " + c.strArgs + " >/dev/null 2>&1";
+        const int nStatus = std::system(strCommand.c_str());
+        EXPECT_TRUE(WIFEXITED(nStatus)) << c.pszName << ": ended by a signal";
+        EXPECT_EQ(WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1, c.nStatus) << c.pszName;
+    }
+    const std::vector<std::string> listBill =
+        PdfPages(QString::fromStdString(work.Path("bill.pdf")));
+    ASSERT_GE(listBill.size(), 2u);
+    EXPECT_TRUE(Contains(listBill.front(), "ZFH Im Grütacker, 8610 Uster"));
+    EXPECT_TRUE(Contains(listBill.front(), "211 111.200"));
+    const std::vector<std::string> listTotals =
+        PdfPages(QString::fromStdString(work.Path("totals.pdf")));
+    ASSERT_EQ(listTotals.size(), 1u);
+    EXPECT_TRUE(Contains(listTotals[0], "206'065.90"));
+    EXPECT_FALSE(QImage(QString::fromStdString(work.Path("shot.png"))).isNull());
+    EXPECT_FALSE(std::filesystem::exists(work.Path("x.pdf")));
+}
+
 } // namespace
 } // namespace tessaro

@@ -226,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Diese Version der Varnhold-SIA-Datei\nwird von dieser Programmversion "
                     "nicht unterstützt.\nDie Datei konnte nicht geöffnet werden."},
         CQuotedText{1047, ELanguage::German,
-                    "SIA-451-Dateien (*.01s)\t*.01S\tVarnhold-SIA-Dateien (*.VSIA)\t*.VSIA\t"
-                    "Alle SIA-Dateien (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t"},
+                    "Alle SIA-Dateien\t*.0?S;*.0??S;*.VSIA\t"
+                    "SIA-451-Dateien (*.01s)\t*.01S\tVarnhold-SIA-Dateien (*.VSIA)\t*.VSIA\t\t"},
         CQuotedText{1048, ELanguage::German, "SIA-451-Dateien (*.0%dS)\t*.0%dS\t\t"},
         CQuotedText{61699, ELanguage::German, "Änderungen in %1 speichern?"},
         CQuotedText{57344, ELanguage::German, "Tessaro"},

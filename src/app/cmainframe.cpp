@@ -107,7 +107,10 @@ CMainFrame::CMainFrame(CUserInteraction& ui, QSettings& settings, QWidget* pPare
         UpdateCaption();
         UpdateCommands();
     });
-    connect(&m_view, &CSIA451_View::StateChanged, this, &CMainFrame::UpdateCommands);
+    connect(&m_view, &CSIA451_View::StateChanged, this, [this] {
+        UpdateCaption();
+        UpdateCommands();
+    });
     connect(&m_view, &CSIA451_View::Loaded, this, &CMainFrame::AddRecentFile);
     setWindowIcon(CAppIcons::Application());
     resize(CScreenRoom::ForWindow(*this));
@@ -399,9 +402,14 @@ void CMainFrame::UpdatePricingStatus() {
 }
 
 void CMainFrame::UpdateCaption() {
-    // Without a tender the caption is the program's name alone.
+    // Without a tender the caption is the program's name alone. A tender
+    // whose files cannot be written says so from the start, not only when
+    // the first save fails after an afternoon of pricing.
     const QString strProgram = ResourceText(kIdApplicationTitle);
-    setWindowTitle(m_doc.Title().isEmpty() ? strProgram : m_doc.Title() + " - " + strProgram);
+    QString strTitle = m_doc.Title();
+    if (m_view.CanSave() && m_view.IsReadOnly())
+        strTitle += (strTitle.isEmpty() ? "" : " ") + ResourceText(kIdReadOnlyMark);
+    setWindowTitle(strTitle.isEmpty() ? strProgram : strTitle + " - " + strProgram);
 }
 
 namespace {
@@ -484,7 +492,7 @@ void CMainFrame::OpenRecentFile(const QString& strPath) {
     if (m_view.IsBusy())
         return;
     // The same road as File > Open: the save prompt first.
-    if (!m_doc.SaveModified(m_ui, [this] { m_view.SaveSiaFile(); }))
+    if (!m_view.SaveModified())
         return;
     // An entry that does not open any more (moved, deleted, damaged) leaves
     // the list; the user has been told why.
@@ -505,7 +513,7 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent) {
     // The window stays while a tender is read or written.
     if (m_view.IsBusy())
         pEvent->ignore();
-    else if (m_doc.SaveModified(m_ui, [this] { m_view.SaveSiaFile(); }))
+    else if (m_view.SaveModified())
         pEvent->accept();
     else
         pEvent->ignore();

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 
 namespace tessaro {
@@ -35,6 +36,18 @@ CUserInteraction::EAnswer CQtInteraction::AskYesNo(const std::string& strText) {
         m_pParent, QString::fromStdString(CResourceTable::Text(kIdApplicationTitle)),
         QString::fromStdString(strText), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return nButton == QMessageBox::Yes ? EAnswer::Yes : EAnswer::No;
+}
+
+CUserInteraction::EAnswer CQtInteraction::AskSaveAsOrCancel(const std::string& strText) {
+    QMessageBox box(QMessageBox::Question,
+                    QString::fromStdString(CResourceTable::Text(kIdApplicationTitle)),
+                    QString::fromStdString(strText), QMessageBox::Cancel, m_pParent);
+    QPushButton* pSaveAs = box.addButton(
+        QString::fromStdString(CResourceTable::Text(kIdSaveAsButton)), QMessageBox::AcceptRole);
+    box.setDefaultButton(pSaveAs);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == pSaveAs ? EAnswer::Yes : EAnswer::Cancel;
 }
 
 QStringList CQtInteraction::DialogFilters(const std::string& strFilter) {
@@ -74,6 +87,8 @@ std::optional<std::string> CQtInteraction::AskForFile(const CFileRequest& reques
     dialog.setAcceptMode(request.bForSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setNameFilters(DialogFilters(request.strFilter));
     dialog.setDefaultSuffix(QString::fromStdString(request.strDefaultExtension));
+    if (request.bForSaving && !request.bConfirmReplace)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.strInitialFolder.empty()) {
         // The base name of a tender: start in its folder.
         const QFileInfo info(QString::fromStdString(request.strInitialFolder));

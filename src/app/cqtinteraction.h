@@ -26,6 +26,8 @@ public:
     std::optional<std::string> AskForFile(const CFileRequest& request) override;
     EAnswer AskYesNoCancel(const std::string& strText) override;
     EAnswer AskYesNo(const std::string& strText) override;
+    // The buttons "Speichern unter..." and Cancel.
+    EAnswer AskSaveAsOrCancel(const std::string& strText) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 

@@ -7,9 +7,10 @@
 //   tessaro --print-totals-pdf OUT.pdf FILE
 //                                      prints the totals list of FILE into a PDF
 //
-// The batch forms show no window or dialog; messages go to stderr. Exit 0
-// done, 1 usage or refused file, 2 FILE could not be read, 3 the output
-// could not be written.
+// The batch forms show no window or dialog; messages go to stderr. They run
+// without a display, on Qt's offscreen platform, unless QT_QPA_PLATFORM
+// names another. Exit 0 done, 1 usage or refused file, 2 FILE could not be
+// read, 3 the output could not be written.
 
 #include "app/ctessaroapp.h"
 #include "res/cresourcetable.h"
@@ -22,10 +23,29 @@
 #include <QPrinter>
 
 #include <iostream>
+#include <string_view>
 
 using namespace tessaro;
 
+namespace {
+
+// Whether the first argument asks for one of the forms that show no window.
+bool IsBatchForm(int argc, char** argv) {
+    if (argc < 2)
+        return false;
+    const std::string_view strOption = argv[1];
+    return strOption == "--screenshot" || strOption == "--print-pdf" ||
+           strOption == "--print-totals-pdf";
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // Chosen before the application object connects to a display: a batch
+    // run from a script, a cron job or over ssh has none, and Qt would end
+    // the program when it finds none.
+    if (IsBatchForm(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CResourceTable::SetLanguage(
         CResourceTable::LanguageFromLocale(QLocale::system().name().toStdString()));

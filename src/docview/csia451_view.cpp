@@ -139,34 +139,32 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
         busy.Message(FormatResource(CResourceTable::Text(kIdOutOfMemory), {loaded.m_strFilePath}),
                      true);
     }
-    if (!result.bLoaded && loaded.m_mapPositions.empty()) {
+    if (!result.bLoaded) {
+        // Whatever part of it was read (a set whose second file is damaged,
+        // a file cut in the middle of a line) is let go: the tender on
+        // screen, with prices perhaps not yet saved, is worth more than half
+        // of another.
         RemoveHierarchyCopy(loaded.m_strHierarchyTemp);
         emit StateChanged();
         return false;
     }
 
-    // Something of the new tender was read: the old one is gone, and what
-    // is left of a failed load is not shown half.
+    // The new tender was read: the old one goes.
     RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
     // The steps name lines of the tender that goes now.
     m_grid.UndoStack().clear();
     m_store = std::move(loaded);
     m_findBar.Invalidate();
     m_doc.SetModifiedFlag(false);
-    if (result.bLoaded) {
-        busy.SetStage(500, 1000, ResourceText(kIdProgressRows));
-        m_grid.RebuildGrid();
-    } else {
-        CSiaReader::ClearStore(m_store);
-        m_grid.LayoutColumns();
-    }
+    busy.SetStage(500, 1000, ResourceText(kIdProgressRows));
+    m_grid.RebuildGrid();
+    UpdateReadOnly();
     // The caption follows the designation of the tender in the store.
     m_doc.SetTitle(QString::fromStdString(m_store.m_strProjectTitle));
     m_grid.RepaintAll();
     emit StateChanged();
-    if (result.bLoaded)
-        emit Loaded(strPath);
-    return result.bLoaded;
+    emit Loaded(strPath);
+    return true;
 }
 
 bool CSIA451_View::SaveSiaFile() {
@@ -187,22 +185,116 @@ bool CSIA451_View::SaveSiaFileAs() {
     request.strDefaultExtension = "01S";
     request.strInitialFolder = m_store.m_strFilePath;
     request.bForSaving = true;
-    const std::optional<std::string> strChosen = m_ui.AskForFile(request);
-    if (!strChosen)
-        return false;
+    // The dialog knows of the one file chosen; the set may replace more
+    // (NEW.02S, NEW.01E), and the question below names them all, once.
+    request.bConfirmReplace = false;
+    std::string strNewBase;
+    for (;;) {
+        const std::optional<std::string> strChosen = m_ui.AskForFile(request);
+        if (!strChosen)
+            return false;
+        strNewBase = NewSetBase(*strChosen);
+        const std::vector<std::string> listReplaced = FilesReplacedBySaveAs(strNewBase);
+        if (listReplaced.empty())
+            break;
+        std::string strNames;
+        for (const std::string& strFile : listReplaced)
+            strNames += (strNames.empty() ? "" : "\n") + FileNameOf(strFile);
+        const std::string strFolder =
+            QFileInfo(QString::fromStdString(listReplaced.front())).absolutePath().toStdString();
+        if (m_ui.AskYesNo(FormatResource(CResourceTable::Text(kIdSaveAsReplaces),
+                                         {strFolder, strNames})) == CUserInteraction::EAnswer::Yes)
+            break;
+        // No: the user picks another name, or cancels the dialog.
+        request.strInitialFolder = *strChosen;
+    }
     CBusyProgress busy(this, m_ui, ResourceText(kIdProgressSaving), m_nProgressDelayMs);
     CBusyScope scope(m_pBusy, busy, m_grid);
-    const CSiaSaveResult result = CSiaWriter(m_store, busy).SaveSiaFileAs(NewSetBase(*strChosen));
+    const CSiaSaveResult result = CSiaWriter(m_store, busy).SaveSiaFileAs(strNewBase);
     AfterSave(result);
     if (result.bSaved)
         emit Loaded(QString::fromStdString(m_store.m_strFilePath));
     return result.bSaved;
 }
 
+std::vector<std::string> CSIA451_View::FilesReplacedBySaveAs(const std::string& strNewBase) const {
+    // The names as the writer gives them: each file's extension as the file
+    // that was read spells it, and ".01E" for the hierarchy file.
+    std::vector<std::string> listOwn;
+    std::vector<std::string> listTargets;
+    for (int nFile = 1;; ++nFile) {
+        auto it = m_store.m_mapSetFiles.find(std::to_string(nFile));
+        if (it == m_store.m_mapSetFiles.end())
+            break;
+        const std::string strName = SiaSetFileName(it->second, nFile);
+        const std::string strRead = FindFileAnyCase(strName).value_or(strName);
+        listOwn.push_back(strRead);
+        listTargets.push_back(strNewBase + strRead.substr(strRead.rfind('.')));
+    }
+    if (m_store.m_bHierarchyLoaded && !m_store.m_strHierarchyFile.empty()) {
+        listOwn.push_back(m_store.m_strHierarchyFile);
+        listTargets.push_back(strNewBase + ".01E");
+    }
+    auto canonical = [](const std::string& strPath) {
+        return QFileInfo(QString::fromStdString(strPath)).canonicalFilePath();
+    };
+    std::vector<std::string> listExisting;
+    for (const std::string& strTarget : listTargets) {
+        // Whatever the letter case the name is found under.
+        const std::optional<std::string> strFound = FindFileAnyCase(strTarget);
+        if (!strFound)
+            continue;
+        for (const std::string& strOwn : listOwn)
+            if (canonical(*strFound) == canonical(strOwn))
+                return {};
+        listExisting.push_back(*strFound);
+    }
+    return listExisting;
+}
+
+bool CSIA451_View::SaveModified() {
+    return m_doc.SaveModified(m_ui, [this] { return SaveOrOfferSaveAs(); });
+}
+
+bool CSIA451_View::SaveOrOfferSaveAs() {
+    if (SaveSiaFile())
+        return true;
+    // A save the user cancelled at the dialog for a missing file of the set
+    // emptied the store: there is nothing left to save.
+    if (!CanSave())
+        return !m_doc.IsModified();
+    // Read-only files, files another program changed, a full disk: the
+    // prices are still only here, and Save As puts them somewhere else.
+    const std::string strQuestion = FormatResource(CResourceTable::Text(kIdSaveFailedOfferSaveAs),
+                                                   {m_doc.CleanTitle().toStdString()});
+    if (m_ui.AskSaveAsOrCancel(strQuestion) != CUserInteraction::EAnswer::Yes)
+        return false;
+    return SaveSiaFileAs();
+}
+
+void CSIA451_View::UpdateReadOnly() {
+    // A save writes a patched copy next to each file of the set and
+    // renames it over the file: the file must be writable, also by its
+    // mode (which the save checks even for an administrator), and so must
+    // its folder.
+    m_bReadOnly = false;
+    for (int nFile = 1;; ++nFile) {
+        auto it = m_store.m_mapSetFiles.find(std::to_string(nFile));
+        if (it == m_store.m_mapSetFiles.end())
+            break;
+        const std::string strName = SiaSetFileName(it->second, nFile);
+        const QFileInfo info(QString::fromStdString(FindFileAnyCase(strName).value_or(strName)));
+        if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner) ||
+            !QFileInfo(info.absolutePath()).isWritable())
+            m_bReadOnly = true;
+    }
+}
+
 void CSIA451_View::AfterSave(const CSiaSaveResult& result) {
     if (result.bSaved) {
         m_grid.UndoStack().setClean();
         m_doc.MarkSaved();
+        UpdateReadOnly();
     } else if (result.bCancelled) {
         // The store was emptied: no step may touch its lines any more.
         m_grid.UndoStack().clear();
@@ -298,7 +390,7 @@ void CSIA451_View::OnImportPrices() {
 void CSIA451_View::OnFileOpen() {
     if (IsBusy())
         return;
-    if (!m_doc.SaveModified(m_ui, [this] { SaveSiaFile(); }))
+    if (!SaveModified())
         return;
     CFileRequest request;
     request.strFilter = CResourceTable::Text(kIdOpenFilter);
@@ -325,11 +417,19 @@ void CSIA451_View::OnOpenHierarchyFile() {
 }
 
 void CSIA451_View::OnSendMail() {
+    // The mail carries the files as they are on disk: unsaved prices are
+    // saved first, when the user agrees, and the mail follows a save that
+    // went through (Save As included, after a save that failed).
+    if (m_doc.IsModified()) {
+        if (m_ui.AskYesNo(CResourceTable::Text(kIdMailSaveFirst)) != CUserInteraction::EAnswer::Yes)
+            return;
+        if (!SaveOrOfferSaveAs() || m_doc.IsModified() || !CanSendMail())
+            return;
+    }
     // An offer with open lines goes out only when the user says so; No
     // shows the first of them.
-    // (Unsaved prices are refused by the mail command before anything else.)
     const size_t nUnpriced = CTotals::Pricing(m_store).nUnpricedLines;
-    if (nUnpriced > 0 && !m_doc.IsModified()) {
+    if (nUnpriced > 0) {
         const std::string strQuestion =
             nUnpriced == 1 ? CResourceTable::Text(kIdUnpricedSendOne)
                            : FormatResource(CResourceTable::Text(kIdUnpricedSendMany),

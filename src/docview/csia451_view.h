@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -42,15 +44,32 @@ public:
     void SetSettings(QSettings* pSettings);
 
     // Loads the given file (any file of a set, or a packed file); true when
-    // the tender was loaded. When nothing of it could be read, the tender
-    // shown before stays as it was; when a part was read, the window is
-    // left empty. Either way the user has been told why.
+    // the tender was loaded. When it could not be loaded (not found, empty,
+    // damaged, cut short, a file of its set missing), the tender shown
+    // before stays as it was, its unsaved prices included; the user has been
+    // told why.
     bool ReadFile(const QString& strPath);
     // Writes the prices into the tender files; true when saved.
     bool SaveSiaFile();
     // Asks for a new name and writes the priced set under it; the window
-    // goes on with the new files. True when saved.
+    // goes on with the new files. Files the new set would replace are named
+    // in one question first; No goes back to the dialog. True when saved.
     bool SaveSiaFileAs();
+    // The save prompt, asked before the tender is closed or replaced: true
+    // when the action may go on (saved, nothing to save, or the user said
+    // No). A save that fails keeps the tender and offers Save As.
+    bool SaveModified();
+    // Saves, and after a save that failed offers Save As; true when the
+    // prices are on disk (or the save was cancelled with the store emptied,
+    // so that nothing is left to lose).
+    bool SaveOrOfferSaveAs();
+    // Whether the files of the tender cannot be written where they lie
+    // (read-only files or folder): a save would fail, Save As works.
+    bool IsReadOnly() const { return m_bReadOnly; }
+    // The files that exist already and that a Save As under strNewBase
+    // would replace: the new set's files and its hierarchy file. Empty when
+    // one of them is a file of the open tender (the save refuses those).
+    std::vector<std::string> FilesReplacedBySaveAs(const std::string& strNewBase) const;
 
     // The base name of the set a Save As writes when the user chose this
     // path in the dialog.
@@ -150,6 +169,8 @@ signals:
 private:
     // The modified flag and the undo stack after a save or Save As.
     void AfterSave(const CSiaSaveResult& result);
+    // Whether the tender's files can be written, after a load or a save.
+    void UpdateReadOnly();
 
     CTessaroDoc& m_doc;
     CUserInteraction& m_ui;
@@ -160,6 +181,7 @@ private:
     CXdgEmailTransport m_mailTransport;
     // The progress of the long work that runs, or null.
     CBusyProgress* m_pBusy = nullptr;
+    bool m_bReadOnly = false;
 };
 
 } // namespace tessaro

@@ -38,7 +38,7 @@ void CTessaroDoc::MarkSaved() {
     SetModifiedFlag(false);
 }
 
-bool CTessaroDoc::SaveModified(CUserInteraction& ui, const std::function<void()>& fnSave) {
+bool CTessaroDoc::SaveModified(CUserInteraction& ui, const std::function<bool()>& fnSave) {
     if (!m_bModified)
         return true;
     const std::string strText =
@@ -49,8 +49,7 @@ bool CTessaroDoc::SaveModified(CUserInteraction& ui, const std::function<void()>
     case CUserInteraction::EAnswer::No:
         return true;
     case CUserInteraction::EAnswer::Yes:
-        fnSave();
-        return true;
+        return fnSave();
     }
     return false;
 }

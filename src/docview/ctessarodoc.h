@@ -29,9 +29,10 @@ public:
     QString CleanTitle() const;
 
     // Asked before the document is closed or replaced: "may the action go
-    // on?" Yes saves through fnSave (whatever its outcome), No goes on
-    // without saving, Cancel stops the action.
-    bool SaveModified(CUserInteraction& ui, const std::function<void()>& fnSave);
+    // on?" Yes saves through fnSave and goes on only when it saved (a save
+    // that failed must not lose the prices), No goes on without saving,
+    // Cancel stops the action.
+    bool SaveModified(CUserInteraction& ui, const std::function<bool()>& fnSave);
 
 signals:
     void TitleChanged();

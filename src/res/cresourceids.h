@@ -105,6 +105,13 @@
     /* A command of the window that failed with an exception. */              \
     X(kIdCommandFailed, 1181)                                                  \
     X(kIdCommandOutOfMemory, 1182)                                             \
+    /* The window: a tender that cannot be saved where it lies, Save As over \
+       existing files, saving before a mail. */                                \
+    X(kIdReadOnlyMark, 1230)                                                   \
+    X(kIdSaveFailedOfferSaveAs, 1231)                                          \
+    X(kIdSaveAsButton, 1232)                                                   \
+    X(kIdSaveAsReplaces, 1233)                                                 \
+    X(kIdMailSaveFirst, 1234)                                                  \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \

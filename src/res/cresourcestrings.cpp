@@ -8,7 +8,7 @@
 // the filters keep their tab separators, which the file dialogs split on.
 //
 // Rows are sorted by id (checked at compile time) so that a lookup is a
-// binary search. Ids 1102 to 1199 are reserved for further texts of our own.
+// binary search. Ids 1102 to 1399 are reserved for further texts of our own.
 
 #include "res/cresourcetable.h"
 
@@ -157,14 +157,16 @@ constexpr CStringRow kStrings[] = {
     {1046, "Seite", "Page", "Pagina"},
 
     // File dialog filters: description and pattern pairs, tab separated and
-    // ended by an empty pair.
+    // ended by an empty pair. The first filter of the open dialog is the one
+    // it starts with: every file a tender can be opened from, any file of a
+    // set (.01S to .099S) and a packed file.
     {1047,
-     "SIA-451-Dateien (*.01s)\t*.01S\tVarnhold-SIA-Dateien (*.VSIA)\t*.VSIA\t"
-     "Alle SIA-Dateien (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t",
-     "Fichiers SIA-451 (*.01s)\t*.01S\tFichiers SIA Varnhold (*.VSIA)\t*.VSIA\t"
-     "Tous les fichiers SIA (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t",
-     "File SIA-451 (*.01s)\t*.01S\tFile SIA Varnhold (*.VSIA)\t*.VSIA\t"
-     "Tutti i file SIA (*.01s, *.VSIA)\t*.01S;*.VSIA\t\t"},
+     "Alle SIA-Dateien\t*.0?S;*.0??S;*.VSIA\t"
+     "SIA-451-Dateien (*.01s)\t*.01S\tVarnhold-SIA-Dateien (*.VSIA)\t*.VSIA\t\t",
+     "Tous les fichiers SIA\t*.0?S;*.0??S;*.VSIA\t"
+     "Fichiers SIA-451 (*.01s)\t*.01S\tFichiers SIA Varnhold (*.VSIA)\t*.VSIA\t\t",
+     "Tutti i file SIA\t*.0?S;*.0??S;*.VSIA\t"
+     "File SIA-451 (*.01s)\t*.01S\tFile SIA Varnhold (*.VSIA)\t*.VSIA\t\t"},
     {1048, "SIA-451-Dateien (*.0%dS)\t*.0%dS\t\t",
      "Fichiers SIA-451 (*.0%dS)\t*.0%dS\t\t",
      "File SIA-451 (*.0%dS)\t*.0%dS\t\t"},
@@ -322,6 +324,23 @@ constexpr CStringRow kStrings[] = {
      "La commande « %s » a échoué (%s).\nL'appel d'offres et ses prix non encore enregistrés restent tels qu'ils étaient.",
      "Il comando «%s» non è riuscito (%s).\nIl capitolato e i suoi prezzi non ancora salvati restano come erano."},
     {1182, "zu wenig Arbeitsspeicher", "mémoire insuffisante", "memoria insufficiente"},
+
+    // The window: the caption's mark of a tender whose files cannot be
+    // written; a save that failed before the tender is closed or replaced
+    // (%s the tender), and the button that goes on with Save As; a Save As
+    // that replaces existing files (%s the folder, then the files, one a
+    // line); saving before a mail.
+    {1230, "[schreibgeschützt]", "[lecture seule]", "[sola lettura]"},
+    {1231, "Die Änderungen in %s wurden nicht gespeichert. Unter einem anderen Namen oder in einem anderen Ordner speichern?",
+     "Les modifications de %s n'ont pas été enregistrées. Les enregistrer sous un autre nom ou dans un autre dossier ?",
+     "Le modifiche di %s non sono state salvate. Salvarle con un altro nome o in un'altra cartella?"},
+    {1232, "Speichern &unter...", "Enregistrer &sous...", "Salva &con nome..."},
+    {1233, "In %s gibt es diese Dateien schon; sie werden ersetzt:\n%s\nErsetzen?",
+     "Ces fichiers existent déjà dans %s et seront remplacés :\n%s\nLes remplacer ?",
+     "Questi file esistono già in %s e saranno sostituiti:\n%s\nSostituirli?"},
+    {1234, "Die Preise sind noch nicht gespeichert, und die E-Mail nimmt die Dateien, wie sie gespeichert sind. Jetzt speichern und dann die E-Mail erstellen?",
+     "Les prix ne sont pas encore enregistrés, et le courriel emporte les fichiers tels qu'ils sont enregistrés. Enregistrer maintenant, puis créer le courriel ?",
+     "I prezzi non sono ancora salvati, e l'e-mail porta i file così come sono salvati. Salvare ora e poi creare l'e-mail?"},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},

@@ -23,6 +23,10 @@ struct CFileRequest {
     bool bMustExist = true;
     // A Save dialog: the name may be new, and replacing a file is asked.
     bool bForSaving = false;
+    // False: a Save dialog does not ask about replacing the chosen file,
+    // because the caller asks itself, naming every file it will replace
+    // (a Save As writes a whole set of them).
+    bool bConfirmReplace = true;
 };
 
 class CUserInteraction {
@@ -39,6 +43,14 @@ public:
     // question is made, the Yes/No/Cancel one is asked, Cancel meaning No.
     virtual EAnswer AskYesNo(const std::string& strText) {
         return AskYesNoCancel(strText) == EAnswer::Yes ? EAnswer::Yes : EAnswer::No;
+    }
+
+    // After a save that failed, before the tender is closed or replaced:
+    // Yes runs Save As, Cancel keeps the tender as it is. The window shows
+    // the two as buttons; where that is not made, a Yes/No question is
+    // asked, No meaning Cancel.
+    virtual EAnswer AskSaveAsOrCancel(const std::string& strText) {
+        return AskYesNo(strText) == EAnswer::Yes ? EAnswer::Yes : EAnswer::Cancel;
     }
 
     // An Open (or Save) dialog; the chosen path, or nothing when the user
@@ -83,6 +95,9 @@ public:
         return m_inner.AskYesNoCancel(strText);
     }
     EAnswer AskYesNo(const std::string& strText) override { return m_inner.AskYesNo(strText); }
+    EAnswer AskSaveAsOrCancel(const std::string& strText) override {
+        return m_inner.AskSaveAsOrCancel(strText);
+    }
     std::optional<std::string> AskForFile(const CFileRequest& request) override {
         return m_inner.AskForFile(request);
     }
