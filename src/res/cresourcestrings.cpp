@@ -317,6 +317,9 @@ constexpr CStringRow kStrings[] = {
      "%s nouveaux prix, %s prix modifiés, %s sans correspondance, %s conflits",
      "%s nuovi prezzi, %s prezzi modificati, %s senza corrispondenza, %s conflitti"},
     {1168, "Position %s in %s", "position %s dans %s", "posizione %s in %s"},
+    {1170, "%s wird gerade von einem anderen Programm gespeichert. Es wurde nichts gespeichert; bitte versuchen Sie es in einem Augenblick noch einmal.",
+     "%s est en train d'être enregistré par un autre programme. Rien n'a été enregistré ; veuillez réessayer dans un instant.",
+     "%s è in corso di salvataggio da parte di un altro programma. Non è stato salvato nulla; riprovare tra un momento."},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},

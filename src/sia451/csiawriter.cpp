@@ -7,6 +7,7 @@
 #include "sia451/csiafiles.h"
 #include "sia451/csiarecord.h"
 #include "platform/cplatformfile.h"
+#include "platform/cplatformlock.h"
 #include "platform/cplatformpath.h"
 #include "platform/cplatformreplace.h"
 
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
-#include <unistd.h>
 
 namespace tessaro {
 
@@ -86,9 +86,8 @@ bool WriteAll(int nFd, const std::string& strBytes, const std::function<bool()>&
     while (nDone < strBytes.size()) {
         if (!fnMayWrite())
             return false;
-        ssize_t nWritten = ::write(nFd, strBytes.data() + nDone, strBytes.size() - nDone);
-        if (nWritten < 0 && errno == EINTR)
-            continue;
+        const long long nWritten =
+            WriteToFd(nFd, strBytes.data() + nDone, strBytes.size() - nDone);
         if (nWritten <= 0)
             return false;
         nDone += static_cast<size_t>(nWritten);
@@ -127,7 +126,7 @@ std::string FormatPriceField(double dPrice) {
 }
 
 CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui)
-    : m_store(store), m_ui(ui, m_listMessages) {}
+    : m_store(store), m_ui(ui, m_listMessages), m_nLockWaitMilliseconds(kSaveLockWaitMilliseconds) {}
 
 CSiaSaveResult CSiaWriter::SaveSiaFile() {
     return Save(nullptr);
@@ -153,8 +152,29 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     if (!FindFiles(listFiles, result) || !CollectPrices(listFiles))
         return finish(false);
     const bool bSaveAs = pNewBase != nullptr;
+
+    // The set is locked from the check of its files to the last replace:
+    // another save of it, by this program or another, cannot come between
+    // the check and the replaces. The lock and the marker lie beside file 1
+    // of the set written. A Save As resolves the new folder once, here, and
+    // writes there: a link swapped in after the check below does not move
+    // the files written away from the files checked.
+    const std::string strTargetBase =
+        ResolvedSetBase(bSaveAs ? *pNewBase : m_store.m_mapSetFiles.at("1"));
+    CFileLock lock;
+    if (!lock.Acquire(SaveLockPath(strTargetBase), m_nLockWaitMilliseconds)) {
+        const std::string strFile1 =
+            bSaveAs ? strTargetBase + listFiles.front().strPath.substr(
+                                          listFiles.front().strPath.rfind('.'))
+                    : listFiles.front().strPath;
+        m_ui.Message(errno == EWOULDBLOCK
+                         ? FormatResource(CResourceTable::Text(kIdSaveBusy), {strFile1})
+                         : CResourceTable::Text(kIdSaveFailed),
+                     false);
+        return finish(false);
+    }
     std::string strHierarchyTarget;
-    if (bSaveAs && !NameTargets(*pNewBase, listFiles, strHierarchyTarget))
+    if (bSaveAs && !NameTargets(strTargetBase, listFiles, strHierarchyTarget))
         return finish(false);
 
     // Progress in steps: each file is read and checked, then copied.
@@ -186,10 +206,9 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
 
     // An earlier save that stopped between two replaces left copies: this
     // one writes every file anew.
-    const std::string strTargetBase = bSaveAs ? *pNewBase : m_store.m_mapSetFiles.at("1");
     const bool bMarked = listFiles.size() + (strHierarchyTarget.empty() ? 0 : 1) > 1;
     if (bMarked)
-        DiscardInterruptedSave(SaveMarkerPath(strTargetBase));
+        DiscardInterruptedSave(strTargetBase);
 
     // Every copy on disk before the first original is replaced: a full disk
     // or a failing device at any file leaves the whole set as it was.
@@ -286,7 +305,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         for (size_t i = 0; i < listFiles.size(); ++i)
             TakeSavedFile(listFiles[i], listCopies[i], listPadded);
         for (auto& [strFile, strBase] : m_store.m_mapSetFiles)
-            strBase = *pNewBase;
+            strBase = strTargetBase;
         m_store.m_strFilePath = listCopies.front().strTarget;
         m_store.m_strFileName = FileNameOf(m_store.m_strFilePath);
     }
@@ -536,7 +555,7 @@ bool CSiaWriter::WriteCopy(int nFile, const std::string& strTarget, const std::s
         bOk = MayRun(ESaveStep::Chown, nFile) && CopyOwner(nFd, strTarget);
     bOk = bOk && MayRun(ESaveStep::Sync, nFile) && SyncFd(nFd);
     const bool bMayClose = MayRun(ESaveStep::Close, nFile);
-    bOk = (::close(nFd) == 0) && bMayClose && bOk;
+    bOk = CloseFd(nFd) && bMayClose && bOk;
     return bOk;
 }
 
