@@ -972,8 +972,8 @@ public:
     }
     // Starts the tool in the work folder without waiting for it.
     std::unique_ptr<CCliProcess> Start(const std::vector<std::string>& listArgs) const {
-        return std::make_unique<CCliProcess>(listArgs, Work(),
-                                             std::vector<std::string>{"TMPDIR=" + Scratch().string()});
+        return std::make_unique<CCliProcess>(
+            listArgs, Work(), std::vector<std::string>{"TMPDIR=" + Scratch().string()});
     }
 
 private:
@@ -2229,10 +2229,10 @@ TEST_P(CliConcurrentSaves, EndWithBothSavedOrOneRefused) {
         mapOriginal[strName] = ReadBytes(workspace.Work() / strName);
     }
     const std::string strLast = "31" + std::to_string(nFiles);
-    const std::vector<std::string> listA{"price", "set.01S", "--set", "311 111.100=11",
-                                         "--set", strLast + " 111.100=12"};
-    const std::vector<std::string> listB{"price", "set.01S", "--set", "311 112.100=21",
-                                         "--set", strLast + " 112.100=22"};
+    const std::vector<std::string> listA{"price",          "set.01S", "--set",
+                                         "311 111.100=11", "--set",   strLast + " 111.100=12"};
+    const std::vector<std::string> listB{"price",          "set.01S", "--set",
+                                         "311 112.100=21", "--set",   strLast + " 112.100=22"};
     auto restore = [&] {
         for (const fs::directory_entry& entry : fs::directory_iterator(workspace.Work()))
             fs::remove(entry.path());

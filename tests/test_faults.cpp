@@ -659,8 +659,8 @@ TEST_F(FaultSave, AMarkerIsFollowedOnlyForTheFilesOfItsOwnSetInItsFolder) {
         SCOPED_TRACE(strTarget);
         WriteFile(strTarget, "not to be touched");
         WriteFile(strTarget + ".tessaro-abcdef", Old1());
-        std::ofstream(m_strFolder + "/set.tessaro-save")
-            << strTarget + ".tessaro-abcdef" << "\t" << strTarget << "\n";
+        std::ofstream(m_strFolder + "/set.tessaro-save") << strTarget + ".tessaro-abcdef"
+                                                         << "\t" << strTarget << "\n";
         ASSERT_TRUE(Load());
         EXPECT_EQ(ReadBytes(strTarget), "not to be touched");
         EXPECT_TRUE(ReadBytes(strTarget + ".tessaro-abcdef") == Old1());

@@ -1,11 +1,11 @@
 #include "ctestsupport.h"
 #include "packing/chierarchyfile.h"
 #include "packing/ctenderloader.h"
+#include "platform/cplatformpath.h"
 #include "res/cresourcetable.h"
 #include "sia451/csavemarker.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
-#include "platform/cplatformpath.h"
 
 #include <chrono>
 #include <cmath>

@@ -37,7 +37,8 @@ int OpenLockFile(const std::string& strPath) {
 
 // Whether strPath still names the file open at nFd.
 bool NamesFile(const std::string& strPath, int nFd) {
-    struct stat open {}, named {};
+    struct stat open {
+    }, named{};
     return ::fstat(nFd, &open) == 0 && ::lstat(strPath.c_str(), &named) == 0 &&
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
@@ -46,7 +47,8 @@ bool NamesFile(const std::string& strPath, int nFd) {
 
 bool CFileLock::Acquire(const std::string& strPath, int nWaitMilliseconds) {
     Release();
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nWaitMilliseconds);
+    const auto tEnd =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(nWaitMilliseconds);
     for (;;) {
         const int nFd = OpenLockFile(strPath);
         if (nFd < 0)

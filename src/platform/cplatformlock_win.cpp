@@ -56,7 +56,8 @@ bool NamesFile(const std::string& strPath, HANDLE hFile) {
 
 bool CFileLock::Acquire(const std::string& strPath, int nWaitMilliseconds) {
     Release();
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nWaitMilliseconds);
+    const auto tEnd =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(nWaitMilliseconds);
     auto waitMore = [&tEnd] {
         if (std::chrono::steady_clock::now() >= tEnd)
             return false;

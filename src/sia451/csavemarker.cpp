@@ -69,8 +69,7 @@ bool IsCopyOf(const std::string& strCopy, const std::string& strTarget) {
     std::string strPrefix = Utf8Of(target.filename()) + kSaveCopySuffix;
     if (strPrefix.size() + kSaveCopyRandom > kLongestName)
         strPrefix = kSaveCopySuffix;
-    return strName.size() == strPrefix.size() + kSaveCopyRandom &&
-           strName.starts_with(strPrefix) &&
+    return strName.size() == strPrefix.size() + kSaveCopyRandom && strName.starts_with(strPrefix) &&
            strName.find_first_of("/\\", strPrefix.size()) == std::string::npos;
 }
 
@@ -137,8 +136,8 @@ bool WriteSaveMarker(const std::string& strMarker,
     const int nFd = CreateOrTruncate(strMarker, 0600);
     if (nFd < 0)
         return false;
-    bool bOk = WriteToFd(nFd, strText.data(), strText.size()) ==
-               static_cast<long long>(strText.size());
+    bool bOk =
+        WriteToFd(nFd, strText.data(), strText.size()) == static_cast<long long>(strText.size());
     bOk = SyncFd(nFd) && bOk;
     bOk = CloseFd(nFd) && bOk;
     // The marker's name must be on disk before the first replace.

@@ -1,10 +1,10 @@
 #include "sia451/csiareader.h"
 
+#include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csavemarker.h"
 #include "sia451/csiafiles.h"
-#include "platform/cplatformpath.h"
 
 #include <climits>
 #include <cmath>

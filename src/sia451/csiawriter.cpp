@@ -1,15 +1,15 @@
 #include "sia451/csiawriter.h"
 
+#include "platform/cplatformfile.h"
+#include "platform/cplatformlock.h"
+#include "platform/cplatformpath.h"
+#include "platform/cplatformreplace.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "sia451/csavemarker.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiarecord.h"
-#include "platform/cplatformfile.h"
-#include "platform/cplatformlock.h"
-#include "platform/cplatformpath.h"
-#include "platform/cplatformreplace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,8 +86,7 @@ bool WriteAll(int nFd, const std::string& strBytes, const std::function<bool()>&
     while (nDone < strBytes.size()) {
         if (!fnMayWrite())
             return false;
-        const long long nWritten =
-            WriteToFd(nFd, strBytes.data() + nDone, strBytes.size() - nDone);
+        const long long nWritten = WriteToFd(nFd, strBytes.data() + nDone, strBytes.size() - nDone);
         if (nWritten <= 0)
             return false;
         nDone += static_cast<size_t>(nWritten);
@@ -126,7 +125,8 @@ std::string FormatPriceField(double dPrice) {
 }
 
 CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui)
-    : m_store(store), m_ui(ui, m_listMessages), m_nLockWaitMilliseconds(kSaveLockWaitMilliseconds) {}
+    : m_store(store), m_ui(ui, m_listMessages), m_nLockWaitMilliseconds(kSaveLockWaitMilliseconds) {
+}
 
 CSiaSaveResult CSiaWriter::SaveSiaFile() {
     return Save(nullptr);
@@ -164,8 +164,8 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     CFileLock lock;
     if (!lock.Acquire(SaveLockPath(strTargetBase), m_nLockWaitMilliseconds)) {
         const std::string strFile1 =
-            bSaveAs ? strTargetBase + listFiles.front().strPath.substr(
-                                          listFiles.front().strPath.rfind('.'))
+            bSaveAs ? strTargetBase +
+                          listFiles.front().strPath.substr(listFiles.front().strPath.rfind('.'))
                     : listFiles.front().strPath;
         m_ui.Message(errno == EWOULDBLOCK
                          ? FormatResource(CResourceTable::Text(kIdSaveBusy), {strFile1})
