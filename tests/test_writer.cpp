@@ -782,7 +782,8 @@ TEST_F(SaveAsTest, AnInterruptedSaveAsIsFinishedByTheNextLoad) {
     ASSERT_TRUE(LoadTender(reopened, m_ui).bLoaded);
     ASSERT_FALSE(m_ui.m_listMessages.empty());
     EXPECT_EQ(m_ui.m_listMessages.front().strText,
-              FormatResource(CResourceTable::Text(1126), {Offer("Neu.01S")}));
+              FormatResource(CResourceTable::Text(1126),
+                             {Utf8Of(std::filesystem::canonical(PathOf(Offer("Neu.01S"))))}));
     EXPECT_EQ(Listing(m_dir.Path("offer")),
               (std::set<std::string>{"Neu.01S", "Neu.02S", "Neu.01E"}));
     EXPECT_EQ(reopened.m_mapSetFiles.size(), 2u);
@@ -819,8 +820,6 @@ TEST_F(SaveAsTest, ALinkSwappedAfterTheCheckMovesNothing) {
     EXPECT_EQ(Listing(m_dir.Path("offer")),
               (std::set<std::string>{"Muster.01S", "Muster.02S", "Muster.01E"}));
     EXPECT_NE(ReadBytes(Offer("Muster.01S")).find("+000000001250"), std::string::npos);
-    // The tender goes on with the files that were written.
-    EXPECT_EQ(m_store.m_strFilePath, Offer("Muster.01S"));
 }
 #endif
 

@@ -94,6 +94,15 @@ bool WriteAll(int nFd, const std::string& strBytes, const std::function<bool()>&
     return true;
 }
 
+// A path under the resolved base of a Save As, spelt as the user gave the
+// new base, for messages and for the names the tender goes on with.
+std::string AsGiven(const std::string& strPath, const std::string& strResolvedBase,
+                    const std::string& strGivenBase) {
+    if (!strPath.starts_with(strResolvedBase))
+        return strPath;
+    return strGivenBase + strPath.substr(strResolvedBase.size());
+}
+
 // Makes the renames in the folders of the files last: a crash right after
 // the save must not bring back the old names' contents. A folder that
 // cannot be synced leaves the save as done; the files themselves are.
@@ -164,9 +173,9 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     CFileLock lock;
     if (!lock.Acquire(SaveLockPath(strTargetBase), m_nLockWaitMilliseconds)) {
         const std::string strFile1 =
-            bSaveAs ? strTargetBase +
-                          listFiles.front().strPath.substr(listFiles.front().strPath.rfind('.'))
-                    : listFiles.front().strPath;
+            bSaveAs
+                ? *pNewBase + listFiles.front().strPath.substr(listFiles.front().strPath.rfind('.'))
+                : listFiles.front().strPath;
         m_ui.Message(errno == EWOULDBLOCK
                          ? FormatResource(CResourceTable::Text(kIdSaveBusy), {strFile1})
                          : CResourceTable::Text(kIdSaveFailed),
@@ -174,7 +183,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         return finish(false);
     }
     std::string strHierarchyTarget;
-    if (bSaveAs && !NameTargets(strTargetBase, listFiles, strHierarchyTarget))
+    if (bSaveAs && !NameTargets(strTargetBase, *pNewBase, listFiles, strHierarchyTarget))
         return finish(false);
 
     // Progress in steps: each file is read and checked, then copied.
@@ -218,8 +227,11 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
             if (!copy.strTemp.empty())
                 RemoveFile(copy.strTemp);
     };
+    // The lock goes before a message is shown: the user may take a while to
+    // read it, and another save of the set need not wait for that.
     auto failed = [&] {
         removeCopies();
+        lock.Release();
         m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
         return finish(false);
     };
@@ -288,10 +300,12 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
                 if (!strMarker.empty())
                     RemoveFile(strMarker);
             }
+            lock.Release();
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
             return finish(false);
         }
-        result.listFiles.push_back(bSaveAs ? copy.strTarget : listFiles[i].strPath);
+        result.listFiles.push_back(bSaveAs ? AsGiven(copy.strTarget, strTargetBase, *pNewBase)
+                                           : listFiles[i].strPath);
         // The replaced files of a set saved in place are the tender's from
         // now on; a Save As switches the store only when every file is there.
         if (!bSaveAs)
@@ -300,13 +314,16 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     SyncFolders(listCopies);
     if (!strMarker.empty())
         RemoveFile(strMarker);
+    lock.Release();
 
     if (bSaveAs) {
         for (size_t i = 0; i < listFiles.size(); ++i)
             TakeSavedFile(listFiles[i], listCopies[i], listPadded);
         for (auto& [strFile, strBase] : m_store.m_mapSetFiles)
-            strBase = strTargetBase;
-        m_store.m_strFilePath = listCopies.front().strTarget;
+            strBase = *pNewBase;
+        m_store.m_strFilePath = AsGiven(listCopies.front().strTarget, strTargetBase, *pNewBase);
+        if (!strHierarchyTarget.empty())
+            m_store.m_strHierarchyFile = AsGiven(strHierarchyTarget, strTargetBase, *pNewBase);
         m_store.m_strFileName = FileNameOf(m_store.m_strFilePath);
     }
 
@@ -339,8 +356,8 @@ void CSiaWriter::TakeSavedFile(const CSetFile& file, const CCopy& copy,
         m_store.m_mapFileStamps.erase(file.nFile);
 }
 
-bool CSiaWriter::NameTargets(const std::string& strNewBase, std::vector<CSetFile>& listFiles,
-                             std::string& strHierarchyTarget) {
+bool CSiaWriter::NameTargets(const std::string& strNewBase, const std::string& strGivenBase,
+                             std::vector<CSetFile>& listFiles, std::string& strHierarchyTarget) {
     namespace fs = std::filesystem;
     auto sameFile = [](const std::string& strA, const std::string& strB) {
         std::error_code ec;
@@ -385,7 +402,8 @@ bool CSiaWriter::NameTargets(const std::string& strNewBase, std::vector<CSetFile
         listStrangers.push_back(strNewBase + ".01E");
     for (const std::string& strStranger : listStrangers) {
         if (std::optional<std::string> strFound = FindFileAnyCase(strStranger)) {
-            m_ui.Message(FormatResource(CResourceTable::Text(kIdSaveAsOtherSet), {*strFound}),
+            m_ui.Message(FormatResource(CResourceTable::Text(kIdSaveAsOtherSet),
+                                        {AsGiven(*strFound, strNewBase, strGivenBase)}),
                          true);
             return false;
         }

@@ -99,10 +99,11 @@ private:
     };
 
     CSiaSaveResult Save(const std::string* pNewBase);
-    // The new names of a Save As, checked; false (the user told) when one
-    // may not be written.
-    bool NameTargets(const std::string& strNewBase, std::vector<CSetFile>& listFiles,
-                     std::string& strHierarchyTarget);
+    // The new names of a Save As under strNewBase (its folder resolved),
+    // checked; false (the user told, naming files as strGivenBase spells
+    // them) when one may not be written.
+    bool NameTargets(const std::string& strNewBase, const std::string& strGivenBase,
+                     std::vector<CSetFile>& listFiles, std::string& strHierarchyTarget);
 
     bool FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& result);
     bool CollectPrices(std::vector<CSetFile>& listFiles);
