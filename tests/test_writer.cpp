@@ -1,6 +1,7 @@
 #include "ctestsupport.h"
 #include "packing/chierarchyfile.h"
 #include "packing/ctenderloader.h"
+#include "platform/cplatformlock.h"
 #include "platform/cplatformpath.h"
 #include "res/cresourcetable.h"
 #include "sia451/csavemarker.h"
@@ -864,6 +865,27 @@ TEST(WriterNames, TheLongestNamesOfASetOfTwoFilesSave) {
         EXPECT_EQ(Listing(dir.Path("")), setNames);
         EXPECT_EQ(reloaded.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 7.75);
     }
+}
+
+// The lock of a set, as two saves see it: the second is refused while the
+// first holds it, also in the same process, and takes it once it is let
+// go; the lock file goes with the last holder.
+TEST(SaveLock, OneHolderAtATime) {
+    CTempDir dir;
+    const std::string strLock = SaveLockPath(ResolvedSetBase(dir.Path("set")));
+    CFileLock first, second;
+    ASSERT_TRUE(first.Acquire(strLock, 0));
+    EXPECT_TRUE(std::filesystem::exists(PathOf(strLock)));
+    errno = 0;
+    EXPECT_FALSE(second.Acquire(strLock, 30));
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    EXPECT_FALSE(second.IsHeld());
+    first.Release();
+    EXPECT_FALSE(std::filesystem::exists(PathOf(strLock)));
+    ASSERT_TRUE(second.Acquire(strLock, 0));
+    EXPECT_FALSE(first.Acquire(strLock, 0));
+    second.Release();
+    EXPECT_EQ(Listing(dir.Path("")), std::set<std::string>{});
 }
 
 } // namespace
