@@ -2,9 +2,9 @@
 #include "packing/cbzip2stream.h"
 #include "packing/chierarchyreader.h"
 #include "packing/ctenderloader.h"
+#include "platform/cplatformfolder.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiareader.h"
-#include "platform/cplatformfolder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 
 #include "packing/cbzip2stream.h"
 #include "packing/ctempfolder.h"
-#include "res/cresourceids.h"
-#include "res/cresourcetable.h"
-#include "sia451/csiafiles.h"
 #include "platform/cplatformfolder.h"
 #include "platform/cplatformpath.h"
 #include "platform/cplatformreplace.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
+#include "sia451/csiafiles.h"
 
 #include <filesystem>
 #include <optional>

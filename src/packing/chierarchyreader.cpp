@@ -1,11 +1,11 @@
 #include "packing/chierarchyreader.h"
 
 #include "packing/chierarchyfile.h"
+#include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
-#include "platform/cplatformpath.h"
 
 #include <filesystem>
 #include <fstream>

@@ -3,12 +3,12 @@
 #include "packing/cbzip2stream.h"
 #include "packing/chierarchyfile.h"
 #include "packing/ctempfolder.h"
-#include "res/cresourceids.h"
-#include "res/cresourcetable.h"
-#include "sia451/csiafiles.h"
 #include "platform/cplatformfile.h"
 #include "platform/cplatformpath.h"
 #include "platform/cplatformreplace.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
+#include "sia451/csiafiles.h"
 
 #include <cerrno>
 #include <cstring>
