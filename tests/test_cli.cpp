@@ -20,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -78,16 +79,27 @@ bool IsLocaleVariable(const std::string& strEntry) {
     return false;
 }
 
-// Runs tessaro-cli in the folder cwd. The child gets this process's
-// environment without the variables that choose the language (so German is
-// the default unless listEnv sets one) and with HOME in a throwaway folder.
-CRunResult RunCli(const std::vector<std::string>& listArgs, const fs::path& cwd,
-                  const std::vector<std::string>& listEnv = {}) {
-    CRunResult result;
-    CTempDir capture;
-    const fs::path pathOut = capture.Path() / "stdout";
-    const fs::path pathErr = capture.Path() / "stderr";
-    const fs::path pathHome = capture.Path() / "home";
+// tessaro-cli started in the folder cwd, and not waited for yet. The child
+// gets this process's environment without the variables that choose the
+// language (so German is the default unless listEnv sets one) and with HOME
+// in a throwaway folder.
+class CCliProcess {
+public:
+    CCliProcess(const std::vector<std::string>& listArgs, const fs::path& cwd,
+                const std::vector<std::string>& listEnv = {});
+    // Waits for it to end: its status and what it wrote.
+    CRunResult Finish();
+
+private:
+    CTempDir m_capture;
+    pid_t m_pid = -1;
+};
+
+CCliProcess::CCliProcess(const std::vector<std::string>& listArgs, const fs::path& cwd,
+                         const std::vector<std::string>& listEnv) {
+    const fs::path pathOut = m_capture.Path() / "stdout";
+    const fs::path pathErr = m_capture.Path() / "stderr";
+    const fs::path pathHome = m_capture.Path() / "home";
     fs::create_directories(pathHome);
 
     std::vector<std::string> listArgv{TESSARO_CLI};
@@ -132,19 +144,33 @@ CRunResult RunCli(const std::vector<std::string>& listArgs, const fs::path& cwd,
     posix_spawn_file_actions_destroy(&actions);
     if (nSpawn != 0) {
         ADD_FAILURE() << "cannot start " << TESSARO_CLI << ": error " << nSpawn;
-        return result;
+        return;
     }
+    m_pid = pid;
+}
+
+CRunResult CCliProcess::Finish() {
+    CRunResult result;
+    if (m_pid < 0)
+        return result;
     int nWait = 0;
-    while (::waitpid(pid, &nWait, 0) < 0) {
+    while (::waitpid(m_pid, &nWait, 0) < 0) {
         if (errno != EINTR) {
             ADD_FAILURE() << "waitpid failed";
             return result;
         }
     }
+    m_pid = -1;
     result.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : 128 + WTERMSIG(nWait);
-    result.strOut = ReadBytes(pathOut);
-    result.strErr = ReadBytes(pathErr);
+    result.strOut = ReadBytes(m_capture.Path() / "stdout");
+    result.strErr = ReadBytes(m_capture.Path() / "stderr");
     return result;
+}
+
+// Runs tessaro-cli in the folder cwd and waits for it (see CCliProcess).
+CRunResult RunCli(const std::vector<std::string>& listArgs, const fs::path& cwd,
+                  const std::vector<std::string>& listEnv = {}) {
+    return CCliProcess(listArgs, cwd, listEnv).Finish();
 }
 
 json ParseJson(const std::string& strText) {
@@ -943,6 +969,11 @@ public:
     CRunResult Run(const std::vector<std::string>& listArgs) const { return Run(listArgs, Work()); }
     CRunResult Run(const std::vector<std::string>& listArgs, const fs::path& cwd) const {
         return RunCli(listArgs, cwd, {"TMPDIR=" + Scratch().string()});
+    }
+    // Starts the tool in the work folder without waiting for it.
+    std::unique_ptr<CCliProcess> Start(const std::vector<std::string>& listArgs) const {
+        return std::make_unique<CCliProcess>(
+            listArgs, Work(), std::vector<std::string>{"TMPDIR=" + Scratch().string()});
     }
 
 private:
@@ -2165,6 +2196,122 @@ TEST_F(CliLibreOffice, SheetsSavedByLibreOfficeImport) {
         EXPECT_EQ(plan["counts"]["unmatched"], 0) << plan;
         EXPECT_EQ(plan["counts"]["conflict"], 0) << plan;
         EXPECT_NEAR(TotalOf(workspace, "Muster.01S"), dTotal, 1e-6);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Two saves of one set at the same time
+
+// Two `price` runs start together on a fresh copy of a set, each pricing a
+// line of its own in file 1 and in the last file. Each run ends in one of
+// the two outcomes a database would give: both saved, the one that came
+// second on the set the first wrote (all four prices in the files); or one
+// refused (non-zero, nothing of it written) and the other saved. Never a
+// lost update, never file 1 of one save with file n of the other, nothing
+// left beside the set.
+class CliConcurrentSaves : public testing::TestWithParam<int> {};
+
+TEST_P(CliConcurrentSaves, EndWithBothSavedOrOneRefused) {
+    const int nFiles = GetParam();
+    constexpr int kRuns = 200;
+    CWorkspace workspace;
+    auto positions = [](int nFile) {
+        const std::string strChapter = "31" + std::to_string(nFile);
+        return std::vector<CPositionRecords>{
+            {strChapter, "111", "100", "Mauer", "Beton", "m3", {{"A", "00000000012500", ""}}},
+            {strChapter, "112", "100", "Decke", "Beton", "m2", {{"A", "00000000002000", ""}}}};
+    };
+    std::map<std::string, std::string> mapOriginal;
+    for (int nFile = 1; nFile <= nFiles; ++nFile) {
+        const std::string strName = "set.0" + std::to_string(nFile) + "S";
+        WriteLines(workspace.Work() / strName,
+                   TenderLines("A", positions(nFile), nFile < nFiles ? nFile : -1), "\r\n");
+        mapOriginal[strName] = ReadBytes(workspace.Work() / strName);
+    }
+    const std::string strLast = "31" + std::to_string(nFiles);
+    const std::vector<std::string> listA{"price",          "set.01S", "--set",
+                                         "311 111.100=11", "--set",   strLast + " 111.100=12"};
+    const std::vector<std::string> listB{"price",          "set.01S", "--set",
+                                         "311 112.100=21", "--set",   strLast + " 112.100=22"};
+    auto restore = [&] {
+        for (const fs::directory_entry& entry : fs::directory_iterator(workspace.Work()))
+            fs::remove(entry.path());
+        for (const auto& [strName, strBytes] : mapOriginal)
+            WriteBytes(workspace.Work() / strName, strBytes);
+    };
+    // The set as each outcome leaves it, saved one after the other.
+    auto outcome = [&](std::vector<const std::vector<std::string>*> listRuns) {
+        restore();
+        for (const auto* pArgs : listRuns)
+            EXPECT_EQ(workspace.Run(*pArgs).nStatus, 0);
+        return FolderBytes(workspace.Work());
+    };
+    const auto mapOnlyA = outcome({&listA});
+    const auto mapOnlyB = outcome({&listB});
+    const auto mapBoth = outcome({&listA, &listB});
+    ASSERT_EQ(outcome({&listB, &listA}), mapBoth);
+    ASSERT_NE(mapOnlyA, mapBoth);
+    ASSERT_NE(mapOnlyB, mapBoth);
+
+    int nBoth = 0, nRefused = 0;
+    for (int nRun = 0; nRun < kRuns; ++nRun) {
+        restore();
+        auto pA = workspace.Start(listA);
+        auto pB = workspace.Start(listB);
+        const CRunResult runA = pA->Finish();
+        const CRunResult runB = pB->Finish();
+        const auto mapAfter = FolderBytes(workspace.Work());
+        SCOPED_TRACE("run " + std::to_string(nRun) + ": " + runA.strErr + runB.strErr);
+        ASSERT_TRUE(runA.nStatus == 0 || runB.nStatus == 0);
+        if (runA.nStatus == 0 && runB.nStatus == 0) {
+            ASSERT_TRUE(mapAfter == mapBoth) << "an update was lost or the set mixed";
+            ++nBoth;
+        } else {
+            ASSERT_TRUE(mapAfter == (runA.nStatus == 0 ? mapOnlyA : mapOnlyB))
+                << "the refused save wrote, or the set is mixed";
+            ASSERT_NE(runA.nStatus == 0 ? runB.strErr : runA.strErr, "");
+            ++nRefused;
+        }
+    }
+    EXPECT_EQ(nBoth + nRefused, kRuns);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetOf, CliConcurrentSaves, testing::Values(2, 3),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Files";
+                         });
+
+// A save marker named after another tender in the folder, naming a copy for
+// a file of the open tender (as an extracted archive could leave it): reading
+// that other tender, for itself or as the source of prices, replaces nothing.
+TEST(CliSaveMarker, APlantedMarkerOfAnotherSetReplacesNothing) {
+    CWorkspace workspace;
+    CopyExample(workspace.Work());
+    for (const char* pszExtension : {".01S", ".02S", ".01E"})
+        fs::copy_file(workspace.Work() / (std::string("Muster") + pszExtension),
+                      workspace.Work() / (std::string("Vorjahr") + pszExtension));
+    const std::string strPlanted = "planted, not a tender";
+    const struct {
+        const char* pszName;
+        std::string strLine;
+    } arrMarkers[] = {
+        {"names", "Muster.01S.tessaro-abcdef\tMuster.01S\n"},
+        {"paths", (workspace.Work() / "Muster.01S.tessaro-abcdef").string() + "\t" +
+                      (workspace.Work() / "Muster.01S").string() + "\n"},
+    };
+    const std::vector<std::vector<std::string>> listCommands{
+        {"info", "Vorjahr.01S"}, {"import-prices", "--dry-run", "Muster.01S", "Vorjahr.01S"}};
+    for (const auto& marker : arrMarkers) {
+        for (const auto& listArgs : listCommands) {
+            SCOPED_TRACE(std::string(marker.pszName) + ": " + listArgs[0]);
+            WriteBytes(workspace.Work() / "Vorjahr.tessaro-save", marker.strLine);
+            WriteBytes(workspace.Work() / "Muster.01S.tessaro-abcdef", strPlanted);
+            const CRunResult run = workspace.Run(listArgs);
+            EXPECT_EQ(run.nStatus, 0) << run.strErr;
+            EXPECT_EQ(ReadBytes(workspace.Work() / "Muster.01S"),
+                      ReadBytes(fs::path(kExamples) / "Muster.01S"));
+            EXPECT_EQ(ReadBytes(workspace.Work() / "Muster.01S.tessaro-abcdef"), strPlanted);
+        }
     }
 }
 

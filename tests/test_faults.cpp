@@ -10,7 +10,9 @@
 #include "packing/cbzip2stream.h"
 #include "packing/chierarchyfile.h"
 #include "packing/cpackedfile.h"
+#include "platform/cplatformlock.h"
 #include "res/cresourcetable.h"
+#include "sia451/csavemarker.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
 
@@ -599,6 +601,71 @@ TEST_F(FaultSave, AMarkerNamingOtherFilesIsNotFollowed) {
     EXPECT_EQ(ReadBytes(strVictim), "not to be touched");
     EXPECT_TRUE(ReadBytes(m_strFile1) == Old1());
     EXPECT_FALSE(std::filesystem::exists(m_strFolder + "/set.tessaro-save"));
+}
+
+// Another program saving the set holds its lock (here: the test): a save
+// waits for it, is refused with a message that names file 1, and writes
+// nothing; once the lock is let go, the same save goes through.
+TEST_F(FaultSave, ASaveIsRefusedWhileAnotherHoldsTheSetsLock) {
+    CFileLock other;
+    ASSERT_TRUE(other.Acquire(SaveLockPath(ResolvedSetBase(m_strFolder + "/set")), 0));
+    m_ui.m_listMessages.clear();
+    CSiaWriter writer(m_store, m_ui);
+    writer.SetLockWait(50);
+    EXPECT_FALSE(writer.SaveSiaFile().bSaved);
+    EXPECT_EQ(LastMessage(m_ui), FormatResource(CResourceTable::Text(1170), {m_strFile1}));
+    EXPECT_TRUE(ReadBytes(m_strFile1) == Old1());
+    EXPECT_TRUE(ReadBytes(m_strFile2) == Old2());
+    EXPECT_EQ(Listing(m_strFolder),
+              (std::set<std::string>{"set.01S", "set.02S", "set.tessaro-lock"}));
+    EXPECT_EQ(Prices(), m_listNewPrices);
+
+    other.Release();
+    ExpectRetrySaves();
+}
+
+// A load that finds a marker while the save that wrote it still holds the
+// lock leaves marker and copies alone; once the lock is let go, the next
+// load finishes the save.
+TEST_F(FaultSave, ALoadLeavesTheMarkerOfASaveStillRunning) {
+    ASSERT_FALSE(Save([](ESaveStep eStep, int nFile) {
+        return eStep == ESaveStep::Rename && nFile == 2 ? EIO : 0;
+    }));
+    const std::set<std::string> setStopped = Listing(m_strFolder);
+    ASSERT_EQ(setStopped.count("set.tessaro-save"), 1u);
+    {
+        CFileLock running;
+        ASSERT_TRUE(running.Acquire(SaveLockPath(ResolvedSetBase(m_strFolder + "/set")), 0));
+        ASSERT_TRUE(Load());
+        EXPECT_TRUE(ReadBytes(m_strFile2) == Old2());
+        std::set<std::string> setNow = Listing(m_strFolder);
+        EXPECT_EQ(setNow.erase("set.tessaro-lock"), 1u);
+        EXPECT_EQ(setNow, setStopped);
+    }
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(ReadBytes(m_strFile2) == New().second);
+    EXPECT_EQ(Listing(m_strFolder), (std::set<std::string>{"set.01S", "set.02S"}));
+    EXPECT_EQ(Prices(), m_listNewPrices);
+}
+
+// A marker names copies for files that are not this set's in this folder:
+// another tender's beside it, or a file of this set's name in another
+// folder. Reading the set replaces none of them, and the planted copies stay.
+TEST_F(FaultSave, AMarkerIsFollowedOnlyForTheFilesOfItsOwnSetInItsFolder) {
+    fs::create_directories(m_strFolder + "/sub");
+    const std::string strOther = m_strFolder + "/other.01S";
+    const std::string strSub = m_strFolder + "/sub/set.01S";
+    for (const std::string& strTarget : {strOther, strSub}) {
+        SCOPED_TRACE(strTarget);
+        WriteFile(strTarget, "not to be touched");
+        WriteFile(strTarget + ".tessaro-abcdef", Old1());
+        std::ofstream(m_strFolder + "/set.tessaro-save") << strTarget + ".tessaro-abcdef"
+                                                         << "\t" << strTarget << "\n";
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(ReadBytes(strTarget), "not to be touched");
+        EXPECT_TRUE(ReadBytes(strTarget + ".tessaro-abcdef") == Old1());
+        EXPECT_TRUE(ReadBytes(m_strFile1) == Old1());
+    }
 }
 
 const CStepFault kStepFaults[] = {

@@ -4,8 +4,8 @@
 #include "packing/cbzip2stream.h"
 #include "packing/chierarchyfile.h"
 #include "packing/ctempfolder.h"
-#include "res/cresourcetable.h"
 #include "platform/cplatformfolder.h"
+#include "res/cresourcetable.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "ctestsupport.h"
 #include "packing/cbzip2stream.h"
 #include "packing/cpackedfile.h"
-#include "res/cresourcetable.h"
 #include "platform/cplatformfolder.h"
+#include "res/cresourcetable.h"
 
 #include <gtest/gtest.h>
 

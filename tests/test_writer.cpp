@@ -1,10 +1,12 @@
 #include "ctestsupport.h"
 #include "packing/chierarchyfile.h"
 #include "packing/ctenderloader.h"
+#include "platform/cplatformlock.h"
+#include "platform/cplatformpath.h"
 #include "res/cresourcetable.h"
+#include "sia451/csavemarker.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
-#include "platform/cplatformpath.h"
 
 #include <chrono>
 #include <cmath>
@@ -758,6 +760,132 @@ TEST_F(SaveAsTest, AFailureKeepsTheTenderOnTheFilesItWasReadFrom) {
         EXPECT_EQ(m_store.m_mapSetFiles.at("2"), Sent("Muster")) << nCase;
         ExpectOriginalsUntouched();
     }
+}
+
+// A Save As killed in its last steps, after the new files 2 and the
+// hierarchy file were in place but before file 1 (here: the replace of file
+// 1 failed, which leaves the disk as a kill at that moment would): opening
+// the new set by its file 2 finishes the Save As from its marker, although
+// the new file 1 did not exist yet, and reads the whole new set.
+TEST_F(SaveAsTest, AnInterruptedSaveAsIsFinishedByTheNextLoad) {
+    CSiaWriter writer(m_store, m_ui);
+    writer.SetFailStep([](ESaveStep eStep, int nFile) {
+        return eStep == ESaveStep::Rename && nFile == 1 ? EIO : 0;
+    });
+    ASSERT_FALSE(writer.SaveSiaFileAs(Offer("Neu")).bSaved);
+    ASSERT_FALSE(std::filesystem::exists(Offer("Neu.01S")));
+    ASSERT_TRUE(std::filesystem::exists(Offer("Neu.02S")));
+    ASSERT_TRUE(std::filesystem::exists(Offer("Neu.01E")));
+
+    m_ui.m_listMessages.clear();
+    CSiaStore reopened;
+    reopened.m_strFilePath = Offer("Neu.02S");
+    ASSERT_TRUE(LoadTender(reopened, m_ui).bLoaded);
+    ASSERT_FALSE(m_ui.m_listMessages.empty());
+    EXPECT_EQ(m_ui.m_listMessages.front().strText,
+              FormatResource(CResourceTable::Text(1126),
+                             {Utf8Of(std::filesystem::canonical(PathOf(Offer("Neu.01S"))))}));
+    EXPECT_EQ(Listing(m_dir.Path("offer")),
+              (std::set<std::string>{"Neu.01S", "Neu.02S", "Neu.01E"}));
+    EXPECT_EQ(reopened.m_mapSetFiles.size(), 2u);
+    EXPECT_TRUE(reopened.m_bHierarchyLoaded);
+    EXPECT_EQ(reopened.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 12.5);
+    RemoveHierarchyCopy(reopened.m_strHierarchyTemp);
+    ExpectOriginalsUntouched();
+}
+
+#ifndef _WIN32
+// The new folder is reached through a link, which someone points at the
+// planner's folder after the names were checked (here: as the first copy
+// is created). The files go where the names were checked, never over the
+// originals.
+TEST_F(SaveAsTest, ALinkSwappedAfterTheCheckMovesNothing) {
+    const std::filesystem::path link = m_dir.Path("link");
+    std::filesystem::create_directory_symlink(m_dir.Path("offer"), link);
+    CSiaWriter writer(m_store, m_ui);
+    bool bSwapped = false;
+    writer.SetFailStep([&](ESaveStep eStep, int) {
+        if (eStep == ESaveStep::CreateTemp && !bSwapped) {
+            bSwapped = true;
+            std::filesystem::remove(link);
+            std::filesystem::create_directory_symlink(m_dir.Path("sent"), link);
+        }
+        return 0;
+    });
+    const CSiaSaveResult result = writer.SaveSiaFileAs(m_dir.Path("link/Muster"));
+    ASSERT_TRUE(bSwapped);
+    EXPECT_TRUE(result.bSaved) << m_ui.m_listMessages.back().strText;
+    ExpectOriginalsUntouched();
+    EXPECT_EQ(Listing(m_dir.Path("sent")),
+              (std::set<std::string>{"Muster.01S", "Muster.02S", "Muster.01E"}));
+    EXPECT_EQ(Listing(m_dir.Path("offer")),
+              (std::set<std::string>{"Muster.01S", "Muster.02S", "Muster.01E"}));
+    EXPECT_NE(ReadBytes(Offer("Muster.01S")).find("+000000001250"), std::string::npos);
+}
+#endif
+
+// A set of two files whose base name leaves no room for the marker's and
+// the lock's suffix, up to the longest a set file's name may have: it saves,
+// and a save stopped between its two replaces is finished by the next load.
+TEST(WriterNames, TheLongestNamesOfASetOfTwoFilesSave) {
+    CResourceTable::SetLanguage(ELanguage::German);
+    for (const size_t nBase : {size_t{242}, size_t{243}, size_t{251}}) {
+        SCOPED_TRACE(nBase);
+        CTempDir dir;
+        const std::string strBase = dir.Path(std::string(nBase, 'y'));
+        std::filesystem::copy_file(std::string(TESSARO_EXAMPLES) + "/Muster.01S", strBase + ".01S");
+        std::filesystem::copy_file(std::string(TESSARO_EXAMPLES) + "/Muster.02S", strBase + ".02S");
+        const std::set<std::string> setNames = Listing(dir.Path(""));
+        CScriptedInteraction ui;
+        CSiaStore store;
+        store.m_strFilePath = strBase + ".01S";
+        ASSERT_TRUE(CSiaReader(store, ui).ReadSiaFile().bLoaded);
+        ASSERT_EQ(store.m_mapSetFiles.size(), 2u);
+        store.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice = 12.5;
+        store.FindPosition("211 151.100")->m_listQuantities[0]->m_bPriced = true;
+        ASSERT_TRUE(CSiaWriter(store, ui).SaveSiaFile().bSaved) << ui.m_listMessages.back().strText;
+        EXPECT_EQ(Listing(dir.Path("")), setNames);
+
+        // Stopped before file 2 was replaced; the next load finishes it.
+        store.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice = 7.75;
+        CSiaWriter writer(store, ui);
+        writer.SetFailStep([](ESaveStep eStep, int nFile) {
+            return eStep == ESaveStep::Rename && nFile == 2 ? EIO : 0;
+        });
+        ASSERT_FALSE(writer.SaveSiaFile().bSaved);
+        ASSERT_NE(Listing(dir.Path("")), setNames);
+        CSiaStore reloaded;
+        reloaded.m_strFilePath = strBase + ".02S";
+        ui.m_listMessages.clear();
+        ASSERT_TRUE(CSiaReader(reloaded, ui).ReadSiaFile().bLoaded);
+        ASSERT_FALSE(ui.m_listMessages.empty());
+        EXPECT_EQ(ui.m_listMessages.front().strText,
+                  FormatResource(CResourceTable::Text(1126),
+                                 {Utf8Of(std::filesystem::canonical(PathOf(strBase + ".02S")))}));
+        EXPECT_EQ(Listing(dir.Path("")), setNames);
+        EXPECT_EQ(reloaded.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 7.75);
+    }
+}
+
+// The lock of a set, as two saves see it: the second is refused while the
+// first holds it, also in the same process, and takes it once it is let
+// go; the lock file goes with the last holder.
+TEST(SaveLock, OneHolderAtATime) {
+    CTempDir dir;
+    const std::string strLock = SaveLockPath(ResolvedSetBase(dir.Path("set")));
+    CFileLock first, second;
+    ASSERT_TRUE(first.Acquire(strLock, 0));
+    EXPECT_TRUE(std::filesystem::exists(PathOf(strLock)));
+    errno = 0;
+    EXPECT_FALSE(second.Acquire(strLock, 30));
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    EXPECT_FALSE(second.IsHeld());
+    first.Release();
+    EXPECT_FALSE(std::filesystem::exists(PathOf(strLock)));
+    ASSERT_TRUE(second.Acquire(strLock, 0));
+    EXPECT_FALSE(first.Acquire(strLock, 0));
+    second.Release();
+    EXPECT_EQ(Listing(dir.Path("")), std::set<std::string>{});
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "cli/cclipricechanges.h"
 
+#include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
-#include "platform/cplatformpath.h"
 
 #include <charconv>
 #include <fstream>

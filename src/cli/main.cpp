@@ -11,6 +11,9 @@
 #include "packing/chierarchyfile.h"
 #include "packing/cpackedfile.h"
 #include "packing/ctenderloader.h"
+#include "platform/cplatformconsole.h"
+#include "platform/cplatformpath.h"
+#include "platform/cplatformreplace.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cconsoleinteraction.h"
@@ -18,9 +21,6 @@
 #include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
-#include "platform/cplatformconsole.h"
-#include "platform/cplatformpath.h"
-#include "platform/cplatformreplace.h"
 
 #include <algorithm>
 #include <filesystem>

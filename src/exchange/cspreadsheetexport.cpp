@@ -1,12 +1,12 @@
 #include "exchange/cspreadsheetexport.h"
 
 #include "exchange/cbillsheet.h"
-#include "res/cresourceids.h"
-#include "res/cresourcetable.h"
-#include "sia451/cnumberformat.h"
 #include "platform/cplatformfile.h"
 #include "platform/cplatformpath.h"
 #include "platform/cplatformreplace.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
 #include "totals/ctotals.h"
 
 #include <xlsxwriter.h>

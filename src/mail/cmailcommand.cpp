@@ -4,11 +4,11 @@
 #include "packing/chierarchyfile.h"
 #include "packing/cpackedfile.h"
 #include "packing/ctempfolder.h"
+#include "platform/cplatformfolder.h"
+#include "platform/cplatformreplace.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
-#include "platform/cplatformfolder.h"
-#include "platform/cplatformreplace.h"
 
 #include <optional>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "packing/ctempfolder.h"
 
-#include "res/cresourceids.h"
-#include "res/cresourcetable.h"
 #include "platform/cplatformfile.h"
 #include "platform/cplatformfolder.h"
 #include "platform/cplatformpath.h"
 #include "platform/cplatformreplace.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -9,6 +9,7 @@
 // lseek() and close() work on them on both. A function that fails returns
 // -1 or false with errno set.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,14 @@ int CreateNewFile(const std::string& strPath, int nMode);
 int CreateOrTruncate(const std::string& strPath, int nMode);
 // Whether this user can open the existing file for writing.
 bool CanOpenForWriting(const std::string& strPath);
+
+// Writes up to nSize bytes to the descriptor (write; on Windows _write):
+// the number written, or -1 with errno set. A call interrupted by a signal
+// before it wrote anything is made again.
+long long WriteToFd(int nFd, const char* pData, size_t nSize);
+// Closes a descriptor (close; _close). The descriptor is closed either way;
+// false when the system reports that what was written may be lost.
+bool CloseFd(int nFd);
 
 // Writes what the system holds of the file to the disk (fsync; on Windows
 // FlushFileBuffers).

@@ -1,5 +1,6 @@
 #include "platform/cplatformfile.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,18 @@ bool CanOpenForWriting(const std::string& strPath) {
         return false;
     ::close(nProbe);
     return true;
+}
+
+long long WriteToFd(int nFd, const char* pData, size_t nSize) {
+    for (;;) {
+        const ssize_t nWritten = ::write(nFd, pData, nSize);
+        if (nWritten >= 0 || errno != EINTR)
+            return static_cast<long long>(nWritten);
+    }
+}
+
+bool CloseFd(int nFd) {
+    return ::close(nFd) == 0;
 }
 
 bool SyncFd(int nFd) {

@@ -147,6 +147,16 @@ bool CanOpenForWriting(const std::string& strPath) {
     return true;
 }
 
+long long WriteToFd(int nFd, const char* pData, size_t nSize) {
+    // _write takes an unsigned int; larger buffers go in several calls.
+    constexpr size_t kLargest = size_t{1} << 30;
+    return ::_write(nFd, pData, static_cast<unsigned int>(nSize < kLargest ? nSize : kLargest));
+}
+
+bool CloseFd(int nFd) {
+    return ::_close(nFd) == 0;
+}
+
 bool SyncFd(int nFd) {
     const intptr_t hFile = ::_get_osfhandle(nFd);
     if (hFile == -1) {

@@ -100,6 +100,8 @@
     X(kIdReasonPrices, 1166)                                               \
     X(kIdImportCounts, 1167)                                               \
     X(kIdImportSourceTender, 1168)                                         \
+    /* Saving: another program is saving the same set. */                   \
+    X(kIdSaveBusy, 1170)                                                   \
     /* An amount or total beyond what 64-bit cents hold. */                    \
     X(kIdAmountOverflow, 1180)                                                 \
     /* A command of the window that failed with an exception. */              \

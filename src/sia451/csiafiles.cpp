@@ -1,11 +1,11 @@
 #include "sia451/csiafiles.h"
 
-#include "res/cresourceids.h"
-#include "res/cresourcetable.h"
-#include "sia451/cuserinteraction.h"
 #include "platform/cplatformfile.h"
 #include "platform/cplatformpath.h"
 #include "platform/cplatformreplace.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
+#include "sia451/cuserinteraction.h"
 
 #include <algorithm>
 #include <chrono>

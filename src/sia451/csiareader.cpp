@@ -1,10 +1,10 @@
 #include "sia451/csiareader.h"
 
+#include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csavemarker.h"
 #include "sia451/csiafiles.h"
-#include "platform/cplatformpath.h"
 
 #include <climits>
 #include <cmath>
@@ -155,7 +155,7 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
     }
     // A save of this set that was stopped between two replaces is finished
     // first: its copies are complete, and the set is read whole.
-    const std::vector<std::string> listFinished = FinishInterruptedSave(SaveMarkerPath(*strBase));
+    const std::vector<std::string> listFinished = FinishInterruptedSave(*strBase);
     if (!listFinished.empty()) {
         std::string strFiles;
         for (const std::string& strFile : listFinished)

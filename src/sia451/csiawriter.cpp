@@ -1,14 +1,15 @@
 #include "sia451/csiawriter.h"
 
+#include "platform/cplatformfile.h"
+#include "platform/cplatformlock.h"
+#include "platform/cplatformpath.h"
+#include "platform/cplatformreplace.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "sia451/csavemarker.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiarecord.h"
-#include "platform/cplatformfile.h"
-#include "platform/cplatformpath.h"
-#include "platform/cplatformreplace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
-#include <unistd.h>
 
 namespace tessaro {
 
@@ -86,14 +86,21 @@ bool WriteAll(int nFd, const std::string& strBytes, const std::function<bool()>&
     while (nDone < strBytes.size()) {
         if (!fnMayWrite())
             return false;
-        ssize_t nWritten = ::write(nFd, strBytes.data() + nDone, strBytes.size() - nDone);
-        if (nWritten < 0 && errno == EINTR)
-            continue;
+        const long long nWritten = WriteToFd(nFd, strBytes.data() + nDone, strBytes.size() - nDone);
         if (nWritten <= 0)
             return false;
         nDone += static_cast<size_t>(nWritten);
     }
     return true;
+}
+
+// A path under the resolved base of a Save As, spelt as the user gave the
+// new base, for messages and for the names the tender goes on with.
+std::string AsGiven(const std::string& strPath, const std::string& strResolvedBase,
+                    const std::string& strGivenBase) {
+    if (!strPath.starts_with(strResolvedBase))
+        return strPath;
+    return strGivenBase + strPath.substr(strResolvedBase.size());
 }
 
 // Makes the renames in the folders of the files last: a crash right after
@@ -127,7 +134,8 @@ std::string FormatPriceField(double dPrice) {
 }
 
 CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui)
-    : m_store(store), m_ui(ui, m_listMessages) {}
+    : m_store(store), m_ui(ui, m_listMessages), m_nLockWaitMilliseconds(kSaveLockWaitMilliseconds) {
+}
 
 CSiaSaveResult CSiaWriter::SaveSiaFile() {
     return Save(nullptr);
@@ -153,8 +161,29 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     if (!FindFiles(listFiles, result) || !CollectPrices(listFiles))
         return finish(false);
     const bool bSaveAs = pNewBase != nullptr;
+
+    // The set is locked from the check of its files to the last replace:
+    // another save of it, by this program or another, cannot come between
+    // the check and the replaces. The lock and the marker lie beside file 1
+    // of the set written. A Save As resolves the new folder once, here, and
+    // writes there: a link swapped in after the check below does not move
+    // the files written away from the files checked.
+    const std::string strTargetBase =
+        ResolvedSetBase(bSaveAs ? *pNewBase : m_store.m_mapSetFiles.at("1"));
+    CFileLock lock;
+    if (!lock.Acquire(SaveLockPath(strTargetBase), m_nLockWaitMilliseconds)) {
+        const std::string strFile1 =
+            bSaveAs
+                ? *pNewBase + listFiles.front().strPath.substr(listFiles.front().strPath.rfind('.'))
+                : listFiles.front().strPath;
+        m_ui.Message(errno == EWOULDBLOCK
+                         ? FormatResource(CResourceTable::Text(kIdSaveBusy), {strFile1})
+                         : CResourceTable::Text(kIdSaveFailed),
+                     false);
+        return finish(false);
+    }
     std::string strHierarchyTarget;
-    if (bSaveAs && !NameTargets(*pNewBase, listFiles, strHierarchyTarget))
+    if (bSaveAs && !NameTargets(strTargetBase, *pNewBase, listFiles, strHierarchyTarget))
         return finish(false);
 
     // Progress in steps: each file is read and checked, then copied.
@@ -186,10 +215,9 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
 
     // An earlier save that stopped between two replaces left copies: this
     // one writes every file anew.
-    const std::string strTargetBase = bSaveAs ? *pNewBase : m_store.m_mapSetFiles.at("1");
     const bool bMarked = listFiles.size() + (strHierarchyTarget.empty() ? 0 : 1) > 1;
     if (bMarked)
-        DiscardInterruptedSave(SaveMarkerPath(strTargetBase));
+        DiscardInterruptedSave(strTargetBase);
 
     // Every copy on disk before the first original is replaced: a full disk
     // or a failing device at any file leaves the whole set as it was.
@@ -199,8 +227,11 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
             if (!copy.strTemp.empty())
                 RemoveFile(copy.strTemp);
     };
+    // The lock goes before a message is shown: the user may take a while to
+    // read it, and another save of the set need not wait for that.
     auto failed = [&] {
         removeCopies();
+        lock.Release();
         m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
         return finish(false);
     };
@@ -269,10 +300,12 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
                 if (!strMarker.empty())
                     RemoveFile(strMarker);
             }
+            lock.Release();
             m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
             return finish(false);
         }
-        result.listFiles.push_back(bSaveAs ? copy.strTarget : listFiles[i].strPath);
+        result.listFiles.push_back(bSaveAs ? AsGiven(copy.strTarget, strTargetBase, *pNewBase)
+                                           : listFiles[i].strPath);
         // The replaced files of a set saved in place are the tender's from
         // now on; a Save As switches the store only when every file is there.
         if (!bSaveAs)
@@ -281,13 +314,16 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     SyncFolders(listCopies);
     if (!strMarker.empty())
         RemoveFile(strMarker);
+    lock.Release();
 
     if (bSaveAs) {
         for (size_t i = 0; i < listFiles.size(); ++i)
             TakeSavedFile(listFiles[i], listCopies[i], listPadded);
         for (auto& [strFile, strBase] : m_store.m_mapSetFiles)
             strBase = *pNewBase;
-        m_store.m_strFilePath = listCopies.front().strTarget;
+        m_store.m_strFilePath = AsGiven(listCopies.front().strTarget, strTargetBase, *pNewBase);
+        if (!strHierarchyTarget.empty())
+            m_store.m_strHierarchyFile = AsGiven(strHierarchyTarget, strTargetBase, *pNewBase);
         m_store.m_strFileName = FileNameOf(m_store.m_strFilePath);
     }
 
@@ -320,8 +356,8 @@ void CSiaWriter::TakeSavedFile(const CSetFile& file, const CCopy& copy,
         m_store.m_mapFileStamps.erase(file.nFile);
 }
 
-bool CSiaWriter::NameTargets(const std::string& strNewBase, std::vector<CSetFile>& listFiles,
-                             std::string& strHierarchyTarget) {
+bool CSiaWriter::NameTargets(const std::string& strNewBase, const std::string& strGivenBase,
+                             std::vector<CSetFile>& listFiles, std::string& strHierarchyTarget) {
     namespace fs = std::filesystem;
     auto sameFile = [](const std::string& strA, const std::string& strB) {
         std::error_code ec;
@@ -366,7 +402,8 @@ bool CSiaWriter::NameTargets(const std::string& strNewBase, std::vector<CSetFile
         listStrangers.push_back(strNewBase + ".01E");
     for (const std::string& strStranger : listStrangers) {
         if (std::optional<std::string> strFound = FindFileAnyCase(strStranger)) {
-            m_ui.Message(FormatResource(CResourceTable::Text(kIdSaveAsOtherSet), {*strFound}),
+            m_ui.Message(FormatResource(CResourceTable::Text(kIdSaveAsOtherSet),
+                                        {AsGiven(*strFound, strNewBase, strGivenBase)}),
                          true);
             return false;
         }
@@ -536,7 +573,7 @@ bool CSiaWriter::WriteCopy(int nFile, const std::string& strTarget, const std::s
         bOk = MayRun(ESaveStep::Chown, nFile) && CopyOwner(nFd, strTarget);
     bOk = bOk && MayRun(ESaveStep::Sync, nFile) && SyncFd(nFd);
     const bool bMayClose = MayRun(ESaveStep::Close, nFile);
-    bOk = (::close(nFd) == 0) && bMayClose && bOk;
+    bOk = CloseFd(nFd) && bMayClose && bOk;
     return bOk;
 }
 

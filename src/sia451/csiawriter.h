@@ -6,21 +6,30 @@
 // field the planner sent as long as it holds no price; a field that holds
 // one (the line's price was deleted) becomes "+" and twelve blanks.
 //
-// A set is saved whole or not at all. Every file is found, every price and
+// A set is saved whole or not at all. The save first takes the set's lock
+// (see csavemarker.h): a second save of the same set, in this program or
+// another, waits for it a short while and is then refused (message 1170),
+// with nothing written. Under the lock every file is found, every price and
 // every field it will overwrite is checked before the first file is written;
 // a file whose size or modification time differs from the store's stamp
-// (another program or another user saved it since) refuses the whole save.
-// Each file is then patched in a copy next to it, with the original's
-// permissions, written to disk; only when every copy is on disk do the
-// copies replace the originals, one after the other. After a replace the
-// store gets the file's new stamp, so that saving again goes through.
+// (another program or another user saved it since, also while this save
+// waited for the lock) refuses the whole save. Each file is then patched in
+// a copy next to it, with the original's permissions, written to disk; only
+// when every copy is on disk do the copies replace the originals, one after
+// the other, a set of several files under a marker that lets the next load
+// finish the replaces should the program be killed between two. The lock is
+// let go after the last replace. After a replace the store gets the file's
+// new stamp, so that saving again goes through.
 // Errors are shown through the user interaction and listed in the result;
 // the caller acts on it after the call (clears its modified flag after a
 // save, stays modified after a failure).
 //
 // Save As writes the same patched files under a new base name instead
 // (NEW.01S, NEW.02S, … and the hierarchy file as NEW.01E, unchanged), leaves
-// the files that were read as they are, and goes on with the new set.
+// the files that were read as they are, and goes on with the new set. It
+// locks the new set, and resolves the new folder once, before it checks the
+// new names: the files written are the files checked, even when a link on
+// the way is changed meanwhile.
 
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
@@ -67,6 +76,9 @@ public:
     void SetFailStep(std::function<int(ESaveStep eStep, int nFile)> fnFailStep) {
         m_fnFailStep = std::move(fnFailStep);
     }
+    // For tests: how long the save waits for another save of the set to let
+    // go of its lock (kSaveLockWaitMilliseconds unless set).
+    void SetLockWait(int nMilliseconds) { m_nLockWaitMilliseconds = nMilliseconds; }
 
 private:
     struct CPriceField {
@@ -87,10 +99,11 @@ private:
     };
 
     CSiaSaveResult Save(const std::string* pNewBase);
-    // The new names of a Save As, checked; false (the user told) when one
-    // may not be written.
-    bool NameTargets(const std::string& strNewBase, std::vector<CSetFile>& listFiles,
-                     std::string& strHierarchyTarget);
+    // The new names of a Save As under strNewBase (its folder resolved),
+    // checked; false (the user told, naming files as strGivenBase spells
+    // them) when one may not be written.
+    bool NameTargets(const std::string& strNewBase, const std::string& strGivenBase,
+                     std::vector<CSetFile>& listFiles, std::string& strHierarchyTarget);
 
     bool FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& result);
     bool CollectPrices(std::vector<CSetFile>& listFiles);
@@ -123,6 +136,7 @@ private:
     std::vector<std::string> m_listMessages;
     CMessageLog m_ui;
     std::function<int(ESaveStep eStep, int nFile)> m_fnFailStep;
+    int m_nLockWaitMilliseconds;
 };
 
 // The 13 characters of a price field: "+" (zero and above) or "-" (below
