@@ -100,6 +100,10 @@
     X(kIdReasonPrices, 1166)                                               \
     X(kIdImportCounts, 1167)                                               \
     X(kIdImportSourceTender, 1168)                                         \
+    /* Cells of a workbook that hold no price, a sheet too large. */      \
+    X(kIdImportBooleanCell, 1200)                                          \
+    X(kIdImportDateCell, 1201)                                             \
+    X(kIdImportSheetTooLarge, 1202)                                        \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \

@@ -8,7 +8,7 @@
 // the filters keep their tab separators, which the file dialogs split on.
 //
 // Rows are sorted by id (checked at compile time) so that a lookup is a
-// binary search. Ids 1102 to 1199 are reserved for further texts of our own.
+// binary search. Ids 1102 to 1399 are reserved for further texts of our own.
 
 #include "res/cresourcetable.h"
 
@@ -317,6 +317,15 @@ constexpr CStringRow kStrings[] = {
      "%s nouveaux prix, %s prix modifiés, %s sans correspondance, %s conflits",
      "%s nuovi prezzi, %s prezzi modificati, %s senza corrispondenza, %s conflitti"},
     {1168, "Position %s in %s", "position %s dans %s", "posizione %s in %s"},
+    {1200, "%s: Die Zelle enthält einen Wahrheitswert (WAHR oder FALSCH), keinen Preis. Es wurde nichts übernommen.",
+     "%s : la cellule contient une valeur logique (VRAI ou FAUX), pas un prix. Rien n'a été repris.",
+     "%s: la cella contiene un valore logico (VERO o FALSO), non un prezzo. Non è stato ripreso nulla."},
+    {1201, "%s: Die Zelle enthält ein Datum oder eine Uhrzeit, keinen Preis. Es wurde nichts übernommen.",
+     "%s : la cellule contient une date ou une heure, pas un prix. Rien n'a été repris.",
+     "%s: la cella contiene una data o un'ora, non un prezzo. Non è stato ripreso nulla."},
+    {1202, "%s: Das Blatt \"%s\" ist zu gross, um Preise daraus zu übernehmen.",
+     "%s : la feuille « %s » est trop grande pour en reprendre des prix.",
+     "%s: il foglio \"%s\" è troppo grande per riprenderne i prezzi."},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
