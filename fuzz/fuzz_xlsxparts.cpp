@@ -30,11 +30,15 @@ const char kRels[] = "<Relationships><Relationship Id=\"rId1\" "
                      "Target=\"worksheets/sheet1.xml\"/></Relationships>";
 
 void AddPart(zip_t* pZip, const char* pszName, std::string_view strBytes) {
-    // libzip frees the copy when the archive is written.
-    void* pCopy = std::malloc(strBytes.size() + 1);
-    FUZZ_CHECK(pCopy != nullptr);
-    std::memcpy(pCopy, strBytes.data(), strBytes.size());
-    zip_source_t* pSource = zip_source_buffer(pZip, pCopy, strBytes.size(), 1);
+    // libzip frees the copy when the archive is written; an empty buffer
+    // it would keep, so an empty part has none.
+    void* pCopy = nullptr;
+    if (!strBytes.empty()) {
+        pCopy = std::malloc(strBytes.size());
+        FUZZ_CHECK(pCopy != nullptr);
+        std::memcpy(pCopy, strBytes.data(), strBytes.size());
+    }
+    zip_source_t* pSource = zip_source_buffer(pZip, pCopy, strBytes.size(), pCopy ? 1 : 0);
     FUZZ_CHECK(pSource != nullptr);
     const zip_int64_t nIndex = zip_file_add(pZip, pszName, pSource, ZIP_FL_OVERWRITE);
     FUZZ_CHECK(nIndex >= 0);

@@ -34,15 +34,19 @@ struct CSheetTable {
 
 // The largest part of a workbook (a sheet, the shared strings) and the
 // largest CSV file read; a ZIP bomb ends here instead of filling memory.
-inline constexpr unsigned long long kMaxSheetBytes = 64ull << 20;
+// Our own export of 100,000 positions has a sheet of some 80 MB; this
+// admits three times that. The sheet is parsed whole, at some eight times
+// its size in memory: more would need a reader that streams it.
+inline constexpr unsigned long long kMaxSheetBytes = 256ull << 20;
 // The most text the cells of a table may hold together: a shared string is
 // copied into every cell that names it, so a small workbook could ask for
 // gigabytes.
 inline constexpr unsigned long long kMaxSheetTextBytes = 256ull << 20;
 // The most cells kept of a table (a bill of 100,000 positions has some
-// two million), and the last column read of a sheet: a few bytes of a file
-// must not make a table of gigabytes.
-inline constexpr size_t kMaxSheetCells = 4'000'000;
+// two and a half million, as many as a sheet at the size limit), and the
+// last column read of a sheet: a few bytes of a file must not make a table
+// of gigabytes.
+inline constexpr size_t kMaxSheetCells = 8'000'000;
 inline constexpr int kMaxSheetColumns = 1024;
 
 enum class ESheetError { None, Unreadable, Protected, Damaged, TooLarge };
