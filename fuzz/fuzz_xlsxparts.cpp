@@ -42,8 +42,8 @@ void AddPart(zip_t* pZip, const char* pszName, std::string_view strBytes) {
     FUZZ_CHECK(pSource != nullptr);
     const zip_int64_t nIndex = zip_file_add(pZip, pszName, pSource, ZIP_FL_OVERWRITE);
     FUZZ_CHECK(nIndex >= 0);
-    FUZZ_CHECK(zip_set_file_compression(pZip, static_cast<zip_uint64_t>(nIndex), ZIP_CM_STORE,
-                                        0) == 0);
+    FUZZ_CHECK(zip_set_file_compression(pZip, static_cast<zip_uint64_t>(nIndex), ZIP_CM_STORE, 0) ==
+               0);
 }
 
 } // namespace
@@ -54,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     size_t nStart = 0;
     while (listParts.size() < 4) {
         const size_t nEnd = strInput.find('\0', nStart);
-        listParts.push_back(strInput.substr(nStart, nEnd == std::string_view::npos
-                                                        ? std::string_view::npos
-                                                        : nEnd - nStart));
+        listParts.push_back(strInput.substr(
+            nStart, nEnd == std::string_view::npos ? std::string_view::npos : nEnd - nStart));
         if (nEnd == std::string_view::npos)
             break;
         nStart = nEnd + 1;

@@ -122,8 +122,7 @@ class PriceCellTest : public SheetReaderTest, public testing::WithParamInterface
 
 TEST_P(PriceCellTest, OnlyTextAndNumbersArePrices) {
     const CPriceCell& param = GetParam();
-    const std::string strPath =
-        Workbook(Sheet({InlineCell(kKey) + param.pszCell}), "", kStyles);
+    const std::string strPath = Workbook(Sheet({InlineCell(kKey) + param.pszCell}), "", kStyles);
 
     CSheetTable table;
     std::string strDetail;
@@ -153,22 +152,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PriceCellTest,
     testing::Values(
         CPriceCell{"Number", "<c><v>12.5</v></c>", ESheetCellKind::Number, 1250, ""},
-        CPriceCell{"NumberInACurrencyFormat", "<c s=\"4\"><v>12.5</v></c>",
-                   ESheetCellKind::Number, 1250, ""},
-        CPriceCell{"NumberInColours", "<c s=\"5\"><v>7</v></c>", ESheetCellKind::Number, 700,
-                   ""},
+        CPriceCell{"NumberInACurrencyFormat", "<c s=\"4\"><v>12.5</v></c>", ESheetCellKind::Number,
+                   1250, ""},
+        CPriceCell{"NumberInColours", "<c s=\"5\"><v>7</v></c>", ESheetCellKind::Number, 700, ""},
         CPriceCell{"FormulaText", "<c t=\"str\"><f>B1</f><v>8.40</v></c>", ESheetCellKind::Text,
                    840, ""},
-        CPriceCell{"True", "<c t=\"b\"><v>1</v></c>", ESheetCellKind::Boolean, -1,
-                   "Wahrheitswert"},
+        CPriceCell{"True", "<c t=\"b\"><v>1</v></c>", ESheetCellKind::Boolean, -1, "Wahrheitswert"},
         CPriceCell{"False", "<c t=\"b\"><v>0</v></c>", ESheetCellKind::Boolean, -1,
                    "Wahrheitswert"},
         CPriceCell{"FormulaTruthValue", "<c t=\"b\"><f>1&gt;0</f><v>1</v></c>",
                    ESheetCellKind::Boolean, -1, "Wahrheitswert"},
         CPriceCell{"Error", "<c t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>", ESheetCellKind::Error, -1,
                    "\"#DIV/0!\" ist kein Preis"},
-        CPriceCell{"BuiltInDate", "<c s=\"1\"><v>45000</v></c>", ESheetCellKind::Date, -1,
-                   "Datum"},
+        CPriceCell{"BuiltInDate", "<c s=\"1\"><v>45000</v></c>", ESheetCellKind::Date, -1, "Datum"},
         CPriceCell{"DateOfItsOwnFormat", "<c s=\"2\"><v>45000</v></c>", ESheetCellKind::Date, -1,
                    "Datum"},
         CPriceCell{"ElapsedHours", "<c s=\"3\"><v>1.5</v></c>", ESheetCellKind::Date, -1,
@@ -177,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Datum"},
         CPriceCell{"Exponent15", "<c><v>1E+15</v></c>", ESheetCellKind::Number, -1,
                    "passt nicht in das Preisfeld"},
-        CPriceCell{"JustBelow1e16", "<c><v>9.9999999999999984E+15</v></c>",
-                   ESheetCellKind::Number, -1, "passt nicht in das Preisfeld"},
+        CPriceCell{"JustBelow1e16", "<c><v>9.9999999999999984E+15</v></c>", ESheetCellKind::Number,
+                   -1, "passt nicht in das Preisfeld"},
         CPriceCell{"NegativeExponent15", "<c><v>-2.5E+15</v></c>", ESheetCellKind::Number, -1,
                    "passt nicht in das Preisfeld"},
         CPriceCell{"Exponent300", "<c><v>1E+300</v></c>", ESheetCellKind::Number, -1,
@@ -196,11 +192,11 @@ TEST_F(SheetReaderTest, DeeplyNestedTextIsReadWithoutRunningTheStackOut) {
     strNested += "<t>tief</t>";
     for (size_t i = 0; i < kDepth; ++i)
         strNested += "</r>";
-    const std::string strShared = "<sst><si><t>" + kKey + "</t></si><si>" + strNested + "</si></sst>";
-    const std::string strPath = Workbook(
-        Sheet({"<c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is>" + strNested +
-               "</is></c><c t=\"s\"><v>1</v></c>"}),
-        strShared);
+    const std::string strShared =
+        "<sst><si><t>" + kKey + "</t></si><si>" + strNested + "</si></sst>";
+    const std::string strPath = Workbook(Sheet({"<c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is>" +
+                                                strNested + "</is></c><c t=\"s\"><v>1</v></c>"}),
+                                         strShared);
     CSheetTable table;
     std::string strDetail;
     ASSERT_EQ(ReadXlsxTable(strPath, table, strDetail), ESheetError::None) << strDetail;

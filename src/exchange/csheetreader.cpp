@@ -129,7 +129,8 @@ public:
     // The bytes of an entry; nothing with the error set when it is missing,
     // too large, encrypted or damaged.
     std::optional<std::string> Read(const std::string& strName, ESheetError& eError,
-                                    std::string& strDetail) {
+                                    std::string& strDetail,
+                                    unsigned long long nMaxBytes = kMaxPartBytes) {
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat(m_pZip, strName.c_str(), 0, &stat) != 0) {
@@ -141,7 +142,7 @@ public:
             eError = ESheetError::Protected;
             return std::nullopt;
         }
-        if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > kMaxSheetBytes) {
+        if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > nMaxBytes) {
             eError = ESheetError::TooLarge;
             return std::nullopt;
         }
@@ -305,6 +306,9 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
         for (pugi::xml_node item : Child(shared, "sst").children()) {
             if (LocalName(item) != "si")
                 continue;
+            // More strings than cells are of no use and only take memory.
+            if (listShared.size() >= kMaxSheetCells)
+                return tooLarge();
             std::string strText;
             CollectText(item, strText);
             listShared.push_back(std::move(strText));
@@ -315,7 +319,7 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
     if (eError != ESheetError::None)
         return eError == ESheetError::TooLarge ? tooLarge() : eError;
 
-    std::optional<std::string> strSheet = zip.Read(strSheetPart, eError, strDetail);
+    std::optional<std::string> strSheet = zip.Read(strSheetPart, eError, strDetail, kMaxSheetBytes);
     if (!strSheet)
         return eError == ESheetError::TooLarge ? tooLarge() : eError;
     pugi::xml_document sheet;

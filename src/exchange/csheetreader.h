@@ -15,7 +15,7 @@ namespace tessaro {
 enum class ESheetCellKind { Text, Number, Boolean, Error, Date };
 
 struct CSheetCell {
-    std::string strText; // a number cell: its value as the file stores it ("1250.5")
+    std::string strText;  // a number cell: its value as the file stores it ("1250.5")
     bool bNumber = false; // eKind is Number
     // A CSV holds text only; an XLSX cell as its type and style say. A
     // truth value keeps "1" or "0", an error its code ("#DIV/0!"), a date
@@ -32,12 +32,15 @@ struct CSheetTable {
     std::vector<CSheetRow> listRows; // in file order
 };
 
-// The largest part of a workbook (a sheet, the shared strings) and the
-// largest CSV file read; a ZIP bomb ends here instead of filling memory.
-// Our own export of 100,000 positions has a sheet of some 80 MB; this
-// admits three times that. The sheet is parsed whole, at some eight times
-// its size in memory: more would need a reader that streams it.
+// The largest sheet of a workbook and the largest CSV file read; a ZIP
+// bomb ends here instead of filling memory. Our own export of 100,000
+// positions has a sheet of some 80 MB; this admits three times that. The
+// sheet is parsed whole, at some eight times its size in memory: more
+// would need a reader that streams it.
 inline constexpr unsigned long long kMaxSheetBytes = 256ull << 20;
+// The largest other part (the shared strings, the styles, the workbook):
+// the shared strings of that export take some 3 MB.
+inline constexpr unsigned long long kMaxPartBytes = 64ull << 20;
 // The most text the cells of a table may hold together: a shared string is
 // copied into every cell that names it, so a small workbook could ask for
 // gigabytes.
