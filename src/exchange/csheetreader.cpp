@@ -289,7 +289,9 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
     const std::string strSheetPart = FirstSheetPart(zip, eError, strDetail, strSheetName);
     if (strSheetPart.empty())
         return eError;
-    // From here on, what is too large is the sheet, and the message names it.
+    // The sheet itself, its cells or the text they make too large: the
+    // message names the sheet. (Shared strings or styles too large are the
+    // workbook's, named by its file.)
     auto tooLarge = [&]() {
         strDetail = strSheetName.empty() ? strSheetPart : strSheetName;
         return ESheetError::TooLarge;
@@ -299,7 +301,7 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
     if (zip.Has("xl/sharedStrings.xml")) {
         std::optional<std::string> strShared = zip.Read("xl/sharedStrings.xml", eError, strDetail);
         if (!strShared)
-            return eError == ESheetError::TooLarge ? tooLarge() : eError;
+            return eError;
         pugi::xml_document shared;
         if (!Parse(shared, *strShared, "xl/sharedStrings.xml", strDetail))
             return ESheetError::Damaged;
@@ -308,7 +310,7 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
                 continue;
             // More strings than cells are of no use and only take memory.
             if (listShared.size() >= kMaxSheetCells)
-                return tooLarge();
+                return ESheetError::TooLarge;
             std::string strText;
             CollectText(item, strText);
             listShared.push_back(std::move(strText));
@@ -317,7 +319,7 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
     std::vector<bool> listDateStyle;
     eError = DateStyles(zip, listDateStyle, strDetail);
     if (eError != ESheetError::None)
-        return eError == ESheetError::TooLarge ? tooLarge() : eError;
+        return eError;
 
     std::optional<std::string> strSheet = zip.Read(strSheetPart, eError, strDetail, kMaxSheetBytes);
     if (!strSheet)
