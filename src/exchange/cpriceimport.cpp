@@ -79,8 +79,10 @@ std::optional<long long> NumberCellCents(const std::string& strText) {
     int nExponent = 0;
     std::from_chars(strSci.data() + nE + 1 + (strSci[nE + 1] == '+'), strSci.data() + strSci.size(),
                     nExponent);
-    if (nExponent > 15)
-        return kMaxCents;
+    // From 1e15 on, the 15 digits are all before the point (and the value is
+    // far beyond any price field).
+    if (nExponent >= 15)
+        return bNegative ? -kMaxCents : kMaxCents;
     // Place the point after digit nExponent + 1.
     std::string strPlain;
     if (nExponent < 0)
@@ -288,6 +290,13 @@ CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
             continue;
         const std::string strWhere =
             strName + ", " + Text(kIdImportRow, {std::to_string(row.nRow)});
+        // A truth value or a date in the price column would read as a
+        // number (1, 0, a count of days): refused as a text is that is no
+        // price.
+        if (pPrice->eKind == ESheetCellKind::Boolean)
+            return Failed(Text(kIdImportBooleanCell, {strWhere}));
+        if (pPrice->eKind == ESheetCellKind::Date)
+            return Failed(Text(kIdImportDateCell, {strWhere}));
         const std::optional<long long> nCents =
             ReadPrice(strPrice, pPrice->bNumber, strKey, strWhere, plan.strError);
         if (!nCents)
@@ -340,6 +349,8 @@ CImportPlan PlanFromSpreadsheet(const CSiaStore& store, const std::string& strSo
     case ESheetError::Damaged:
         return Failed(Text(kIdImportDamaged, {strSource, strDetail}));
     case ESheetError::TooLarge:
+        if (!strDetail.empty())
+            return Failed(Text(kIdImportSheetTooLarge, {strSource, strDetail}));
         return Failed(Text(kIdImportTooLarge, {strSource}));
     }
     return Failed(Text(kIdImportUnreadable, {strSource}));

@@ -43,15 +43,66 @@ pugi::xml_attribute Attribute(const pugi::xml_node& node, std::string_view strNa
 }
 
 // The text of a string item: its "t" elements in order, without the
-// phonetic runs ("rPh") that some writers add.
-void CollectText(const pugi::xml_node& node, std::string& strText) {
-    for (pugi::xml_node child : node.children()) {
-        const std::string_view strName = LocalName(child);
-        if (strName == "t")
-            strText += child.text().get();
-        else if (strName != "rPh")
-            CollectText(child, strText);
+// phonetic runs ("rPh") that some writers add. Walked along the parent
+// links rather than by recursion: a few kilobytes of nested elements in a
+// hostile file must not run the stack out.
+void CollectText(const pugi::xml_node& item, std::string& strText) {
+    pugi::xml_node node = item.first_child();
+    while (node) {
+        const std::string_view strName = LocalName(node);
+        if (strName == "t") {
+            strText += node.text().get();
+        } else if (strName != "rPh" && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != item && !node.next_sibling())
+            node = node.parent();
+        node = node == item ? pugi::xml_node() : node.next_sibling();
     }
+}
+
+// Whether a number format shows a date or a time: a day, month, year, hour
+// or second code outside quoted text, escaped characters and the brackets
+// of colours and locales ("[Red]", "[$-407]"); "[h]" is elapsed time.
+bool IsDateFormatCode(std::string_view strCode) {
+    for (size_t i = 0; i < strCode.size(); ++i) {
+        char ch = strCode[i];
+        if (ch == '"') {
+            const size_t nEnd = strCode.find('"', i + 1);
+            if (nEnd == std::string_view::npos)
+                return false;
+            i = nEnd;
+            continue;
+        }
+        if (ch == '\\' || ch == '_' || ch == '*') {
+            ++i;
+            continue;
+        }
+        if (ch == '[') {
+            const size_t nEnd = strCode.find(']', i + 1);
+            if (nEnd == std::string_view::npos)
+                return false;
+            if (i + 1 < nEnd) {
+                const char chFirst = static_cast<char>(strCode[i + 1] | 0x20);
+                if (chFirst == 'h' || chFirst == 'm' || chFirst == 's')
+                    return true;
+            }
+            i = nEnd;
+            continue;
+        }
+        ch = static_cast<char>(ch | 0x20);
+        if (ch == 'd' || ch == 'm' || ch == 'y' || ch == 'h' || ch == 's')
+            return true;
+    }
+    return false;
+}
+
+// The built-in number formats that show a date or a time (the ids 14 to 22
+// and 45 to 47, and those of East Asian calendars).
+bool IsDateFormatId(unsigned nId) {
+    return (nId >= 14 && nId <= 22) || (nId >= 27 && nId <= 36) || (nId >= 45 && nId <= 47) ||
+           (nId >= 50 && nId <= 58);
 }
 
 class CZipArchive {
@@ -78,7 +129,8 @@ public:
     // The bytes of an entry; nothing with the error set when it is missing,
     // too large, encrypted or damaged.
     std::optional<std::string> Read(const std::string& strName, ESheetError& eError,
-                                    std::string& strDetail) {
+                                    std::string& strDetail,
+                                    unsigned long long nMaxBytes = kMaxPartBytes) {
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat(m_pZip, strName.c_str(), 0, &stat) != 0) {
@@ -90,7 +142,7 @@ public:
             eError = ESheetError::Protected;
             return std::nullopt;
         }
-        if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > kMaxSheetBytes) {
+        if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > nMaxBytes) {
             eError = ESheetError::TooLarge;
             return std::nullopt;
         }
@@ -122,9 +174,11 @@ private:
     zip_t* m_pZip = nullptr;
 };
 
-bool Parse(pugi::xml_document& document, const std::string& strBytes, const std::string& strName,
+// Parses in the bytes' own buffer, which must outlive the document: a sheet
+// near the size limit is then held once, not twice.
+bool Parse(pugi::xml_document& document, std::string& strBytes, const std::string& strName,
            std::string& strDetail) {
-    pugi::xml_parse_result result = document.load_buffer(strBytes.data(), strBytes.size());
+    pugi::xml_parse_result result = document.load_buffer_inplace(strBytes.data(), strBytes.size());
     if (result)
         return true;
     strDetail = strName + ": " + result.description();
@@ -132,8 +186,10 @@ bool Parse(pugi::xml_document& document, const std::string& strBytes, const std:
 }
 
 // The part that holds the first sheet, from the workbook and its
-// relationships; "xl/worksheets/sheet1.xml" when they do not say.
-std::string FirstSheetPart(CZipArchive& zip, ESheetError& eError, std::string& strDetail) {
+// relationships; "xl/worksheets/sheet1.xml" when they do not say. The
+// sheet's name as the workbook gives it goes to strSheetName.
+std::string FirstSheetPart(CZipArchive& zip, ESheetError& eError, std::string& strDetail,
+                           std::string& strSheetName) {
     const std::string strDefault = "xl/worksheets/sheet1.xml";
     std::optional<std::string> strWorkbook = zip.Read("xl/workbook.xml", eError, strDetail);
     std::optional<std::string> strRels =
@@ -147,6 +203,7 @@ std::string FirstSheetPart(CZipArchive& zip, ESheetError& eError, std::string& s
         return std::string();
     }
     const pugi::xml_node sheet = Child(Child(Child(workbook, "workbook"), "sheets"), "sheet");
+    strSheetName = sheet.attribute("name").value();
     const std::string strId = Attribute(sheet, "id").value();
     for (pugi::xml_node rel : Child(rels, "Relationships").children()) {
         if (LocalName(rel) != "Relationship" || strId.empty() ||
@@ -159,6 +216,39 @@ std::string FirstSheetPart(CZipArchive& zip, ESheetError& eError, std::string& s
         return "xl/" + strTarget;
     }
     return strDefault;
+}
+
+// For each cell style (the "s" of a cell, an index into cellXfs), whether
+// it shows its number as a date or a time. Empty when the workbook has no
+// styles.
+ESheetError DateStyles(CZipArchive& zip, std::vector<bool>& listDate, std::string& strDetail) {
+    if (!zip.Has("xl/styles.xml"))
+        return ESheetError::None;
+    ESheetError eError = ESheetError::None;
+    std::optional<std::string> strStyles = zip.Read("xl/styles.xml", eError, strDetail);
+    if (!strStyles)
+        return eError;
+    pugi::xml_document styles;
+    if (!Parse(styles, *strStyles, "xl/styles.xml", strDetail))
+        return ESheetError::Damaged;
+    const pugi::xml_node styleSheet = Child(styles, "styleSheet");
+    std::map<unsigned, bool> mapCustom;
+    for (pugi::xml_node format : Child(styleSheet, "numFmts").children())
+        if (LocalName(format) == "numFmt")
+            mapCustom[format.attribute("numFmtId").as_uint()] =
+                IsDateFormatCode(format.attribute("formatCode").value());
+    for (pugi::xml_node xf : Child(styleSheet, "cellXfs").children()) {
+        if (LocalName(xf) != "xf")
+            continue;
+        const unsigned nId = xf.attribute("numFmtId").as_uint();
+        const auto it = mapCustom.find(nId);
+        listDate.push_back(it != mapCustom.end() ? it->second : IsDateFormatId(nId));
+        // One entry per style; more styles than cells a sheet may hold
+        // would be a lie.
+        if (listDate.size() > kMaxSheetCells)
+            return ESheetError::TooLarge;
+    }
+    return ESheetError::None;
 }
 
 // "BC12" -> column 54 (0-based); -1 when there are no letters.
@@ -195,36 +285,51 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
         return eError;
     if (!zip.Has("xl/workbook.xml"))
         return ESheetError::Unreadable;
-    const std::string strSheetPart = FirstSheetPart(zip, eError, strDetail);
+    std::string strSheetName;
+    const std::string strSheetPart = FirstSheetPart(zip, eError, strDetail, strSheetName);
     if (strSheetPart.empty())
         return eError;
+    // The sheet itself, its cells or the text they make too large: the
+    // message names the sheet. (Shared strings or styles too large are the
+    // workbook's, named by its file.)
+    auto tooLarge = [&]() {
+        strDetail = strSheetName.empty() ? strSheetPart : strSheetName;
+        return ESheetError::TooLarge;
+    };
 
     std::vector<std::string> listShared;
     if (zip.Has("xl/sharedStrings.xml")) {
         std::optional<std::string> strShared = zip.Read("xl/sharedStrings.xml", eError, strDetail);
-        pugi::xml_document shared;
         if (!strShared)
             return eError;
+        pugi::xml_document shared;
         if (!Parse(shared, *strShared, "xl/sharedStrings.xml", strDetail))
             return ESheetError::Damaged;
         for (pugi::xml_node item : Child(shared, "sst").children()) {
             if (LocalName(item) != "si")
                 continue;
+            // More strings than cells are of no use and only take memory.
+            if (listShared.size() >= kMaxSheetCells)
+                return ESheetError::TooLarge;
             std::string strText;
             CollectText(item, strText);
             listShared.push_back(std::move(strText));
         }
     }
-
-    std::optional<std::string> strSheet = zip.Read(strSheetPart, eError, strDetail);
-    if (!strSheet)
+    std::vector<bool> listDateStyle;
+    eError = DateStyles(zip, listDateStyle, strDetail);
+    if (eError != ESheetError::None)
         return eError;
+
+    std::optional<std::string> strSheet = zip.Read(strSheetPart, eError, strDetail, kMaxSheetBytes);
+    if (!strSheet)
+        return eError == ESheetError::TooLarge ? tooLarge() : eError;
     pugi::xml_document sheet;
     if (!Parse(sheet, *strSheet, strSheetPart, strDetail))
         return ESheetError::Damaged;
-    strSheet.reset();
     int nLastRow = 0;
     size_t nCells = 0;
+    unsigned long long nTextBytes = 0;
     for (pugi::xml_node rowNode : Child(Child(sheet, "worksheet"), "sheetData").children()) {
         if (LocalName(rowNode) != "row")
             continue;
@@ -254,12 +359,27 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
             } else {
                 // A formula cell is read by the value its writer computed.
                 cell.strText = pszValue;
-                cell.bNumber = strType.empty() || strType == "n";
+                if (strType == "b")
+                    cell.eKind = ESheetCellKind::Boolean;
+                else if (strType == "e")
+                    cell.eKind = ESheetCellKind::Error;
+                else if (strType == "d")
+                    cell.eKind = ESheetCellKind::Date;
+                else if (strType.empty() || strType == "n") {
+                    // A number is a date when its style shows it as one.
+                    const unsigned nStyle = cellNode.attribute("s").as_uint();
+                    const bool bDate = nStyle < listDateStyle.size() && listDateStyle[nStyle];
+                    cell.eKind = bDate ? ESheetCellKind::Date : ESheetCellKind::Number;
+                }
+                cell.bNumber = cell.eKind == ESheetCellKind::Number;
             }
+            nTextBytes += cell.strText.size();
+            if (nTextBytes > kMaxSheetTextBytes)
+                return tooLarge();
             if (static_cast<size_t>(nColumn) >= row.listCells.size()) {
                 nCells += static_cast<size_t>(nColumn) + 1 - row.listCells.size();
                 if (nCells > kMaxSheetCells)
-                    return ESheetError::TooLarge;
+                    return tooLarge();
                 row.listCells.resize(static_cast<size_t>(nColumn) + 1);
             }
             row.listCells[static_cast<size_t>(nColumn)] = std::move(cell);

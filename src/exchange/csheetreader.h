@@ -9,9 +9,18 @@
 
 namespace tessaro {
 
+// What a workbook's cell holds. Only text and numbers can be prices: a truth
+// value reads as 1 or 0 and a date as its count of days, which would pass
+// for a price without a word.
+enum class ESheetCellKind { Text, Number, Boolean, Error, Date };
+
 struct CSheetCell {
-    std::string strText; // a number cell: its value as the file stores it ("1250.5")
-    bool bNumber = false;
+    std::string strText;  // a number cell: its value as the file stores it ("1250.5")
+    bool bNumber = false; // eKind is Number
+    // A CSV holds text only; an XLSX cell as its type and style say. A
+    // truth value keeps "1" or "0", an error its code ("#DIV/0!"), a date
+    // the number or text the file stores.
+    ESheetCellKind eKind = ESheetCellKind::Text;
 };
 
 struct CSheetRow {
@@ -23,19 +32,32 @@ struct CSheetTable {
     std::vector<CSheetRow> listRows; // in file order
 };
 
-// The largest part of a workbook (a sheet, the shared strings) and the
-// largest CSV file read; a ZIP bomb ends here instead of filling memory.
-inline constexpr unsigned long long kMaxSheetBytes = 64ull << 20;
+// The largest sheet of a workbook and the largest CSV file read; a ZIP
+// bomb ends here instead of filling memory. Our own export of 100,000
+// positions has a sheet of some 80 MB; this admits three times that. The
+// sheet is parsed whole, at some eight times its size in memory: more
+// would need a reader that streams it.
+inline constexpr unsigned long long kMaxSheetBytes = 256ull << 20;
+// The largest other part (the shared strings, the styles, the workbook):
+// the shared strings of that export take some 3 MB.
+inline constexpr unsigned long long kMaxPartBytes = 64ull << 20;
+// The most text the cells of a table may hold together: a shared string is
+// copied into every cell that names it, so a small workbook could ask for
+// gigabytes.
+inline constexpr unsigned long long kMaxSheetTextBytes = 256ull << 20;
 // The most cells kept of a table (a bill of 100,000 positions has some
-// two million), and the last column read of a sheet: a few bytes of a file
-// must not make a table of gigabytes.
-inline constexpr size_t kMaxSheetCells = 4'000'000;
+// two and a half million, as many as a sheet at the size limit), and the
+// last column read of a sheet: a few bytes of a file must not make a table
+// of gigabytes.
+inline constexpr size_t kMaxSheetCells = 8'000'000;
 inline constexpr int kMaxSheetColumns = 1024;
 
 enum class ESheetError { None, Unreadable, Protected, Damaged, TooLarge };
 
 // The first sheet of the workbook. On failure the kind of error and, for a
-// damaged file, what is wrong in strDetail.
+// damaged file, what is wrong in strDetail; for a sheet too large to read,
+// strDetail is the sheet's name (empty when the workbook is too large before
+// its sheet is known).
 ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::string& strDetail);
 
 // A CSV file: UTF-8 with or without a byte-order mark, fields separated by

@@ -107,6 +107,10 @@
     /* A command of the window that failed with an exception. */              \
     X(kIdCommandFailed, 1181)                                                  \
     X(kIdCommandOutOfMemory, 1182)                                             \
+    /* Cells of a workbook that hold no price, a sheet too large. */      \
+    X(kIdImportBooleanCell, 1200)                                          \
+    X(kIdImportDateCell, 1201)                                             \
+    X(kIdImportSheetTooLarge, 1202)                                        \
     /* The window: a tender that cannot be saved where it lies, Save As over \
        existing files, saving before a mail. */                                \
     X(kIdReadOnlyMark, 1230)                                                   \

@@ -327,6 +327,15 @@ constexpr CStringRow kStrings[] = {
      "La commande « %s » a échoué (%s).\nL'appel d'offres et ses prix non encore enregistrés restent tels qu'ils étaient.",
      "Il comando «%s» non è riuscito (%s).\nIl capitolato e i suoi prezzi non ancora salvati restano come erano."},
     {1182, "zu wenig Arbeitsspeicher", "mémoire insuffisante", "memoria insufficiente"},
+    {1200, "%s: Die Zelle enthält einen Wahrheitswert (WAHR oder FALSCH), keinen Preis. Es wurde nichts übernommen.",
+     "%s : la cellule contient une valeur logique (VRAI ou FAUX), pas un prix. Rien n'a été repris.",
+     "%s: la cella contiene un valore logico (VERO o FALSO), non un prezzo. Non è stato ripreso nulla."},
+    {1201, "%s: Die Zelle enthält ein Datum oder eine Uhrzeit, keinen Preis. Es wurde nichts übernommen.",
+     "%s : la cellule contient une date ou une heure, pas un prix. Rien n'a été repris.",
+     "%s: la cella contiene una data o un'ora, non un prezzo. Non è stato ripreso nulla."},
+    {1202, "%s: Das Blatt \"%s\" ist zu gross, um Preise daraus zu übernehmen.",
+     "%s : la feuille « %s » est trop grande pour en reprendre des prix.",
+     "%s: il foglio \"%s\" è troppo grande per riprenderne i prezzi."},
 
     // The window: the caption's mark of a tender whose files cannot be
     // written; a save that failed before the tender is closed or replaced
