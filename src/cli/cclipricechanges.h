@@ -39,7 +39,6 @@ public:
     bool Empty() const { return m_listChanges.empty(); }
 
 private:
-    static bool Matches(const CChange& change, const CSiaQuantityLine& line);
     static std::string OffsetText(const CChange& change);
     bool Add(const std::string& strKey, const std::string& strOffset, const std::string& strPrice,
              const std::string& strWhere, std::string& strError);
