@@ -100,6 +100,8 @@
     X(kIdReasonPrices, 1166)                                               \
     X(kIdImportCounts, 1167)                                               \
     X(kIdImportSourceTender, 1168)                                         \
+    X(kIdImportAmbiguous, 1215)                                            \
+    X(kIdReasonLinesTaken, 1216)                                           \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \

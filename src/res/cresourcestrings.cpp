@@ -8,7 +8,7 @@
 // the filters keep their tab separators, which the file dialogs split on.
 //
 // Rows are sorted by id (checked at compile time) so that a lookup is a
-// binary search. Ids 1102 to 1199 are reserved for further texts of our own.
+// binary search. Ids 1102 to 1399 are reserved for further texts of our own.
 
 #include "res/cresourcetable.h"
 
@@ -317,6 +317,12 @@ constexpr CStringRow kStrings[] = {
      "%s nouveaux prix, %s prix modifiés, %s sans correspondance, %s conflits",
      "%s nuovi prezzi, %s prezzi modificati, %s senza corrispondenza, %s conflitti"},
     {1168, "Position %s in %s", "position %s dans %s", "posizione %s in %s"},
+    {1215, "%s: Die Position %s hat beim Preisfeld %s eine Mengenzeile in Datei %s und in Datei %s; bitte die Datei mit angeben (Datei:Stelle).",
+     "%s : la position %s a une ligne de quantité au champ de prix %s dans le fichier %s et dans le fichier %s ; veuillez indiquer le fichier (fichier:position).",
+     "%s: la posizione %s ha una riga di quantità al campo del prezzo %s nel file %s e nel file %s; indicare anche il file (file:posizione)."},
+    {1216, "jede Mengenzeile der Position ist schon von einer anderen Zeile benannt",
+     "chaque ligne de quantité de la position est déjà désignée par une autre ligne",
+     "ogni riga di quantità della posizione è già indicata da un'altra riga"},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
