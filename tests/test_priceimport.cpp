@@ -9,6 +9,7 @@
 #include "exchange/csheetreader.h"
 #include "exchange/cspreadsheetexport.h"
 #include "packing/ctenderloader.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 
