@@ -48,7 +48,10 @@ std::string Position(const char* pszChapter, const char* pszPosition, const char
 
 // The same positions in both files, so that offsets repeat across them.
 std::string TenderFile(const char* pszContinuation) {
-    std::string strText = Field(Field(Field("A", 8, "001"), 11, "002"), 93, "Fuzz") + "\r\n";
+    std::string strText =
+        Field(Field(Field(Field(Field("A", 8, "001"), 11, "002"), 44, "A"), 82, "12345"), 93,
+              "Fuzz") +
+        "\r\n";
     const char* arrPositions[][3] = {{"211", "100", "100"}, {"211", "100", "200"},
                                      {"214", "100", "100"}};
     for (const auto& key : arrPositions) {

@@ -190,7 +190,8 @@ def fuzz_tender_offsets():
         text = text.ljust(column - 1 + len(value))
         return text[: column - 1] + value + text[column - 1 + len(value):]
     offsets, at = {}, 0
-    header = field(field(field("A", 8, "001"), 11, "002"), 93, "Fuzz")
+    header = field(field(field(field(field("A", 8, "001"), 11, "002"), 44, "A"), 82, "12345"),
+                   93, "Fuzz")
     at += len(header) + 2
     for key in [("211", "100", "100"), ("211", "100", "200"), ("214", "100", "100")]:
         def position(kind):
@@ -216,6 +217,6 @@ write("fuzz_priceimport", "price-list",
       b"\x01\n211 100.100\t,50\n211100200\t%d\t3\n214 100.100\t2:%d\t4\n999 999.999\t1\n"
       % (fuzz_offsets["211 100.200"][1], fuzz_offsets["214 100.100"][0]))
 write("fuzz_priceimport", "earlier-tender",
-      b"\x03A      001002" + b" " * 78 + b"Alt\r\nG211   100100" + b" " * 28 + b"2" + b" " * 50
+      b"\x03A      001002" + b" " * 30 + b"A" + b" " * 37 + b"12345" + b" " * 6 + b"Alt\r\nG211   100100" + b" " * 28 + b"2" + b" " * 50
       + b"Titel\r\nG211   100100" + b" " * 28 + b"5" + b" " * 16 + b"m3\r\nG211   100100"
       + b" " * 28 + b"6 A00000000012500   +000000001250\r\nZ" + b" " * 60 + b"-000000000001\r\n")
