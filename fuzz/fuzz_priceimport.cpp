@@ -52,16 +52,16 @@ std::string TenderFile(const char* pszContinuation) {
         Field(Field(Field(Field(Field("A", 8, "001"), 11, "002"), 44, "A"), 82, "12345"), 93,
               "Fuzz") +
         "\r\n";
-    const char* arrPositions[][3] = {{"211", "100", "100"}, {"211", "100", "200"},
-                                     {"214", "100", "100"}};
+    const char* arrPositions[][3] = {
+        {"211", "100", "100"}, {"211", "100", "200"}, {"214", "100", "100"}};
     for (const auto& key : arrPositions) {
         strText += Field(Position(key[0], key[1], key[2], "2", ""), 93, "Titel") + "\r\n";
         strText += Field(Position(key[0], key[1], key[2], "5", ""), 59, "m3") + "\r\n";
         std::string strLine = Position(key[0], key[1], key[2], "6", "");
         strLine = Field(Field(strLine, 44, "A"), 45, "00000000012500");
         strText += Field(strLine, 62, "+000000004500") + "\r\n";
-        strLine = Field(Field(Position(key[0], key[1], key[2], "6", ""), 44, "B"), 45,
-                        "00000000002000");
+        strLine =
+            Field(Field(Position(key[0], key[1], key[2], "6", ""), 44, "B"), 45, "00000000002000");
         strText += Field(strLine, 62, "             ") + "\r\n";
     }
     return strText + Field("Z", 62, pszContinuation) + "\r\n";

@@ -2021,7 +2021,8 @@ TEST(CliExchange, PriceListMeansTheSameToBothCommands) {
         std::map<std::string, double> mapPrices; // of the lines changed
     } arrCases[] = {
         {"blank first line", "\n211 111.200\t,50\n", {{"211 111.200", 0.5}}},
-        {"key without blanks", "211111200\t12\n211 800.900\t1,5\n",
+        {"key without blanks",
+         "211111200\t12\n211 800.900\t1,5\n",
          {{"211 111.200", 12.0}, {"211 800.900", 1.5}}},
     };
     for (const auto& c : arrCases) {

@@ -119,19 +119,19 @@ TEST_P(CatalogueNamedLikeAColumn, UntouchedExportChangesNoPrice) {
     EXPECT_EQ(Prices(), kUntouched);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CatalogueNamedLikeAColumn,
-    testing::Values(CCatalogueCase{"Preis", "xlsx", ELanguage::German},
-                    CCatalogueCase{"Preis", "csv", ELanguage::German},
-                    CCatalogueCase{"Prix", "csv", ELanguage::German},
-                    CCatalogueCase{"Prix", "xlsx", ELanguage::French},
-                    CCatalogueCase{"Prezzo", "csv", ELanguage::Italian},
-                    CCatalogueCase{"Prezzo", "xlsx", ELanguage::German},
-                    CCatalogueCase{"Menge", "csv", ELanguage::German}),
-    [](const auto& info) {
-        return std::string(info.param.pszCatalogue) + "_" + info.param.pszExtension + "_" +
-               std::to_string(static_cast<int>(info.param.eLanguage));
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, CatalogueNamedLikeAColumn,
+                         testing::Values(CCatalogueCase{"Preis", "xlsx", ELanguage::German},
+                                         CCatalogueCase{"Preis", "csv", ELanguage::German},
+                                         CCatalogueCase{"Prix", "csv", ELanguage::German},
+                                         CCatalogueCase{"Prix", "xlsx", ELanguage::French},
+                                         CCatalogueCase{"Prezzo", "csv", ELanguage::Italian},
+                                         CCatalogueCase{"Prezzo", "xlsx", ELanguage::German},
+                                         CCatalogueCase{"Menge", "csv", ELanguage::German}),
+                         [](const auto& info) {
+                             return std::string(info.param.pszCatalogue) + "_" +
+                                    info.param.pszExtension + "_" +
+                                    std::to_string(static_cast<int>(info.param.eLanguage));
+                         });
 
 // A sheet exported before the chapter column had its own heading: the
 // price is the price column, not the chapter column headed like it.
@@ -175,8 +175,9 @@ TEST_P(RowsWithoutIdentity, EveryRowEndsMatchedUnmatchedOrInConflict) {
         return str;
     };
     const CRowsCase& c = GetParam();
-    const std::string strSource = m_dir.Write(
-        "rows.csv", "NPK-Position;Art;Menge;Preis;tessaro-file;tessaro-offset\n" + expand(c.strRows));
+    const std::string strSource =
+        m_dir.Write("rows.csv", "NPK-Position;Art;Menge;Preis;tessaro-file;tessaro-offset\n" +
+                                    expand(c.strRows));
     const CImportPlan plan = Plan(strSource);
     ASSERT_TRUE(plan.bRead) << plan.strError;
     std::vector<std::string> listExpected;
@@ -225,7 +226,8 @@ TEST_F(PriceImportTest, PriceListOfOneRuleForItsSeparatorAndKeys) {
     } arrCases[] = {
         {"blank first line", "\n211 100.100\t,50\n", {"0.50", "-", "-", "45.00"}},
         {"first line of blanks", "  \r\n211 100.300\t1,5\r\n", {"-", "-", "-", "1.50"}},
-        {"commas after a tab", "211 100.100\t1,50\n211 100.300\t2,25\n",
+        {"commas after a tab",
+         "211 100.100\t1,50\n211 100.300\t2,25\n",
          {"1.50", "-", "-", "2.25"}},
         {"key without blanks", "211100200\t7\n", {"-", "7.00", "7.00", "45.00"}},
         {"key with points", "211.100.100\t3\n", {"3.00", "-", "-", "45.00"}},
@@ -271,7 +273,8 @@ TEST_F(PriceImportTest, OffsetOfTwoFilesIsAmbiguous) {
                                       " eine Mengenzeile in Datei 1 und in Datei 2; bitte die "
                                       "Datei mit angeben (Datei:Stelle).");
 
-    const CImportPlan named = Plan(m_dir.Write("prices.tsv", "211 100.100\t2:" + strOffset + "\t5\n"));
+    const CImportPlan named =
+        Plan(m_dir.Write("prices.tsv", "211 100.100\t2:" + strOffset + "\t5\n"));
     ASSERT_TRUE(named.bRead) << named.strError;
     ASSERT_EQ(named.listLines.size(), 1u);
     EXPECT_EQ(named.listLines[0].nFileNo, 2);
@@ -301,11 +304,22 @@ TEST(PositionNumber, DigitsOfEveryTypedForm) {
         const char* pszTyped;
         const char* pszDigits;
     } arrCases[] = {
-        {"211 151.200", "211151200"},   {"211151200", "211151200"},
-        {" 211'151.200 ", "211151200"}, {"211\xC2\xA0" "151.200", "211151200"},
-        {"211\xE2\x80\xAF" "151", "211151"}, {"\t211\r\n", "211"},
-        {"2111512000", ""},             {"211 151.x", ""},
-        {"211\xE2\x80\x99" "151", ""},  {"", ""},
+        {"211 151.200", "211151200"},
+        {"211151200", "211151200"},
+        {" 211'151.200 ", "211151200"},
+        {"211\xC2\xA0"
+         "151.200",
+         "211151200"},
+        {"211\xE2\x80\xAF"
+         "151",
+         "211151"},
+        {"\t211\r\n", "211"},
+        {"2111512000", ""},
+        {"211 151.x", ""},
+        {"211\xE2\x80\x99"
+         "151",
+         ""},
+        {"", ""},
     };
     for (const auto& c : arrCases)
         EXPECT_EQ(PositionNumberDigits(c.pszTyped), c.pszDigits) << '"' << c.pszTyped << '"';

@@ -1,10 +1,10 @@
 #include "cli/cclipricechanges.h"
 
 #include "exchange/cpricelist.h"
+#include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
-#include "platform/cplatformpath.h"
 
 #include <charconv>
 #include <fstream>
@@ -135,8 +135,8 @@ bool CCliPriceChanges::Apply(CSiaStore& store, std::vector<std::string>& listRep
             strError = change.strKey + "@" + OffsetText(change) +
                        " is ambiguous: the position has a line at that offset in files " +
                        std::to_string(named.listLines[0]->m_nFileNo) + " and " +
-                       std::to_string(named.listLines[1]->m_nFileNo) + "; write " +
-                       change.strKey + "@FILE:" + std::to_string(*change.nOffset);
+                       std::to_string(named.listLines[1]->m_nFileNo) + "; write " + change.strKey +
+                       "@FILE:" + std::to_string(*change.nOffset);
             return false;
         }
         listPositions.push_back(pPosition);
@@ -154,10 +154,9 @@ bool CCliPriceChanges::Apply(CSiaStore& store, std::vector<std::string>& listRep
                     continue;
                 const std::string strFile =
                     change.nFile ? std::to_string(pLine->m_nFileNo) + ":" : std::string();
-                listReport.push_back(position.m_strKey + "@" + strFile +
-                                     std::to_string(pLine->m_nPriceOffset) + " " +
-                                     FormatFixed(pLine->m_dPrice, 2) + " -> " +
-                                     FormatFixed(change.dPrice, 2));
+                listReport.push_back(
+                    position.m_strKey + "@" + strFile + std::to_string(pLine->m_nPriceOffset) +
+                    " " + FormatFixed(pLine->m_dPrice, 2) + " -> " + FormatFixed(change.dPrice, 2));
                 pLine->m_dPrice = change.dPrice;
                 pLine->m_bPriced = true;
             }

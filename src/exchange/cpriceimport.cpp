@@ -356,9 +356,9 @@ CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
             LineByContent(*priceRow.pPosition, CellAt(*priceRow.pRow, columns.nKind),
                           CellAt(*priceRow.pRow, columns.nQuantity), setTaken);
         if (!pFound) {
-            listUnmatched.push_back({priceRow.pRow->nRow,
-                                     Unmatched(priceRow.pPosition->m_strKey, priceRow.strRow,
-                                               Text(kIdReasonLinesTaken))});
+            listUnmatched.push_back(
+                {priceRow.pRow->nRow, Unmatched(priceRow.pPosition->m_strKey, priceRow.strRow,
+                                                Text(kIdReasonLinesTaken))});
             continue;
         }
         collector.Add(*priceRow.pPosition, *pFound, priceRow.nCents, priceRow.strRow);
@@ -433,16 +433,15 @@ CImportPlan PlanFromTsv(const CSiaStore& store, const std::string& strSource,
         // As "price --from": an offset that two files of the set have for
         // the position prices neither.
         if (named.bAmbiguous)
-            return Failed(Text(kIdImportAmbiguous,
-                               {strName + ", " + strRow, pPosition->m_strKey,
-                                std::to_string(*entry.nOffset),
-                                std::to_string(named.listLines[0]->m_nFileNo),
-                                std::to_string(named.listLines[1]->m_nFileNo)}));
+            return Failed(
+                Text(kIdImportAmbiguous,
+                     {strName + ", " + strRow, pPosition->m_strKey, std::to_string(*entry.nOffset),
+                      std::to_string(named.listLines[0]->m_nFileNo),
+                      std::to_string(named.listLines[1]->m_nFileNo)}));
         for (const CSiaQuantityLine* pLine : named.listLines)
             collector.Add(*pPosition, *pLine, entry.nCents, strRow);
         if (named.listLines.empty())
-            plan.listLines.push_back(
-                Unmatched(pPosition->m_strKey, strRow, Text(kIdReasonNoLine)));
+            plan.listLines.push_back(Unmatched(pPosition->m_strKey, strRow, Text(kIdReasonNoLine)));
     }
     collector.Finish(options, plan);
     plan.bRead = true;

@@ -92,8 +92,7 @@ CNamedLines LinesNamed(const CSiaPosition& position, std::optional<int> nFile,
                        std::optional<int> nOffset) {
     CNamedLines named;
     for (const auto& pLine : position.m_listQuantities) {
-        if (nOffset &&
-            (pLine->m_nPriceOffset != *nOffset || (nFile && pLine->m_nFileNo != *nFile)))
+        if (nOffset && (pLine->m_nPriceOffset != *nOffset || (nFile && pLine->m_nFileNo != *nFile)))
             continue;
         named.listLines.push_back(pLine.get());
     }

@@ -188,8 +188,8 @@ size_t SpaceLength(std::string_view str) {
     if ((ch & 0xF0u) != 0xE0u || (ch1 & 0xC0u) != 0x80u || (ch2 & 0xC0u) != 0x80u)
         return 0;
     const bool bSpace = nCode == 0x1680 || (nCode >= 0x2000 && nCode <= 0x200A) ||
-                        nCode == 0x2028 || nCode == 0x2029 || nCode == 0x202F ||
-                        nCode == 0x205F || nCode == 0x3000;
+                        nCode == 0x2028 || nCode == 0x2029 || nCode == 0x202F || nCode == 0x205F ||
+                        nCode == 0x3000;
     return bSpace ? 3 : 0;
 }
 
@@ -219,8 +219,8 @@ CSiaPosition* FindPositionByNumber(const CSiaStore& store, const std::string& st
     const std::string strDigits = PositionNumberDigits(strTyped);
     if (strDigits.size() != 9)
         return nullptr;
-    std::string strKey = strDigits.substr(0, 3) + " " + strDigits.substr(3, 3) + "." +
-                         strDigits.substr(6, 3);
+    std::string strKey =
+        strDigits.substr(0, 3) + " " + strDigits.substr(3, 3) + "." + strDigits.substr(6, 3);
     return store.FindPosition(strKey);
 }
 
