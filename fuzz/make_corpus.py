@@ -182,6 +182,7 @@ for name, value, selector, field in [
 write("fuzz_numberformat", "field-only", b"12'345.6")
 
 # --- price import: a kind byte (0 CSV, 1 TSV, 2 XLSX, 3 earlier tender;
+# the seed "own-export-xlsx" is our export of that tender, kept as it is;
 # +4 only unpriced), then the source, against the two-file tender that
 # fuzz_priceimport.cpp writes itself.
 def fuzz_tender_offsets():
@@ -214,8 +215,9 @@ write("fuzz_priceimport", "sheet-only-unpriced", b"\x04" + (heading + rows).enco
 write("fuzz_priceimport", "chapter-headed-preis",
       b"\x00NPK-Position;Preis;Preis;Betrag\n211 100.100;211;12;0\n211100200;214;1'250.50;0\n")
 write("fuzz_priceimport", "price-list",
-      b"\x01\n211 100.100\t,50\n211100200\t%d\t3\n214 100.100\t2:%d\t4\n999 999.999\t1\n"
-      % (fuzz_offsets["211 100.200"][1], fuzz_offsets["214 100.100"][0]))
+      b"\x01\n211 100.100\t,50\n211100200\t1:%d\t3\n211 100.200\t%d\t4\n214 100.100\t2:%d\t4\n999 999.999\t1\n"
+      % (fuzz_offsets["211 100.200"][1], fuzz_offsets["211 100.200"][0],
+         fuzz_offsets["214 100.100"][0]))
 write("fuzz_priceimport", "earlier-tender",
       b"\x03A      001002" + b" " * 30 + b"A" + b" " * 37 + b"12345" + b" " * 6 + b"Alt\r\nG211   100100" + b" " * 28 + b"2" + b" " * 50
       + b"Titel\r\nG211   100100" + b" " * 28 + b"5" + b" " * 16 + b"m3\r\nG211   100100"
