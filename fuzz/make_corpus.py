@@ -215,7 +215,7 @@ write("fuzz_priceimport", "sheet-only-unpriced", b"\x04" + (heading + rows).enco
 write("fuzz_priceimport", "chapter-headed-preis",
       b"\x00NPK-Position;Preis;Preis;Betrag\n211 100.100;211;12;0\n211100200;214;1'250.50;0\n")
 write("fuzz_priceimport", "price-list",
-      b"\x01\n211 100.100\t,50\n211100200\t1:%d\t3\n211 100.200\t%d\t4\n214 100.100\t2:%d\t4\n999 999.999\t1\n"
+      b"\x01\n211 100.100\t,50\n211100200\t1:%d\t3\n211 100.200\t2:%d\t4\n214 100.100\t2:%d\t4\n999 999.999\t1\n"
       % (fuzz_offsets["211 100.200"][1], fuzz_offsets["211 100.200"][0],
          fuzz_offsets["214 100.100"][0]))
 write("fuzz_priceimport", "earlier-tender",
