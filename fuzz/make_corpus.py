@@ -180,3 +180,45 @@ for name, value, selector, field in [
 ]:
     write("fuzz_numberformat", name, struct.pack("<d", value) + bytes([selector]) + field)
 write("fuzz_numberformat", "field-only", b"12'345.6")
+
+# --- price import: a kind byte (0 CSV, 1 TSV, 2 XLSX, 3 earlier tender;
+# the seed "own-export-xlsx" is our export of that tender, kept as it is;
+# +4 only unpriced), then the source, against the two-file tender that
+# fuzz_priceimport.cpp writes itself.
+def fuzz_tender_offsets():
+    """The price offsets of the lines of one file of that tender, by key."""
+    def field(text, column, value):
+        text = text.ljust(column - 1 + len(value))
+        return text[: column - 1] + value + text[column - 1 + len(value):]
+    offsets, at = {}, 0
+    header = field(field(field(field(field("A", 8, "001"), 11, "002"), 44, "A"), 82, "12345"),
+                   93, "Fuzz")
+    at += len(header) + 2
+    for key in [("211", "100", "100"), ("211", "100", "200"), ("214", "100", "100")]:
+        def position(kind):
+            return field(field(field(field("G", 2, key[0]), 8, key[1]), 11, key[2]), 42, kind)
+        at += len(field(position("2"), 93, "Titel")) + 2
+        at += len(field(position("5"), 59, "m3")) + 2
+        for kind, quantity in (("A", "00000000012500"), ("B", "00000000002000")):
+            line = field(field(field(position("6"), 44, kind), 45, quantity), 62, " " * 13)
+            offsets.setdefault("%s %s.%s" % key, []).append(at + 61)
+            at += len(line) + 2
+    return offsets
+
+
+fuzz_offsets = fuzz_tender_offsets()
+heading = "NPK-Position;Art;Menge;Preis;tessaro-file;tessaro-offset\n"
+rows = "".join("%s;A;12.500;%d;1;%d\n%s;;;7,5;;\n" % (key, 10 + i, offsets[0], key)
+               for i, (key, offsets) in enumerate(fuzz_offsets.items()))
+write("fuzz_priceimport", "sheet", b"\x00" + (heading + rows).encode())
+write("fuzz_priceimport", "sheet-only-unpriced", b"\x04" + (heading + rows).encode())
+write("fuzz_priceimport", "chapter-headed-preis",
+      b"\x00NPK-Position;Preis;Preis;Betrag\n211 100.100;211;12;0\n211100200;214;1'250.50;0\n")
+write("fuzz_priceimport", "price-list",
+      b"\x01\n211 100.100\t,50\n211100200\t1:%d\t3\n211 100.200\t2:%d\t4\n214 100.100\t2:%d\t4\n999 999.999\t1\n"
+      % (fuzz_offsets["211 100.200"][1], fuzz_offsets["211 100.200"][0],
+         fuzz_offsets["214 100.100"][0]))
+write("fuzz_priceimport", "earlier-tender",
+      b"\x03A      001002" + b" " * 30 + b"A" + b" " * 37 + b"12345" + b" " * 6 + b"Alt\r\nG211   100100" + b" " * 28 + b"2" + b" " * 50
+      + b"Titel\r\nG211   100100" + b" " * 28 + b"5" + b" " * 16 + b"m3\r\nG211   100100"
+      + b" " * 28 + b"6 A00000000012500   +000000001250\r\nZ" + b" " * 60 + b"-000000000001\r\n")

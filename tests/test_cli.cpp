@@ -2042,6 +2042,79 @@ TEST(CliExchange, CsvExportPricedAndImportedBack) {
     EXPECT_EQ(FolderBytes(workspace.Work()), mapPriced);
 }
 
+// A price list means the same to "price --from" and "import-prices": split
+// at tabs whatever its first line holds, and a key written without blanks
+// names its position as Go to reads it.
+TEST(CliExchange, PriceListMeansTheSameToBothCommands) {
+    const struct {
+        const char* pszName;
+        std::string strTsv;
+        std::map<std::string, double> mapPrices; // of the lines changed
+    } arrCases[] = {
+        {"blank first line", "\n211 111.200\t,50\n", {{"211 111.200", 0.5}}},
+        {"key without blanks",
+         "211111200\t12\n211 800.900\t1,5\n",
+         {{"211 111.200", 12.0}, {"211 800.900", 1.5}}},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        std::vector<std::vector<CPriceLine>> listResults;
+        for (const char* pszCommand : {"price", "import-prices"}) {
+            CWorkspace workspace;
+            CopyExample(workspace.Work());
+            const std::vector<CPriceLine> listBefore = ListPriceLines(workspace, "Muster.01S");
+            WriteBytes(workspace.Work() / "prices.tsv", c.strTsv);
+            const CRunResult run =
+                std::string(pszCommand) == "price"
+                    ? workspace.Run({"price", "Muster.01S", "--from", "prices.tsv"})
+                    : workspace.Run({"import-prices", "Muster.01S", "prices.tsv"});
+            ASSERT_EQ(run.nStatus, 0) << pszCommand << ": " << run.strErr;
+            listResults.push_back(ListPriceLines(workspace, "Muster.01S"));
+            ASSERT_EQ(listResults.back().size(), listBefore.size());
+            for (size_t i = 0; i < listBefore.size(); ++i) {
+                const auto it = c.mapPrices.find(listBefore[i].strKey);
+                EXPECT_DOUBLE_EQ(listResults.back()[i].dPrice,
+                                 it == c.mapPrices.end() ? listBefore[i].dPrice : it->second)
+                    << pszCommand << " " << listBefore[i].strKey;
+            }
+        }
+    }
+}
+
+// An offset that a position's lines have in two files of the set is refused
+// as ambiguous by both commands, and nothing is written.
+TEST(CliExchange, AnOffsetInTwoFilesIsAmbiguousForBothCommands) {
+    CWorkspace workspace;
+    const std::vector<CPositionRecords> listPositions{
+        {"311", "111", "100", "Mauer", "Beton", "m3", {{"A", "00000000012500", "+000000014550"}}}};
+    WriteLines(workspace.Work() / "two.01S", TenderLines("A", listPositions, 1), "\r\n");
+    WriteLines(workspace.Work() / "two.02S", TenderLines("A", listPositions, -1), "\r\n");
+    const std::vector<CPriceLine> listLines = ListPriceLines(workspace, "two.01S");
+    ASSERT_EQ(listLines.size(), 2u);
+    const std::string strOffset = std::to_string(listLines[0].nOffset);
+    WriteBytes(workspace.Work() / "prices.tsv", "311 111.100\t" + strOffset + "\t5\n");
+    const std::map<std::string, std::string> mapBefore = FolderBytes(workspace.Work());
+
+    CRunResult run = workspace.Run({"price", "two.01S", "--from", "prices.tsv"});
+    EXPECT_EQ(run.nStatus, 1);
+    EXPECT_NE(run.strErr.find("is ambiguous"), std::string::npos) << run.strErr;
+    run = workspace.Run({"import-prices", "two.01S", "prices.tsv"});
+    EXPECT_EQ(run.nStatus, 1);
+    EXPECT_NE(run.strErr.find("prices.tsv, Zeile 1: Die Position 311 111.100 hat beim Preisfeld " +
+                              strOffset + " eine Mengenzeile in Datei 1 und in Datei 2"),
+              std::string::npos)
+        << run.strErr;
+    EXPECT_EQ(run.strOut, "");
+    EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore);
+
+    // With its file the line is one.
+    WriteBytes(workspace.Work() / "prices.tsv", "311 111.100\t2:" + strOffset + "\t5\n");
+    run = workspace.Run({"import-prices", "--dry-run", "two.01S", "prices.tsv"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_EQ(SplitLines(run.strOut).front(),
+              "~ 311 111.100@2:" + strOffset + "  145.50 -> 5.00  (Zeile 1)");
+}
+
 TEST(CliExchange, PricesOfAnEarlierPackedTender) {
     CWorkspace workspace;
     // The earlier offer is the packed example; the new tender is its

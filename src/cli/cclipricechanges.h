@@ -26,10 +26,12 @@ public:
     // strError set on bad input.
     bool AddSetArgument(const std::string& strArgument, std::string& strError);
     // Lines "key<TAB>price" or "key<TAB>offset<TAB>price" (the offset also as
-    // "file:offset"); empty lines are skipped.
+    // "file:offset"), read by ReadPriceList as the price import reads them;
+    // blank lines are skipped.
     bool AddFromTsv(const std::string& strPath, std::string& strError);
 
-    // Checks every change against the store (the key exists; the offset is
+    // Checks every change against the store (the key exists, also as
+    // FindPositionByNumber reads it: "211151200"; the offset is
     // that of exactly one of its lines, in any file of the set unless the
     // file is given) before changing any price. The lines printed say what
     // changed: "KEY@OFFSET old -> new" ("KEY@FILE:OFFSET …" when the change
@@ -39,7 +41,6 @@ public:
     bool Empty() const { return m_listChanges.empty(); }
 
 private:
-    static bool Matches(const CChange& change, const CSiaQuantityLine& line);
     static std::string OffsetText(const CChange& change);
     bool Add(const std::string& strKey, const std::string& strOffset, const std::string& strPrice,
              const std::string& strWhere, std::string& strError);

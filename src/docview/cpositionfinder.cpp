@@ -40,21 +40,6 @@ QStringList HierarchyTitles(const CSiaCatalogues& catalogues, const CSiaQuantity
     return listTitles;
 }
 
-// The digits of a typed position number, or an empty string when it holds
-// anything but digits, blanks, points and apostrophes, or more than nine
-// digits.
-QString DigitsOf(const QString& strTyped) {
-    QString strDigits;
-    for (QChar ch : strTyped) {
-        if (ch.isSpace() || ch == '.' || ch == '\'')
-            continue;
-        if (ch < '0' || ch > '9')
-            return QString();
-        strDigits += ch;
-    }
-    return strDigits.size() <= 9 ? strDigits : QString();
-}
-
 } // namespace
 
 QString CPositionFinder::Fold(const QString& strText) {
@@ -154,11 +139,11 @@ std::vector<const CSiaPosition*> CPositionFinder::Find(const QString& strQuery) 
 std::vector<const CSiaPosition*> CPositionFinder::PositionsWithNumber(const CSiaStore& store,
                                                                       const QString& strTyped) {
     std::vector<const CSiaPosition*> listFound;
-    const QString strDigits = DigitsOf(strTyped);
-    if (strDigits.isEmpty())
+    const std::string strDigits = PositionNumberDigits(strTyped.toStdString());
+    if (strDigits.empty())
         return listFound;
     for (const std::string& strKey : store.m_listPositionKeys) {
-        if (!DigitsOf(Q(strKey)).startsWith(strDigits))
+        if (PositionNumberDigits(strKey).rfind(strDigits, 0) != 0)
             continue;
         if (const CSiaPosition* pPosition = store.FindPosition(strKey))
             listFound.push_back(pPosition);

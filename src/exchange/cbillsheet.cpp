@@ -102,12 +102,15 @@ std::vector<CBillColumn> BillColumns(const CSiaStore& store, bool bLongTextColum
     add(EBillColumn::Title);
     add(EBillColumn::Chapter);
     // The catalogue's own name heads the chapter column where the tender
-    // gives one (BKP, NPK …), as in the grid.
+    // gives one (BKP, NPK …), as in the grid; but never a name that the
+    // export writes over another column ("Preis", "Menge", "tessaro-file"
+    // in any language): the import finds its columns by those.
     if (!catalogues.m_strCatalogueLabel.empty()) {
         std::string strLabel = catalogues.m_strCatalogueLabel;
         if (strLabel[0] == ':')
             strLabel.erase(0, 1);
-        listColumns.back().strHeading = strLabel;
+        if (!IsReservedHeading(strLabel))
+            listColumns.back().strHeading = strLabel;
     }
     const std::pair<int, EBillColumn> arrHierarchy[] = {
         {catalogues.m_nColOgl, EBillColumn::Ogl},   {catalogues.m_nColPsl, EBillColumn::Psl},
@@ -187,6 +190,18 @@ std::string BillCellText(const CBillRow& row, EBillColumn eColumn) {
     default:
         return std::string();
     }
+}
+
+bool IsReservedHeading(std::string_view strCell) {
+    for (EBillColumn eColumn :
+         {EBillColumn::Key, EBillColumn::Title, EBillColumn::Ogl, EBillColumn::Psl,
+          EBillColumn::Varg, EBillColumn::Var, EBillColumn::Lnr, EBillColumn::Ekg, EBillColumn::Et,
+          EBillColumn::Kind, EBillColumn::Quantity, EBillColumn::Unit, EBillColumn::Price,
+          EBillColumn::Amount, EBillColumn::LongText, EBillColumn::Counts, EBillColumn::File,
+          EBillColumn::Offset})
+        if (IsBillHeading(strCell, eColumn))
+            return true;
+    return false;
 }
 
 bool IsBillHeading(std::string_view strCell, EBillColumn eColumn) {

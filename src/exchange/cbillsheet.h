@@ -73,4 +73,9 @@ std::string BillCellText(const CBillRow& row, EBillColumn eColumn);
 // languages: the import finds its columns by these.
 bool IsBillHeading(std::string_view strCell, EBillColumn eColumn);
 
+// Whether the text is the heading the export writes over a column other
+// than the chapter column, in any language. A catalogue of that name heads
+// its chapter column with the plain chapter heading instead.
+bool IsReservedHeading(std::string_view strCell);
+
 } // namespace tessaro

@@ -1,6 +1,7 @@
 #include "exchange/cpriceimport.h"
 
 #include "exchange/cbillsheet.h"
+#include "exchange/cpricelist.h"
 #include "exchange/csheetreader.h"
 #include "packing/chierarchyfile.h"
 #include "packing/cpackedfile.h"
@@ -19,6 +20,8 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
+#include <tuple>
 
 namespace tessaro {
 
@@ -211,11 +214,12 @@ std::optional<long long> ReadPrice(const std::string& strText, bool bNumber,
 // Our own export, edited in a spreadsheet
 
 // The line of a row whose identity columns were removed: of the lines of
-// its position not taken yet, the first of the row's quantity kind and
-// quantity (which survive sorting), else the first in the file's order.
+// its position that no other row names, the first of the row's quantity
+// kind and quantity (which survive sorting), else the first in the file's
+// order; null when every line is named already.
 const CSiaQuantityLine* LineByContent(const CSiaPosition& position, const CSheetCell* pKind,
                                       const CSheetCell* pQuantity,
-                                      std::map<const CSiaQuantityLine*, bool>& mapTaken) {
+                                      std::set<const CSiaQuantityLine*>& setTaken) {
     const std::string strKind = pKind ? Trim(pKind->strText) : std::string();
     std::optional<double> dQuantity;
     if (pQuantity && !Trim(pQuantity->strText).empty()) {
@@ -226,63 +230,89 @@ const CSiaQuantityLine* LineByContent(const CSiaPosition& position, const CSheet
         if (result.ec == std::errc())
             dQuantity = dValue;
     }
-    const CSiaQuantityLine* pFirstFree = nullptr;
+    const CSiaQuantityLine* pFound = nullptr;
     for (const auto& pLine : position.m_listQuantities) {
-        if (mapTaken[pLine.get()])
+        if (setTaken.count(pLine.get()))
             continue;
-        if (!pFirstFree)
-            pFirstFree = pLine.get();
+        if (!pFound)
+            pFound = pLine.get();
         if (strKind == std::string(1, pLine->m_chKind) && dQuantity &&
             std::fabs(*dQuantity - pLine->m_dQuantity) < 0.0005) {
-            mapTaken[pLine.get()] = true;
-            return pLine.get();
+            pFound = pLine.get();
+            break;
         }
     }
-    if (pFirstFree)
-        mapTaken[pFirstFree] = true;
-    return pFirstFree;
+    if (pFound)
+        setTaken.insert(pFound);
+    return pFound;
+}
+
+// The columns of the sheet, by the heading row.
+struct CTableColumns {
+    int nKey = -1, nPrice = -1, nFile = -1, nOffset = -1, nKind = -1, nQuantity = -1;
+};
+
+// The columns of a heading row as the export writes them: the key is the
+// first column so headed, every other the last. The export writes the
+// chapter column, whose heading the tender's catalogue names, between the
+// key and all the others, and an older export headed it "Preis" when the
+// catalogue was so called: the price is never taken from it.
+CTableColumns ColumnsOf(const CSheetRow& row) {
+    CTableColumns columns;
+    for (size_t i = 0; i < row.listCells.size(); ++i) {
+        const std::string& strCell = row.listCells[i].strText;
+        const int nColumn = static_cast<int>(i);
+        if (columns.nKey < 0 && IsBillHeading(strCell, EBillColumn::Key))
+            columns.nKey = nColumn;
+        else if (IsBillHeading(strCell, EBillColumn::Price))
+            columns.nPrice = nColumn;
+        else if (IsBillHeading(strCell, EBillColumn::File))
+            columns.nFile = nColumn;
+        else if (IsBillHeading(strCell, EBillColumn::Offset))
+            columns.nOffset = nColumn;
+        else if (IsBillHeading(strCell, EBillColumn::Kind))
+            columns.nKind = nColumn;
+        else if (IsBillHeading(strCell, EBillColumn::Quantity))
+            columns.nQuantity = nColumn;
+    }
+    return columns;
 }
 
 CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
                           const std::string& strSource, const CImportOptions& options) {
     const std::string strName = FileNameOf(strSource);
     // The heading row: the first with the key and the price column.
-    int nKey = -1, nPrice = -1, nFile = -1, nOffset = -1, nKind = -1, nQuantity = -1;
+    CTableColumns columns;
     size_t nHeading = 0;
     for (; nHeading < table.listRows.size(); ++nHeading) {
-        const CSheetRow& row = table.listRows[nHeading];
-        nKey = nPrice = nFile = nOffset = nKind = nQuantity = -1;
-        for (size_t i = 0; i < row.listCells.size(); ++i) {
-            const std::string& strCell = row.listCells[i].strText;
-            const int nColumn = static_cast<int>(i);
-            if (nKey < 0 && IsBillHeading(strCell, EBillColumn::Key))
-                nKey = nColumn;
-            else if (nPrice < 0 && IsBillHeading(strCell, EBillColumn::Price))
-                nPrice = nColumn;
-            else if (IsBillHeading(strCell, EBillColumn::File))
-                nFile = nColumn;
-            else if (IsBillHeading(strCell, EBillColumn::Offset))
-                nOffset = nColumn;
-            else if (IsBillHeading(strCell, EBillColumn::Kind))
-                nKind = nColumn;
-            else if (IsBillHeading(strCell, EBillColumn::Quantity))
-                nQuantity = nColumn;
-        }
-        if (nKey >= 0 && nPrice >= 0)
+        columns = ColumnsOf(table.listRows[nHeading]);
+        if (columns.nKey >= 0 && columns.nPrice >= 0)
             break;
     }
     if (nHeading == table.listRows.size())
         return Failed(Text(kIdImportNoHeading, {strName, CResourceTable::Text(kIdHeadingPosition),
                                                 CResourceTable::Text(kIdHeadingPrice)}));
 
+    // Every row that names a price ends as matched, unmatched or in a
+    // conflict. Rows whose hidden columns name their line are matched
+    // first, so that a row without them never takes a line another row
+    // names; those take the lines left, in the order of the sheet.
+    struct CPriceRow {
+        const CSheetRow* pRow = nullptr;
+        const CSiaPosition* pPosition = nullptr;
+        long long nCents = 0;
+        std::string strRow;
+    };
+    std::vector<CPriceRow> listByContent;
+    std::vector<std::pair<int, CImportLine>> listUnmatched; // by row number
+    std::set<const CSiaQuantityLine*> setTaken;
+    std::vector<std::tuple<const CSiaPosition*, const CSiaQuantityLine*, long long, std::string>>
+        listNamed;
     CImportPlan plan;
-    CPriceCollector collector;
-    // Lines matched without the identity columns, so that each is taken once.
-    std::map<const CSiaQuantityLine*, bool> mapTaken;
     for (size_t i = nHeading + 1; i < table.listRows.size(); ++i) {
         const CSheetRow& row = table.listRows[i];
-        const CSheetCell* pKey = CellAt(row, nKey);
-        const CSheetCell* pPrice = CellAt(row, nPrice);
+        const CSheetCell* pKey = CellAt(row, columns.nKey);
+        const CSheetCell* pPrice = CellAt(row, columns.nPrice);
         const std::string strKey = pKey ? Trim(pKey->strText) : std::string();
         const std::string strPrice = pPrice ? Trim(pPrice->strText) : std::string();
         // Blank rows, and rows whose price is empty, name no price.
@@ -302,32 +332,50 @@ CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
         if (!nCents)
             return Failed(plan.strError);
         const std::string strRow = Text(kIdImportRow, {std::to_string(row.nRow)});
-        const CSiaPosition* pPosition = store.FindPosition(strKey);
+        const CSiaPosition* pPosition = FindPositionByNumber(store, strKey);
         if (!pPosition) {
-            plan.listLines.push_back(Unmatched(strKey, strRow, Text(kIdReasonNoPosition)));
+            listUnmatched.push_back(
+                {row.nRow, Unmatched(strKey, strRow, Text(kIdReasonNoPosition))});
             continue;
         }
         // The hidden columns name the line; where they were removed or
-        // emptied, the rows of a key take its lines in order.
-        const CSheetCell* pFile = CellAt(row, nFile);
-        const CSheetCell* pOffset = CellAt(row, nOffset);
+        // emptied, the row is matched by its content below.
+        const CSheetCell* pFile = CellAt(row, columns.nFile);
+        const CSheetCell* pOffset = CellAt(row, columns.nOffset);
         std::optional<int> nFileNo = pFile ? IntegerCell(*pFile) : std::nullopt;
         std::optional<int> nPriceOffset = pOffset ? IntegerCell(*pOffset) : std::nullopt;
-        const CSiaQuantityLine* pFound = nullptr;
-        if (nFileNo && nPriceOffset) {
-            for (const auto& pLine : pPosition->m_listQuantities)
-                if (pLine->m_nFileNo == *nFileNo && pLine->m_nPriceOffset == *nPriceOffset)
-                    pFound = pLine.get();
-        } else {
-            pFound =
-                LineByContent(*pPosition, CellAt(row, nKind), CellAt(row, nQuantity), mapTaken);
-        }
-        if (!pFound) {
-            plan.listLines.push_back(Unmatched(strKey, strRow, Text(kIdReasonNoLine)));
+        if (!nFileNo || !nPriceOffset) {
+            listByContent.push_back({&row, pPosition, *nCents, strRow});
             continue;
         }
-        collector.Add(*pPosition, *pFound, *nCents, strRow);
+        const CNamedLines named = LinesNamed(*pPosition, nFileNo, nPriceOffset);
+        if (named.listLines.empty()) {
+            listUnmatched.push_back(
+                {row.nRow, Unmatched(pPosition->m_strKey, strRow, Text(kIdReasonNoLine))});
+            continue;
+        }
+        setTaken.insert(named.listLines.front());
+        listNamed.emplace_back(pPosition, named.listLines.front(), *nCents, strRow);
     }
+    CPriceCollector collector;
+    for (const auto& [pPosition, pLine, nCents, strRow] : listNamed)
+        collector.Add(*pPosition, *pLine, nCents, strRow);
+    for (const CPriceRow& priceRow : listByContent) {
+        const CSiaQuantityLine* pFound =
+            LineByContent(*priceRow.pPosition, CellAt(*priceRow.pRow, columns.nKind),
+                          CellAt(*priceRow.pRow, columns.nQuantity), setTaken);
+        if (!pFound) {
+            listUnmatched.push_back(
+                {priceRow.pRow->nRow, Unmatched(priceRow.pPosition->m_strKey, priceRow.strRow,
+                                                Text(kIdReasonLinesTaken))});
+            continue;
+        }
+        collector.Add(*priceRow.pPosition, *pFound, priceRow.nCents, priceRow.strRow);
+    }
+    std::stable_sort(listUnmatched.begin(), listUnmatched.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [nRow, line] : listUnmatched)
+        plan.listLines.push_back(std::move(line));
     collector.Finish(options, plan);
     plan.bRead = true;
     return plan;
@@ -362,56 +410,49 @@ CImportPlan PlanFromSpreadsheet(const CSiaStore& store, const std::string& strSo
 
 CImportPlan PlanFromTsv(const CSiaStore& store, const std::string& strSource,
                         const CImportOptions& options) {
-    CSheetTable table;
-    std::string strDetail;
-    const ESheetError eError = ReadCsvTable(strSource, table, strDetail);
-    if (eError == ESheetError::TooLarge)
-        return Failed(Text(kIdImportTooLarge, {strSource}));
-    if (eError != ESheetError::None)
-        return Failed(Text(kIdImportUnreadable, {strSource}));
+    const CPriceList list = ReadPriceList(strSource);
     const std::string strName = FileNameOf(strSource);
+    const std::string strWhere =
+        strName + ", " + Text(kIdImportRow, {std::to_string(list.nErrorRow)});
+    switch (list.eError) {
+    case EPriceListError::None:
+        break;
+    case EPriceListError::Unreadable:
+        return Failed(Text(kIdImportUnreadable, {strSource}));
+    case EPriceListError::TooLarge:
+        return Failed(Text(kIdImportTooLarge, {strSource}));
+    case EPriceListError::Fields:
+        return Failed(strWhere + ": key<TAB>price, key<TAB>offset<TAB>price");
+    case EPriceListError::NoOffset:
+    case EPriceListError::BadOffset:
+        return Failed(strWhere + ": " + list.strField);
+    case EPriceListError::NotAPrice:
+        return Failed(Text(kIdImportNotAPrice, {strWhere, list.strField}));
+    case EPriceListError::PriceTooLarge:
+        return Failed(strWhere + ": " + Text(kIdPriceTooLarge, {list.strField, list.strKey}));
+    }
     CImportPlan plan;
     CPriceCollector collector;
-    for (const CSheetRow& row : table.listRows) {
-        if (row.listCells.size() == 1 && Trim(row.listCells[0].strText).empty())
-            continue;
-        const std::string strRow = Text(kIdImportRow, {std::to_string(row.nRow)});
-        const std::string strWhere = strName + ", " + strRow;
-        if (row.listCells.size() != 2 && row.listCells.size() != 3)
-            return Failed(strWhere + ": key<TAB>price, key<TAB>offset<TAB>price");
-        const std::string strKey = Trim(row.listCells[0].strText);
-        const std::string strPrice = Trim(row.listCells.back().strText);
-        const std::optional<long long> nCents =
-            ReadPrice(strPrice, false, strKey, strWhere, plan.strError);
-        if (!nCents)
-            return Failed(plan.strError);
-        std::optional<int> nFileNo, nOffset;
-        if (row.listCells.size() == 3) {
-            std::string strOffset = Trim(row.listCells[1].strText);
-            const size_t nColon = strOffset.find(':');
-            if (nColon != std::string::npos) {
-                nFileNo = IntegerCell({strOffset.substr(0, nColon), false});
-                strOffset.erase(0, nColon + 1);
-            }
-            nOffset = IntegerCell({strOffset, false});
-            if (!nOffset || (nColon != std::string::npos && !nFileNo))
-                return Failed(strWhere + ": " + row.listCells[1].strText);
-        }
-        const CSiaPosition* pPosition = store.FindPosition(strKey);
+    for (const CPriceListEntry& entry : list.listEntries) {
+        const std::string strRow = Text(kIdImportRow, {std::to_string(entry.nRow)});
+        const CSiaPosition* pPosition = FindPositionByNumber(store, entry.strKey);
         if (!pPosition) {
-            plan.listLines.push_back(Unmatched(strKey, strRow, Text(kIdReasonNoPosition)));
+            plan.listLines.push_back(Unmatched(entry.strKey, strRow, Text(kIdReasonNoPosition)));
             continue;
         }
-        bool bAny = false;
-        for (const auto& pLine : pPosition->m_listQuantities) {
-            if (nOffset &&
-                (pLine->m_nPriceOffset != *nOffset || (nFileNo && pLine->m_nFileNo != *nFileNo)))
-                continue;
-            collector.Add(*pPosition, *pLine, *nCents, strRow);
-            bAny = true;
-        }
-        if (!bAny)
-            plan.listLines.push_back(Unmatched(strKey, strRow, Text(kIdReasonNoLine)));
+        const CNamedLines named = LinesNamed(*pPosition, entry.nFile, entry.nOffset);
+        // As "price --from": an offset that two files of the set have for
+        // the position prices neither.
+        if (named.bAmbiguous)
+            return Failed(
+                Text(kIdImportAmbiguous,
+                     {strName + ", " + strRow, pPosition->m_strKey, std::to_string(*entry.nOffset),
+                      std::to_string(named.listLines[0]->m_nFileNo),
+                      std::to_string(named.listLines[1]->m_nFileNo)}));
+        for (const CSiaQuantityLine* pLine : named.listLines)
+            collector.Add(*pPosition, *pLine, entry.nCents, strRow);
+        if (named.listLines.empty())
+            plan.listLines.push_back(Unmatched(pPosition->m_strKey, strRow, Text(kIdReasonNoLine)));
     }
     collector.Finish(options, plan);
     plan.bRead = true;
@@ -529,6 +570,11 @@ CImportPlan PlanFromTender(const CSiaStore& store, const std::string& strSource,
         if (listPrices.empty())
             continue;
         const std::string strFrom = Text(kIdImportSourceTender, {strKey, strName});
+        // An earlier file may hold a price of more digits than a price
+        // field of ours takes: refused here rather than by the save.
+        for (long long nCents : listPrices)
+            if (!FitsPriceField(nCents))
+                return Failed(strFrom + ": " + Text(kIdPriceTooLarge, {PriceText(nCents), strKey}));
         if (pEarlier->m_strUnit != pPosition->m_strUnit) {
             plan.listLines.push_back(Unmatched(
                 strKey, strFrom,

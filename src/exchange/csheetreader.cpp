@@ -389,7 +389,33 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
     return ESheetError::None;
 }
 
-ESheetError ReadCsvTable(const std::string& strPath, CSheetTable& table, std::string& strDetail) {
+namespace {
+
+// The separator of a CSV file: ";" (as a Swiss Excel writes them), else a
+// tab or ",", by the first line that is not blank, so that an empty line
+// in front of the heading does not change how the file is split.
+char CsvSeparator(std::string_view strBytes) {
+    while (!strBytes.empty()) {
+        const size_t nEnd = strBytes.find('\n');
+        const std::string_view strLine = strBytes.substr(0, nEnd);
+        if (strLine.find_first_not_of(" \r") != std::string_view::npos) {
+            if (strLine.find(';') != std::string_view::npos)
+                return ';';
+            if (strLine.find('\t') != std::string_view::npos)
+                return '\t';
+            return ',';
+        }
+        if (nEnd == std::string_view::npos)
+            break;
+        strBytes.remove_prefix(nEnd + 1);
+    }
+    return ',';
+}
+
+// A CSV or TSV file split at chSeparator, or at the separator its lines
+// show when chSeparator is 0.
+ESheetError ReadDelimitedTable(const std::string& strPath, char chSeparator, CSheetTable& table,
+                               std::string& strDetail) {
     std::ifstream file(PathOf(strPath), std::ios::binary);
     if (!file)
         return ESheetError::Unreadable;
@@ -408,12 +434,8 @@ ESheetError ReadCsvTable(const std::string& strPath, CSheetTable& table, std::st
     if (strBytes.find('\0') != std::string::npos)
         return ESheetError::Unreadable;
 
-    const std::string strFirstLine = strBytes.substr(0, strBytes.find('\n'));
-    char chSeparator = ',';
-    if (strFirstLine.find(';') != std::string::npos)
-        chSeparator = ';';
-    else if (strFirstLine.find('\t') != std::string::npos)
-        chSeparator = '\t';
+    if (chSeparator == 0)
+        chSeparator = CsvSeparator(strBytes);
 
     int nLine = 1;
     CSheetRow row;
@@ -469,6 +491,16 @@ ESheetError ReadCsvTable(const std::string& strPath, CSheetTable& table, std::st
     if (!strField.empty() || !row.listCells.empty())
         endRow();
     return ESheetError::None;
+}
+
+} // namespace
+
+ESheetError ReadCsvTable(const std::string& strPath, CSheetTable& table, std::string& strDetail) {
+    return ReadDelimitedTable(strPath, 0, table, strDetail);
+}
+
+ESheetError ReadTsvTable(const std::string& strPath, CSheetTable& table, std::string& strDetail) {
+    return ReadDelimitedTable(strPath, '\t', table, strDetail);
 }
 
 } // namespace tessaro

@@ -62,9 +62,13 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
 
 // A CSV file: UTF-8 with or without a byte-order mark, fields separated by
 // ";" (as a Swiss Excel writes them), or by a tab or "," when the first
-// line holds no ";"; fields in double quotes may hold separators, quotes
-// ("") and line breaks.
+// line that is not blank holds no ";"; fields in double quotes may hold
+// separators, quotes ("") and line breaks.
 ESheetError ReadCsvTable(const std::string& strPath, CSheetTable& table, std::string& strDetail);
+
+// A TSV file read as a CSV file whose fields are always separated by tabs,
+// whatever its lines hold.
+ESheetError ReadTsvTable(const std::string& strPath, CSheetTable& table, std::string& strDetail);
 
 // The first bytes of a file (fewer when it is shorter; empty when it
 // cannot be read).

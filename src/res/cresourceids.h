@@ -111,6 +111,8 @@
     X(kIdImportBooleanCell, 1200)                                          \
     X(kIdImportDateCell, 1201)                                             \
     X(kIdImportSheetTooLarge, 1202)                                        \
+    X(kIdImportAmbiguous, 1215)                                            \
+    X(kIdReasonLinesTaken, 1216)                                           \
     /* The window: a tender that cannot be saved where it lies, Save As over \
        existing files, saving before a mail. */                                \
     X(kIdReadOnlyMark, 1230)                                                   \

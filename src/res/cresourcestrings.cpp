@@ -336,6 +336,12 @@ constexpr CStringRow kStrings[] = {
     {1202, "%s: Das Blatt \"%s\" ist zu gross, um Preise daraus zu übernehmen.",
      "%s : la feuille « %s » est trop grande pour en reprendre des prix.",
      "%s: il foglio \"%s\" è troppo grande per riprenderne i prezzi."},
+    {1215, "%s: Die Position %s hat beim Preisfeld %s eine Mengenzeile in Datei %s und in Datei %s; bitte die Datei mit angeben (Datei:Stelle).",
+     "%s : la position %s a une ligne de quantité au champ de prix %s dans le fichier %s et dans le fichier %s ; veuillez indiquer le fichier (fichier:position).",
+     "%s: la posizione %s ha una riga di quantità al campo del prezzo %s nel file %s e nel file %s; indicare anche il file (file:posizione)."},
+    {1216, "jede Mengenzeile der Position ist schon von einer anderen Zeile benannt",
+     "chaque ligne de quantité de la position est déjà désignée par une autre ligne",
+     "ogni riga di quantità della posizione è già indicata da un'altra riga"},
 
     // The window: the caption's mark of a tender whose files cannot be
     // written; a save that failed before the tender is closed or replaced

@@ -167,6 +167,63 @@ std::string FormatPositionKey(int nChapter, int nPosition, int nSubPosition) {
     return szKey;
 }
 
+namespace {
+
+// The length of the white-space character at the start of str (ASCII
+// white space, or one of Unicode's space and separator characters in
+// UTF-8, as a no-break space that a spreadsheet puts between groups), or 0.
+size_t SpaceLength(std::string_view str) {
+    const unsigned char ch = static_cast<unsigned char>(str[0]);
+    if (ch == ' ' || (ch >= '\t' && ch <= '\r'))
+        return 1;
+    if (str.size() < 2)
+        return 0;
+    const unsigned char ch1 = static_cast<unsigned char>(str[1]);
+    if (ch == 0xC2 && (ch1 == 0x85 || ch1 == 0xA0))
+        return 2;
+    if (str.size() < 3)
+        return 0;
+    const unsigned char ch2 = static_cast<unsigned char>(str[2]);
+    const unsigned nCode = (ch & 0x0Fu) << 12 | (ch1 & 0x3Fu) << 6 | (ch2 & 0x3Fu);
+    if ((ch & 0xF0u) != 0xE0u || (ch1 & 0xC0u) != 0x80u || (ch2 & 0xC0u) != 0x80u)
+        return 0;
+    const bool bSpace = nCode == 0x1680 || (nCode >= 0x2000 && nCode <= 0x200A) ||
+                        nCode == 0x2028 || nCode == 0x2029 || nCode == 0x202F || nCode == 0x205F ||
+                        nCode == 0x3000;
+    return bSpace ? 3 : 0;
+}
+
+} // namespace
+
+std::string PositionNumberDigits(std::string_view strTyped) {
+    std::string strDigits;
+    while (!strTyped.empty()) {
+        const char ch = strTyped.front();
+        size_t nSkip = ch == '.' || ch == '\'' ? 1 : SpaceLength(strTyped);
+        if (nSkip == 0) {
+            if (ch < '0' || ch > '9' || strDigits.size() == 9)
+                return std::string();
+            strDigits += ch;
+            nSkip = 1;
+        }
+        strTyped.remove_prefix(nSkip);
+    }
+    return strDigits;
+}
+
+CSiaPosition* FindPositionByNumber(const CSiaStore& store, const std::string& strTyped) {
+    if (CSiaPosition* pPosition = store.FindPosition(strTyped))
+        return pPosition;
+    // Keys of numbers of three digits each are "ddd ddd.ddd", as
+    // FormatPositionKey makes them.
+    const std::string strDigits = PositionNumberDigits(strTyped);
+    if (strDigits.size() != 9)
+        return nullptr;
+    std::string strKey =
+        strDigits.substr(0, 3) + " " + strDigits.substr(3, 3) + "." + strDigits.substr(6, 3);
+    return store.FindPosition(strKey);
+}
+
 void SetPositionMarker(CSiaPosition& position) {
     if (position.m_strKey.find(' ') == std::string::npos)
         return;

@@ -114,6 +114,16 @@ public:
 // The position key "%03d %03d.%03d" of chapter, position and sub-position.
 std::string FormatPositionKey(int nChapter, int nPosition, int nSubPosition);
 
+// The digits of a typed position number ("211 151.200", "211151200",
+// "211.151.200", "211 151"): blanks, points and apostrophes are left out
+// and the rest must be one to nine digits; an empty string for anything
+// else. Go to, the price lists and the sheets read a typed key so.
+std::string PositionNumberDigits(std::string_view strTyped);
+
+// The position a typed key names: the key as the store holds it, or else
+// the one whose number has the nine digits typed. Null when there is none.
+CSiaPosition* FindPositionByNumber(const CSiaStore& store, const std::string& strTyped);
+
 // "R" when the key contains a 9 anywhere (a reserve position); a key
 // without a blank leaves the marker as it is.
 void SetPositionMarker(CSiaPosition& position);
