@@ -234,8 +234,16 @@ void CGridDelegate::Finish(int nKey) {
     const int nColumn = m_nColumn;
     const int nRow = m_nRow;
     const QString strText = m_pEditor->text();
-    if (!AskEndEdit(false))
-        return; // refused: the editor stays open
+    if (!AskEndEdit(false)) {
+        // Refused: the editor stays open on what was typed, selected so that
+        // the next key replaces it. The message that said why took the focus
+        // while it was shown; the keys must reach the editor again.
+        if (IsEditing()) {
+            m_pEditor->setFocus(Qt::OtherFocusReason);
+            m_pEditor->selectAll();
+        }
+        return;
+    }
     const bool bWritten = m_pStore->WatchedCellWritten();
     if (IsEditing())
         Close();

@@ -8,7 +8,7 @@
 // the filters keep their tab separators, which the file dialogs split on.
 //
 // Rows are sorted by id (checked at compile time) so that a lookup is a
-// binary search. Ids 1102 to 1199 are reserved for further texts of our own.
+// binary search. Ids 1102 to 1399 are reserved for further texts of our own.
 
 #include "res/cresourcetable.h"
 
@@ -317,6 +317,23 @@ constexpr CStringRow kStrings[] = {
      "%s nouveaux prix, %s prix modifiés, %s sans correspondance, %s conflits",
      "%s nuovi prezzi, %s prezzi modificati, %s senza corrispondenza, %s conflitti"},
     {1168, "Position %s in %s", "position %s dans %s", "posizione %s in %s"},
+
+    // Pasting into the grid: no column of prices to be told, a position of
+    // the clipboard missing or with another number of price rows (%1 the
+    // position, %2 the rows of the clipboard, %3 those of the bill); the
+    // status note of a typed price rounded to the cent.
+    {1250, "Es wurde nichts eingefügt: In der Zwischenablage ist nicht zu erkennen, welche Spalte die Preise enthält. Kopieren Sie nur die Spalte mit den Preisen.",
+     "Rien n'a été collé : on ne peut pas reconnaître quelle colonne du presse-papiers contient les prix. Copiez uniquement la colonne des prix.",
+     "Non è stato incollato nulla: non si riconosce quale colonna degli appunti contiene i prezzi. Copiare solo la colonna dei prezzi."},
+    {1251, "Es wurde nichts eingefügt: Die Position %s aus der Zwischenablage gibt es in diesem Angebot nicht.",
+     "Rien n'a été collé : la position %s du presse-papiers n'existe pas dans cette offre.",
+     "Non è stato incollato nulla: la posizione %s degli appunti non esiste in questa offerta."},
+    {1252, "Es wurde nichts eingefügt: Die Zwischenablage hat für Position %1 %2 Preiszeilen, das Angebot zeigt %3.",
+     "Rien n'a été collé : le presse-papiers a %2 lignes de prix pour la position %1, l'offre en montre %3.",
+     "Non è stato incollato nulla: gli appunti hanno %2 righe di prezzo per la posizione %1, l'offerta ne mostra %3."},
+    {1253, "Preis auf den Rappen gerundet: %s → %s",
+     "Prix arrondi au centime : %s → %s",
+     "Prezzo arrotondato al centesimo: %s → %s"},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
