@@ -36,17 +36,27 @@ public:
         CScriptedInteraction::Message(strText, bBeep);
         if (!m_bModal)
             return;
-        QMessageBox box(QMessageBox::Information, "Tessaro", QString::fromStdString(strText),
-                        QMessageBox::Ok, QApplication::activeWindow());
-        QTimer::singleShot(0, &box, [&box] {
-            // The box has the focus now, as on a desktop.
-            box.activateWindow();
-            QTest::qWaitForWindowActive(&box, 1000);
-            QTest::keyClick(&box, Qt::Key_Return);
-        });
-        // A watchdog, so that a box that does not close fails the test.
-        QTimer::singleShot(5000, &box, [&box] { box.done(-1); });
-        m_nResult = box.exec();
+        QWidget* pWindow = QApplication::activeWindow();
+        {
+            QMessageBox box(QMessageBox::Information, "Tessaro", QString::fromStdString(strText),
+                            QMessageBox::Ok, pWindow);
+            QTimer::singleShot(0, &box, [&box] {
+                // The box has the focus now, as on a desktop.
+                box.activateWindow();
+                if (!QTest::qWaitForWindowActive(&box, 1000))
+                    ADD_FAILURE() << "the message box did not take the focus";
+                QTest::keyClick(&box, Qt::Key_Return);
+            });
+            // A watchdog, so that a box that does not close fails the test.
+            QTimer::singleShot(5000, &box, [&box] { box.done(-1); });
+            m_nResult = box.exec();
+        }
+        // The desktop gives the window its focus back.
+        if (pWindow) {
+            pWindow->activateWindow();
+            if (!QTest::qWaitForWindowActive(pWindow, 1000))
+                ADD_FAILURE() << "the window did not get the focus back";
+        }
     }
     bool m_bModal = false;
     int m_nResult = 0;
@@ -328,7 +338,12 @@ TEST_F(GridKeysTest, JumpsShowThePositionsFirstRow) {
          },
          "211 151.300"},
         {"F8 round the end", [&] { Press(Qt::Key_F8); }, "211 151.300"},
-        {"Shift+F8", [&] { Press(Qt::Key_F8, Qt::ShiftModifier); }, "211 241.100"},
+        {"Shift+F8",
+         [&] {
+             GoToPrice("211 800.900");
+             Press(Qt::Key_F8, Qt::ShiftModifier);
+         },
+         "211 241.100"},
         {"find",
          [&] {
              Press(Qt::Key_F, Qt::ControlModifier);

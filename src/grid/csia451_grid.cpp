@@ -244,6 +244,9 @@ void CSIA451_Grid::RebuildGrid() {
 
 void CSIA451_Grid::RefreshRows() {
     CWaitCursorGuard wait;
+    // Rows appear and vanish and change their heights: the cursor stays with
+    // its position and line, and in view.
+    const CPlace place = CurrentPlace();
     SetPainting(false);
     const size_t nPositions = m_store.m_listPositionKeys.size();
     for (size_t i = 0; i < nPositions; ++i) {
@@ -252,6 +255,7 @@ void CSIA451_Grid::RefreshRows() {
             FillPositionRows(*pPosition);
     }
     SetPainting(true);
+    RestorePlace(place);
 }
 
 void CSIA451_Grid::ReportProgress(size_t nDone, size_t nTotal) const {

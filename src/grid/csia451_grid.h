@@ -125,6 +125,14 @@ public:
     // Moves to the price cell of that row; false (nothing moves) when every
     // line has its price.
     bool GoToUnpricedRow(bool bForward);
+    // The next (or previous) shown row with a price to type after nRow,
+    // round the end of the grid; nRow when there is none.
+    int NextPriceRow(int nRow, bool bForward) const;
+    // The position whose rows (or the space below them) hold the row, or null.
+    const CSiaPosition* PositionOfRow(int nRow) const;
+    // Moves to the cell and scrolls so that its position's first row, with
+    // the number and the text, is in view too where the cell still is.
+    void GoToCell(int nColumn, int nRow);
 
     // Prices change in steps the user can undo: a typed or deleted price,
     // a paste. Each step holds every quantity line it changed with the
@@ -214,6 +222,16 @@ private:
     std::optional<std::vector<CPriceEdit>> PasteEdits(int nRow, const QString& strValue,
                                                       qsizetype nLine, QString* pRounded);
     bool PasteByKey(const std::vector<QStringList>& listTable);
+    // Where the cursor is, held across a refill of the rows: its column, the
+    // position and the quantity line of a price row.
+    struct CPlace {
+        const CSiaPosition* pPosition = nullptr;
+        const CSiaQuantityLine* pLine = nullptr;
+        int nColumn = -1;
+    };
+    CPlace CurrentPlace();
+    // The cursor back on that place (or the nearest row of it shown), in view.
+    void RestorePlace(const CPlace& place);
     // Tells m_fnProgress about position nDone of nTotal, once per block.
     void ReportProgress(size_t nDone, size_t nTotal) const;
 

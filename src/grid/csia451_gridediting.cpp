@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QUndoCommand>
 #include <algorithm>
 #include <cmath>
@@ -113,32 +114,57 @@ bool CSIA451_Grid::IsEditableRow(int nRow) const {
     return nRow >= 0 && !GetText(-3, nRow).isEmpty();
 }
 
+int CSIA451_Grid::NextPriceRow(int nRow, bool bForward) const {
+    const int nRows = RowCount();
+    if (nRows <= 0)
+        return nRow;
+    // Round the end of the grid; the last row is the space below a position.
+    int r = nRow;
+    for (int i = 0; i < nRows; ++i) {
+        if (bForward)
+            r = r + 1 < nRows - 1 ? r + 1 : 0;
+        else
+            r = r > 0 ? r - 1 : nRows - 1;
+        if (r == nRow)
+            break;
+        if (IsEditableRow(r) && GetRowHeight(r) > 0)
+            return r;
+    }
+    return nRow;
+}
+
 int CSIA451_Grid::OnGridKey(unsigned* pKey, bool /*bProcess*/) {
-    if (CurrentColumn() != m_nColPrice || m_nColPrice < 0)
+    if (m_nColPrice < 0)
         return 0;
     const int nRow = CurrentRow();
-    const int nRows = RowCount();
+    // Tab and Shift+Tab go from price to price, wherever the cursor is: the
+    // other columns and the rows between hold nothing to type.
+    if (*pKey == Qt::Key_Tab || *pKey == Qt::Key_Backtab) {
+        const bool bForward = *pKey == Qt::Key_Tab;
+        const bool bThisRow = IsEditableRow(nRow) && GetRowHeight(nRow) > 0 &&
+                              (bForward ? CurrentColumn() < m_nColPrice
+                                        : CurrentColumn() > m_nColPrice);
+        GoToCell(m_nColPrice, bThisRow ? nRow : NextPriceRow(nRow, bForward));
+        return 1;
+    }
+    if (CurrentColumn() != m_nColPrice)
+        return 0;
     switch (*pKey) {
-    case Qt::Key_Up: {
+    case Qt::Key_Up:
         if (!IsEditableRow(nRow))
             return 0;
-        int r = nRow;
-        do
-            r = r > 0 ? r - 1 : nRows - 1;
-        while (!IsEditableRow(r) && r != nRow);
-        MoveToRow(r);
+        GoToCell(m_nColPrice, NextPriceRow(nRow, false));
         return 1;
-    }
-    case Qt::Key_Down: {
+    case Qt::Key_Down:
         if (!IsEditableRow(nRow))
             return 0;
-        int r = nRow;
-        do
-            r = r + 1 < nRows - 1 ? r + 1 : 0;
-        while (!IsEditableRow(r) && r != nRow);
-        MoveToRow(r);
+        GoToCell(m_nColPrice, NextPriceRow(nRow, true));
         return 1;
-    }
+    // Enter without an edit moves on as Enter after a typed price does.
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        GoToCell(m_nColPrice, NextPriceRow(nRow, true));
+        return 1;
     case Qt::Key_F2:
         BeginEdit(13);
         return 1;
@@ -150,6 +176,79 @@ int CSIA451_Grid::OnGridKey(unsigned* pKey, bool /*bProcess*/) {
     default:
         return 0;
     }
+}
+
+const CSiaPosition* CSIA451_Grid::PositionOfRow(int nRow) const {
+    // The positions lie in the grid in display order, each from its first
+    // row to the space below its last.
+    const std::vector<std::string>& listKeys = m_store.m_listPositionKeys;
+    size_t nLow = 0;
+    size_t nHigh = listKeys.size();
+    while (nLow < nHigh) {
+        const size_t nMiddle = nLow + (nHigh - nLow) / 2;
+        const CSiaPosition* pPosition = m_store.FindPosition(listKeys[nMiddle]);
+        if (pPosition && pPosition->m_nFirstRow <= nRow)
+            nLow = nMiddle + 1;
+        else
+            nHigh = nMiddle;
+    }
+    if (nLow == 0)
+        return nullptr;
+    const CSiaPosition* pPosition = m_store.FindPosition(listKeys[nLow - 1]);
+    return pPosition && nRow <= pPosition->m_nLastRow + 1 ? pPosition : nullptr;
+}
+
+void CSIA451_Grid::GoToCell(int nColumn, int nRow) {
+    MoveTo(nColumn, nRow);
+    if (CurrentRow() != nRow || !updatesEnabled())
+        return;
+    // The view scrolls only as far as the cell; a price reached from below
+    // then stands at the top, its position's number and text above it out
+    // of sight. They come into view as far as the cell stays in it.
+    const CSiaPosition* pPosition = PositionOfRow(nRow);
+    if (!pPosition)
+        return;
+    const int nTop = rowViewportPosition(pPosition->m_nFirstRow);
+    if (nTop >= 0)
+        return;
+    const int nCellBottom = rowViewportPosition(nRow) + rowHeight(nRow);
+    const int nShift = std::min(-nTop, viewport()->height() - nCellBottom);
+    if (nShift > 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - nShift);
+}
+
+CSIA451_Grid::CPlace CSIA451_Grid::CurrentPlace() {
+    CPlace place;
+    place.nColumn = CurrentColumn();
+    const int nRow = CurrentRow();
+    place.pPosition = PositionOfRow(nRow);
+    if (place.pPosition && IsEditableRow(nRow)) {
+        const std::vector<CSiaQuantityLine*> listLines = LinesOfRow(nRow);
+        if (!listLines.empty())
+            place.pLine = listLines.front();
+    }
+    return place;
+}
+
+void CSIA451_Grid::RestorePlace(const CPlace& place) {
+    if (!place.pPosition || place.nColumn < 0)
+        return;
+    const CSiaPosition& position = *place.pPosition;
+    int nRow = place.pLine ? RowOfLine(position, *place.pLine) : position.m_nFirstRow;
+    // On a price cell the cursor stays on a price of the position.
+    if (place.nColumn == m_nColPrice && (!IsEditableRow(nRow) || GetRowHeight(nRow) <= 0)) {
+        for (int r = position.m_nFirstRow; r <= position.m_nLastRow; ++r) {
+            if (IsEditableRow(r) && GetRowHeight(r) > 0) {
+                nRow = r;
+                break;
+            }
+        }
+    }
+    // A position hidden now (a heading without the hierarchy) gives its
+    // place to the next row shown.
+    while (nRow + 1 < RowCount() && GetRowHeight(nRow) <= 0)
+        ++nRow;
+    GoToCell(place.nColumn, nRow);
 }
 
 // The key that starts an edit is the first character of the new price,
@@ -336,7 +435,7 @@ bool CSIA451_Grid::GoToUnpricedRow(bool bForward) {
     const int nRow = FindUnpricedRow(CurrentRow(), bForward);
     if (nRow < 0)
         return false;
-    MoveTo(m_nColPrice, nRow);
+    GoToCell(m_nColPrice, nRow);
     return true;
 }
 
