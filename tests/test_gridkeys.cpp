@@ -4,7 +4,9 @@
 // a jump or a change of the view, and the note of a rounded price.
 
 #include "app/ctessaroapp.h"
+#include "cprinttest.h"
 #include "ctestsupport.h"
+#include "grid/cgriddelegate.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -391,6 +395,66 @@ TEST_F(GridKeysTest, ViewOptionsKeepTheCursorOnItsPosition) {
         EXPECT_TRUE(Grid().IsEditableRow(Grid().CurrentRow()));
         EXPECT_TRUE(RowInView(Grid().CurrentRow()));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Numbers too wide for their cells
+
+// A price or an amount wider than its column is never cut to a smaller,
+// valid-looking number: on screen and in print it is drawn whole in a
+// smaller font, or as "###".
+TEST_F(GridKeysTest, NumbersTooWideForTheirCellsAreNeverCut) {
+    GoToPrice("211 151.100"); // 85.5 m3
+    Type("9999999999.99");
+    const int nRow = FirstLineRow("211 151.100");
+    const int nPrice = Grid().m_nColPrice;
+    const int nAmount = Grid().m_nColAmount;
+    ASSERT_EQ(Grid().GetText(nPrice, nRow), "9'999'999'999.99");
+    ASSERT_EQ(Grid().GetText(nAmount, nRow), "854'999'999'999.15");
+    // Columns made narrower, as a user drags them.
+    Grid().SetColumnWidth(nPrice, 64);
+    Grid().SetColumnWidth(nAmount, 72);
+    GoToPrice("211 151.200"); // the cursor off the row, which stays in view
+    ASSERT_TRUE(RowInView(nRow));
+
+    const QImage image = Grid().viewport()->grab().toImage();
+    for (int nColumn : {nPrice, nAmount}) {
+        SCOPED_TRACE(nColumn);
+        const QRect rect = Grid().visualRect(Grid().model()->index(nRow, nColumn));
+        // A number cut where the text of its cell begins (two pixels in)
+        // leaves ink on that line; a number drawn whole ends short of it.
+        int nInk = 0;
+        for (int y = rect.top(); y < rect.bottom(); ++y)
+            if (image.pixelColor(rect.left() + 2, y).lightness() < 160)
+                ++nInk;
+        EXPECT_EQ(nInk, 0);
+
+        // What the cell shows, as the screen and (scaled) the printer paint it.
+        GridCell cell;
+        Grid().ReadCell(nColumn, nRow, cell);
+        for (double dScale : {1.0, 4.17}) {
+            QImage canvas(static_cast<int>(rect.width() * dScale) + 1,
+                          static_cast<int>(rect.height() * dScale) + 1, QImage::Format_RGB32);
+            QPainter painter(&canvas);
+            painter.scale(dScale, dScale);
+            QFont font = Grid().m_pFont;
+            const QString strShown = CGridDelegate::FitNumber(
+                painter, QRect(0, 0, rect.width() - 4, rect.height()), cell, font);
+            EXPECT_TRUE(strShown == cell.strText || strShown == QString(strShown.size(), u'#'))
+                << strShown.toStdString();
+        }
+    }
+
+    // The printed bill holds the amount whole.
+    QPrinter printer(QPrinter::HighResolution);
+    const QString strPdf = QString::fromStdString(m_dir.Path("bill.pdf"));
+    test::ToPdf(printer, strPdf);
+    ASSERT_TRUE(View().PrintBill(printer));
+    bool bWhole = false;
+    for (const std::string& strPage : test::PdfPages(strPdf))
+        bWhole = bWhole || strPage.find("854'999'999'999.15") != std::string::npos ||
+                 strPage.find("###") != std::string::npos;
+    EXPECT_TRUE(bWhole);
 }
 
 // ---------------------------------------------------------------------------

@@ -319,8 +319,8 @@ constexpr CStringRow kStrings[] = {
     {1168, "Position %s in %s", "position %s dans %s", "posizione %s in %s"},
 
     // Pasting into the grid: no column of prices to be told, a position of
-    // the clipboard missing or with another number of price rows (%1 the
-    // position, %2 the rows of the clipboard, %3 those of the bill); the
+    // the clipboard missing or with another number of price rows (the
+    // position, the rows of the clipboard, those of the bill); the
     // status note of a typed price rounded to the cent.
     {1250, "Es wurde nichts eingefügt: In der Zwischenablage ist nicht zu erkennen, welche Spalte die Preise enthält. Kopieren Sie nur die Spalte mit den Preisen.",
      "Rien n'a été collé : on ne peut pas reconnaître quelle colonne du presse-papiers contient les prix. Copiez uniquement la colonne des prix.",
@@ -328,9 +328,9 @@ constexpr CStringRow kStrings[] = {
     {1251, "Es wurde nichts eingefügt: Die Position %s aus der Zwischenablage gibt es in diesem Angebot nicht.",
      "Rien n'a été collé : la position %s du presse-papiers n'existe pas dans cette offre.",
      "Non è stato incollato nulla: la posizione %s degli appunti non esiste in questa offerta."},
-    {1252, "Es wurde nichts eingefügt: Die Zwischenablage hat für Position %1 %2 Preiszeilen, das Angebot zeigt %3.",
-     "Rien n'a été collé : le presse-papiers a %2 lignes de prix pour la position %1, l'offre en montre %3.",
-     "Non è stato incollato nulla: gli appunti hanno %2 righe di prezzo per la posizione %1, l'offerta ne mostra %3."},
+    {1252, "Es wurde nichts eingefügt: Für Position %s hat die Zwischenablage %s Preiszeilen, das Angebot zeigt %s.",
+     "Rien n'a été collé : pour la position %s, le presse-papiers a %s lignes de prix, l'offre en montre %s.",
+     "Non è stato incollato nulla: per la posizione %s gli appunti hanno %s righe di prezzo, l'offerta ne mostra %s."},
     {1253, "Preis auf den Rappen gerundet: %s → %s",
      "Prix arrondi au centime : %s → %s",
      "Prezzo arrotondato al centesimo: %s → %s"},
