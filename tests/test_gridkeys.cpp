@@ -457,6 +457,27 @@ TEST_F(GridKeysTest, NumbersTooWideForTheirCellsAreNeverCut) {
     EXPECT_TRUE(bWhole);
 }
 
+// The full text shows the position's title as its first line; the short
+// text and the title view show no title twice.
+TEST_F(GridKeysTest, TheFullTextStartsWithTheTitle) {
+    const CSiaPosition& position = Position("211 151.100");
+    const int nText = Grid().m_nColFirstHierarchy;
+    const QString strTitle = QString::fromStdString(position.m_strTitle);
+    const struct {
+        int nCommand;
+        QString strText;
+    } arrViews[] = {
+        {cmd::kViewShortText, "Oberboden abtragen, Stärke\nca. 30 cm, seitlich lagern"},
+        {cmd::kViewSearchTitle, strTitle},
+        {cmd::kViewFullText, strTitle + "\n" + QString::fromStdString(position.m_strText)},
+    };
+    for (const auto& view : arrViews) {
+        m_pFrame->RunCommand(view.nCommand);
+        EXPECT_EQ(Grid().GetText(nText, position.m_nFirstRow), view.strText);
+    }
+    EXPECT_TRUE(Grid().GetText(nText, position.m_nFirstRow).startsWith("Humusabtrag\nOberboden"));
+}
+
 // ---------------------------------------------------------------------------
 // Rounding
 

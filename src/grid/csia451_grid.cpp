@@ -323,7 +323,15 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
 
     // Header row.
     PutTextStyle(nText, nFirst, kTextWordWrap);
-    const int nDisplayLines = DisplayLineCount(position, m_nTextArt, m_b60CharText != 0);
+    const bool bWide = m_b60CharText != 0;
+    int nDisplayLines = DisplayLineCount(position, m_nTextArt, bWide);
+    QString strText = Q(DisplayText(position, m_nTextArt, bWide));
+    // The full text describes the work; the title above it names it, as the
+    // short views and the totals do.
+    if (m_nTextArt == 1 && nDisplayLines > 0 && !position.m_strTitle.empty()) {
+        strText = Q(position.m_strTitle) + '\n' + strText;
+        ++nDisplayLines;
+    }
     const int nLineHeight = LineHeight();
     SetRowHeight(nFirst,
                  nDisplayLines > 1 ? nDisplayLines * nLineHeight + nLineHeight / 2 : nRowHeight);
@@ -332,7 +340,7 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
                                   : QString(QChar(position.m_listQuantities[0]->m_chKind)));
     PutText(m_nColMarker, nFirst, Q(position.m_strMarker));
     PutText(m_nColPosition, nFirst, Q(position.m_strKey));
-    PutText(nText, nFirst, Q(DisplayText(position, m_nTextArt, m_b60CharText != 0)));
+    PutText(nText, nFirst, strText);
     PutBackColour(m_nColPrice, nFirst, crInput);
     if (bSplit) {
         PutNumberCell(m_nColQuantity, nFirst, 0.0);
