@@ -205,8 +205,7 @@ TEST_F(GridKeysTest, PastesThatCannotBeMatchedChangeNothing) {
         {"211 151.300\tAushub Fundamente von Hand\tA\t10.750\tm3\t99.00\t1064.25\n",
          FormatResource(CResourceTable::Text(kIdPasteRowCount), {"211 151.300", "1", "2"})},
         {"211 151.100\tHumusabtrag\tA\t85.500\tm3\tzwanzig\t\n",
-         FormatResource(CResourceTable::Text(kIdPasteNotAPrice),
-                        {"zwanzig", "1", "211 151.100"})},
+         FormatResource(CResourceTable::Text(kIdPasteNotAPrice), {"zwanzig", "1", "211 151.100"})},
     };
     const auto listBefore = Prices();
     for (const auto& c : arrCases) {
@@ -379,9 +378,8 @@ TEST_F(GridKeysTest, JumpsShowThePositionsFirstRow) {
 // A view option that fills the rows again leaves the cursor on its
 // position, on a row that is shown, and that position in view.
 TEST_F(GridKeysTest, ViewOptionsKeepTheCursorOnItsPosition) {
-    const int arrCommands[] = {cmd::kViewQuantityLines, cmd::kViewShortText,
-                               cmd::kViewSearchTitle,   cmd::kViewFullText,
-                               cmd::kView60CharText,    cmd::kViewHierarchy,
+    const int arrCommands[] = {cmd::kViewQuantityLines, cmd::kViewShortText,  cmd::kViewSearchTitle,
+                               cmd::kViewFullText,      cmd::kView60CharText, cmd::kViewHierarchy,
                                cmd::kViewQuantityLines, cmd::kViewHierarchy};
     const std::string strKey = "211 241.100";
     GoToPrice(strKey);

@@ -141,9 +141,9 @@ int CSIA451_Grid::OnGridKey(unsigned* pKey, bool /*bProcess*/) {
     // other columns and the rows between hold nothing to type.
     if (*pKey == Qt::Key_Tab || *pKey == Qt::Key_Backtab) {
         const bool bForward = *pKey == Qt::Key_Tab;
-        const bool bThisRow = IsEditableRow(nRow) && GetRowHeight(nRow) > 0 &&
-                              (bForward ? CurrentColumn() < m_nColPrice
-                                        : CurrentColumn() > m_nColPrice);
+        const bool bThisRow =
+            IsEditableRow(nRow) && GetRowHeight(nRow) > 0 &&
+            (bForward ? CurrentColumn() < m_nColPrice : CurrentColumn() > m_nColPrice);
         GoToCell(m_nColPrice, bThisRow ? nRow : NextPriceRow(nRow, bForward));
         return 1;
     }

@@ -262,12 +262,14 @@ bool CSIA451_Grid::PasteByKey(const std::vector<QStringList>& listTable) {
     // Rows as CopySelection writes them: the price in its known column, a
     // position's first row without a price of its own passed over. Other
     // rows with position numbers need one column of prices besides them.
-    const bool bOwnCopy = std::all_of(listTable.begin(), listTable.end(), [](const auto& list) {
-        return list.size() == kCopyCells || list.size() == kCopyHeadingCells ||
-               list.join(QString()).isEmpty();
-    }) && std::any_of(listTable.begin(), listTable.end(), [](const auto& list) {
-        return list.size() == kCopyCells;
-    });
+    const bool bOwnCopy = std::all_of(listTable.begin(), listTable.end(),
+                                      [](const auto& list) {
+                                          return list.size() == kCopyCells ||
+                                                 list.size() == kCopyHeadingCells ||
+                                                 list.join(QString()).isEmpty();
+                                      }) &&
+                          std::any_of(listTable.begin(), listTable.end(),
+                                      [](const auto& list) { return list.size() == kCopyCells; });
     const int nPriceCell = bOwnCopy ? kCopyPriceCell : OnlyPriceColumn(listTable, 1);
     if (nPriceCell < 0) {
         TellUser(CResourceTable::Text(kIdPasteNoPriceColumn), true);
