@@ -476,6 +476,56 @@ TEST_F(GridKeysTest, TheFullTextStartsWithTheTitle) {
     EXPECT_TRUE(Grid().GetText(nText, position.m_nFirstRow).startsWith("Humusabtrag\nOberboden"));
 }
 
+// Each chapter whose title the tender gives starts with a heading row of
+// its number and title, which keys pass over and which the hierarchy hides
+// as it hides the other headings.
+TEST_F(GridKeysTest, ChapterTitlesAreHeadingRows) {
+    const int nText = Grid().m_nColFirstHierarchy;
+    const struct {
+        const char* pszChapter;
+        const char* pszTitle;
+    } arrChapters[] = {{"211", "Baumeisterarbeiten"},
+                       {"214", "Montagebau in Holz"},
+                       {"221", "Fenster, Aussentüren, Tore"}};
+    auto chapterRow = [this](const std::string& strChapter) {
+        for (const std::string& strKey : View().Store().m_listPositionKeys)
+            if (strKey.compare(0, 3, strChapter) == 0)
+                return Position(strKey).m_nFirstRow - 1;
+        return -1;
+    };
+    for (const auto& chapter : arrChapters) {
+        SCOPED_TRACE(chapter.pszChapter);
+        const int nRow = chapterRow(chapter.pszChapter);
+        ASSERT_GE(nRow, 0);
+        EXPECT_EQ(Grid().GetText(Grid().m_nColPosition, nRow), chapter.pszChapter);
+        EXPECT_EQ(Grid().GetText(nText, nRow), QString::fromUtf8(chapter.pszTitle));
+        EXPECT_GT(Grid().GetRowHeight(nRow), 0);
+        EXPECT_FALSE(Grid().IsEditableRow(nRow));
+    }
+    // Up from the first price of chapter 214 goes to the last of 211.
+    const int nFirst214 = chapterRow("214") + 1;
+    int nPriceRow = nFirst214;
+    while (!Grid().IsEditableRow(nPriceRow))
+        ++nPriceRow;
+    Grid().MoveTo(Grid().m_nColPrice, nPriceRow);
+    Press(Qt::Key_Up);
+    EXPECT_LT(Grid().CurrentRow(), chapterRow("214"));
+    EXPECT_TRUE(Grid().IsEditableRow(Grid().CurrentRow()));
+
+    m_pFrame->RunCommand(cmd::kViewHierarchy);
+    EXPECT_EQ(Grid().GetRowHeight(chapterRow("211")), 0);
+    m_pFrame->RunCommand(cmd::kViewHierarchy);
+    EXPECT_GT(Grid().GetRowHeight(chapterRow("211")), 0);
+
+    // Copied with the rows around them, they are passed over.
+    Grid().selectionModel()->select(QItemSelection(Grid().model()->index(chapterRow("211"), 0),
+                                                   Grid().model()->index(chapterRow("211") + 1, 0)),
+                                    QItemSelectionModel::ClearAndSelect);
+    QApplication::clipboard()->clear();
+    Press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(QApplication::clipboard()->text().startsWith("211\t"));
+}
+
 // ---------------------------------------------------------------------------
 // Rounding
 

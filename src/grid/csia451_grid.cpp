@@ -86,6 +86,7 @@ void CSIA451_Grid::LayoutColumns() {
 
     SetPainting(false);
     MoveToRow(0);
+    m_listChapterRows.clear();
     for (int nRow = RowCount() - 1; nRow >= 0; --nRow)
         RemoveRow(nRow);
     for (int nColumn = ColumnCount() - 1; nColumn >= 0; --nColumn)
@@ -231,15 +232,52 @@ void CSIA451_Grid::RebuildGrid() {
             nRows += pPosition->m_listTextBlocks.size() + pPosition->m_listQuantities.size() + 2;
     ReserveRows(static_cast<int>(std::min<size_t>(nRows, INT_MAX)));
     const size_t nPositions = m_store.m_listPositionKeys.size();
+    const CSiaCatalogues::CStringMap& mapChapters = m_store.m_catalogues.m_mapChapterTexts;
+    std::string strChapter;
     for (size_t i = 0; i < nPositions; ++i) {
         ReportProgress(i, nPositions);
         CSiaPosition* pPosition = m_store.FindPosition(m_store.m_listPositionKeys[i]);
         if (!pPosition)
             continue;
+        // A chapter whose title the tender gives starts with a heading row.
+        const std::string strThis = pPosition->m_strKey.substr(0, 3);
+        if (strThis != strChapter) {
+            strChapter = strThis;
+            auto it = mapChapters.find(strChapter);
+            if (it != mapChapters.end() && !it->second.empty())
+                m_listChapterRows.push_back(AddRow());
+        }
         AllocateRows(*pPosition);
         FillPositionRows(*pPosition);
     }
+    FillChapterRows();
     SetPainting(true);
+}
+
+void CSIA451_Grid::FillChapterRows() {
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    const int nText = m_nColFirstHierarchy;
+    const int nHierarchy = catalogues.m_nHierarchyColumns;
+    const CGridFont font = FontDescriptionAt(m_nFontIndex);
+    const int nBold = RegisterFont(font.strFace, font.nHeight, 700);
+    for (int nRow : m_listChapterRows) {
+        // The chapter number is the first three digits of the next row's key.
+        const std::string strKey = GetText(m_nColPosition, nRow + 1).toStdString();
+        const std::string strChapter = strKey.substr(0, 3);
+        auto it = catalogues.m_mapChapterTexts.find(strChapter);
+        const QString strTitle =
+            it == catalogues.m_mapChapterTexts.end() ? QString() : Q(it->second);
+        // Hidden with the hierarchy, as the headings without quantities are.
+        SetRowHeight(nRow, m_bShowHierarchy ? m_nRowHeight : 0);
+        for (int nColumn : {m_nColPosition, nText}) {
+            GridCell cell;
+            ReadCell(nColumn, nRow, cell);
+            cell.strText = nColumn == m_nColPosition ? Q(strChapter) : strTitle;
+            cell.nFont = nBold;
+            WriteCell(nColumn, nRow, cell);
+        }
+        Merge(nText, nRow, nText + nHierarchy - 1, nRow);
+    }
 }
 
 void CSIA451_Grid::RefreshRows() {
@@ -254,6 +292,7 @@ void CSIA451_Grid::RefreshRows() {
         if (CSiaPosition* pPosition = m_store.FindPosition(m_store.m_listPositionKeys[i]))
             FillPositionRows(*pPosition);
     }
+    FillChapterRows();
     SetPainting(true);
     RestorePlace(place);
 }

@@ -232,6 +232,10 @@ private:
     CPlace CurrentPlace();
     // The cursor back on that place (or the nearest row of it shown), in view.
     void RestorePlace(const CPlace& place);
+    // The heading rows of the chapters whose titles the tender gives, each
+    // above the first row of its chapter's first position.
+    void FillChapterRows();
+    std::vector<int> m_listChapterRows;
     // Tells m_fnProgress about position nDone of nTotal, once per block.
     void ReportProgress(size_t nDone, size_t nTotal) const;
 
