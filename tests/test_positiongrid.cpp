@@ -104,7 +104,7 @@ TEST_F(PositionGridTest, RowsOfAPositionWithBlocksAndTwoPrices) {
     EXPECT_EQ(position.m_nLastRow, position.m_nFirstQuantityRow + 1);
 
     EXPECT_EQ(Cell(m_grid.m_nColPosition, nFirst), "211 151.300");
-    EXPECT_TRUE(Cell(3, nFirst).startsWith("Aushub von Hand"));
+    EXPECT_TRUE(Cell(3, nFirst).startsWith("Aushub Fundamente von Hand\nAushub von Hand"));
     // Split: the header row shows no numbers and no kind.
     EXPECT_EQ(Cell(m_grid.m_nColQuantity, nFirst), "");
     EXPECT_EQ(Cell(m_grid.m_nColPrice, nFirst), "");
@@ -208,7 +208,11 @@ TEST_F(PositionGridTest, TextArts) {
     const CSiaPosition& position = Position("211 151.000"); // five text lines
     ASSERT_GE(position.m_nTextLines, 4);
     const int nLine = QFontMetrics(m_grid.m_pFont).height();
-    EXPECT_EQ(m_grid.GetRowHeight(position.m_nFirstRow), position.m_nTextLines * nLine + nLine / 2);
+    // The full text under the title.
+    EXPECT_EQ(m_grid.GetRowHeight(position.m_nFirstRow),
+              (position.m_nTextLines + 1) * nLine + nLine / 2);
+    EXPECT_EQ(Cell(3, position.m_nFirstRow),
+              QString::fromStdString(position.m_strTitle + "\n" + position.m_strText));
 
     m_grid.m_nTextArt = 2;
     m_grid.RefreshRows();

@@ -113,11 +113,11 @@ bool CFindBar::IsShown(const CSiaPosition& position) const {
 void CFindBar::MoveToPosition(const CSiaPosition& position) {
     for (int nRow = position.m_nFirstRow; nRow <= position.m_nLastRow; ++nRow) {
         if (m_grid.IsEditableRow(nRow) && m_grid.GetRowHeight(nRow) > 0) {
-            m_grid.MoveTo(m_grid.m_nColPrice, nRow);
+            m_grid.GoToCell(m_grid.m_nColPrice, nRow);
             return;
         }
     }
-    m_grid.MoveTo(m_grid.m_nColPosition, position.m_nFirstRow);
+    m_grid.GoToCell(m_grid.m_nColPosition, position.m_nFirstRow);
 }
 
 void CFindBar::OnTextEdited(const QString& strText) {

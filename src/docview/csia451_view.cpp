@@ -23,6 +23,7 @@
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStatusBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -76,6 +77,12 @@ CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pPar
             m_pBusy->Progress(nDone, nTotal);
     };
     m_grid.SetUserInteraction(&m_ui);
+    // A note such as how a typed price was rounded shows in the status bar
+    // of the window around the view, until the next message replaces it.
+    m_grid.m_fnNote = [this](const QString& strNote) {
+        if (auto* pStatusBar = window()->findChild<QStatusBar*>())
+            pStatusBar->showMessage(strNote);
+    };
     m_fnChooseFont = [this](const QFont& fontInitial) -> std::optional<QFont> {
         bool bOk = false;
         const QFont font =

@@ -39,6 +39,39 @@ int CGridDelegate::TextFlags(const GridCell& cell) {
     return static_cast<int>(QtAlignmentOf(cell.nAlignment)) | nWrap;
 }
 
+QString CGridDelegate::FitNumber(QPainter& painter, const QRect& rectText, const GridCell& cell,
+                                 QFont& font) {
+    if (cell.nValueType != kValueNumber || cell.nTextStyle == kTextWordWrap)
+        return cell.strText;
+    // Measured as the painter draws, so that the printer (whose painter is
+    // scaled) decides as the screen does.
+    auto width = [&painter, &rectText, &cell](const QFont& fontTried, const QString& strText) {
+        painter.setFont(fontTried);
+        return painter.boundingRect(rectText, TextFlags(cell), strText).width();
+    };
+    const int nRoom = rectText.width();
+    if (width(font, cell.strText) <= nRoom)
+        return cell.strText;
+    // A number cut at the cell's edge reads as a smaller, valid one
+    // (".23'456'800.00"): it is drawn whole in a smaller font, down to two
+    // thirds of the cell's, or else as "###", as spreadsheets do.
+    const bool bPixels = font.pixelSize() > 0;
+    const double dSize = bPixels ? font.pixelSize() : font.pointSizeF();
+    for (double dTried = dSize - 1; dTried >= dSize * 2 / 3 && dTried >= 1; dTried -= 1) {
+        QFont fontSmaller = font;
+        if (bPixels)
+            fontSmaller.setPixelSize(static_cast<int>(dTried));
+        else
+            fontSmaller.setPointSizeF(dTried);
+        if (width(fontSmaller, cell.strText) <= nRoom) {
+            font = fontSmaller;
+            return cell.strText;
+        }
+    }
+    const int nHash = std::max(1, width(font, QStringLiteral("#")));
+    return QString(std::clamp(nRoom / nHash, 1, 3), u'#');
+}
+
 void CGridDelegate::PaintCell(QPainter& painter, const QRect& rect, const GridCell& cell,
                               const QFont& font, const QColor& crDefaultBack) {
     if (rect.width() <= 0 || rect.height() <= 0)
@@ -48,10 +81,12 @@ void CGridDelegate::PaintCell(QPainter& painter, const QRect& rect, const GridCe
         return;
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
-    painter.setFont(font);
+    const QRect rectText = rect.adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY);
+    QFont fontUsed = font;
+    const QString strShown = FitNumber(painter, rectText, cell, fontUsed);
+    painter.setFont(fontUsed);
     painter.setPen(Qt::black);
-    painter.drawText(rect.adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY), TextFlags(cell),
-                     cell.strText);
+    painter.drawText(rectText, TextFlags(cell), strShown);
     painter.restore();
 }
 
@@ -234,8 +269,16 @@ void CGridDelegate::Finish(int nKey) {
     const int nColumn = m_nColumn;
     const int nRow = m_nRow;
     const QString strText = m_pEditor->text();
-    if (!AskEndEdit(false))
-        return; // refused: the editor stays open
+    if (!AskEndEdit(false)) {
+        // Refused: the editor stays open on what was typed, selected so that
+        // the next key replaces it. The message that said why took the focus
+        // while it was shown; the keys must reach the editor again.
+        if (IsEditing()) {
+            m_pEditor->setFocus(Qt::OtherFocusReason);
+            m_pEditor->selectAll();
+        }
+        return;
+    }
     const bool bWritten = m_pStore->WatchedCellWritten();
     if (IsEditing())
         Close();
@@ -367,6 +410,9 @@ void CGridControl::keyPressEvent(QKeyEvent* pEvent) {
         return;
     }
     unsigned nKey = static_cast<unsigned>(pEvent->key());
+    // Shift+Tab is Backtab, however the platform sends it.
+    if (nKey == Qt::Key_Tab && (pEvent->modifiers() & Qt::ShiftModifier))
+        nKey = Qt::Key_Backtab;
     if (OnGridKey(&nKey, true)) {
         pEvent->accept();
         return;

@@ -38,6 +38,11 @@ public:
     // The on-screen mark of an empty cell of style kTextUnpriced.
     static void PaintUnpricedMark(QPainter& painter, const QRect& rect, const QFont& font);
     static int TextFlags(const GridCell& cell);
+    // What a cell shows in rectText: the text of a one-line number cell that
+    // does not fit in the font is shown whole in a smaller one (font is
+    // changed then) or as "###", never cut; any other text as it is.
+    static QString FitNumber(QPainter& painter, const QRect& rectText, const GridCell& cell,
+                             QFont& font);
 
     void paint(QPainter* pPainter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

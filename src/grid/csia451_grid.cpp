@@ -86,6 +86,7 @@ void CSIA451_Grid::LayoutColumns() {
 
     SetPainting(false);
     MoveToRow(0);
+    m_listChapterRows.clear();
     for (int nRow = RowCount() - 1; nRow >= 0; --nRow)
         RemoveRow(nRow);
     for (int nColumn = ColumnCount() - 1; nColumn >= 0; --nColumn)
@@ -231,19 +232,59 @@ void CSIA451_Grid::RebuildGrid() {
             nRows += pPosition->m_listTextBlocks.size() + pPosition->m_listQuantities.size() + 2;
     ReserveRows(static_cast<int>(std::min<size_t>(nRows, INT_MAX)));
     const size_t nPositions = m_store.m_listPositionKeys.size();
+    const CSiaCatalogues::CStringMap& mapChapters = m_store.m_catalogues.m_mapChapterTexts;
+    std::string strChapter;
     for (size_t i = 0; i < nPositions; ++i) {
         ReportProgress(i, nPositions);
         CSiaPosition* pPosition = m_store.FindPosition(m_store.m_listPositionKeys[i]);
         if (!pPosition)
             continue;
+        // A chapter whose title the tender gives starts with a heading row.
+        const std::string strThis = pPosition->m_strKey.substr(0, 3);
+        if (strThis != strChapter) {
+            strChapter = strThis;
+            auto it = mapChapters.find(strChapter);
+            if (it != mapChapters.end() && !it->second.empty())
+                m_listChapterRows.push_back(AddRow());
+        }
         AllocateRows(*pPosition);
         FillPositionRows(*pPosition);
     }
+    FillChapterRows();
     SetPainting(true);
+}
+
+void CSIA451_Grid::FillChapterRows() {
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    const int nText = m_nColFirstHierarchy;
+    const int nHierarchy = catalogues.m_nHierarchyColumns;
+    const CGridFont font = FontDescriptionAt(m_nFontIndex);
+    const int nBold = RegisterFont(font.strFace, font.nHeight, 700);
+    for (int nRow : m_listChapterRows) {
+        // The chapter number is the first three digits of the next row's key.
+        const std::string strKey = GetText(m_nColPosition, nRow + 1).toStdString();
+        const std::string strChapter = strKey.substr(0, 3);
+        auto it = catalogues.m_mapChapterTexts.find(strChapter);
+        const QString strTitle =
+            it == catalogues.m_mapChapterTexts.end() ? QString() : Q(it->second);
+        // Hidden with the hierarchy, as the headings without quantities are.
+        SetRowHeight(nRow, m_bShowHierarchy ? m_nRowHeight : 0);
+        for (int nColumn : {m_nColPosition, nText}) {
+            GridCell cell;
+            ReadCell(nColumn, nRow, cell);
+            cell.strText = nColumn == m_nColPosition ? Q(strChapter) : strTitle;
+            cell.nFont = nBold;
+            WriteCell(nColumn, nRow, cell);
+        }
+        Merge(nText, nRow, nText + nHierarchy - 1, nRow);
+    }
 }
 
 void CSIA451_Grid::RefreshRows() {
     CWaitCursorGuard wait;
+    // Rows appear and vanish and change their heights: the cursor stays with
+    // its position and line, and in view.
+    const CPlace place = CurrentPlace();
     SetPainting(false);
     const size_t nPositions = m_store.m_listPositionKeys.size();
     for (size_t i = 0; i < nPositions; ++i) {
@@ -251,7 +292,9 @@ void CSIA451_Grid::RefreshRows() {
         if (CSiaPosition* pPosition = m_store.FindPosition(m_store.m_listPositionKeys[i]))
             FillPositionRows(*pPosition);
     }
+    FillChapterRows();
     SetPainting(true);
+    RestorePlace(place);
 }
 
 void CSIA451_Grid::ReportProgress(size_t nDone, size_t nTotal) const {
@@ -319,7 +362,15 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
 
     // Header row.
     PutTextStyle(nText, nFirst, kTextWordWrap);
-    const int nDisplayLines = DisplayLineCount(position, m_nTextArt, m_b60CharText != 0);
+    const bool bWide = m_b60CharText != 0;
+    int nDisplayLines = DisplayLineCount(position, m_nTextArt, bWide);
+    QString strText = Q(DisplayText(position, m_nTextArt, bWide));
+    // The full text describes the work; the title above it names it, as the
+    // short views and the totals do.
+    if (m_nTextArt == 1 && nDisplayLines > 0 && !position.m_strTitle.empty()) {
+        strText = Q(position.m_strTitle) + '\n' + strText;
+        ++nDisplayLines;
+    }
     const int nLineHeight = LineHeight();
     SetRowHeight(nFirst,
                  nDisplayLines > 1 ? nDisplayLines * nLineHeight + nLineHeight / 2 : nRowHeight);
@@ -328,7 +379,7 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
                                   : QString(QChar(position.m_listQuantities[0]->m_chKind)));
     PutText(m_nColMarker, nFirst, Q(position.m_strMarker));
     PutText(m_nColPosition, nFirst, Q(position.m_strKey));
-    PutText(nText, nFirst, Q(DisplayText(position, m_nTextArt, m_b60CharText != 0)));
+    PutText(nText, nFirst, strText);
     PutBackColour(m_nColPrice, nFirst, crInput);
     if (bSplit) {
         PutNumberCell(m_nColQuantity, nFirst, 0.0);

@@ -12,9 +12,11 @@
 #include "sia451/cuserinteraction.h"
 
 #include <QFont>
+#include <QStringList>
 #include <QUndoStack>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QSettings;
@@ -106,6 +108,9 @@ public:
     // Told every so often how many positions of how many a rebuild or a
     // refresh of the rows has done, so that the window can show progress.
     std::function<void(long long nDone, long long nTotal)> m_fnProgress;
+    // Told a short note for the status bar, such as how a typed price was
+    // rounded to the cent.
+    std::function<void(const QString& strNote)> m_fnNote;
     // Where a typed price that is refused is explained (with a beep); the
     // caller owns it. Without one a refusal only beeps.
     void SetUserInteraction(CUserInteraction* pUi) { m_pUi = pUi; }
@@ -120,6 +125,14 @@ public:
     // Moves to the price cell of that row; false (nothing moves) when every
     // line has its price.
     bool GoToUnpricedRow(bool bForward);
+    // The next (or previous) shown row with a price to type after nRow,
+    // round the end of the grid; nRow when there is none.
+    int NextPriceRow(int nRow, bool bForward) const;
+    // The position whose rows (or the space below them) hold the row, or null.
+    const CSiaPosition* PositionOfRow(int nRow) const;
+    // Moves to the cell and scrolls so that its position's first row, with
+    // the number and the text, is in view too where the cell still is.
+    void GoToCell(int nColumn, int nRow);
 
     // Prices change in steps the user can undo: a typed or deleted price,
     // a paste. Each step holds every quantity line it changed with the
@@ -153,12 +166,20 @@ public:
     void CopySelection();
     // Whether the current cell is a price that can be typed.
     bool CanPastePrices() const;
-    // Pastes the first column of the text (a column of a spreadsheet) into
-    // the price cells from the current row on, skipping rows without one,
-    // as one step. A value that is not a price changes nothing and is
-    // named to the user; false then. Empty values take the price away.
+    // Pastes prices as one step. Rows with position numbers (as copied
+    // from a bill) go to the price rows of those positions, in order; other
+    // text is a column of a spreadsheet that goes into the price cells from
+    // the current row on, skipping rows without one. Of several columns the
+    // one that holds only prices is taken; where that cannot be told, a
+    // position is not in the bill or shows another number of price rows, or
+    // a value is not a price, nothing changes and the user is told; false
+    // then. A position number is never read as a price. Empty values take
+    // the price away.
     bool PastePrices(const QString& strText);
     void PasteFromClipboard();
+    // The note of a typed price with more decimals than cents, as it was
+    // rounded ("0.125 → 0.13"); empty when nothing was rounded away.
+    static QString RoundingNote(const std::string& strTyped, long long nCents);
 
     // The grid's notifications, public so that the view and tests can run them.
     int OnGridKey(unsigned* pKey, bool bProcess) override;
@@ -193,6 +214,28 @@ private:
     // The price and amount cells of a position's rows from its lines.
     void RefreshPriceCells(CSiaPosition& position);
     void Merge(int nColumn1, int nRow1, int nColumn2, int nRow2);
+    // A message for the user through the interaction, or only a beep.
+    void TellUser(const std::string& strText, bool bBeep);
+    // The edits that give the row the pasted value (line nLine of the
+    // clipboard); nothing, and the user told why, when it is no price. The
+    // first rounding note goes to *pRounded.
+    std::optional<std::vector<CPriceEdit>> PasteEdits(int nRow, const QString& strValue,
+                                                      qsizetype nLine, QString* pRounded);
+    bool PasteByKey(const std::vector<QStringList>& listTable);
+    // Where the cursor is, held across a refill of the rows: its column, the
+    // position and the quantity line of a price row.
+    struct CPlace {
+        const CSiaPosition* pPosition = nullptr;
+        const CSiaQuantityLine* pLine = nullptr;
+        int nColumn = -1;
+    };
+    CPlace CurrentPlace();
+    // The cursor back on that place (or the nearest row of it shown), in view.
+    void RestorePlace(const CPlace& place);
+    // The heading rows of the chapters whose titles the tender gives, each
+    // above the first row of its chapter's first position.
+    void FillChapterRows();
+    std::vector<int> m_listChapterRows;
     // Tells m_fnProgress about position nDone of nTotal, once per block.
     void ReportProgress(size_t nDone, size_t nTotal) const;
 

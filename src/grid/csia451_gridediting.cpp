@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QUndoCommand>
 #include <algorithm>
 #include <cmath>
@@ -113,32 +114,57 @@ bool CSIA451_Grid::IsEditableRow(int nRow) const {
     return nRow >= 0 && !GetText(-3, nRow).isEmpty();
 }
 
+int CSIA451_Grid::NextPriceRow(int nRow, bool bForward) const {
+    const int nRows = RowCount();
+    if (nRows <= 0)
+        return nRow;
+    // Round the end of the grid; the last row is the space below a position.
+    int r = nRow;
+    for (int i = 0; i < nRows; ++i) {
+        if (bForward)
+            r = r + 1 < nRows - 1 ? r + 1 : 0;
+        else
+            r = r > 0 ? r - 1 : nRows - 1;
+        if (r == nRow)
+            break;
+        if (IsEditableRow(r) && GetRowHeight(r) > 0)
+            return r;
+    }
+    return nRow;
+}
+
 int CSIA451_Grid::OnGridKey(unsigned* pKey, bool /*bProcess*/) {
-    if (CurrentColumn() != m_nColPrice || m_nColPrice < 0)
+    if (m_nColPrice < 0)
         return 0;
     const int nRow = CurrentRow();
-    const int nRows = RowCount();
+    // Tab and Shift+Tab go from price to price, wherever the cursor is: the
+    // other columns and the rows between hold nothing to type.
+    if (*pKey == Qt::Key_Tab || *pKey == Qt::Key_Backtab) {
+        const bool bForward = *pKey == Qt::Key_Tab;
+        const bool bThisRow =
+            IsEditableRow(nRow) && GetRowHeight(nRow) > 0 &&
+            (bForward ? CurrentColumn() < m_nColPrice : CurrentColumn() > m_nColPrice);
+        GoToCell(m_nColPrice, bThisRow ? nRow : NextPriceRow(nRow, bForward));
+        return 1;
+    }
+    if (CurrentColumn() != m_nColPrice)
+        return 0;
     switch (*pKey) {
-    case Qt::Key_Up: {
+    case Qt::Key_Up:
         if (!IsEditableRow(nRow))
             return 0;
-        int r = nRow;
-        do
-            r = r > 0 ? r - 1 : nRows - 1;
-        while (!IsEditableRow(r) && r != nRow);
-        MoveToRow(r);
+        GoToCell(m_nColPrice, NextPriceRow(nRow, false));
         return 1;
-    }
-    case Qt::Key_Down: {
+    case Qt::Key_Down:
         if (!IsEditableRow(nRow))
             return 0;
-        int r = nRow;
-        do
-            r = r + 1 < nRows - 1 ? r + 1 : 0;
-        while (!IsEditableRow(r) && r != nRow);
-        MoveToRow(r);
+        GoToCell(m_nColPrice, NextPriceRow(nRow, true));
         return 1;
-    }
+    // Enter without an edit moves on as Enter after a typed price does.
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        GoToCell(m_nColPrice, NextPriceRow(nRow, true));
+        return 1;
     case Qt::Key_F2:
         BeginEdit(13);
         return 1;
@@ -150,6 +176,79 @@ int CSIA451_Grid::OnGridKey(unsigned* pKey, bool /*bProcess*/) {
     default:
         return 0;
     }
+}
+
+const CSiaPosition* CSIA451_Grid::PositionOfRow(int nRow) const {
+    // The positions lie in the grid in display order, each from its first
+    // row to the space below its last.
+    const std::vector<std::string>& listKeys = m_store.m_listPositionKeys;
+    size_t nLow = 0;
+    size_t nHigh = listKeys.size();
+    while (nLow < nHigh) {
+        const size_t nMiddle = nLow + (nHigh - nLow) / 2;
+        const CSiaPosition* pPosition = m_store.FindPosition(listKeys[nMiddle]);
+        if (pPosition && pPosition->m_nFirstRow <= nRow)
+            nLow = nMiddle + 1;
+        else
+            nHigh = nMiddle;
+    }
+    if (nLow == 0)
+        return nullptr;
+    const CSiaPosition* pPosition = m_store.FindPosition(listKeys[nLow - 1]);
+    return pPosition && nRow <= pPosition->m_nLastRow + 1 ? pPosition : nullptr;
+}
+
+void CSIA451_Grid::GoToCell(int nColumn, int nRow) {
+    MoveTo(nColumn, nRow);
+    if (CurrentRow() != nRow || !updatesEnabled())
+        return;
+    // The view scrolls only as far as the cell; a price reached from below
+    // then stands at the top, its position's number and text above it out
+    // of sight. They come into view as far as the cell stays in it.
+    const CSiaPosition* pPosition = PositionOfRow(nRow);
+    if (!pPosition)
+        return;
+    const int nTop = rowViewportPosition(pPosition->m_nFirstRow);
+    if (nTop >= 0)
+        return;
+    const int nCellBottom = rowViewportPosition(nRow) + rowHeight(nRow);
+    const int nShift = std::min(-nTop, viewport()->height() - nCellBottom);
+    if (nShift > 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - nShift);
+}
+
+CSIA451_Grid::CPlace CSIA451_Grid::CurrentPlace() {
+    CPlace place;
+    place.nColumn = CurrentColumn();
+    const int nRow = CurrentRow();
+    place.pPosition = PositionOfRow(nRow);
+    if (place.pPosition && IsEditableRow(nRow)) {
+        const std::vector<CSiaQuantityLine*> listLines = LinesOfRow(nRow);
+        if (!listLines.empty())
+            place.pLine = listLines.front();
+    }
+    return place;
+}
+
+void CSIA451_Grid::RestorePlace(const CPlace& place) {
+    if (!place.pPosition || place.nColumn < 0)
+        return;
+    const CSiaPosition& position = *place.pPosition;
+    int nRow = place.pLine ? RowOfLine(position, *place.pLine) : position.m_nFirstRow;
+    // On a price cell the cursor stays on a price of the position.
+    if (place.nColumn == m_nColPrice && (!IsEditableRow(nRow) || GetRowHeight(nRow) <= 0)) {
+        for (int r = position.m_nFirstRow; r <= position.m_nLastRow; ++r) {
+            if (IsEditableRow(r) && GetRowHeight(r) > 0) {
+                nRow = r;
+                break;
+            }
+        }
+    }
+    // A position hidden now (a heading without the hierarchy) gives its
+    // place to the next row shown.
+    while (nRow + 1 < RowCount() && GetRowHeight(nRow) <= 0)
+        ++nRow;
+    GoToCell(place.nColumn, nRow);
 }
 
 // The key that starts an edit is the first character of the new price,
@@ -197,7 +296,25 @@ int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, boo
     }
     const double dPrice = static_cast<double>(*nPriceCents) / 100.0;
     ChangePrices(StepName(strKey), EditsOfRow(nRow, dPrice, true));
+    // The file holds cents: a third decimal is rounded, and the user sees how.
+    const QString strNote = RoundingNote(strTyped, *nPriceCents);
+    if (!strNote.isEmpty() && m_fnNote)
+        m_fnNote(strNote);
     return 1;
+}
+
+QString CSIA451_Grid::RoundingNote(const std::string& strTyped, long long nCents) {
+    // In a text that reads as a price the last point or comma is the
+    // decimal separator; the thousands separators are apostrophes and blanks.
+    const size_t nPoint = strTyped.find_last_of(".,");
+    if (nPoint == std::string::npos)
+        return QString();
+    const std::string strBeyond = strTyped.size() > nPoint + 3 ? strTyped.substr(nPoint + 3) : "";
+    if (strBeyond.find_first_not_of('0') == std::string::npos)
+        return QString();
+    std::string strRounded = FormatCents(nCents);
+    FormatThousands(strRounded);
+    return Q(FormatResource(CResourceTable::Text(kIdPriceRounded), {strTyped, strRounded}));
 }
 
 std::vector<CSiaQuantityLine*> CSIA451_Grid::LinesOfRow(int nRow) {
@@ -318,145 +435,8 @@ bool CSIA451_Grid::GoToUnpricedRow(bool bForward) {
     const int nRow = FindUnpricedRow(CurrentRow(), bForward);
     if (nRow < 0)
         return false;
-    MoveTo(m_nColPrice, nRow);
+    GoToCell(m_nColPrice, nRow);
     return true;
-}
-
-// ---------------------------------------------------------------------------
-// The clipboard
-
-std::vector<int> CSIA451_Grid::SelectedRows() const {
-    std::vector<int> listRows;
-    if (selectionModel()) {
-        for (const QModelIndex& index : selectionModel()->selectedIndexes())
-            listRows.push_back(index.row());
-    }
-    if (listRows.empty() && CurrentRow() >= 0)
-        listRows.push_back(CurrentRow());
-    std::sort(listRows.begin(), listRows.end());
-    listRows.erase(std::unique(listRows.begin(), listRows.end()), listRows.end());
-    return listRows;
-}
-
-QString CSIA451_Grid::RowsAsText(const std::vector<int>& listRows) {
-    // A tab or a line break inside a text would start a new cell or row.
-    auto cell = [](const std::string& strText) {
-        QString str = QString::fromStdString(strText);
-        str.replace(QRegularExpression(QStringLiteral("[\\t\\r\\n]+")), QStringLiteral(" "));
-        return str.trimmed();
-    };
-    QString strText;
-    for (int nRow : listRows) {
-        if (nRow < 0 || nRow >= RowCount() || GetRowHeight(nRow) <= 0)
-            continue;
-        int nColumn = m_nColPosition;
-        int nOrigin = nRow;
-        MergeOrigin(nColumn, nOrigin);
-        const CSiaPosition* pPosition = m_store.FindPosition(Std(GetText(m_nColPosition, nOrigin)));
-        if (!pPosition)
-            continue;
-        QStringList listCells{cell(pPosition->m_strKey), cell(pPosition->m_strTitle)};
-        if (IsEditableRow(nRow)) {
-            const std::vector<CSiaQuantityLine*> listLines = LinesOfRow(nRow);
-            double dQuantity = 0.0;
-            long long nCents = 0;
-            for (const CSiaQuantityLine* pLine : listLines) {
-                dQuantity += pLine->m_dQuantity;
-                nCents = AddCents(nCents, AmountCents(pLine->m_dQuantity, pLine->m_dPrice));
-            }
-            const bool bPriced = !listLines.empty() && listLines.front()->m_bPriced;
-            listCells << GetText(-3, nRow) << Q(FormatFixed(dQuantity, 3))
-                      << cell(pPosition->m_strUnit.Str())
-                      << (bPriced ? Q(FormatFixed(listLines.front()->m_dPrice, 2)) : QString())
-                      << (bPriced ? Q(FormatCents(nCents)) : QString());
-        } else if (nRow != pPosition->m_nFirstRow) {
-            continue; // a text block or the space below a position
-        }
-        strText += listCells.join('\t') + '\n';
-    }
-    return strText;
-}
-
-void CSIA451_Grid::CopySelection() {
-    const QString strText = RowsAsText(SelectedRows());
-    if (!strText.isEmpty())
-        QGuiApplication::clipboard()->setText(strText);
-}
-
-bool CSIA451_Grid::CanPastePrices() const {
-    return CurrentColumn() == m_nColPrice && m_nColPrice >= 0 && IsEditableRow(CurrentRow()) &&
-           GetRowHeight(CurrentRow()) > 0;
-}
-
-bool CSIA451_Grid::PastePrices(const QString& strText) {
-    if (!CanPastePrices())
-        return false;
-    // One value per line, from the first column of what a spreadsheet copied.
-    QStringList listLines = strText.split('\n');
-    for (QString& strLine : listLines)
-        strLine = strLine.section('\t', 0, 0).remove('\r').trimmed();
-    while (!listLines.isEmpty() && listLines.back().isEmpty())
-        listLines.removeLast();
-    std::vector<CPriceEdit> listEdits;
-    int nRow = CurrentRow();
-    int nPasted = 0;
-    for (qsizetype i = 0; i < listLines.size(); ++i) {
-        while (nRow < RowCount() && (!IsEditableRow(nRow) || GetRowHeight(nRow) <= 0))
-            ++nRow;
-        if (nRow >= RowCount())
-            break; // the bill ends: what is left has no line to go to
-        int nColumn = m_nColPosition;
-        int nOrigin = nRow;
-        MergeOrigin(nColumn, nOrigin);
-        const std::string strKey = Std(GetText(m_nColPosition, nOrigin));
-        const std::string strValue = Std(listLines[i]);
-        std::optional<long long> nCents;
-        if (!strValue.empty()) {
-            nCents = ParsePriceCents(strValue);
-            const int nRefusal = !nCents                    ? kIdPasteNotAPrice
-                                 : !FitsPriceField(*nCents) ? kIdPriceTooLarge
-                                                            : 0;
-            if (nRefusal) {
-                if (m_pUi) {
-                    const std::string strLine = std::to_string(i + 1);
-                    m_pUi->Message(
-                        nRefusal == kIdPasteNotAPrice
-                            ? FormatResource(CResourceTable::Text(nRefusal),
-                                             {strValue, strLine, strKey})
-                            : FormatResource(CResourceTable::Text(nRefusal), {strValue, strKey}),
-                        true);
-                } else {
-                    QApplication::beep();
-                }
-                return false;
-            }
-        }
-        const double dPrice = nCents ? static_cast<double>(*nCents) / 100.0 : 0.0;
-        for (CPriceEdit& edit : EditsOfRow(nRow, dPrice, nCents.has_value()))
-            listEdits.push_back(edit);
-        ++nPasted;
-        ++nRow;
-    }
-    if (nPasted == 0)
-        return false;
-    ChangePrices(QString::fromStdString(
-                     FormatResource(CResourceTable::Text(kIdStepPaste), {std::to_string(nPasted)})),
-                 std::move(listEdits));
-    // Values beyond the last line of the bill are not lost without a word.
-    const qsizetype nLeftOver = listLines.size() - nPasted;
-    if (nLeftOver > 0 && m_pUi)
-        m_pUi->Message(
-            FormatResource(CResourceTable::Text(kIdPasteLeftOver), {std::to_string(nLeftOver)}),
-            false);
-    return true;
-}
-
-void CSIA451_Grid::PasteFromClipboard() {
-    if (!CanPastePrices()) {
-        QApplication::beep();
-        return;
-    }
-    PastePrices(QGuiApplication::clipboard()->text());
 }
 
 int CSIA451_Grid::ContinueEdit(int /*nColumn*/, int nRow, int* /*pNextColumn*/, int* /*pNextRow*/) {

@@ -73,6 +73,11 @@
     X(kIdUnpricedSendMany, 1142)                                               \
     X(kIdPasteNotAPrice, 1143)                                                 \
     X(kIdPasteLeftOver, 1147)                                                  \
+    /* Pasting rows with position numbers, rounding of a typed price. */      \
+    X(kIdPasteNoPriceColumn, 1250)                                             \
+    X(kIdPasteUnknownKey, 1251)                                                \
+    X(kIdPasteRowCount, 1252)                                                  \
+    X(kIdPriceRounded, 1253)                                                   \
     /* Exporting the bill and importing prices in the window. */               \
     X(kIdExportFilter, 1144)                                                   \
     X(kIdImportFilter, 1145)                                                   \

@@ -360,6 +360,23 @@ constexpr CStringRow kStrings[] = {
      "Les prix ne sont pas encore enregistrés, et le courriel emporte les fichiers tels qu'ils sont enregistrés. Enregistrer maintenant, puis créer le courriel ?",
      "I prezzi non sono ancora salvati, e l'e-mail porta i file così come sono salvati. Salvare ora e poi creare l'e-mail?"},
 
+    // Pasting into the grid: no column of prices to be told, a position of
+    // the clipboard missing or with another number of price rows (the
+    // position, the rows of the clipboard, those of the bill); the
+    // status note of a typed price rounded to the cent.
+    {1250, "Es wurde nichts eingefügt: In der Zwischenablage ist nicht zu erkennen, welche Spalte die Preise enthält. Kopieren Sie nur die Spalte mit den Preisen.",
+     "Rien n'a été collé : on ne peut pas reconnaître quelle colonne du presse-papiers contient les prix. Copiez uniquement la colonne des prix.",
+     "Non è stato incollato nulla: non si riconosce quale colonna degli appunti contiene i prezzi. Copiare solo la colonna dei prezzi."},
+    {1251, "Es wurde nichts eingefügt: Die Position %s aus der Zwischenablage gibt es in diesem Angebot nicht.",
+     "Rien n'a été collé : la position %s du presse-papiers n'existe pas dans cette offre.",
+     "Non è stato incollato nulla: la posizione %s degli appunti non esiste in questa offerta."},
+    {1252, "Es wurde nichts eingefügt: Für Position %s hat die Zwischenablage %s Preiszeilen, das Angebot zeigt %s.",
+     "Rien n'a été collé : pour la position %s, le presse-papiers a %s lignes de prix, l'offre en montre %s.",
+     "Non è stato incollato nulla: per la posizione %s gli appunti hanno %s righe di prezzo, l'offerta ne mostra %s."},
+    {1253, "Preis auf den Rappen gerundet: %s → %s",
+     "Prix arrondi au centime : %s → %s",
+     "Prezzo arrotondato al centesimo: %s → %s"},
+
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
     {2001, "Tessaro Version 1.0", "Tessaron version 1.0", "Tessarino versione 1.0"},
