@@ -24,12 +24,13 @@ bool IsCommand(const QKeyEvent* pEvent) {
     return (mods & Qt::MetaModifier) || ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier));
 }
 
-// Alt alone with a character is a menu key: the menu bar takes those that
-// are mnemonics; the others must not end up in a price either.
+// Alt alone with a printable character is a menu key: the menu bar takes
+// those that are mnemonics; the others must not end up in a price either.
 bool IsMenuKey(const QKeyEvent* pEvent) {
     const Qt::KeyboardModifiers mods = pEvent->modifiers();
+    const QString strText = pEvent->text();
     return (mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier)) &&
-           !pEvent->text().isEmpty();
+           !strText.isEmpty() && strText.front().isPrint();
 }
 
 QString FromCode(unsigned nChar) {
