@@ -49,6 +49,8 @@ std::string OneLine(std::string strTitle) {
 
 std::vector<CPrintNote> CSIA451_View::BillNotes() const {
     std::vector<CPrintNote> listNotes;
+    if (m_store.m_listPositionKeys.empty())
+        return listNotes; // no bill, no totals
     const CSiaCatalogues& catalogues = m_store.m_catalogues;
     const int nLastRow = m_grid.RowCount() - 1;
     // A chapter is the run of positions of one chapter number in the bill's
