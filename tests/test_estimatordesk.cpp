@@ -15,8 +15,8 @@
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPrinter>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -327,7 +327,9 @@ TEST_F(DeskTest, ImportPricesAfterAPreviewAsOneStep) {
     QString strPreview;
     m_ui.m_listAnswers.push_back(strList);
     View().m_fnRunImport = [&](CImportDlg& dialog) {
-        strPreview = dialog.PreviewText()->toPlainText();
+        for (int nRow = 0; nRow < dialog.PreviewTable()->rowCount(); ++nRow)
+            strPreview +=
+                dialog.PreviewTable()->item(nRow, CImportDlg::kColPosition)->text() + "\n";
         return false;
     };
     m_pFrame->RunCommand(cmd::kFileImportPrices);

@@ -1136,6 +1136,54 @@ TEST_F(GridControlPrintTest, PdfPagesCarryTheHeadingsAndTheirRows) {
     }
 }
 
+// Notes print between the rows they follow, take room on their page as
+// rows do, and a note after the last row ends the last page.
+TEST_F(GridControlPrintTest, NotesPrintBetweenTheirRowsAndTakeRoom) {
+    const QString strPdf = m_dir.filePath("notes.pdf");
+    QPdfWriter writer(strPdf);
+    writer.setResolution(300);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    m_grid.SetPrintOption(1, 1);
+    std::vector<CPrintNote> listNotes;
+    for (int nAfter : {2, 5, 20})
+        listNotes.push_back({nAfter, QStringLiteral("Summe-%1").arg(nAfter), "12.50", 3, true});
+    listNotes.push_back({999, "Schluss", "", -1, false});
+    m_grid.SetPrintNotes(listNotes);
+    const int nPages =
+        m_grid.PreparePrint(&writer, 0, 0, m_grid.ColumnCount() - 1, m_grid.RowCount() - 1);
+    // Three rows' room less on the first page than without notes (44).
+    ASSERT_EQ(nPages, 3);
+    const std::vector<CPrintPage>& listPages = m_grid.PrintPages();
+    EXPECT_EQ(listPages[0].nFirstRow, 0);
+    EXPECT_EQ(listPages[0].nLastRow, 41);
+    EXPECT_EQ(listPages[1].nFirstRow, 42);
+    EXPECT_EQ(listPages[2].nLastRow, 119);
+    {
+        QPainter painter(&writer);
+        for (int nPage = 1; nPage <= nPages; ++nPage) {
+            if (nPage > 1)
+                writer.newPage();
+            m_grid.PrintOnePage(painter, nPage);
+        }
+    }
+    const std::vector<std::string> listText = PdfPages(strPdf);
+    ASSERT_EQ(listText.size(), 3u);
+    const std::string& strFirst = listText[0];
+    for (int nAfter : {2, 5, 20}) {
+        SCOPED_TRACE(nAfter);
+        const size_t nNote = strFirst.find(Str(QStringLiteral("Summe-%1").arg(nAfter)));
+        ASSERT_NE(nNote, std::string::npos);
+        EXPECT_LT(strFirst.find(Str(RowLabel(nAfter))), nNote);
+        EXPECT_GT(strFirst.find(Str(RowLabel(nAfter + 1))), nNote);
+    }
+    EXPECT_NE(strFirst.find("12.50"), std::string::npos);
+    EXPECT_EQ(listText[1].find("Schluss"), std::string::npos);
+    const size_t nEnd = listText[2].find("Schluss");
+    ASSERT_NE(nEnd, std::string::npos);
+    EXPECT_GT(nEnd, listText[2].find(Str(RowLabel(119))));
+}
+
 TEST_F(GridControlPrintTest, WideGridIsScaledToThePageWidth) {
     m_grid.SetColumnWidth(1, 1500);
     m_grid.SetColumnWidth(2, 1500);

@@ -8,12 +8,16 @@
 #include "docview/cprintpreviewdlg.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
+#include "totals/ctotals.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QImage>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,7 +76,9 @@ TEST_F(BillPrintingTest, EveryPageHasTheHeaderAndTheHeadings) {
         const std::string& strPage = listPages[static_cast<size_t>(nPage - 1)];
         EXPECT_TRUE(Contains(strPage, "Angebot vom " + Today())) << nPage;
         EXPECT_TRUE(Contains(strPage, "ZFH Im Grütacker, 8610 Uster")) << nPage;
-        EXPECT_TRUE(Contains(strPage, "Seite : " + std::to_string(nPage))) << nPage;
+        EXPECT_TRUE(
+            Contains(strPage, "Seite " + std::to_string(nPage) + " von " + std::to_string(nPages)))
+            << nPage;
         for (const char* pszHeading : {"Position", "Preis", "Betrag"})
             EXPECT_TRUE(Contains(strPage, pszHeading)) << nPage;
     }
@@ -91,11 +97,97 @@ TEST_F(BillPrintingTest, EveryPageHasTheHeaderAndTheHeadings) {
     EXPECT_EQ(strFirst.find_first_not_of(" \n"), nHeader);
     const std::string strHeaderLine =
         strFirst.substr(nHeader, strFirst.find('\n', nHeader) - nHeader);
-    EXPECT_TRUE(Contains(strHeaderLine, "Seite : 1"));
+    const std::string strPageLine = "Seite 1 von " + std::to_string(nPages);
+    EXPECT_TRUE(Contains(strHeaderLine, strPageLine));
     // The project between them.
     const size_t nProject = strHeaderLine.find("ZFH Im Grütacker");
     ASSERT_NE(nProject, std::string::npos);
-    EXPECT_LT(nProject, strHeaderLine.find("Seite : 1"));
+    EXPECT_LT(nProject, strHeaderLine.find(strPageLine));
+}
+
+// The line of a laid-out page text that holds strPart, or empty.
+std::string LineWith(const std::string& strText, const std::string& strPart) {
+    const size_t nAt = strText.find(strPart);
+    if (nAt == std::string::npos)
+        return {};
+    const size_t nStart = strText.rfind('\n', nAt);
+    const size_t nEnd = strText.find('\n', nAt);
+    const size_t nFrom = nStart == std::string::npos ? 0 : nStart + 1;
+    return strText.substr(nFrom, nEnd == std::string::npos ? std::string::npos : nEnd - nFrom);
+}
+
+// Each chapter ends with its total, right after its last position and
+// before the next chapter's first; the bill ends with the offer's total,
+// the sum the status bar shows, and the legend of the brackets.
+TEST_F(BillPrintingTest, ChaptersEndWithTheirTotalsAndTheBillWithTheOffersTotal) {
+    PrintToPdf("totals.pdf");
+    std::string strBill;
+    for (const std::string& strPage : PdfPages(Pdf("totals.pdf"), true))
+        strBill += strPage + "\n";
+    const struct {
+        const char* pszTotal;
+        const char* pszAmount;
+        const char* pszLastPosition; // of the chapter
+        const char* pszNext;         // the next chapter's first position, or the offer's total
+    } arrChapters[] = {
+        {"Total Kapitel 211 Baumeisterarbeiten", "83'476.90", "211 800.900", "214 "},
+        {"Total Kapitel 214 Montagebau in Holz", "73'489.00", "214 ", "221 "},
+        {"Total Kapitel 221 Fenster, Aussentüren", "49'100.00", "221 ", "Total Angebot"},
+    };
+    for (const auto& chapter : arrChapters) {
+        SCOPED_TRACE(chapter.pszTotal);
+        const size_t nTotal = strBill.find(chapter.pszTotal);
+        ASSERT_NE(nTotal, std::string::npos);
+        EXPECT_TRUE(
+            Contains(LineWith(strBill.substr(nTotal), chapter.pszTotal), chapter.pszAmount));
+        EXPECT_NE(strBill.rfind(chapter.pszLastPosition, nTotal), std::string::npos);
+        EXPECT_GT(strBill.find(chapter.pszNext, nTotal), nTotal);
+        EXPECT_NE(strBill.find(chapter.pszNext, nTotal), std::string::npos);
+    }
+    // No position of a chapter after its total.
+    for (const char* pszChapter : {"211", "214"}) {
+        const std::string strTotal = std::string("Total Kapitel ") + pszChapter;
+        const size_t nAfter = strBill.find(strTotal) + strTotal.size();
+        EXPECT_EQ(strBill.find(std::string(pszChapter) + " ", nAfter), std::string::npos)
+            << pszChapter;
+    }
+
+    const std::vector<std::string> listPages = PdfPages(Pdf("totals.pdf"), true);
+    const std::string& strLast = listPages.back();
+    const std::string strGrand =
+        CTotals::GrandTotalText(CTotals::Pricing(View().Store()).nTotalCents);
+    EXPECT_EQ(strGrand, "206'065.90");
+    EXPECT_TRUE(Contains(LineWith(strLast, "Total Angebot"), strGrand));
+    const size_t nGrand = strLast.find("Total Angebot");
+    EXPECT_GT(strLast.find("Menge in ( ): Festmenge durch Planer"), nGrand);
+    EXPECT_NE(strLast.find("Menge in ( ): Festmenge durch Planer"), std::string::npos);
+    EXPECT_GT(strLast.find("Betrag in ( ): zählt nicht im Total"), nGrand);
+    EXPECT_NE(strLast.find("Betrag in ( ): zählt nicht im Total"), std::string::npos);
+}
+
+// A price typed changes the chapter's total and the offer's in print.
+TEST_F(BillPrintingTest, TheTotalsFollowTheStore) {
+    CSiaPosition* pPosition = View().Store().FindPosition("211 800.900");
+    ASSERT_NE(pPosition, nullptr);
+    ASSERT_FALSE(pPosition->m_listQuantities.empty());
+    const CSiaQuantityLine& line = *pPosition->m_listQuantities.front();
+    ASSERT_TRUE(CTotals::Counts(line, View().Store().m_catalogues));
+    View().Grid().MoveTo(View().Grid().m_nColPrice, pPosition->m_nFirstQuantityRow);
+    View().Grid().setFocus();
+    View().Grid().BeginEdit('1');
+    QApplication::processEvents();
+    QTest::keyClick(View().Grid().EditorWidget(), Qt::Key_0);
+    QTest::keyClick(View().Grid().EditorWidget(), Qt::Key_Return);
+    ASSERT_DOUBLE_EQ(line.m_dPrice, 10.0);
+    const long long nAdded = AmountCents(line.m_dQuantity, 10.0);
+    PrintToPdf("typed.pdf");
+    std::string strBill;
+    for (const std::string& strPage : PdfPages(Pdf("typed.pdf"), true))
+        strBill += strPage + "\n";
+    EXPECT_TRUE(Contains(LineWith(strBill, "Total Kapitel 211"),
+                         CTotals::GrandTotalText(8347690 + nAdded)));
+    EXPECT_TRUE(
+        Contains(LineWith(strBill, "Total Angebot"), CTotals::GrandTotalText(20606590 + nAdded)));
 }
 
 TEST_F(BillPrintingTest, APageRangeKeepsItsPageNumbers) {
@@ -107,9 +199,10 @@ TEST_F(BillPrintingTest, APageRangeKeepsItsPageNumbers) {
     ASSERT_GE(View().Grid().PrintPages().size(), 3u);
     const std::vector<std::string> listPages = PdfPages(Pdf("range.pdf"));
     ASSERT_EQ(listPages.size(), 2u);
-    EXPECT_TRUE(Contains(listPages[0], "Seite : 2"));
-    EXPECT_TRUE(Contains(listPages[1], "Seite : 3"));
-    EXPECT_FALSE(Contains(listPages[0], "Seite : 1"));
+    const std::string strOf = " von " + std::to_string(View().Grid().PrintPages().size());
+    EXPECT_TRUE(Contains(listPages[0], "Seite 2" + strOf));
+    EXPECT_TRUE(Contains(listPages[1], "Seite 3" + strOf));
+    EXPECT_FALSE(Contains(listPages[0], "Seite 1" + strOf));
 }
 
 TEST_F(BillPrintingTest, AHiddenUnitColumnIsNotPrinted) {
@@ -236,6 +329,64 @@ TEST_F(BillPrintingTest, PreviewDrawsOnePageAtATime) {
     EXPECT_EQ(nPrintDialogs, 1);
 }
 
+// The page line and the totals in each language.
+struct CPageLineCase {
+    ELanguage eLanguage;
+    const char* pszName;
+    const char* pszPageOf; // "%1" the page, "%2" the count
+    const char* pszChapterTotal;
+    const char* pszGrandTotal;
+};
+
+void PrintTo(const CPageLineCase& c, std::ostream* pStream) {
+    *pStream << c.pszName;
+}
+
+class PageLineTest : public testing::TestWithParam<CPageLineCase> {};
+
+TEST_P(PageLineTest, ReadsPageNOfMAndNamesTheTotals) {
+    CResourceTable::SetLanguage(GetParam().eLanguage);
+    CTempDir dir;
+    test::CopyExample(dir.Path(""));
+    CScriptedInteraction ui;
+    QSettings settings(QString::fromStdString(dir.Path("settings.ini")), QSettings::IniFormat);
+    {
+        CMainFrame frame(ui, settings);
+        ASSERT_TRUE(frame.View().ReadFile(QString::fromStdString(dir.Path("Muster.01S"))));
+        QPrinter printer(QPrinter::HighResolution);
+        const QString strPdf = QString::fromStdString(dir.Path("bill.pdf"));
+        ToPdf(printer, strPdf);
+        ASSERT_TRUE(frame.View().PrintBill(printer));
+        const std::vector<std::string> listPages = PdfPages(strPdf);
+        ASSERT_GE(listPages.size(), 2u);
+        const QString strCount = QString::number(listPages.size());
+        for (size_t i = 0; i < listPages.size(); ++i) {
+            const std::string strLine =
+                QString::fromUtf8(GetParam().pszPageOf).arg(i + 1).arg(strCount).toStdString();
+            EXPECT_TRUE(Contains(listPages[i], strLine)) << strLine;
+        }
+        std::string strBill;
+        for (const std::string& strPage : listPages)
+            strBill += strPage;
+        EXPECT_TRUE(Contains(strBill, GetParam().pszChapterTotal));
+        EXPECT_TRUE(Contains(listPages.back(), GetParam().pszGrandTotal));
+        EXPECT_TRUE(Contains(listPages.back(), "206'065.90"));
+    }
+    CResourceTable::SetLanguage(ELanguage::German);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllLanguages, PageLineTest,
+    testing::Values(CPageLineCase{ELanguage::German, "German", "Seite %1 von %2",
+                                  "Total Kapitel 214", "Total Angebot"},
+                    CPageLineCase{ELanguage::French, "French", "Page %1 sur %2",
+                                  "Total chapitre 214", "Total de l'offre"},
+                    CPageLineCase{ELanguage::Italian, "Italian", "Pagina %1 di %2",
+                                  "Totale capitolo 214", "Totale dell'offerta"}),
+    [](const testing::TestParamInfo<CPageLineCase>& info) {
+        return std::string(info.param.pszName);
+    });
+
 // The batch forms of the program, run as a user runs them.
 int RunProgram(const std::string& strTmp, const std::string& strArgs) {
     const std::string strCommand = "QT_QPA_PLATFORM=offscreen TMPDIR='" + strTmp +
@@ -256,7 +407,8 @@ TEST(BatchPrinting, BillAndTotalsToPdf) {
     const std::vector<std::string> listBill =
         PdfPages(QString::fromStdString(work.Path("bill.pdf")));
     ASSERT_GE(listBill.size(), 2u);
-    EXPECT_TRUE(Contains(listBill.back(), "Seite : " + std::to_string(listBill.size())));
+    EXPECT_TRUE(Contains(listBill.back(), "Seite " + std::to_string(listBill.size()) + " von " +
+                                              std::to_string(listBill.size())));
 
     ASSERT_EQ(RunProgram(tmp.Path(""),
                          "--print-totals-pdf '" + work.Path("totals.pdf") + "' " + strTender),
@@ -265,8 +417,8 @@ TEST(BatchPrinting, BillAndTotalsToPdf) {
         PdfPages(QString::fromStdString(work.Path("totals.pdf")));
     ASSERT_EQ(listTotals.size(), 1u);
     for (const char* pszPart :
-         {"Totale", "ZFH Im Grütacker, 8610 Uster", "Seite : 1", "Betrag", "211.00", "83'476.90",
-          "214.00", "73'489.00", "221.00", "49'100.00", "206'065.90"})
+         {"Totale", "ZFH Im Grütacker, 8610 Uster", "Seite 1 von 1", "Betrag", "211.00",
+          "83'476.90", "214.00", "73'489.00", "221.00", "49'100.00", "206'065.90"})
         EXPECT_TRUE(Contains(listTotals[0], pszPart)) << pszPart;
 
     EXPECT_EQ(RunProgram(tmp.Path(""), "--print-pdf '" + work.Path("x.pdf") + "'"), 1);

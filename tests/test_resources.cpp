@@ -315,6 +315,82 @@ TEST(ResourceMenus, TextsAreWellFormed) {
     }
 }
 
+// The character after the one "&" of a menu text (a UTF-8 sequence, ASCII
+// letters in lower case), empty without one.
+std::string MnemonicOf(const std::string& strText) {
+    for (std::size_t i = 0; i + 1 < strText.size(); ++i) {
+        if (strText[i] != '&')
+            continue;
+        if (strText[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        std::size_t nLength = 1;
+        while (i + 1 + nLength < strText.size() &&
+               (static_cast<unsigned char>(strText[i + 1 + nLength]) & 0xC0) == 0x80)
+            ++nLength;
+        std::string strChar = strText.substr(i + 1, nLength);
+        if (strChar.size() == 1 && strChar[0] >= 'A' && strChar[0] <= 'Z')
+            strChar[0] = static_cast<char>(strChar[0] - 'A' + 'a');
+        return strChar;
+    }
+    return {};
+}
+
+// The commands whose item opens a dialog or another window: their texts end
+// in "...", and no other item's does.
+bool OpensDialog(int nCommand) {
+    static const std::set<int> s_setCommands = {
+        cmd::kFileOpen,  cmd::kFileSaveAs,       cmd::kFileExport,     cmd::kFileImportPrices,
+        cmd::kFilePrint, cmd::kFilePrintPreview, cmd::kFilePrintSetup, cmd::kEditFind,
+        cmd::kEditGoTo,  cmd::kShowTotals,       cmd::kChangeFont,     cmd::kSendMail,
+        cmd::kAppAbout};
+    return s_setCommands.count(nCommand) > 0;
+}
+
+class MenuMnemonics : public testing::TestWithParam<ELanguage> {};
+
+TEST_P(MenuMnemonics, EveryPopupAndItemHasOneOfItsOwn) {
+    const ELanguage eLanguage = GetParam();
+    std::set<std::string> setPopupKeys;
+    for (const CMenuPopup& popup : CResourceTable::Menu(eLanguage)) {
+        SCOPED_TRACE(popup.strText);
+        EXPECT_EQ(MnemonicCount(popup.strText), 1);
+        const std::string strPopupKey = MnemonicOf(popup.strText);
+        EXPECT_FALSE(strPopupKey.empty());
+        EXPECT_TRUE(setPopupKeys.insert(strPopupKey).second) << "popup key " << strPopupKey;
+        std::set<std::string> setItemKeys;
+        for (const CMenuItem& item : popup.listItems) {
+            if (item.nId == 0)
+                continue;
+            SCOPED_TRACE(item.strText);
+            EXPECT_EQ(MnemonicCount(item.strText), 1);
+            const std::string strKey = MnemonicOf(item.strText);
+            EXPECT_FALSE(strKey.empty());
+            EXPECT_NE(strKey, " ");
+            EXPECT_TRUE(setItemKeys.insert(strKey).second) << "item key " << strKey;
+        }
+    }
+}
+
+TEST_P(MenuMnemonics, ItemsThatOpenADialogEndInAnEllipsis) {
+    for (const CMenuPopup& popup : CResourceTable::Menu(GetParam())) {
+        for (const CMenuItem& item : popup.listItems) {
+            if (item.nId == 0)
+                continue;
+            const std::string strLabel = item.strText.substr(0, item.strText.find('\t'));
+            const bool bEllipsis =
+                strLabel.size() > 3 && strLabel.compare(strLabel.size() - 3, 3, "...") == 0;
+            EXPECT_EQ(bEllipsis, OpensDialog(item.nId)) << item.strText;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLanguages, MenuMnemonics, testing::ValuesIn(kAllLanguages),
+                         [](const testing::TestParamInfo<ELanguage>& info) {
+                             return std::string(LanguageName(info.param));
+                         });
+
 TEST(ResourceMenus, GermanMenuHoldsTheExpectedCommands) {
     const std::vector<int> listExpected = {
         cmd::kFileOpen,          cmd::kFileSave,         cmd::kFileSaveAs,
@@ -337,13 +413,13 @@ TEST(ResourceMenus, QuotedMenuTexts) {
     ASSERT_FALSE(listGerman.empty());
     ASSERT_FALSE(listGerman[0].listItems.empty());
     EXPECT_EQ(listGerman[0].strText, "&Datei");
-    EXPECT_EQ(listGerman[0].listItems[0].strText, "SIA-451-Datei öffnen...\tStrg+O");
+    EXPECT_EQ(listGerman[0].listItems[0].strText, "SIA-451-Datei ö&ffnen...\tStrg+O");
     const auto& listItalian = CResourceTable::Menu(ELanguage::Italian);
     ASSERT_FALSE(listItalian.empty());
     ASSERT_FALSE(listItalian[0].listItems.empty());
     EXPECT_EQ(listItalian[0].listItems[0].strText, "&Apri file SIA 451...\tCtrl+O");
 
-    const std::vector<std::string> listFrench = {"&Fichier", "&Traiter", "&Affichage", "Options",
+    const std::vector<std::string> listFrench = {"&Fichier", "&Traiter", "&Affichage", "&Options",
                                                  "&?"};
     const std::vector<std::string> listItalianPopups = {"&File", "&Modifica", "&Visualizza",
                                                         "&Speciale", "&?"};

@@ -156,7 +156,7 @@ TEST_F(TotalsDialogTest, PrintsEveryPageWithTheHeadings) {
         for (const std::string& strPart :
              {std::string(":BKP"), std::string("Betrag"), std::string("Totale"),
               std::string("Überbauung Grütacker, Uster"), "Angebot vom " + strToday,
-              "Seite : " + std::to_string(i + 1)})
+              "Seite " + std::to_string(i + 1) + " von " + std::to_string(nPages)})
             EXPECT_NE(strPage.find(strPart), std::string::npos) << strPart << " on page " << i + 1;
     }
     // 1 + 2 + … + 150 francs.

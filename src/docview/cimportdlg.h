@@ -1,18 +1,22 @@
 #pragma once
 // The preview of a price import: what the source would change in the open
-// tender, line by line, before anything changes. The user takes it over or
-// leaves it; "only lines without a price" plans the import again.
+// tender, line by line, before anything changes, as a table (position,
+// title, old price, new price, what happens) with the counts below it. The
+// user takes it over or leaves it; "only lines without a price" plans the
+// import again.
 
 #include "exchange/cpriceimport.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <map>
+#include <string>
 
 class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
-class QPlainTextEdit;
+class QTableWidget;
 
 namespace tessaro {
 
@@ -20,23 +24,38 @@ class CImportDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // fnPlan plans the import with the options the dialog shows.
-    CImportDlg(std::function<CImportPlan(const CImportOptions&)> fnPlan,
-               QWidget* pParent = nullptr);
+    // The columns of the preview.
+    enum EColumn { kColPosition, kColTitle, kColOldPrice, kColNewPrice, kColOutcome, kColumns };
+
+    // fnPlan plans the import with the options the dialog shows; the store
+    // gives the titles; mapSourceTexts the prices as the source writes them
+    // (SourcePriceTexts), for the rows whose price is rounded.
+    CImportDlg(const CSiaStore& store, std::function<CImportPlan(const CImportOptions&)> fnPlan,
+               std::map<std::string, std::string> mapSourceTexts = {}, QWidget* pParent = nullptr);
 
     // The plan as last made and shown.
     const CImportPlan& Plan() const { return m_plan; }
     QCheckBox* OnlyUnpricedBox() const { return m_pOnlyUnpriced; }
-    QPlainTextEdit* PreviewText() const { return m_pText; }
+    QTableWidget* PreviewTable() const { return m_pTable; }
+    QLabel* CountsLabel() const { return m_pCounts; }
     QDialogButtonBox* Buttons() const { return m_pButtons; }
+
+    // What happens to a line of the plan, in the program's language; with
+    // the rounding of its price when the source wrote more than cents.
+    std::string OutcomeText(const CImportLine& line) const;
+    // "2 neue Preise, 1 geänderter Preis, 0 ohne Treffer, 0 Konflikte".
+    static std::string CountsText(const CImportPlan& plan);
 
 private:
     void Replan();
 
+    const CSiaStore& m_store;
     std::function<CImportPlan(const CImportOptions&)> m_fnPlan;
+    std::map<std::string, std::string> m_mapSourceTexts;
     CImportPlan m_plan;
+    QTableWidget* m_pTable;
+    QLabel* m_pCounts;
     QCheckBox* m_pOnlyUnpriced;
-    QPlainTextEdit* m_pText;
     QDialogButtonBox* m_pButtons;
 };
 

@@ -1,6 +1,7 @@
 #include "docview/csia451_view.h"
 
 #include "docview/cimportdlg.h"
+#include "docview/cimportsource.h"
 #include "exchange/cpriceimport.h"
 #include "exchange/cspreadsheetexport.h"
 
@@ -362,11 +363,12 @@ void CSIA451_View::OnImportPrices() {
     m_grid.EndEditing();
     const std::string strSource = *strChosen;
     CImportDlg dialog(
+        m_store,
         [this, &strSource](const CImportOptions& options) {
             CWaitCursor wait(m_ui);
             return PlanPriceImport(m_store, strSource, options, m_ui);
         },
-        this);
+        SourcePriceTexts(strSource), this);
     if (!dialog.Plan().bRead) {
         m_ui.Message(dialog.Plan().strError, true);
         return;

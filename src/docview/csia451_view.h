@@ -117,6 +117,10 @@ public:
     // returns the page count; Page draws the header line into rectDraw
     // and the grid's page nPage below it.
     int OnBeginPrinting(QPagedPaintDevice* pDevice);
+    // What the printed bill shows between and after its rows: each
+    // chapter's total after its last position, the offer's total and the
+    // legend of the brackets at the end.
+    std::vector<CPrintNote> BillNotes() const;
     void OnPrint(QPainter& painter, int nPage, const QRect& rectDraw);
     void OnEndPrinting();
     // The printer that print, preview and setup share.
@@ -148,6 +152,7 @@ public:
     int m_nProgressDelayMs = 500;
 
     int m_nPrintPage = 0;
+    int m_nPrintPages = 0; // of the run being printed, for "Seite 2 von 5"
     bool m_bPrinting = false;
 
     // Dialogs, replaced by tests so that none blocks: the font dialog (the

@@ -75,6 +75,19 @@ struct CPrintPage {
     int nLastColumn = 0;
 };
 
+// A line printed between the rows of the grid without being one of them: a
+// total after a chapter, a legend after the last row. It follows grid row
+// nAfterRow (a row after the printed range puts it at the end). strText
+// starts at the first printed column; strAmount, when not empty, stands
+// right-aligned in column nAmountColumn. bTotal prints it bold under a rule.
+struct CPrintNote {
+    int nAfterRow = 0;
+    QString strText;
+    QString strAmount;
+    int nAmountColumn = -1;
+    bool bTotal = false;
+};
+
 class CGridModel;
 class CGridHeader;
 class CGridDelegate;
@@ -193,6 +206,9 @@ public:
     // Paints page nPage (from 1) with the painter, which is active on the device.
     void PrintOnePage(QPainter& painter, int nPage);
     const std::vector<CPrintPage>& PrintPages() const;
+    // The notes printed between the rows by the next PreparePrint; they stay
+    // until replaced.
+    void SetPrintNotes(std::vector<CPrintNote> listNotes);
 
     // Page breaking without a device: rows (with their heights) go to a page
     // until the next one does not fit in nPageHeight (less nHeadingHeight on

@@ -24,6 +24,15 @@ bool IsCommand(const QKeyEvent* pEvent) {
     return (mods & Qt::MetaModifier) || ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier));
 }
 
+// Alt alone with a printable character is a menu key: the menu bar takes
+// those that are mnemonics; the others must not end up in a price either.
+bool IsMenuKey(const QKeyEvent* pEvent) {
+    const Qt::KeyboardModifiers mods = pEvent->modifiers();
+    const QString strText = pEvent->text();
+    return (mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier)) &&
+           !strText.isEmpty() && strText.front().isPrint();
+}
+
 QString FromCode(unsigned nChar) {
     const char32_t ch = static_cast<char32_t>(nChar);
     return QString::fromUcs4(&ch, 1);
@@ -220,6 +229,8 @@ bool CGridDelegate::HandleKey(QKeyEvent* pEvent) {
         Finish(nKey);
         return true;
     }
+    if (IsMenuKey(pEvent))
+        return true;
     const QString strText = pEvent->text();
     if (strText.isEmpty() || nKey == Qt::Key_Delete || IsCommand(pEvent))
         return false;
@@ -420,7 +431,7 @@ void CGridControl::keyPressEvent(QKeyEvent* pEvent) {
     const QString strText = pEvent->text();
     const QList<uint> listChars = strText.toUcs4();
     if (!listChars.isEmpty() && listChars.first() >= 32 && listChars.first() != 127 &&
-        !IsCommand(pEvent)) {
+        !IsCommand(pEvent) && !IsMenuKey(pEvent)) {
         unsigned nChar = listChars.first();
         if (!OnGridChar(&nChar, true))
             BeginEdit(static_cast<int>(nChar));

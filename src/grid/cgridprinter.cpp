@@ -3,6 +3,7 @@
 #include "grid/cgriddelegate.h"
 #include "grid/cgridmodel.h"
 
+#include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -108,6 +109,10 @@ const std::vector<CPrintPage>& CGridControl::PrintPages() const {
     return m_pPrinter->Pages();
 }
 
+void CGridControl::SetPrintNotes(std::vector<CPrintNote> listNotes) {
+    m_pPrinter->SetNotes(std::move(listNotes));
+}
+
 // ---------------------------------------------------------------------------
 // Layout
 
@@ -126,6 +131,24 @@ int CGridPrinter::Option(int nOption) const {
     if (nOption < 0 || nOption >= static_cast<int>(m_arrOptions.size()))
         return 0;
     return m_arrOptions[static_cast<size_t>(nOption)];
+}
+
+void CGridPrinter::SetNotes(std::vector<CPrintNote> listNotes) {
+    m_listNotes = std::move(listNotes);
+    std::stable_sort(
+        m_listNotes.begin(), m_listNotes.end(),
+        [](const CPrintNote& a, const CPrintNote& b) { return a.nAfterRow < b.nAfterRow; });
+}
+
+int CGridPrinter::NoteHeight(const CGridModel& store, const CPrintNote& note, int nWidth) {
+    QFont font = store.Font(-1);
+    font.setBold(note.bTotal);
+    const QFontMetrics metrics(font);
+    const int nText = metrics
+                          .boundingRect(QRect(0, 0, std::max(1, nWidth - 4), 100000),
+                                        Qt::TextWordWrap, note.strText)
+                          .height();
+    return std::max(store.DefaultRowHeight(), nText + 4);
 }
 
 int CGridPrinter::Prepare(QPagedPaintDevice* pDevice, const CGridModel& store, int nScreenDpi,
@@ -160,9 +183,26 @@ int CGridPrinter::Prepare(QPagedPaintDevice* pDevice, const CGridModel& store, i
     m_nHeadingHeight = Option(1) ? store.HeadingHeight() : 0;
     const int nPageHeight = static_cast<int>(m_rectContent.height() / m_dScale);
 
-    std::vector<int> listHeights;
-    for (int nRow = nRow1; nRow <= nRow2; ++nRow)
-        listHeights.push_back(store.RowHeight(nRow));
+    // The printed lines: the rows with the notes after the row they follow.
+    m_listSlots.clear();
+    m_listSlotHeights.clear();
+    m_listPageSlots.clear();
+    std::vector<int> listSlotOfRow; // by row - nRow1
+    size_t nNote = 0;
+    auto addNotesUpTo = [&](int nRow) {
+        for (; nNote < m_listNotes.size() && m_listNotes[nNote].nAfterRow <= nRow; ++nNote) {
+            m_listSlots.push_back(-1 - static_cast<int>(nNote));
+            m_listSlotHeights.push_back(
+                NoteHeight(store, m_listNotes[nNote], static_cast<int>(nWidth)));
+        }
+    };
+    addNotesUpTo(nRow1 - 1);
+    for (int nRow = nRow1; nRow <= nRow2; ++nRow) {
+        listSlotOfRow.push_back(static_cast<int>(m_listSlots.size()));
+        m_listSlots.push_back(nRow);
+        m_listSlotHeights.push_back(store.RowHeight(nRow));
+        addNotesUpTo(nRow == nRow2 ? INT_MAX : nRow);
+    }
     std::vector<std::pair<int, int>> listSpans;
     for (const CGridMerge& merge : store.MergeSlots()) {
         if (!merge.bAlive || merge.nTop < 0 || merge.nTop == merge.nBottom)
@@ -170,14 +210,38 @@ int CGridPrinter::Prepare(QPagedPaintDevice* pDevice, const CGridModel& store, i
         if (merge.nRight < nColumn1 || merge.nLeft > nColumn2 || merge.nBottom < nRow1 ||
             merge.nTop > nRow2)
             continue;
-        listSpans.emplace_back(merge.nTop - nRow1, merge.nBottom - nRow1);
+        const int nTop = std::max(merge.nTop, nRow1) - nRow1;
+        const int nBottom = std::min(merge.nBottom, nRow2) - nRow1;
+        listSpans.emplace_back(listSlotOfRow[static_cast<size_t>(nTop)],
+                               listSlotOfRow[static_cast<size_t>(nBottom)]);
     }
-    const auto listBreaks =
-        CGridControl::ComputePageBreaks(listHeights, listSpans, nPageHeight, m_nHeadingHeight);
-    for (const auto& [nFirst, nLast] : listBreaks)
-        m_listPages.push_back(CPrintPage{nRow1 + nFirst, nRow1 + nLast, nColumn1, nColumn2});
-    if (m_listPages.empty())
+    const auto listBreaks = CGridControl::ComputePageBreaks(m_listSlotHeights, listSpans,
+                                                            nPageHeight, m_nHeadingHeight);
+    for (const auto& [nFirst, nLast] : listBreaks) {
+        // The rows of the page; a page of notes alone shows none.
+        CPrintPage page{INT_MAX, INT_MIN, nColumn1, nColumn2};
+        int nNext = nRow1;
+        for (int nSlot = nFirst; nSlot <= nLast; ++nSlot) {
+            const int nRow = m_listSlots[static_cast<size_t>(nSlot)];
+            if (nRow >= 0) {
+                page.nFirstRow = std::min(page.nFirstRow, nRow);
+                page.nLastRow = std::max(page.nLastRow, nRow);
+            }
+        }
+        for (int nSlot = nFirst - 1; nSlot >= 0 && nNext == nRow1; --nSlot)
+            if (m_listSlots[static_cast<size_t>(nSlot)] >= 0)
+                nNext = m_listSlots[static_cast<size_t>(nSlot)] + 1;
+        if (page.nFirstRow == INT_MAX) {
+            page.nFirstRow = nNext;
+            page.nLastRow = nNext - 1;
+        }
+        m_listPages.push_back(page);
+        m_listPageSlots.emplace_back(nFirst, nLast);
+    }
+    if (m_listPages.empty()) {
         m_listPages.push_back(CPrintPage{nRow1, nRow1 - 1, nColumn1, nColumn2});
+        m_listPageSlots.emplace_back(0, -1);
+    }
     return static_cast<int>(m_listPages.size());
 }
 
@@ -193,7 +257,66 @@ void CGridPrinter::PrintPage(QPainter& painter, const CGridModel& store, int nPa
     painter.scale(m_dScale, m_dScale);
     if (m_nHeadingHeight > 0)
         PaintBand(painter, store, page, -store.HeadingRows(), -1, 0, QColor(230, 230, 230));
-    PaintBand(painter, store, page, page.nFirstRow, page.nLastRow, m_nHeadingHeight, Qt::white);
+    // Runs of rows are painted as bands, the notes between them one by one.
+    const auto [nFirstSlot, nLastSlot] = m_listPageSlots[static_cast<size_t>(nPage) - 1];
+    int nTop = m_nHeadingHeight;
+    int nSlot = nFirstSlot;
+    while (nSlot <= nLastSlot) {
+        const int nLine = m_listSlots[static_cast<size_t>(nSlot)];
+        if (nLine < 0) {
+            const int nHeight = m_listSlotHeights[static_cast<size_t>(nSlot)];
+            PaintNote(painter, store, page, m_listNotes[static_cast<size_t>(-1 - nLine)], nTop,
+                      nHeight);
+            nTop += nHeight;
+            ++nSlot;
+            continue;
+        }
+        int nEnd = nSlot;
+        int nBandHeight = 0;
+        while (nEnd <= nLastSlot && m_listSlots[static_cast<size_t>(nEnd)] >= 0)
+            nBandHeight += m_listSlotHeights[static_cast<size_t>(nEnd++)];
+        PaintBand(painter, store, page, nLine, m_listSlots[static_cast<size_t>(nEnd) - 1], nTop,
+                  Qt::white);
+        nTop += nBandHeight;
+        nSlot = nEnd;
+    }
+    painter.restore();
+}
+
+void CGridPrinter::PaintNote(QPainter& painter, const CGridModel& store, const CPrintPage& page,
+                             const CPrintNote& note, int nTop, int nHeight) const {
+    int nWidth = 0;
+    int nAmountLeft = -1;
+    int nAmountWidth = 0;
+    for (int nColumn = page.nFirstColumn; nColumn <= page.nLastColumn; ++nColumn) {
+        if (nColumn == note.nAmountColumn) {
+            nAmountLeft = nWidth;
+            nAmountWidth = store.ColumnWidth(nColumn);
+        }
+        nWidth += store.ColumnWidth(nColumn);
+    }
+    if (nWidth <= 0 || nHeight <= 0)
+        return;
+    painter.save();
+    QFont font = store.Font(-1);
+    font.setBold(note.bTotal);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QRect rect(0, nTop, nWidth, nHeight);
+    if (note.bTotal) {
+        QPen penRule(Qt::black);
+        penRule.setWidthF(0.5);
+        painter.setPen(penRule);
+        painter.drawLine(rect.topLeft(), rect.topRight());
+        painter.setPen(Qt::black);
+    }
+    // The text keeps clear of the amount's column.
+    const int nTextRight = nAmountLeft >= 0 && !note.strAmount.isEmpty() ? nAmountLeft : nWidth;
+    painter.drawText(QRect(2, nTop + 2, std::max(1, nTextRight - 4), nHeight - 4),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, note.strText);
+    if (nAmountLeft >= 0 && !note.strAmount.isEmpty())
+        painter.drawText(QRect(nAmountLeft + 2, nTop, nAmountWidth - 4, nHeight),
+                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, note.strAmount);
     painter.restore();
 }
 

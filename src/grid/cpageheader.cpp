@@ -17,17 +17,17 @@ QString PageHeaderOffer() {
            QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString PageHeaderPage(int nPage) {
-    return QStringLiteral("%1 : %2").arg(ResourceText(kIdPageHeaderPage)).arg(nPage);
+QString PageHeaderPage(int nPage, int nPages) {
+    return ResourceText(kIdPrintPageOf).arg(nPage).arg(nPages);
 }
 
 void DrawPageHeader(QPainter& painter, const QRect& rectLine, const QString& strDesignation,
-                    int nPage) {
+                    int nPage, int nPages) {
     painter.save();
     painter.setPen(Qt::black);
     const int nFlags = Qt::AlignTop | Qt::TextSingleLine;
     const QString strLeft = PageHeaderOffer();
-    const QString strRight = PageHeaderPage(nPage);
+    const QString strRight = PageHeaderPage(nPage, nPages);
     painter.drawText(rectLine, Qt::AlignLeft | nFlags, strLeft);
     painter.drawText(rectLine, Qt::AlignRight | nFlags, strRight);
     // The designation is centred on the page, with a gap of two letters to

@@ -542,7 +542,7 @@ int CSIA451_Grid::CellTipText(int nColumn, int nRow, int /*nSection*/, QString* 
         *pText = strLabel + " " + strCode + ": " + strTitle;
         return 1;
     }
-    if (nColumn == m_nColPrice || nColumn == m_nColAmount) {
+    if (nColumn == m_nColPrice || nColumn == m_nColAmount || nColumn == m_nColQuantity) {
         const QString strKind = GetText(-3, nRow);
         if (strKind.isEmpty())
             return 0;
@@ -550,6 +550,13 @@ int CSIA451_Grid::CellTipText(int nColumn, int nRow, int /*nSection*/, QString* 
         const auto* pTip = std::find_if(std::begin(kKindTips), std::end(kKindTips),
                                         [chKind](const auto& tip) { return tip.chKind == chKind; });
         *pText = pTip != std::end(kKindTips) ? ResourceText(pTip->nText) : QString();
+        // The quantity and the amount say what their brackets mean, as the
+        // printed bill's legend does.
+        if (nColumn != m_nColPrice) {
+            const QString strLegend =
+                ResourceText(nColumn == m_nColQuantity ? kIdLegendQuantity : kIdLegendAmount);
+            *pText = pText->isEmpty() ? strLegend : *pText + "\n" + strLegend;
+        }
         return 1;
     }
     return 0;

@@ -125,6 +125,29 @@
     X(kIdSaveAsButton, 1232)                                                   \
     X(kIdSaveAsReplaces, 1233)                                                 \
     X(kIdMailSaveFirst, 1234)                                                  \
+    /* The printed bill: page line, chapter and offer totals, and the     */ \
+    /* legend of the marks, which the grid's tooltips show too.           */ \
+    X(kIdPrintPageOf, 1270)                                                \
+    X(kIdPrintChapterTotal, 1271)                                          \
+    X(kIdPrintGrandTotal, 1272)                                            \
+    X(kIdLegendQuantity, 1273)                                             \
+    X(kIdLegendAmount, 1274)                                               \
+    /* The table of the price import's preview and its counts.            */ \
+    X(kIdImportOldPrice, 1275)                                             \
+    X(kIdImportNewPrice, 1276)                                             \
+    X(kIdImportOutcome, 1277)                                              \
+    X(kIdOutcomePrice, 1278)                                               \
+    X(kIdOutcomeChange, 1279)                                              \
+    X(kIdOutcomeUnmatched, 1280)                                           \
+    X(kIdOutcomeConflict, 1281)                                            \
+    X(kIdOutcomeRounded, 1282)                                             \
+    X(kIdCountNewOne, 1283)                                                \
+    X(kIdCountNewMany, 1284)                                               \
+    X(kIdCountChangedOne, 1285)                                            \
+    X(kIdCountChangedMany, 1286)                                           \
+    X(kIdCountUnmatched, 1287)                                             \
+    X(kIdCountConflictOne, 1288)                                           \
+    X(kIdCountConflictMany, 1289)                                          \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \

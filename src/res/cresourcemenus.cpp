@@ -48,28 +48,28 @@ constexpr CMenuRow kSeparator = {0, "", "", ""};
 
 // clang-format off
 constexpr CMenuRow kFileItems[] = {
-    {cmd::kFileOpen, "SIA-451-Datei öffnen...\tStrg+O", "&Ouvrir fichier SIA-451...\tCtrl+O",
+    {cmd::kFileOpen, "SIA-451-Datei ö&ffnen...\tStrg+O", "&Ouvrir fichier SIA-451...\tCtrl+O",
      "&Apri file SIA 451...\tCtrl+O"},
-    {cmd::kFileSave, "SIA-451-Datei speichern\tStrg+S", "&Enregistrer fichier SIA-451\tCtrl+S",
+    {cmd::kFileSave, "SIA-451-Datei &speichern\tStrg+S", "&Enregistrer fichier SIA-451\tCtrl+S",
      "&Salva file SIA 451\tCtrl+S"},
     {cmd::kFileSaveAs, "SIA-451-Datei speichern &unter...\tStrg+Umschalt+S",
      "Enregistrer fichier SIA-451 &sous...\tCtrl+Maj+S",
      "Salva file SIA 451 &con nome...\tCtrl+Maiusc+S"},
     kSeparator,
-    {cmd::kFileExport, "&Exportieren...", "E&xporter...", "&Esporta..."},
+    {cmd::kFileExport, "&Exportieren...", "E&xporter...", "Esp&orta..."},
     {cmd::kFileImportPrices, "Preise &importieren...", "I&mporter des prix...",
      "&Importa prezzi..."},
     kSeparator,
-    {cmd::kOpenHierarchyFile, "Hierarchiefile öffnen", "Ouvrir le fichier hiérarchique",
-     "Apri file gerarchia"},
+    {cmd::kOpenHierarchyFile, "&Hierarchiefile öffnen", "Ouvrir le fichier &hiérarchique",
+     "Apri file &gerarchia"},
     kSeparator,
     {cmd::kFilePrint, "&Drucken...\tStrg+P", "&Imprimer...\tCtrl+P", "S&tampa...\tCtrl+P"},
-    {cmd::kFilePrintPreview, "Sei&tenansicht", "Aperçu a&vant impression",
-     "Antepri&ma di stampa"},
-    {cmd::kFilePrintSetup, "Drucker&einrichtung...", "&Configuration de l'impression...",
-     "&Imposta stampante..."},
+    {cmd::kFilePrintPreview, "Sei&tenansicht...", "Aperçu a&vant impression...",
+     "Antepri&ma di stampa..."},
+    {cmd::kFilePrintSetup, "D&ruckereinrichtung...", "&Configuration de l'impression...",
+     "Imposta stam&pante..."},
     kSeparator,
-    {cmd::kFileMru, "Letzte Datei", "Fichier récent", "File recente"},
+    {cmd::kFileMru, "&Letzte Datei", "Fichier &récent", "File &recente"},
     kSeparator,
     {cmd::kAppExit, "&Beenden", "&Quitter", "&Esci"},
 };
@@ -82,44 +82,44 @@ constexpr CMenuRow kEditItems[] = {
     {cmd::kEditCopy, "&Kopieren\tStrg+C", "Co&pier\tCtrl+C", "&Copia\tCtrl+C"},
     {cmd::kEditPaste, "E&infügen\tStrg+V", "C&oller\tCtrl+V", "&Incolla\tCtrl+V"},
     kSeparator,
-    {cmd::kEditFind, "&Suchen...\tStrg+F", "&Rechercher...\tCtrl+F", "C&erca...\tCtrl+F"},
-    {cmd::kEditFindNext, "&Weitersuchen\tF3", "Rechercher le &suivant\tF3",
+    {cmd::kEditFind, "&Suchen...\tStrg+F", "Rec&hercher...\tCtrl+F", "C&erca...\tCtrl+F"},
+    {cmd::kEditFindNext, "Weitersuc&hen\tF3", "Rechercher le &suivant\tF3",
      "Cerca s&uccessivo\tF3"},
     {cmd::kEditFindPrevious, "Rückwärts s&uchen\tUmschalt+F3",
      "Rechercher le précé&dent\tMaj+F3", "Cerca &precedente\tMaiusc+F3"},
     {cmd::kEditGoTo, "&Gehe zu...\tStrg+G", "A&tteindre...\tCtrl+G", "&Vai a...\tCtrl+G"},
-    {cmd::kNextUnpriced, "Nächste Zeile ohne Preis\tF8", "Ligne suivante sans prix\tF8",
-     "Riga successiva senza prezzo\tF8"},
-    {cmd::kPreviousUnpriced, "Vorherige Zeile ohne Preis\tUmschalt+F8",
-     "Ligne précédente sans prix\tMaj+F8", "Riga precedente senza prezzo\tMaiusc+F8"},
+    {cmd::kNextUnpriced, "&Nächste Zeile ohne Preis\tF8", "Ligne suivante sa&ns prix\tF8",
+     "Riga &successiva senza prezzo\tF8"},
+    {cmd::kPreviousUnpriced, "&Vorherige Zeile ohne Preis\tUmschalt+F8",
+     "&Ligne précédente sans prix\tMaj+F8", "Ri&ga precedente senza prezzo\tMaiusc+F8"},
     kSeparator,
-    {cmd::kShowTotals, "Totale anzeigen", "Afficher les totaux", "Mostra totali"},
+    {cmd::kShowTotals, "&Totale anzeigen...", "A&fficher les totaux...", "&Mostra totali..."},
     kSeparator,
-    {cmd::kChangeFont, "Schrift ändern", "Changer la police", "Cambia carattere"},
+    {cmd::kChangeFont, "Schri&ft ändern...", "Changer la pol&ice...", "Cam&bia carattere..."},
 };
 
 constexpr CMenuRow kViewItems[] = {
     {cmd::kViewToolbar, "&Symbolleiste", "&Barre d'outils", "Barra degli &strumenti"},
     {cmd::kViewStatusBar, "S&tatusleiste", "Barre d'é&tat", "Barra di s&tato"},
     kSeparator,
-    {cmd::kViewFullText, "Volltext", "Texte intégral", "Testo completo"},
-    {cmd::kViewShortText, "Kurztext", "Texte abrégé", "Testo breve"},
-    {cmd::kViewSearchTitle, "Suchtitel", "Titres de recherche", "Titoli di ricerca"},
+    {cmd::kViewFullText, "&Volltext", "Texte &intégral", "Testo c&ompleto"},
+    {cmd::kViewShortText, "&Kurztext", "Texte &abrégé", "Testo &breve"},
+    {cmd::kViewSearchTitle, "S&uchtitel", "Titres de &recherche", "Titoli di &ricerca"},
     kSeparator,
-    {cmd::kViewUnitColumn, "Spalte Einheit sichtbar", "Colonne unité visible",
-     "Colonna unità visibile"},
-    {cmd::kViewQuantityLines, "Mengengliederungszeilen sichtbar",
-     "Lignes de décomposition des quantités visibles",
-     "Righe di suddivisione delle quantità visibili"},
-    {cmd::kViewHierarchy, "Hierarchie sichtbar", "Hiérarchie visible", "Gerarchia visibile"},
-    {cmd::kView60CharText, "Text 60 Zeichen", "Texte 60 caractères", "Testo 60 caratteri"},
+    {cmd::kViewUnitColumn, "Spalte &Einheit sichtbar", "Colonne &unité visible",
+     "Colonna &unità visibile"},
+    {cmd::kViewQuantityLines, "&Mengengliederungszeilen sichtbar",
+     "Lignes de &décomposition des quantités visibles",
+     "Righe di su&ddivisione delle quantità visibili"},
+    {cmd::kViewHierarchy, "&Hierarchie sichtbar", "&Hiérarchie visible", "&Gerarchia visibile"},
+    {cmd::kView60CharText, "Text &60 Zeichen", "Texte &60 caractères", "Testo &60 caratteri"},
     kSeparator,
-    {cmd::kViewGreyInput, "Eingabespalte grau hinterlegen", "Colonne de saisie sur fond gris",
-     "Colonna di immissione su sfondo grigio"},
+    {cmd::kViewGreyInput, "Eingabespalte &grau hinterlegen", "Colonne de saisie sur fond &gris",
+     "Colonna di &immissione su sfondo grigio"},
 };
 
 constexpr CMenuRow kExtrasItems[] = {
-    {cmd::kSendMail, "E-Mail-Nachricht", "Message e-mail", "Messaggio e-mail"},
+    {cmd::kSendMail, "&E-Mail-Nachricht...", "&Message e-mail...", "&Messaggio e-mail..."},
 };
 
 constexpr CMenuRow kHelpItems[] = {
@@ -127,11 +127,14 @@ constexpr CMenuRow kHelpItems[] = {
      "Inf&ormazioni su Tessarino..."},
 };
 
+// Every popup and item has a mnemonic, unique within its menu, in each
+// language: Alt and the letter open the popup, the letter alone picks the
+// item. Items that open a dialog or another window end in "...".
 constexpr CPopupRow kPopups[] = {
     {"&Datei", "&Fichier", "&File", kFileItems},
     {"&Bearbeiten", "&Traiter", "&Modifica", kEditItems},
     {"&Ansicht", "&Affichage", "&Visualizza", kViewItems},
-    {"Extras", "Options", "&Speciale", kExtrasItems},
+    {"E&xtras", "&Options", "&Speciale", kExtrasItems},
     {"&?", "&?", "&?", kHelpItems},
 };
 

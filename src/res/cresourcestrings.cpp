@@ -377,6 +377,43 @@ constexpr CStringRow kStrings[] = {
      "Prix arrondi au centime : %s → %s",
      "Prezzo arrotondato al centesimo: %s → %s"},
 
+    // The printed bill: "Seite 2 von 5"; a chapter's total (%1 the chapter,
+    // %2 its title, which may be empty) and the offer's; the legend of the
+    // brackets of quantities and amounts, also the tooltip of those cells.
+    {1270, "Seite %1 von %2", "Page %1 sur %2", "Pagina %1 di %2"},
+    {1271, "Total Kapitel %1 %2", "Total chapitre %1 %2", "Totale capitolo %1 %2"},
+    {1272, "Total Angebot", "Total de l'offre", "Totale dell'offerta"},
+    {1273, "Menge in ( ): Festmenge durch Planer; in [ ]: Festmenge durch Unternehmer.",
+     "Quantité entre ( ) : quantité fixe par le planificateur ; entre [ ] : quantité fixe "
+     "par l'entrepreneur.",
+     "Quantità tra ( ): quantità fissa del progettista; tra [ ]: quantità fissa "
+     "dell'impresa."},
+    {1274, "Betrag in ( ): zählt nicht im Total (Eventualposition nicht einzurechnen, "
+     "nicht gewählte Variante). Per-Positionen zählen nicht.",
+     "Montant entre ( ) : ne compte pas dans le total (position éventuelle à ne pas "
+     "inclure, variante non choisie). Les positions « per » ne comptent pas.",
+     "Importo tra ( ): non conta nel totale (posizione eventuale da non includere, "
+     "variante non scelta). Le posizioni «per» non contano."},
+    // The import's preview: column headings, what happens to each line
+    // (%s why nothing is taken), a price rounded to the cent (%1 as the
+    // source writes it, %2 the price taken), and the counts, one and many.
+    {1275, "Alter Preis", "Ancien prix", "Prezzo attuale"},
+    {1276, "Neuer Preis", "Nouveau prix", "Nuovo prezzo"},
+    {1277, "Was geschieht", "Effet", "Esito"},
+    {1278, "erhält einen Preis", "reçoit un prix", "riceve un prezzo"},
+    {1279, "Preis wird geändert", "le prix change", "il prezzo cambia"},
+    {1280, "nicht übernommen: %s", "non repris : %s", "non ripreso: %s"},
+    {1281, "Konflikt, nicht übernommen: %s", "conflit, non repris : %s",
+     "conflitto, non ripreso: %s"},
+    {1282, "gerundet: %1 → %2", "arrondi : %1 → %2", "arrotondato: %1 → %2"},
+    {1283, "%s neuer Preis", "%s nouveau prix", "%s nuovo prezzo"},
+    {1284, "%s neue Preise", "%s nouveaux prix", "%s nuovi prezzi"},
+    {1285, "%s geänderter Preis", "%s prix modifié", "%s prezzo modificato"},
+    {1286, "%s geänderte Preise", "%s prix modifiés", "%s prezzi modificati"},
+    {1287, "%s ohne Treffer", "%s sans correspondance", "%s senza corrispondenza"},
+    {1288, "%s Konflikt", "%s conflit", "%s conflitto"},
+    {1289, "%s Konflikte", "%s conflits", "%s conflitti"},
+
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
     {2001, "Tessaro Version 1.0", "Tessaron version 1.0", "Tessarino versione 1.0"},

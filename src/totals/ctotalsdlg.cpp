@@ -188,14 +188,14 @@ bool CTotalsDlg::PrintTotals(QPrinter& printer) {
             bPrinted = false;
             break;
         }
-        PrintPageHeader(painter, QRect(0, 0, printer.width(), printer.height()), nPage);
+        PrintPageHeader(painter, QRect(0, 0, printer.width(), printer.height()), nPage, nPages);
         m_grid.PrintOnePage(painter, nPage);
     }
     painter.end();
     return bPrinted;
 }
 
-void CTotalsDlg::PrintPageHeader(QPainter& painter, const QRect& rectPage, int nPage) {
+void CTotalsDlg::PrintPageHeader(QPainter& painter, const QRect& rectPage, int nPage, int nPages) {
     // The title in bold, and below it the line every printed page has.
     painter.save();
     QFont fontTitle = painter.font();
@@ -207,7 +207,7 @@ void CTotalsDlg::PrintPageHeader(QPainter& painter, const QRect& rectPage, int n
     const int nLine = QFontMetrics(fontTitle).lineSpacing();
     painter.restore();
     DrawPageHeader(painter, rectPage.adjusted(0, nLine * 3 / 2, 0, 0),
-                   QString::fromStdString(m_store.m_strProjectTitle), nPage);
+                   QString::fromStdString(m_store.m_strProjectTitle), nPage, nPages);
 }
 
 } // namespace tessaro

@@ -66,7 +66,7 @@ public:
 
 private:
     void FillTotals();
-    void PrintPageHeader(QPainter& painter, const QRect& rectPage, int nPage);
+    void PrintPageHeader(QPainter& painter, const QRect& rectPage, int nPage, int nPages);
 
     const CSiaStore& m_store;
     CUserInteraction& m_ui;
