@@ -100,6 +100,10 @@
     X(kIdReasonPrices, 1166)                                               \
     X(kIdImportCounts, 1167)                                               \
     X(kIdImportSourceTender, 1168)                                         \
+    /* The export refuses a read-only target and a bill too long for a sheet. */ \
+    X(kIdExportReadOnly, 1190)                                             \
+    X(kIdExportReplaceReadOnly, 1191)                                      \
+    X(kIdExportTooManyRows, 1192)                                          \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \

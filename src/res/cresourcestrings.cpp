@@ -317,6 +317,15 @@ constexpr CStringRow kStrings[] = {
      "%s nouveaux prix, %s prix modifiés, %s sans correspondance, %s conflits",
      "%s nuovi prezzi, %s prezzi modificati, %s senza corrispondenza, %s conflitti"},
     {1168, "Position %s in %s", "position %s dans %s", "posizione %s in %s"},
+    {1190, "%s ist schreibgeschützt und wurde nicht ersetzt.",
+     "%s est protégé en écriture et n'a pas été remplacé.",
+     "%s è protetto da scrittura e non è stato sostituito."},
+    {1191, "%s ist schreibgeschützt. Möchten Sie die Datei trotzdem ersetzen?",
+     "%s est protégé en écriture. Voulez-vous quand même le remplacer ?",
+     "%s è protetto da scrittura. Sostituirlo comunque?"},
+    {1192, "%s wurde nicht geschrieben: Das Leistungsverzeichnis braucht %s Zeilen, ein Tabellenblatt fasst höchstens %s.",
+     "%s n'a pas été écrit : le descriptif demande %s lignes, une feuille en contient au plus %s.",
+     "%s non è stato scritto: l'elenco delle prestazioni richiede %s righe, un foglio ne contiene al massimo %s."},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
