@@ -774,8 +774,12 @@ TEST_P(ExportScratchAttack, LinkAtTheScratchNameLeadsNowhere) {
             }
         }
     });
-    std::string strError;
-    ExportBill(m_store, strFolder + "/" + GetParam(), {}, strError);
+    // The attacker may come late on a busy machine: a few exports, each of
+    // which it has its chance at.
+    for (int nExport = 0; nExport < 10 && ReadBytes(strVictim) == "root's own"; ++nExport) {
+        std::string strError;
+        ExportBill(m_store, strFolder + "/" + GetParam(), {}, strError);
+    }
     bStop = true;
     attacker.join();
     ::close(nWatch);
