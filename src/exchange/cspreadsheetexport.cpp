@@ -4,6 +4,7 @@
 #include "packing/ctempfolder.h"
 #include "platform/cplatformfile.h"
 #include "platform/cplatformpath.h"
+#include "platform/cplatformreplace.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
@@ -92,9 +93,15 @@ bool CreateScratch(CScratchFile& scratch, const std::string& strOut, std::string
     return false;
 }
 
-bool Finish(CScratchFile& scratch, const std::string& strOut, std::string& strError) {
+bool Finish(CScratchFile& scratch, const std::string& strOut, const CExportOptions& options,
+            std::string& strError) {
     if (!scratch.Stream()) {
         strError = ExportFailed(strOut, std::strerror(errno ? errno : EIO));
+        scratch.Discard();
+        return false;
+    }
+    if (options.bReplaceReadOnly && ExportTargetIsReadOnly(strOut) && !AllowReplacing(strOut)) {
+        strError = ExportFailed(strOut, std::strerror(errno));
         scratch.Discard();
         return false;
     }
@@ -195,7 +202,7 @@ bool WriteCsv(const CSiaStore& store, const std::string& strOut, const CExportOp
         writeLine(listFields);
     }
     scratch.Stream().write(strBuffer.data(), static_cast<std::streamsize>(strBuffer.size()));
-    return Finish(scratch, strOut, strError);
+    return Finish(scratch, strOut, options, strError);
 }
 
 // ---------------------------------------------------------------------------
@@ -512,7 +519,7 @@ bool WriteXlsx(const CSiaStore& store, const std::string& strOut, const CExportO
         strError = ExportFailed(strOut, std::strerror(errno ? errno : EIO));
         return false;
     }
-    return Finish(scratch, strOut, strError);
+    return Finish(scratch, strOut, options, strError);
 }
 
 } // namespace
