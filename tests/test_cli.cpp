@@ -2142,6 +2142,27 @@ TEST(CliExchange, PricesOfAnEarlierPackedTender) {
               (std::set<std::string>{"Garage.VSIA"}));
 }
 
+// The tool never replaces a read-only file: it says so, fails and writes
+// nothing.
+TEST(CliExchange, ExportKeepsAReadOnlyTarget) {
+    CWorkspace workspace;
+    CopyExample(workspace.Work());
+    for (const char* pszName : {"bill.xlsx", "bill.csv"}) {
+        SCOPED_TRACE(pszName);
+        const fs::path out = workspace.Work() / pszName;
+        WriteBytes(out, "kept");
+        fs::permissions(out, fs::perms::owner_read | fs::perms::group_read);
+        const std::map<std::string, std::string> mapBefore = FolderBytes(workspace.Work());
+        const CRunResult run = workspace.Run({"export", "Muster.01S", pszName});
+        EXPECT_NE(run.nStatus, 0);
+        EXPECT_EQ(run.strOut, "");
+        EXPECT_EQ(run.strErr,
+                  std::string(pszName) + " ist schreibgeschützt und wurde nicht ersetzt.\n");
+        EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore);
+        EXPECT_EQ(fs::status(out).permissions(), fs::perms::owner_read | fs::perms::group_read);
+    }
+}
+
 // LibreOffice as the real client of our workbooks: one private profile for
 // the run, with recalculation on load forced, so that what it reads is what
 // our formulas compute and not the values we cached.
@@ -2384,6 +2405,56 @@ TEST(CliSaveMarker, APlantedMarkerOfAnotherSetReplacesNothing) {
             EXPECT_EQ(ReadBytes(workspace.Work() / "Muster.01S"),
                       ReadBytes(fs::path(kExamples) / "Muster.01S"));
             EXPECT_EQ(ReadBytes(workspace.Work() / "Muster.01S.tessaro-abcdef"), strPlanted);
+        }
+    }
+}
+
+// Titles that a spreadsheet would read as formulas stay text in what
+// LibreOffice makes of our CSV (opened and recalculated) and of our XLSX.
+TEST_F(CliLibreOffice, TitlesThatLookLikeFormulasStayText) {
+    CWorkspace workspace;
+    const std::vector<std::pair<std::string, std::string>> listTitles{
+        {"211 100.100", "=A1"},
+        {"211 100.200", "=WEBSERVICE(\"http://a.b/\")"},
+        {"211 100.300", "+2+3"},
+        {"211 100.400", "-2-3"},
+        {"211 100.500", "@SUM(1)"}};
+    std::vector<CPositionRecords> listPositions;
+    for (const auto& [strKey, strTitle] : listTitles)
+        listPositions.push_back({strKey.substr(0, 3),
+                                 strKey.substr(4, 3),
+                                 strKey.substr(8, 3),
+                                 strTitle,
+                                 "Text",
+                                 "m2",
+                                 {{"A", "-0000000002500", "+000000001000"}}});
+    WriteLines(workspace.Work() / "Formeln.01S", TenderLines("A", listPositions, -1), "\r\n");
+    for (const char* pszName : {"bill.csv", "bill.xlsx"}) {
+        SCOPED_TRACE(pszName);
+        CRunResult run = workspace.Run({"export", "Formeln.01S", pszName});
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        const fs::path out = workspace.Folder(std::string("lo-") + pszName);
+        const bool bCsv = std::string(pszName) == "bill.csv";
+        // Read as a user's LibreOffice reads it (formulas in a CSV are
+        // evaluated), written out as values.
+        ASSERT_TRUE(Convert(workspace.Work() / pszName,
+                            "csv:Text - txt - csv (StarCalc):59,34,76,1", out,
+                            bCsv ? "CSV:59,34,76,1" : ""));
+        const auto listRows = ParseCsv(ReadBytes(out / "bill.csv"), ';');
+        size_t nHeading = 0;
+        while (nHeading < listRows.size() &&
+               (listRows[nHeading].empty() || listRows[nHeading][0] != "NPK-Position"))
+            ++nHeading;
+        ASSERT_LT(nHeading, listRows.size());
+        const size_t nTitle = ColumnOf(listRows[nHeading], "Bezeichnung");
+        const size_t nQuantity = ColumnOf(listRows[nHeading], "Vorausmass");
+        ASSERT_GE(listRows.size(), nHeading + 1 + listTitles.size());
+        for (size_t i = 0; i < listTitles.size(); ++i) {
+            const std::vector<std::string>& listRow = listRows[nHeading + 1 + i];
+            ASSERT_GT(listRow.size(), std::max(nTitle, nQuantity));
+            // The CSV shows the apostrophe that keeps the text a text.
+            EXPECT_EQ(listRow[nTitle], (bCsv ? "'" : "") + listTitles[i].second);
+            EXPECT_EQ(std::stod(listRow[nQuantity]), -2.5);
         }
     }
 }

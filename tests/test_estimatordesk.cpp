@@ -315,6 +315,37 @@ TEST_F(DeskTest, ExportWritesTheSpreadsheetNamed) {
     }
 }
 
+// File > Export asks before it replaces a read-only file: No keeps it,
+// Yes replaces it.
+TEST_F(DeskTest, ExportAsksBeforeReplacingAReadOnlyFile) {
+    const std::string strOut = m_dir.Write("Angebot.xlsx", "kept");
+    std::filesystem::permissions(strOut, std::filesystem::perms::owner_read);
+    const std::string strQuestion =
+        strOut + " ist schreibgeschützt. Möchten Sie die Datei trotzdem ersetzen?";
+    const struct {
+        CUserInteraction::EAnswer eAnswer;
+        bool bReplaced;
+    } arrCases[] = {{CUserInteraction::EAnswer::No, false}, {CUserInteraction::EAnswer::Yes, true}};
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.bReplaced);
+        m_ui.m_listAnswers.push_back(strOut);
+        m_ui.m_listYesNoCancel.push_back(c.eAnswer);
+        m_ui.m_listQuestions.clear();
+        m_ui.m_listMessages.clear();
+        m_pFrame->RunCommand(cmd::kFileExport);
+        ASSERT_EQ(m_ui.m_listQuestions.size(), 1u);
+        EXPECT_EQ(m_ui.m_listQuestions[0], strQuestion);
+        EXPECT_EQ(test::ReadBytes(strOut).substr(0, 2), c.bReplaced ? "PK" : "ke");
+        if (c.bReplaced) {
+            ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+            EXPECT_EQ(m_ui.m_listMessages[0].strText,
+                      FormatResource(CResourceTable::Text(kIdExportDone), {strOut}));
+        } else {
+            EXPECT_TRUE(m_ui.m_listMessages.empty());
+        }
+    }
+}
+
 // File > Import prices shows what would change first; taken over, the
 // prices are one step to undo, and the files change only when saved.
 TEST_F(DeskTest, ImportPricesAfterAPreviewAsOneStep) {

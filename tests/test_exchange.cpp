@@ -5,6 +5,7 @@
 // sources are refused without a change.
 
 #include "ctestsupport.h"
+#include "exchange/cbillsheet.h"
 #include "exchange/cpriceimport.h"
 #include "exchange/csheetreader.h"
 #include "exchange/cspreadsheetexport.h"
@@ -17,7 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
+#include <thread>
+
+#ifdef __linux__
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 namespace tessaro {
 namespace {
@@ -544,6 +555,244 @@ TEST_F(ExchangeTest, ExportRefusesAnUnknownExtensionAndLeavesNoFile) {
     std::set<std::string> setNames = Listing(m_dir.Path(""));
     EXPECT_EQ(setNames, (std::set<std::string>{"Neu.01S"}));
 }
+
+// The fields of a CSV written with semicolons, quotes doubled inside
+// quoted fields.
+std::vector<std::vector<std::string>> CsvRows(const std::string& strCsv) {
+    std::vector<std::vector<std::string>> listRows(1);
+    std::string strField;
+    bool bQuoted = false;
+    for (size_t i = 0; i < strCsv.size(); ++i) {
+        const char ch = strCsv[i];
+        if (bQuoted) {
+            if (ch == '"' && i + 1 < strCsv.size() && strCsv[i + 1] == '"')
+                strField += strCsv[++i];
+            else if (ch == '"')
+                bQuoted = false;
+            else
+                strField += ch;
+        } else if (ch == '"') {
+            bQuoted = true;
+        } else if (ch == ';') {
+            listRows.back().push_back(strField);
+            strField.clear();
+        } else if (ch == '\n') {
+            listRows.back().push_back(strField);
+            strField.clear();
+            listRows.emplace_back();
+        } else if (ch != '\r') {
+            strField += ch;
+        }
+    }
+    if (listRows.back().empty())
+        listRows.pop_back();
+    return listRows;
+}
+
+// Texts that a spreadsheet would read as a formula are written so that it
+// keeps them as text; numbers, negative ones too, stay numbers; and the
+// import reads its texts back as the tender has them.
+TEST_F(ExchangeTest, CsvKeepsTextsThatLookLikeFormulasAsText) {
+    const std::vector<CFixturePosition> listTender{
+        {"211 100.100", "=WEBSERVICE(\"http://a.b/\")", "m3", {{'A', {10'000, 4'500}}}},
+        {"211 100.200", "=A1", "m3", {{'A', {5'500, std::nullopt}}, {'-', {2'500, std::nullopt}}}},
+        {"211 100.300", "+41 Beton", "m2", {{'A', {-3'000, 1'000}}}},
+        {"211 100.400", "-Schalung", "m2", {{'A', {1'000, std::nullopt}}}},
+        {"211 100.500", "@SUMME", "m2", {{'A', {1'000, std::nullopt}}}},
+        {"211 100.600", "\tTab", "m2", {{'A', {1'000, std::nullopt}}}},
+        {"211 100.700", "Mauerwerk = 2 Lagen", "m2", {{'A', {1'000, std::nullopt}}}},
+    };
+    CSiaStore store;
+    ASSERT_TRUE(LoadInto(store, "Formel.01S", Tender(listTender)));
+    const CSiaPosition* pNegative = store.FindPosition("211 100.300");
+    ASSERT_NE(pNegative, nullptr);
+    ASSERT_LT(pNegative->m_listQuantities.at(0)->m_dQuantity, 0.0);
+    std::string strError;
+    const std::string strOut = m_dir.Path("formel.csv");
+    ASSERT_TRUE(ExportBill(store, strOut, {}, strError)) << strError;
+    const std::string strCsv = ReadBytes(strOut);
+    ASSERT_EQ(strCsv.rfind("\xEF\xBB\xBF", 0), 0u);
+    const auto listRows = CsvRows(strCsv.substr(3));
+    ASSERT_EQ(listRows.size(), 9u) << strCsv;
+    const std::vector<std::string>& listHeading = listRows[0];
+    auto column = [&listHeading](const std::string& strHeading) {
+        const auto it = std::find(listHeading.begin(), listHeading.end(), strHeading);
+        return static_cast<size_t>(it - listHeading.begin());
+    };
+    const size_t nTitle = column("Bezeichnung"), nKind = column("Art"),
+                 nQuantity = column("Vorausmass"), nPrice = column("Preis"),
+                 nAmount = column("Betrag");
+    ASSERT_LT(nAmount, listHeading.size()) << strCsv;
+    ASSERT_LT(nKind, listHeading.size()) << strCsv;
+    const struct {
+        size_t nRow;
+        const char* pszTitle;
+        const char* pszKind;
+        const char* pszQuantity;
+        const char* pszAmount;
+    } arrCases[] = {
+        {1, "'=WEBSERVICE(\"http://a.b/\")", "A", "10.000", "450.00"},
+        {2, "'=A1", "A", "5.500", "0.00"},
+        {3, "'=A1", "'-", "2.500", "0.00"},
+        {4, "'+41 Beton", "A", "-3.000", "-30.00"},
+        {5, "'-Schalung", "A", "1.000", "0.00"},
+        {6, "'@SUMME", "A", "1.000", "0.00"},
+        {7, "'\tTab", "A", "1.000", "0.00"},
+        {8, "Mauerwerk = 2 Lagen", "A", "1.000", "0.00"},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszTitle);
+        const std::vector<std::string>& listFields = listRows.at(c.nRow);
+        ASSERT_GT(listFields.size(), nAmount);
+        EXPECT_EQ(listFields[nTitle], c.pszTitle);
+        EXPECT_EQ(listFields[nKind], c.pszKind);
+        EXPECT_EQ(listFields[nQuantity], c.pszQuantity);
+        EXPECT_EQ(listFields[nAmount], c.pszAmount);
+    }
+    EXPECT_EQ(listRows[4][nPrice], "10.00");
+
+    // Sorted in a spreadsheet and without the identity columns, the rows
+    // find their lines by key, kind and quantity: the guarded kind "-" too.
+    std::string strEdited;
+    for (size_t i = 0; i < listRows.size(); ++i) {
+        std::vector<std::string> listFields = listRows[i];
+        listFields.resize(listFields.size() - 3);
+        if (i == 2)
+            listFields[nPrice] = "8.00"; // the "A" line of 211 100.200
+        if (i == 3)
+            listFields[nPrice] = "7.00"; // its "-" line
+        std::string strLine;
+        for (size_t j = 0; j < listFields.size(); ++j)
+            strLine += (j ? ";" : "") + listFields[j];
+        strEdited += strLine + "\r\n";
+    }
+    // The two lines of 211 100.200 in the other order: the "-" row first
+    // would take the "A" line if its kind were not read as "-".
+    const size_t nSecond = strEdited.find("211 100.200");
+    const size_t nThird = strEdited.find("211 100.200", nSecond + 1);
+    ASSERT_NE(nThird, std::string::npos);
+    const size_t nThirdEnd = strEdited.find("\r\n", nThird) + 2;
+    const std::string strThird = strEdited.substr(nThird, nThirdEnd - nThird);
+    strEdited.erase(nThird, strThird.size());
+    strEdited.insert(nSecond, strThird);
+    const std::string strSource = m_dir.Write("sorted.csv", strEdited);
+    const CImportPlan plan = PlanPriceImport(store, strSource, {}, m_ui);
+    ASSERT_TRUE(plan.bRead) << plan.strError;
+    ApplyPriceImport(store, plan);
+    const CSiaPosition* pTwo = store.FindPosition("211 100.200");
+    EXPECT_EQ(pTwo->m_listQuantities[1]->m_chKind, '-');
+    EXPECT_EQ(FormatFixed(pTwo->m_listQuantities[0]->m_dPrice, 2), "8.00");
+    EXPECT_EQ(FormatFixed(pTwo->m_listQuantities[1]->m_dPrice, 2), "7.00");
+}
+
+// A file at the target that its owner made read-only stays unless the
+// caller says it may be replaced; a writable one is replaced.
+TEST_F(ExchangeTest, ExportKeepsAReadOnlyTargetUnlessToldToReplaceIt) {
+    for (const char* pszName : {"bill.xlsx", "bill.csv"}) {
+        SCOPED_TRACE(pszName);
+        const std::string strOut = m_dir.Write(pszName, "kept");
+        std::filesystem::permissions(strOut, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
+        ASSERT_TRUE(ExportTargetIsReadOnly(strOut));
+        std::string strError;
+        EXPECT_FALSE(ExportBill(m_store, strOut, {}, strError));
+        EXPECT_EQ(strError, strOut + " ist schreibgeschützt und wurde nicht ersetzt.");
+        EXPECT_EQ(ReadBytes(strOut), "kept");
+        EXPECT_EQ(Listing(m_dir.Path("")), (std::set<std::string>{"Neu.01S", pszName}));
+
+        CExportOptions options;
+        options.bReplaceReadOnly = true;
+        ASSERT_TRUE(ExportBill(m_store, strOut, options, strError)) << strError;
+        EXPECT_NE(ReadBytes(strOut), "kept");
+        EXPECT_FALSE(ExportTargetIsReadOnly(strOut));
+        ASSERT_TRUE(ExportBill(m_store, strOut, {}, strError)) << strError;
+        std::filesystem::remove(strOut);
+    }
+    EXPECT_FALSE(ExportTargetIsReadOnly(m_dir.Path("none.xlsx")));
+}
+
+// A bill longer than a sheet holds is refused whole: no part of it passes
+// for the bill, and a file at the target stays as it was.
+TEST_F(ExchangeTest, BillLongerThanASheetIsRefused) {
+    // The rows above the bill take five of the sheet's rows.
+    constexpr size_t kSheetRows = 1'048'576;
+    CSiaPosition* pPosition = m_store.FindPosition("211 100.100");
+    ASSERT_NE(pPosition, nullptr);
+    const CSiaQuantityLine line = *pPosition->m_listQuantities.at(0);
+    const size_t nRows = BillRows(m_store).size();
+    pPosition->m_listQuantities.reserve(kSheetRows);
+    for (size_t n = nRows; n < kSheetRows - 5 + 1; ++n)
+        pPosition->m_listQuantities.push_back(std::make_unique<CSiaQuantityLine>(line));
+    ASSERT_EQ(BillRows(m_store).size(), kSheetRows - 4);
+    const std::string strOut = m_dir.Write("bill.xlsx", "earlier");
+    std::string strError;
+    EXPECT_FALSE(ExportBill(m_store, strOut, {}, strError));
+    EXPECT_EQ(strError, strOut + " wurde nicht geschrieben: Das Leistungsverzeichnis braucht "
+                                 "1'048'577 Zeilen, ein Tabellenblatt fasst höchstens 1'048'576.");
+    EXPECT_EQ(ReadBytes(strOut), "earlier");
+    EXPECT_EQ(Listing(m_dir.Path("")), (std::set<std::string>{"Neu.01S", "bill.xlsx"}));
+}
+
+#ifdef __linux__
+// Someone who may write in the target's folder swaps a link to another
+// file in at the export's scratch name the moment it is created. The export
+// writes through the file it created, never through the name: the other
+// file stays as it was.
+class ExportScratchAttack : public ExchangeTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ExportScratchAttack, LinkAtTheScratchNameLeadsNowhere) {
+    CTempDir victimDir;
+    const std::string strVictim = victimDir.Write("secret", "root's own");
+    std::filesystem::permissions(strVictim, std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_write);
+    const std::string strFolder = m_dir.Path("out");
+    std::filesystem::create_directories(strFolder);
+
+    const int nWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(nWatch, 0);
+    ASSERT_GE(::inotify_add_watch(nWatch, strFolder.c_str(), IN_CREATE), 0);
+    std::atomic<bool> bStop{false};
+    std::atomic<int> nSwapped{0};
+    std::thread attacker([&] {
+        alignas(inotify_event) char buffer[4096];
+        while (!bStop) {
+            pollfd poll{nWatch, POLLIN, 0};
+            if (::poll(&poll, 1, 20) <= 0)
+                continue;
+            const ssize_t nRead = ::read(nWatch, buffer, sizeof(buffer));
+            for (ssize_t nAt = 0; nAt < nRead;) {
+                const auto* pEvent = reinterpret_cast<const inotify_event*>(buffer + nAt);
+                const std::string strName = pEvent->len ? pEvent->name : "";
+                if (strName.find(".tessaro-") != std::string::npos) {
+                    const std::string strPath = strFolder + "/" + strName;
+                    if (::unlink(strPath.c_str()) == 0 &&
+                        ::symlink(strVictim.c_str(), strPath.c_str()) == 0)
+                        ++nSwapped;
+                }
+                nAt += static_cast<ssize_t>(sizeof(inotify_event) + pEvent->len);
+            }
+        }
+    });
+    // The attacker may come late on a busy machine: a few exports, each of
+    // which it has its chance at.
+    for (int nExport = 0; nExport < 10 && ReadBytes(strVictim) == "root's own"; ++nExport) {
+        std::string strError;
+        ExportBill(m_store, strFolder + "/" + GetParam(), {}, strError);
+    }
+    bStop = true;
+    attacker.join();
+    ::close(nWatch);
+    ASSERT_GT(nSwapped.load(), 0);
+    EXPECT_EQ(ReadBytes(strVictim), "root's own");
+    const auto info = std::filesystem::status(strVictim);
+    EXPECT_EQ(info.permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExportScratchAttack, testing::Values("bill.xlsx", "bill.csv"),
+                         [](const auto& info) { return std::string(info.param).substr(5); });
+#endif
 
 } // namespace
 } // namespace tessaro

@@ -342,9 +342,18 @@ void CSIA451_View::OnFileExport() {
     const std::optional<std::string> strChosen = m_ui.AskForFile(request);
     if (!strChosen)
         return;
+    // The file dialog asked about replacing a file; a read-only one is
+    // asked about once more, as the file's owner meant to keep it.
+    CExportOptions options;
+    if (ExportTargetIsReadOnly(*strChosen)) {
+        if (m_ui.AskYesNo(FormatResource(CResourceTable::Text(kIdExportReplaceReadOnly),
+                                         {*strChosen})) != CUserInteraction::EAnswer::Yes)
+            return;
+        options.bReplaceReadOnly = true;
+    }
     std::string strError;
     CWaitCursor wait(m_ui);
-    if (ExportBill(m_store, *strChosen, CExportOptions(), strError))
+    if (ExportBill(m_store, *strChosen, options, strError))
         m_ui.Message(FormatResource(CResourceTable::Text(kIdExportDone), {*strChosen}), false);
     else
         m_ui.Message(strError, true);

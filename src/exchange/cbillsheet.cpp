@@ -215,4 +215,24 @@ bool IsBillHeading(std::string_view strCell, EBillColumn eColumn) {
     return false;
 }
 
+namespace {
+
+bool StartsAFormula(std::string_view str) {
+    return !str.empty() && std::string_view("=+-@\t\r").find(str.front()) != std::string_view::npos;
+}
+
+} // namespace
+
+std::string TextOnlyCell(std::string_view strText) {
+    if (!StartsAFormula(strText))
+        return std::string(strText);
+    return "'" + std::string(strText);
+}
+
+std::string_view WithoutTextGuard(std::string_view strCell) {
+    if (strCell.size() >= 2 && strCell.front() == '\'' && StartsAFormula(strCell.substr(1)))
+        strCell.remove_prefix(1);
+    return strCell;
+}
+
 } // namespace tessaro

@@ -78,4 +78,15 @@ bool IsBillHeading(std::string_view strCell, EBillColumn eColumn);
 // its chapter column with the plain chapter heading instead.
 bool IsReservedHeading(std::string_view strCell);
 
+// A text written where a spreadsheet would read a formula (a CSV field):
+// one that begins with "=", "+", "-" or "@", or with a tab or a carriage
+// return that a spreadsheet may skip before it looks, gets a leading
+// apostrophe, so that Excel and LibreOffice keep it as text (what OWASP
+// advises against formula injection). Any other text stays as it is.
+std::string TextOnlyCell(std::string_view strText);
+
+// The text of such a cell as the tender has it: the apostrophe that
+// TextOnlyCell put before it is taken off again.
+std::string_view WithoutTextGuard(std::string_view strCell);
+
 } // namespace tessaro

@@ -220,7 +220,8 @@ std::optional<long long> ReadPrice(const std::string& strText, bool bNumber,
 const CSiaQuantityLine* LineByContent(const CSiaPosition& position, const CSheetCell* pKind,
                                       const CSheetCell* pQuantity,
                                       std::set<const CSiaQuantityLine*>& setTaken) {
-    const std::string strKind = pKind ? Trim(pKind->strText) : std::string();
+    const std::string strKind =
+        pKind ? Trim(WithoutTextGuard(Trim(pKind->strText))) : std::string();
     std::optional<double> dQuantity;
     if (pQuantity && !Trim(pQuantity->strText).empty()) {
         const std::string strQuantity = Trim(pQuantity->strText);
@@ -313,7 +314,9 @@ CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
         const CSheetRow& row = table.listRows[i];
         const CSheetCell* pKey = CellAt(row, columns.nKey);
         const CSheetCell* pPrice = CellAt(row, columns.nPrice);
-        const std::string strKey = pKey ? Trim(pKey->strText) : std::string();
+        // The export guarded texts that a spreadsheet would take for a formula.
+        const std::string strKey =
+            pKey ? Trim(WithoutTextGuard(Trim(pKey->strText))) : std::string();
         const std::string strPrice = pPrice ? Trim(pPrice->strText) : std::string();
         // Blank rows, and rows whose price is empty, name no price.
         if (strKey.empty() || strPrice.empty())

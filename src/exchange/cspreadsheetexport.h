@@ -18,12 +18,20 @@ namespace tessaro {
 
 struct CExportOptions {
     bool bLongTextColumn = false; // long text as a wrapped column (else as a cell note)
+    // A read-only file at the target is replaced only when the user said so.
+    bool bReplaceReadOnly = false;
 };
+
+// Whether strOut names a file that exists and is read-only: one without a
+// write permission, or one this user cannot open for writing. The export
+// refuses to replace it unless bReplaceReadOnly is set.
+bool ExportTargetIsReadOnly(const std::string& strOut);
 
 // Writes the bill as XLSX or CSV, chosen by the extension of strOut (.xlsx /
 // .csv, any letter case). False with a message in strError when it cannot
-// (an unknown extension, a file that cannot be written); nothing is left
-// half-written under strOut then.
+// (an unknown extension, a read-only target, a file that cannot be written,
+// a bill longer than a sheet holds); nothing is left half-written under
+// strOut then, and a file that was there stays as it was.
 bool ExportBill(const CSiaStore& store, const std::string& strOut, const CExportOptions& options,
                 std::string& strError);
 

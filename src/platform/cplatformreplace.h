@@ -12,6 +12,11 @@ namespace tessaro {
 // or the new one, never a mix (rename; on Windows MoveFileExW with
 // MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH).
 bool ReplaceFileAtomically(const std::string& strSource, const std::string& strTarget);
+// Lets ReplaceFileAtomically replace strPath although it is read-only: on
+// Windows its read-only mark is taken off, since a move cannot replace a
+// file that has it; on Linux nothing is needed, a rename replaces a file
+// whatever its mode. True also when there is no such file.
+bool AllowReplacing(const std::string& strPath);
 // Moves strSource to strTarget only when there is no strTarget yet
 // (EEXIST otherwise).
 bool MoveWithoutReplacing(const std::string& strSource, const std::string& strTarget);

@@ -12,6 +12,10 @@ bool ReplaceFileAtomically(const std::string& strSource, const std::string& strT
     return ::rename(strSource.c_str(), strTarget.c_str()) == 0;
 }
 
+bool AllowReplacing(const std::string&) {
+    return true;
+}
+
 bool MoveWithoutReplacing(const std::string& strSource, const std::string& strTarget) {
     if (::renameat2(AT_FDCWD, strSource.c_str(), AT_FDCWD, strTarget.c_str(), RENAME_NOREPLACE) ==
         0)

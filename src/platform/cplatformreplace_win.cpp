@@ -13,6 +13,22 @@ bool ReplaceFileAtomically(const std::string& strSource, const std::string& strT
            win::FailWithLastError();
 }
 
+bool AllowReplacing(const std::string& strPath) {
+    const std::wstring strWide = win::Wide(strPath);
+    const DWORD nAttributes = ::GetFileAttributesW(strWide.c_str());
+    if (nAttributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD nError = ::GetLastError();
+        return nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND ||
+               win::FailWithLastError();
+    }
+    if (!(nAttributes & FILE_ATTRIBUTE_READONLY))
+        return true;
+    DWORD nNew = nAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    if (nNew == 0)
+        nNew = FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileAttributesW(strWide.c_str(), nNew) || win::FailWithLastError();
+}
+
 bool MoveWithoutReplacing(const std::string& strSource, const std::string& strTarget) {
     return ::MoveFileExW(win::Wide(strSource).c_str(), win::Wide(strTarget).c_str(),
                          MOVEFILE_WRITE_THROUGH) ||

@@ -112,6 +112,10 @@
     /* A command of the window that failed with an exception. */              \
     X(kIdCommandFailed, 1181)                                                  \
     X(kIdCommandOutOfMemory, 1182)                                             \
+    /* The export refuses a read-only target and a bill too long for a sheet. */ \
+    X(kIdExportReadOnly, 1190)                                             \
+    X(kIdExportReplaceReadOnly, 1191)                                      \
+    X(kIdExportTooManyRows, 1192)                                          \
     /* Cells of a workbook that hold no price, a sheet too large. */      \
     X(kIdImportBooleanCell, 1200)                                          \
     X(kIdImportDateCell, 1201)                                             \
