@@ -5,7 +5,6 @@
 #include "app/cmainframe.h"
 #include "ctestsupport.h"
 #include "docview/cimportdlg.h"
-#include "docview/cimportsource.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 

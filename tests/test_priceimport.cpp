@@ -249,6 +249,27 @@ TEST_F(PriceImportTest, PriceListOfOneRuleForItsSeparatorAndKeys) {
 
 // An offset that lines of the position have in two files of the set names
 // neither: refused as "price --from" refuses it; with its file it names one.
+// A price written with more than cents is taken rounded to the cent, and the
+// plan keeps it as written, so that the preview and the dry run name it;
+// one that needed no rounding is not named.
+TEST_F(PriceImportTest, PricesRoundedToTheCentAreNamed) {
+    CResourceTable::SetLanguage(ELanguage::German);
+    Load(Tender("NPK"));
+    const CImportPlan plan =
+        Plan(m_dir.Write("prices.tsv", "211 100.100\t0.125\n211 100.300\t2.500\n"));
+    ASSERT_TRUE(plan.bRead) << plan.strError;
+    std::map<std::string, std::pair<long long, std::string>> mapLines;
+    for (const CImportLine& line : plan.listLines)
+        mapLines[line.strKey] = {line.nNewCents, line.strRounded};
+    EXPECT_EQ(mapLines["211 100.100"], std::make_pair(13LL, std::string("0.125")));
+    EXPECT_EQ(mapLines["211 100.300"], std::make_pair(250LL, std::string()));
+    std::string strText;
+    for (const std::string& strLine : DescribeImport(plan))
+        strText += strLine + "\n";
+    EXPECT_NE(strText.find("gerundet: 0.125 → 0.13"), std::string::npos) << strText;
+    EXPECT_EQ(strText.find("gerundet: 2.500"), std::string::npos) << strText;
+}
+
 TEST_F(PriceImportTest, OffsetOfTwoFilesIsAmbiguous) {
     m_dir.Write("Set.02S", Tender("NPK", -1));
     m_store = CSiaStore();

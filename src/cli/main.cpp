@@ -177,6 +177,9 @@ nlohmann::json ImportJson(const CImportPlan& plan, bool bSaved) {
             item["oldPriced"] = line.bOldPriced;
             item["old"] = FormatCents(line.nOldCents);
             item["new"] = FormatCents(line.nNewCents);
+            // The price as the source wrote it, where taking it rounded it.
+            if (!line.strRounded.empty())
+                item["written"] = line.strRounded;
         } else {
             item["reason"] = line.strReason;
         }

@@ -1,6 +1,5 @@
 #include "docview/cimportdlg.h"
 
-#include "docview/cimportsource.h"
 #include "grid/cresourcetext.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
@@ -61,11 +60,9 @@ QString Q(const std::string& str) {
 } // namespace
 
 CImportDlg::CImportDlg(const CSiaStore& store,
-                       std::function<CImportPlan(const CImportOptions&)> fnPlan,
-                       std::map<std::string, std::string> mapSourceTexts, QWidget* pParent)
+                       std::function<CImportPlan(const CImportOptions&)> fnPlan, QWidget* pParent)
     : QDialog(pParent), m_store(store), m_fnPlan(std::move(fnPlan)),
-      m_mapSourceTexts(std::move(mapSourceTexts)), m_pTable(new QTableWidget(this)),
-      m_pCounts(new QLabel(this)),
+      m_pTable(new QTableWidget(this)), m_pCounts(new QLabel(this)),
       m_pOnlyUnpriced(new QCheckBox(ResourceText(kIdImportOnlyUnpriced), this)),
       m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle(ResourceText(kIdImportTitle));
@@ -99,10 +96,9 @@ std::string CImportDlg::OutcomeText(const CImportLine& line) const {
         pOutcome ? FormatResource(CResourceTable::Text(pOutcome->nText), {line.strReason})
                  : line.strReason;
     if (pOutcome && pOutcome->bTaken) {
-        auto it = m_mapSourceTexts.find(line.strSource);
-        if (it != m_mapSourceTexts.end() && IsRoundedPrice(it->second))
+        if (!line.strRounded.empty())
             strText += "; " + FormatResource(CResourceTable::Text(kIdOutcomeRounded),
-                                             {ShownSourceText(it->second), Price(line.nNewCents)});
+                                             {line.strRounded, Price(line.nNewCents)});
     }
     return strText;
 }

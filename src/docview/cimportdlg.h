@@ -28,10 +28,9 @@ public:
     enum EColumn { kColPosition, kColTitle, kColOldPrice, kColNewPrice, kColOutcome, kColumns };
 
     // fnPlan plans the import with the options the dialog shows; the store
-    // gives the titles; mapSourceTexts the prices as the source writes them
-    // (SourcePriceTexts), for the rows whose price is rounded.
+    // gives the titles.
     CImportDlg(const CSiaStore& store, std::function<CImportPlan(const CImportOptions&)> fnPlan,
-               std::map<std::string, std::string> mapSourceTexts = {}, QWidget* pParent = nullptr);
+               QWidget* pParent = nullptr);
 
     // The plan as last made and shown.
     const CImportPlan& Plan() const { return m_plan; }
@@ -51,7 +50,6 @@ private:
 
     const CSiaStore& m_store;
     std::function<CImportPlan(const CImportOptions&)> m_fnPlan;
-    std::map<std::string, std::string> m_mapSourceTexts;
     CImportPlan m_plan;
     QTableWidget* m_pTable;
     QLabel* m_pCounts;

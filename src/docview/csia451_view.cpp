@@ -1,7 +1,6 @@
 #include "docview/csia451_view.h"
 
 #include "docview/cimportdlg.h"
-#include "docview/cimportsource.h"
 #include "exchange/cpriceimport.h"
 #include "exchange/cspreadsheetexport.h"
 
@@ -377,7 +376,7 @@ void CSIA451_View::OnImportPrices() {
             CWaitCursor wait(m_ui);
             return PlanPriceImport(m_store, strSource, options, m_ui);
         },
-        SourcePriceTexts(strSource), this);
+        this);
     if (!dialog.Plan().bRead) {
         m_ui.Message(dialog.Plan().strError, true);
         return;

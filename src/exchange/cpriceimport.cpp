@@ -121,6 +121,7 @@ const CSheetCell* CellAt(const CSheetRow& row, int nColumn) {
 struct CCandidate {
     long long nCents = 0;
     std::string strSource;
+    std::string strRounded; // the price as written, when taking it rounds it
 };
 struct CLinePrices {
     const CSiaPosition* pPosition = nullptr;
@@ -132,11 +133,11 @@ struct CLinePrices {
 class CPriceCollector {
 public:
     void Add(const CSiaPosition& position, const CSiaQuantityLine& line, long long nCents,
-             const std::string& strSource) {
+             const std::string& strSource, const std::string& strRounded = std::string()) {
         auto [it, bNew] = m_mapIndex.try_emplace(&line, m_listLines.size());
         if (bNew)
             m_listLines.push_back({&position, &line, {}});
-        m_listLines[it->second].listCandidates.push_back({nCents, strSource});
+        m_listLines[it->second].listCandidates.push_back({nCents, strSource, strRounded});
     }
 
     // Adds the plan's lines: a price for each line named, a conflict for a
@@ -152,6 +153,7 @@ public:
             importLine.nOldCents = std::llround(line.m_dPrice * 100.0);
             importLine.strSource = prices.listCandidates.front().strSource;
             importLine.nNewCents = prices.listCandidates.front().nCents;
+            importLine.strRounded = prices.listCandidates.front().strRounded;
             std::string strPrices;
             bool bConflict = false;
             for (const CCandidate& candidate : prices.listCandidates) {
@@ -303,11 +305,13 @@ CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
         const CSiaPosition* pPosition = nullptr;
         long long nCents = 0;
         std::string strRow;
+        std::string strRounded;
     };
     std::vector<CPriceRow> listByContent;
     std::vector<std::pair<int, CImportLine>> listUnmatched; // by row number
     std::set<const CSiaQuantityLine*> setTaken;
-    std::vector<std::tuple<const CSiaPosition*, const CSiaQuantityLine*, long long, std::string>>
+    std::vector<std::tuple<const CSiaPosition*, const CSiaQuantityLine*, long long, std::string,
+                           std::string>>
         listNamed;
     CImportPlan plan;
     for (size_t i = nHeading + 1; i < table.listRows.size(); ++i) {
@@ -335,6 +339,8 @@ CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
         if (!nCents)
             return Failed(plan.strError);
         const std::string strRow = Text(kIdImportRow, {std::to_string(row.nRow)});
+        const std::string strRounded =
+            IsRoundedPrice(strPrice, pPrice->bNumber) ? strPrice : std::string();
         const CSiaPosition* pPosition = FindPositionByNumber(store, strKey);
         if (!pPosition) {
             listUnmatched.push_back(
@@ -348,7 +354,7 @@ CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
         std::optional<int> nFileNo = pFile ? IntegerCell(*pFile) : std::nullopt;
         std::optional<int> nPriceOffset = pOffset ? IntegerCell(*pOffset) : std::nullopt;
         if (!nFileNo || !nPriceOffset) {
-            listByContent.push_back({&row, pPosition, *nCents, strRow});
+            listByContent.push_back({&row, pPosition, *nCents, strRow, strRounded});
             continue;
         }
         const CNamedLines named = LinesNamed(*pPosition, nFileNo, nPriceOffset);
@@ -358,11 +364,11 @@ CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
             continue;
         }
         setTaken.insert(named.listLines.front());
-        listNamed.emplace_back(pPosition, named.listLines.front(), *nCents, strRow);
+        listNamed.emplace_back(pPosition, named.listLines.front(), *nCents, strRow, strRounded);
     }
     CPriceCollector collector;
-    for (const auto& [pPosition, pLine, nCents, strRow] : listNamed)
-        collector.Add(*pPosition, *pLine, nCents, strRow);
+    for (const auto& [pPosition, pLine, nCents, strRow, strRounded] : listNamed)
+        collector.Add(*pPosition, *pLine, nCents, strRow, strRounded);
     for (const CPriceRow& priceRow : listByContent) {
         const CSiaQuantityLine* pFound =
             LineByContent(*priceRow.pPosition, CellAt(*priceRow.pRow, columns.nKind),
@@ -373,7 +379,8 @@ CImportPlan PlanFromTable(const CSiaStore& store, const CSheetTable& table,
                                                 Text(kIdReasonLinesTaken))});
             continue;
         }
-        collector.Add(*priceRow.pPosition, *pFound, priceRow.nCents, priceRow.strRow);
+        collector.Add(*priceRow.pPosition, *pFound, priceRow.nCents, priceRow.strRow,
+                      priceRow.strRounded);
     }
     std::stable_sort(listUnmatched.begin(), listUnmatched.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -452,8 +459,10 @@ CImportPlan PlanFromTsv(const CSiaStore& store, const std::string& strSource,
                      {strName + ", " + strRow, pPosition->m_strKey, std::to_string(*entry.nOffset),
                       std::to_string(named.listLines[0]->m_nFileNo),
                       std::to_string(named.listLines[1]->m_nFileNo)}));
+        const std::string strRounded =
+            IsRoundedPrice(entry.strPrice, false) ? entry.strPrice : std::string();
         for (const CSiaQuantityLine* pLine : named.listLines)
-            collector.Add(*pPosition, *pLine, entry.nCents, strRow);
+            collector.Add(*pPosition, *pLine, entry.nCents, strRow, strRounded);
         if (named.listLines.empty())
             plan.listLines.push_back(Unmatched(pPosition->m_strKey, strRow, Text(kIdReasonNoLine)));
     }
@@ -642,6 +651,28 @@ CImportPlan PlanPriceImport(const CSiaStore& store, const std::string& strSource
     return PlanFromSpreadsheet(store, strSource, false, options);
 }
 
+bool IsRoundedPrice(const std::string& strText, bool bNumberCell) {
+    if (bNumberCell) {
+        double dValue = 0.0;
+        const auto result =
+            std::from_chars(strText.data(), strText.data() + strText.size(), dValue);
+        if (result.ec != std::errc() || !std::isfinite(dValue))
+            return false;
+        const double dCents = std::fabs(dValue) * 100.0;
+        return std::fabs(dCents - std::round(dCents)) > 1e-3 && dCents < 1e15;
+    }
+    const size_t nPoint = strText.find_last_of(".,");
+    if (nPoint == std::string::npos)
+        return false;
+    size_t nEnd = nPoint + 1;
+    while (nEnd < strText.size() && strText[nEnd] >= '0' && strText[nEnd] <= '9')
+        ++nEnd;
+    for (size_t i = nPoint + 3; i < nEnd; ++i)
+        if (strText[i] != '0')
+            return true;
+    return false;
+}
+
 void ApplyPriceImport(CSiaStore& store, const CImportPlan& plan) {
     if (!plan.bRead)
         return;
@@ -670,14 +701,21 @@ std::vector<std::string> DescribeImport(const CImportPlan& plan) {
         ++arrCounts[static_cast<int>(line.eAction)];
         const std::string strLine = line.strKey + "@" + std::to_string(line.nFileNo) + ":" +
                                     std::to_string(line.nPriceOffset);
+        // Where the import rounded the written price to the cent, it says so.
+        const std::string strRounded =
+            line.strRounded.empty()
+                ? std::string()
+                : "; " + FormatResource(CResourceTable::Text(kIdOutcomeRounded),
+                                        {line.strRounded, PriceText(line.nNewCents)});
         switch (line.eAction) {
         case EImportAction::Price:
             listText.push_back("+ " + strLine + "  " + PriceText(line.nNewCents) + "  (" +
-                               line.strSource + ")");
+                               line.strSource + strRounded + ")");
             break;
         case EImportAction::Change:
             listText.push_back("~ " + strLine + "  " + PriceText(line.nOldCents) + " -> " +
-                               PriceText(line.nNewCents) + "  (" + line.strSource + ")");
+                               PriceText(line.nNewCents) + "  (" + line.strSource + strRounded +
+                               ")");
             break;
         case EImportAction::Unmatched:
             listText.push_back("? " + line.strKey + "  (" + line.strSource +

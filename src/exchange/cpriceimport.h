@@ -35,6 +35,11 @@ struct CImportLine {
     std::string
         strSource; // where the value came from: "Zeile 12", a position of the earlier tender
     std::string strReason; // for Conflict and Unmatched: why
+    // The price as the source wrote it (a cell's or a field's text), for a
+    // price rounded to the cent on the way in: "0.125" became 13 cents.
+    // Empty when the source held cents already (an earlier tender) or the
+    // price needed no rounding.
+    std::string strRounded;
 };
 
 struct CImportOptions {
@@ -54,6 +59,13 @@ struct CImportPlan {
 // another tender is loaded (a missing file of its set).
 CImportPlan PlanPriceImport(const CSiaStore& store, const std::string& strSource,
                             const CImportOptions& options, CUserInteraction& ui);
+
+// Whether a price written as strText has digits beyond the cents that are
+// not zeros, so that taking it rounds it: "0.125", "12.3456", not "12.50"
+// or "12.500". A number cell's stored value ("11.770000000000001", the
+// writer's last binary digits) is judged by its value to a thousandth of a
+// cent.
+bool IsRoundedPrice(const std::string& strText, bool bNumberCell);
 
 // Puts the Price and Change lines of the plan into the store (m_dPrice,
 // m_bPriced). Does nothing for a plan that was not read.
