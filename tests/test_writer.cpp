@@ -794,6 +794,62 @@ TEST_F(SaveAsTest, AnInterruptedSaveAsIsFinishedByTheNextLoad) {
     ExpectOriginalsUntouched();
 }
 
+// Another program changed the originals after they were read: a line put
+// in after file 1's header, which moves every price offset, and a title
+// edited in file 2. A save in place is refused, but Save As writes the
+// tender as it was read, with the prices where they belong, names the
+// changed files in its message, and goes on with bytes that fit the new
+// files.
+TEST_F(SaveAsTest, ChangedOriginalsDoNotBlockSaveAs) {
+    std::string strChanged1 = m_listOriginals[0];
+    strChanged1.insert(strChanged1.find('\n') + 1, "\r\n");
+    std::string strChanged2 = m_listOriginals[1];
+    const size_t nTitle = strChanged2.find("Holzelementbau");
+    ASSERT_NE(nTitle, std::string::npos);
+    strChanged2.replace(nTitle, 4, "Stahl");
+    for (const auto& [pszName, strBytes] :
+         {std::pair{"Muster.01S", strChanged1}, std::pair{"Muster.02S", strChanged2}}) {
+        ::chmod(Sent(pszName).c_str(), 0644);
+        m_dir.Write(std::string("sent/") + pszName, strBytes);
+        ::chmod(Sent(pszName).c_str(), 0444);
+    }
+    EXPECT_FALSE(CSiaWriter(m_store, m_ui).SaveSiaFile().bSaved);
+
+    m_ui.m_listMessages.clear();
+    const CSiaSaveResult result = CSiaWriter(m_store, m_ui).SaveSiaFileAs(Offer("Angebot"));
+    ASSERT_TRUE(result.bSaved) << m_ui.m_listMessages.back().strText;
+    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages.back().strText,
+              CResourceTable::Text(1033) + "\n" +
+                  FormatResource(CResourceTable::Text(1290),
+                                 {Sent("Muster.01S") + ", " + Sent("Muster.02S")}));
+    ExpectOnlyKindAndPricesChanged(m_listOriginals[0], ReadBytes(Offer("Angebot.01S")),
+                                   OffsetsOfFile(m_store, 1));
+    ExpectOnlyKindAndPricesChanged(m_listOriginals[1], ReadBytes(Offer("Angebot.02S")),
+                                   OffsetsOfFile(m_store, 2));
+    EXPECT_EQ(ReadBytes(Offer("Angebot.01E")), m_listOriginals[2]);
+    EXPECT_EQ(ReadBytes(Sent("Muster.01S")), strChanged1);
+    EXPECT_EQ(ReadBytes(Sent("Muster.02S")), strChanged2);
+
+    CSiaStore reloaded;
+    reloaded.m_strFilePath = Offer("Angebot.01S");
+    ASSERT_TRUE(LoadTender(reloaded, m_ui).bLoaded);
+    EXPECT_EQ(reloaded.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 12.5);
+    RemoveHierarchyCopy(reloaded.m_strHierarchyTemp);
+
+    // The store goes on with the new files' bytes: another Save As, after
+    // a save in place, gives the same files again, without a word about
+    // changed originals.
+    m_store.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice = 99;
+    ASSERT_TRUE(CSiaWriter(m_store, m_ui).SaveSiaFile().bSaved);
+    m_ui.m_listMessages.clear();
+    std::filesystem::create_directories(m_dir.Path("again"));
+    ASSERT_TRUE(CSiaWriter(m_store, m_ui).SaveSiaFileAs(m_dir.Path("again/Zwei")).bSaved);
+    EXPECT_EQ(m_ui.m_listMessages.back().strText, CResourceTable::Text(1033));
+    EXPECT_EQ(ReadBytes(m_dir.Path("again/Zwei.01S")), ReadBytes(Offer("Angebot.01S")));
+    EXPECT_EQ(ReadBytes(m_dir.Path("again/Zwei.02S")), ReadBytes(Offer("Angebot.02S")));
+}
+
 #ifndef _WIN32
 // The new folder is reached through a link, which someone points at the
 // planner's folder after the names were checked (here: as the first copy

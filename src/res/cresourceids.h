@@ -152,6 +152,7 @@
     X(kIdCountUnmatched, 1287)                                             \
     X(kIdCountConflictOne, 1288)                                           \
     X(kIdCountConflictMany, 1289)                                          \
+    X(kIdOriginalsChanged, 1290)                                           \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \

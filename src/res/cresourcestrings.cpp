@@ -422,6 +422,9 @@ constexpr CStringRow kStrings[] = {
     {1287, "%s ohne Treffer", "%s sans correspondance", "%s senza corrispondenza"},
     {1288, "%s Konflikt", "%s conflit", "%s conflitto"},
     {1289, "%s Konflikte", "%s conflits", "%s conflitti"},
+    {1290, "Hinweis: Seit dem Einlesen von einem anderen Programm verändert: %s. Die neuen Dateien enthalten die Ausschreibung, wie sie eingelesen wurde, mit Ihren Preisen; die Originale blieben unberührt.",
+     "Remarque : modifié par un autre programme depuis la lecture : %s. Les nouveaux fichiers contiennent l'appel d'offres tel qu'il a été lu, avec vos prix ; les originaux n'ont pas été touchés.",
+     "Nota: modificato da un altro programma dopo la lettura: %s. I nuovi file contengono il capitolato così come è stato letto, con i vostri prezzi; gli originali non sono stati toccati."},
 
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},

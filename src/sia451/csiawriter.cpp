@@ -190,27 +190,48 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     const auto nSteps = static_cast<long long>(2 * listFiles.size());
     long long nStep = 0;
 
-    // Check every file before the first one is written. A Save As only
-    // reads the files: a set the planner sent read-only can be saved so.
+    // Check every file before the first one is written. A save in place
+    // patches the file as it lies on disk, which must be the file that was
+    // read. A Save As writes new files from the bytes the store kept of
+    // the files as they were read, which the price offsets fit: another
+    // program that changed the originals since does not keep the prices
+    // from being saved, and is only named in the message. It does not
+    // touch the originals: a set the planner sent read-only can be saved so.
     std::vector<std::string> listBytes(listFiles.size());
+    // Whether file i was read from disk now, not taken from the store.
+    std::vector<bool> listFromDisk(listFiles.size(), true);
+    std::vector<std::string> listChanged;
     for (size_t i = 0; i < listFiles.size(); ++i) {
         m_ui.Progress(nStep++, nSteps);
-        if (!IsUnchanged(listFiles[i]))
-            return finish(false);
-        if ((!bSaveAs && !IsWritable(listFiles[i].strPath)) ||
-            !ReadWholeFile(listFiles[i].strPath, listBytes[i])) {
-            m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
-            return finish(false);
+        const CSetFile& file = listFiles[i];
+        const auto itKept = m_store.m_mapFileBytes.find(file.nFile);
+        if (bSaveAs && itKept != m_store.m_mapFileBytes.end()) {
+            if (!StampMatches(file))
+                listChanged.push_back(file.strPath);
+            listBytes[i] = itKept->second;
+            listFromDisk[i] = false;
+        } else {
+            if (!IsUnchanged(file))
+                return finish(false);
+            if ((!bSaveAs && !IsWritable(file.strPath)) ||
+                !ReadWholeFile(file.strPath, listBytes[i])) {
+                m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
+                return finish(false);
+            }
         }
-        if (!CheckFile(listFiles[i], listBytes[i]))
+        // Also the kept bytes: they must hold the lines the store names.
+        if (!CheckFile(file, listBytes[i]))
             return finish(false);
     }
     std::vector<std::string> listPadded;
     std::string strHierarchyBytes;
-    if (!strHierarchyTarget.empty() &&
-        !ReadWholeFile(m_store.m_strHierarchyFile, strHierarchyBytes)) {
-        m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
-        return finish(false);
+    if (!strHierarchyTarget.empty()) {
+        if (!m_store.m_strHierarchyBytes.empty()) {
+            strHierarchyBytes = m_store.m_strHierarchyBytes;
+        } else if (!ReadWholeFile(m_store.m_strHierarchyFile, strHierarchyBytes)) {
+            m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
+            return finish(false);
+        }
     }
 
     // An earlier save that stopped between two replaces left copies: this
@@ -242,7 +263,14 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         std::error_code ec;
         if (!bSaveAs)
             file.strTarget = Utf8Of(std::filesystem::canonical(PathOf(file.strPath), ec));
-        const std::optional<CFileInfo> info = InfoOf(file.strPath, true);
+        std::optional<CFileInfo> info = InfoOf(file.strPath, true);
+        // The original of a new file may be gone meanwhile: the new file
+        // then gets the mode a tender file usually has.
+        if (!info && !listFromDisk[i]) {
+            info = CFileInfo();
+            info->eKind = EFileKind::Regular;
+            info->nMode = 0644;
+        }
         if (ec || !info || info->eKind != EFileKind::Regular)
             return failed();
         // A new file can be saved again, whatever the planner's was.
@@ -255,15 +283,17 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         // The hierarchy file goes along unchanged, as file 0.
         listFiles.push_back(CSetFile{0, m_store.m_strHierarchyFile, {}, strHierarchyTarget});
         listCopies.emplace_back();
-        const std::optional<CFileInfo> info = InfoOf(m_store.m_strHierarchyFile, true);
-        if (!info || !WriteCopy(0, strHierarchyTarget, strHierarchyBytes, info->nMode | 0200, false,
-                                listCopies.back()))
+        listFromDisk.push_back(m_store.m_strHierarchyBytes.empty());
+        const int nMode = InfoOf(m_store.m_strHierarchyFile, true).value_or(CFileInfo{}).nMode;
+        listBytes.push_back(std::move(strHierarchyBytes));
+        if (!WriteCopy(0, strHierarchyTarget, listBytes.back(), (nMode ? nMode : 0644) | 0200,
+                       false, listCopies.back()))
             return failed();
     }
     // Once more, now that the copies are made: someone may have saved
-    // while they were written.
-    for (const CSetFile& file : listFiles) {
-        if (!IsUnchanged(file)) {
+    // while they were written. The kept bytes of a Save As cannot change.
+    for (size_t i = 0; i < listFiles.size(); ++i) {
+        if (listFromDisk[i] && !IsUnchanged(listFiles[i])) {
             removeCopies();
             return finish(false);
         }
@@ -309,7 +339,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         // The replaced files of a set saved in place are the tender's from
         // now on; a Save As switches the store only when every file is there.
         if (!bSaveAs)
-            TakeSavedFile(listFiles[i], copy, listPadded);
+            TakeSavedFile(listFiles[i], copy, listBytes[i], listPadded);
     }
     SyncFolders(listCopies);
     if (!strMarker.empty())
@@ -318,7 +348,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
 
     if (bSaveAs) {
         for (size_t i = 0; i < listFiles.size(); ++i)
-            TakeSavedFile(listFiles[i], listCopies[i], listPadded);
+            TakeSavedFile(listFiles[i], listCopies[i], listBytes[i], listPadded);
         for (auto& [strFile, strBase] : m_store.m_mapSetFiles)
             strBase = *pNewBase;
         m_store.m_strFilePath = AsGiven(listCopies.front().strTarget, strTargetBase, *pNewBase);
@@ -334,16 +364,25 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
             strKeys += (strKeys.empty() ? "" : ", ") + strKey;
         strDone += "\n" + FormatResource(CResourceTable::Text(kIdLinesPadded), {strKeys});
     }
+    if (!listChanged.empty()) {
+        std::string strFiles;
+        for (const std::string& strFile : listChanged)
+            strFiles += (strFiles.empty() ? "" : ", ") + strFile;
+        strDone += "\n" + FormatResource(CResourceTable::Text(kIdOriginalsChanged), {strFiles});
+    }
     m_ui.Message(strDone, true);
     return finish(true);
 }
 
-void CSiaWriter::TakeSavedFile(const CSetFile& file, const CCopy& copy,
+void CSiaWriter::TakeSavedFile(const CSetFile& file, const CCopy& copy, std::string& strBytes,
                                std::vector<std::string>& listPadded) {
     if (file.nFile == 0) {
         m_store.m_strHierarchyFile = copy.strTarget;
+        m_store.m_strHierarchyBytes = std::move(strBytes);
         return;
     }
+    // What the file holds now, which the moved offsets fit.
+    m_store.m_mapFileBytes[file.nFile] = std::move(strBytes);
     MoveOffsets(file.nFile, copy.listGrowth);
     for (const CPriceField& field : file.listFields)
         if (field.bPad)
@@ -515,12 +554,16 @@ bool CSiaWriter::CheckFile(const CSetFile& file, const std::string& strBytes) {
 
 // A file without a stamp was not read by the reader (a store filled by
 // hand); it is checked by its contents alone.
-bool CSiaWriter::IsUnchanged(const CSetFile& file) {
+bool CSiaWriter::StampMatches(const CSetFile& file) const {
     auto it = m_store.m_mapFileStamps.find(file.nFile);
     if (it == m_store.m_mapFileStamps.end())
         return true;
     const std::optional<CSiaFileStamp> stamp = StampOfFile(file.strPath);
-    if (stamp && *stamp == it->second)
+    return stamp && *stamp == it->second;
+}
+
+bool CSiaWriter::IsUnchanged(const CSetFile& file) {
+    if (StampMatches(file))
         return true;
     m_ui.Message(FormatResource(CResourceTable::Text(kIdFileChanged), {file.strPath}), true);
     return false;
