@@ -8,8 +8,10 @@
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,18 @@ namespace tessaro {
 namespace {
 
 using namespace test;
+
+// The message of a save refused because strFile changed since it was read.
+std::string ChangedMessage(const std::string& strFile) {
+    return FormatResource(CResourceTable::Text(1102), {strFile}) + "\n" +
+           CResourceTable::Text(1292);
+}
+
+// The message of a save that failed at strFile for the reason of text nReason.
+std::string FailedMessage(const std::string& strFile, int nReason) {
+    return FormatResource(CResourceTable::Text(1291), {strFile, CResourceTable::Text(nReason)}) +
+           "\n" + CResourceTable::Text(1292);
+}
 
 TEST(PriceField, ThirteenCharactersWithSign) {
     const struct {
@@ -244,8 +258,7 @@ TEST_F(WriterTest, FileChangedSinceReadRefusesTheWholeSave) {
         m_ui.m_listMessages.clear();
         m_nSaved = 0;
         EXPECT_FALSE(Save());
-        EXPECT_EQ(LastMessage(),
-                  FormatResource(CResourceTable::Text(1102), {m_dir.Path(c.pszNamed)}));
+        EXPECT_EQ(LastMessage(), ChangedMessage(m_dir.Path(c.pszNamed)));
         EXPECT_EQ(m_nSaved, 0);
         EXPECT_EQ(ReadBytes(m_strFile1), strBefore1);
         EXPECT_EQ(ReadBytes(m_strFile2), strChanged2);
@@ -309,19 +322,19 @@ TEST_F(WriterTest, RefusalsLeaveEveryFileUntouched) {
                                   QuantityRecord("300 100.100", 'A', 1000, 100),
                                   QuantityRecord("300 100.100", 'A', 1000, 100), EndRecord(-1)}));
          },
-         [](WriterTest& t) { return FormatResource(CResourceTable::Text(1102), {t.m_strFile2}); }},
+         [](WriterTest& t) { return ChangedMessage(t.m_strFile2); }},
         {"file 2 shortened",
          [](WriterTest& t) { t.m_dir.Write("set.02S", HeaderRecord() + "\r\n"); },
-         [](WriterTest& t) { return FormatResource(CResourceTable::Text(1102), {t.m_strFile2}); }},
+         [](WriterTest& t) { return ChangedMessage(t.m_strFile2); }},
         {"file 2 without header record",
          [](WriterTest& t) {
              std::string strBytes = ReadBytes(t.m_strFile2);
              strBytes[0] = 'X';
              t.m_dir.Write("set.02S", strBytes);
          },
-         [](WriterTest& t) { return FormatResource(CResourceTable::Text(1102), {t.m_strFile2}); }},
+         [](WriterTest& t) { return ChangedMessage(t.m_strFile2); }},
         {"file 2 read-only", [](WriterTest& t) { ::chmod(t.m_strFile2.c_str(), 0444); },
-         [](WriterTest&) { return CResourceTable::Text(1034); }},
+         [](WriterTest& t) { return FailedMessage(t.m_strFile2, 1293); }},
     };
     for (const auto& c : arrCases) {
         m_dir.Write("set.01S", strOriginal1);
@@ -340,6 +353,77 @@ TEST_F(WriterTest, RefusalsLeaveEveryFileUntouched) {
         EXPECT_EQ(ReadBytes(m_strFile2), strBroken2) << c.pszName;
     }
     ::chmod(m_strFile2.c_str(), 0644);
+}
+
+// A save that fails says which file, why, and what to do: each system call
+// that replaces a file refused with the errors a user meets (a read-only
+// disk, no permission, a full disk, a failing device, anything else), and
+// a file marked read-only. Nothing is written.
+TEST_F(WriterTest, AFailureNamesTheFileAndTheReason) {
+    const std::string strOriginal2 = ReadBytes(m_strFile2);
+    const struct {
+        ESaveStep eStep;
+        int nError;
+        int nReason; // the text of the reason
+    } arrCases[] = {
+        {ESaveStep::CreateTemp, EROFS, 1294},  {ESaveStep::CreateTemp, EACCES, 1295},
+        {ESaveStep::CreateTemp, ENOSPC, 1296}, {ESaveStep::CreateTemp, EIO, 1297},
+        {ESaveStep::Write, EROFS, 1294},       {ESaveStep::Write, EACCES, 1295},
+        {ESaveStep::Write, ENOSPC, 1296},      {ESaveStep::Write, EIO, 1297},
+        {ESaveStep::Sync, EROFS, 1294},        {ESaveStep::Sync, EACCES, 1295},
+        {ESaveStep::Sync, ENOSPC, 1296},       {ESaveStep::Sync, EIO, 1297},
+        {ESaveStep::Rename, EROFS, 1294},      {ESaveStep::Rename, EACCES, 1295},
+        {ESaveStep::Rename, ENOSPC, 1296},     {ESaveStep::Rename, EIO, 1297},
+        {ESaveStep::Rename, EPERM, 1295},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.eStep)) + " " + std::strerror(c.nError));
+        SetPrices();
+        CSiaWriter writer(m_store, m_ui);
+        writer.SetFailStep([&c](ESaveStep eStep, int nFile) {
+            return eStep == c.eStep && nFile == 2 ? c.nError : 0;
+        });
+        m_ui.m_listMessages.clear();
+        EXPECT_FALSE(writer.SaveSiaFile().bSaved);
+        ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+        const std::string strMessage = m_ui.m_listMessages.back().strText;
+        EXPECT_NE(strMessage.find(m_strFile2), std::string::npos) << strMessage;
+        EXPECT_NE(strMessage.find(CResourceTable::Text(c.nReason)), std::string::npos)
+            << strMessage;
+        EXPECT_EQ(strMessage, FailedMessage(m_strFile2, c.nReason));
+        EXPECT_EQ(ReadBytes(m_strFile2), strOriginal2);
+    }
+
+    // An error without a text of its own is told by its number and the
+    // system's words for it.
+    CSiaWriter writer(m_store, m_ui);
+    writer.SetFailStep([](ESaveStep eStep, int nFile) {
+        return eStep == ESaveStep::Write && nFile == 1 ? EMLINK : 0;
+    });
+    EXPECT_FALSE(writer.SaveSiaFile().bSaved);
+    EXPECT_EQ(LastMessage(), FormatResource(CResourceTable::Text(1291),
+                                            {m_strFile1, FormatResource(CResourceTable::Text(1300),
+                                                                        {std::to_string(EMLINK),
+                                                                         std::strerror(EMLINK)})}) +
+                                 "\n" + CResourceTable::Text(1292));
+
+    // A Save As names the new file it could not write.
+    CTempDir target;
+    CSiaWriter saveAs(m_store, m_ui);
+    saveAs.SetFailStep([](ESaveStep eStep, int nFile) {
+        return eStep == ESaveStep::CreateTemp && nFile == 2 ? ENOSPC : 0;
+    });
+    EXPECT_FALSE(saveAs.SaveSiaFileAs(target.Path("Neu")).bSaved);
+    EXPECT_EQ(LastMessage(), FailedMessage(target.Path("Neu.02S"), 1296));
+
+    // A file marked read-only, in French.
+    CResourceTable::SetLanguage(ELanguage::French);
+    ::chmod(m_strFile1.c_str(), 0444);
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(LastMessage(), FailedMessage(m_strFile1, 1293));
+    EXPECT_NE(LastMessage().find("protégé en écriture"), std::string::npos);
+    ::chmod(m_strFile1.c_str(), 0644);
+    CResourceTable::SetLanguage(ELanguage::German);
 }
 
 // A quantity line cut short before the end of its price field: writing the
@@ -743,8 +827,10 @@ TEST_F(SaveAsTest, AFailureKeepsTheTenderOnTheFilesItWasReadFrom) {
     const struct {
         ESaveStep eStep;
         int nFile;
-    } arrCases[] = {{ESaveStep::Write, 2},  {ESaveStep::Sync, 0},   {ESaveStep::Marker, 1},
-                    {ESaveStep::Rename, 0}, {ESaveStep::Rename, 2}, {ESaveStep::Rename, 1}};
+        const char* pszNamed; // the new file the message names, or the marker
+    } arrCases[] = {{ESaveStep::Write, 2, ".02S"},   {ESaveStep::Sync, 0, ".01E"},
+                    {ESaveStep::Marker, 1, nullptr}, {ESaveStep::Rename, 0, ".01E"},
+                    {ESaveStep::Rename, 2, ".02S"},  {ESaveStep::Rename, 1, ".01S"}};
     int nCase = 0;
     for (const auto& c : arrCases) {
         const std::string strBase = Offer("Fehler" + std::to_string(++nCase));
@@ -754,7 +840,9 @@ TEST_F(SaveAsTest, AFailureKeepsTheTenderOnTheFilesItWasReadFrom) {
         });
         m_ui.m_listMessages.clear();
         EXPECT_FALSE(writer.SaveSiaFileAs(strBase).bSaved) << nCase;
-        EXPECT_EQ(m_ui.m_listMessages.back().strText, CResourceTable::Text(1034)) << nCase;
+        EXPECT_EQ(m_ui.m_listMessages.back().strText,
+                  FailedMessage(c.pszNamed ? strBase + c.pszNamed : SaveMarkerPath(strBase), 1297))
+            << nCase;
         EXPECT_FALSE(std::filesystem::exists(strBase + ".01S")) << nCase;
         EXPECT_EQ(m_store.m_strFilePath, Sent("Muster.01S")) << nCase;
         EXPECT_EQ(m_store.m_mapSetFiles.at("2"), Sent("Muster")) << nCase;
