@@ -464,7 +464,11 @@ public:
     // wholly new) and no temporary file is left.
     void ExpectFailedSave(bool bSaved, bool bFile1New, bool bMarkerLeft = false) {
         EXPECT_FALSE(bSaved);
-        EXPECT_EQ(LastMessage(m_ui), CResourceTable::Text(1034));
+        // The message names a file of the set (or its marker) and says
+        // what to do.
+        const std::string strMessage = LastMessage(m_ui);
+        EXPECT_NE(strMessage.find(m_strFolder), std::string::npos) << strMessage;
+        EXPECT_TRUE(strMessage.ends_with("\n" + CResourceTable::Text(1292))) << strMessage;
         EXPECT_EQ(m_nSaved, 0);
         EXPECT_TRUE(ReadBytes(m_strFile1) == (bFile1New ? New().first : Old1())) << "file 1";
         EXPECT_TRUE(ReadBytes(m_strFile2) == Old2()) << "file 2";
@@ -924,7 +928,8 @@ TEST_F(FaultUnpack, ReadOnlyFolders) {
     } arrCases[] = {
         {"save into a read-only folder", "work",
          [&](CScriptedInteraction& ui) { return CSiaWriter(set.m_store, ui).SaveSiaFile().bSaved; },
-         CResourceTable::Text(1034)},
+         FormatResource(CResourceTable::Text(1291), {set.m_strFile1, CResourceTable::Text(1295)}) +
+             "\n" + CResourceTable::Text(1292)},
         {"unpack into a read-only folder", "work",
          [&](CScriptedInteraction& ui) {
              std::string strPath = strPacked;

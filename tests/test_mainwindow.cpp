@@ -318,10 +318,9 @@ TEST_P(FailedSaveTest, KeepsTheWorkAndOffersSaveAs) {
     const bool bSaved = test::ReadBytes(strNew).find("+000000001250") != std::string::npos;
     EXPECT_EQ(bWentOn, bSaved);
     EXPECT_EQ(m_example.Bytes("Muster.01S"), strSent);
-    // Read-only originals are read only: Save As writes the new set.
-    if (GetParam().eFault == ESaveFault::ReadOnly) {
-        EXPECT_TRUE(bSaved);
-    }
+    // Read-only originals are read only, and changed originals do not
+    // block new files: Save As writes the new set.
+    EXPECT_TRUE(bSaved);
     if (!bWentOn) {
         EXPECT_TRUE(m_pFrame->Document().IsModified());
         EXPECT_EQ(Price(), 12.5);
@@ -334,6 +333,57 @@ INSTANTIATE_TEST_SUITE_P(Window, FailedSaveTest,
                                          CFailedSaveCase{EGoOn::Recent, ESaveFault::ReadOnly},
                                          CFailedSaveCase{EGoOn::Close, ESaveFault::Changed},
                                          CFailedSaveCase{EGoOn::Open, ESaveFault::Changed}));
+
+// Another program rewrote a file of the tender while it was open (a title
+// changed, a line put in that moves every price): the save at close is
+// refused, but the Save As it offers writes the tender as it was read with
+// the prices typed, says that the original changed, and the window closes.
+TEST_F(MainWindowTest, AChangedOriginalClosesAfterSaveAs) {
+    namespace fs = std::filesystem;
+    TypePrice("211 151.100", "12.5");
+    const std::string strSent = m_example.Bytes("Muster.01S");
+    std::string strChanged = strSent;
+    strChanged.insert(strChanged.find('\n') + 1, "\r\n");
+    std::ofstream(m_example.Path("Muster.01S").toStdString(), std::ios::binary) << strChanged;
+
+    fs::create_directory(m_example.Path("offer").toStdString());
+    const std::string strNew = m_example.Path("offer/Angebot.01S").toStdString();
+    m_ui.m_listYesNoCancel = {CUserInteraction::EAnswer::Yes, CUserInteraction::EAnswer::Yes};
+    m_ui.m_listAnswers = {strNew};
+    QCloseEvent event;
+    QApplication::sendEvent(m_pFrame, &event);
+    EXPECT_TRUE(event.isAccepted());
+    ASSERT_EQ(m_ui.m_listQuestions.size(), 2u);
+    ASSERT_EQ(m_ui.m_listRequests.size(), 1u);
+    EXPECT_TRUE(m_ui.m_listRequests[0].bForSaving);
+    ASSERT_FALSE(m_ui.m_listMessages.empty());
+    EXPECT_EQ(m_ui.m_listMessages.back().strText,
+              CResourceTable::Text(kIdSaveDone) + "\n" +
+                  FormatResource(CResourceTable::Text(kIdOriginalsChanged),
+                                 {m_example.Path("Muster.01S").toStdString()}));
+    EXPECT_FALSE(m_pFrame->Document().IsModified());
+
+    // The new file is the tender as it was read, with the price in its field.
+    // Only the file kind and the price fields of file 1's lines may differ.
+    const std::string strSaved = test::ReadBytes(strNew);
+    std::string strMasked = strSaved;
+    std::string strSentMasked = strSent;
+    strMasked[43] = strSentMasked[43] = '#';
+    const CSiaStore& store = m_pFrame->View().Store();
+    for (const auto& [strKey, pPosition] : store.m_mapPositions)
+        for (const auto& pLine : pPosition->m_listQuantities)
+            if (pLine->m_nFileNo == 1) {
+                const auto nOffset = static_cast<size_t>(pLine->m_nPriceOffset);
+                strMasked.replace(nOffset, 13, 13, '#');
+                strSentMasked.replace(nOffset, 13, 13, '#');
+            }
+    EXPECT_EQ(strMasked, strSentMasked);
+    EXPECT_EQ(strSaved[43], 'C');
+    const auto nPrice =
+        static_cast<size_t>(store.FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceOffset);
+    EXPECT_EQ(strSaved.substr(nPrice, 13), "+000000001250");
+    EXPECT_EQ(m_example.Bytes("Muster.01S"), strChanged);
+}
 
 // A tender whose files cannot be written says so in the caption from the
 // start; Save As to writable files takes the mark away.

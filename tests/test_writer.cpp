@@ -8,8 +8,10 @@
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,18 @@ namespace tessaro {
 namespace {
 
 using namespace test;
+
+// The message of a save refused because strFile changed since it was read.
+std::string ChangedMessage(const std::string& strFile) {
+    return FormatResource(CResourceTable::Text(1102), {strFile}) + "\n" +
+           CResourceTable::Text(1292);
+}
+
+// The message of a save that failed at strFile for the reason of text nReason.
+std::string FailedMessage(const std::string& strFile, int nReason) {
+    return FormatResource(CResourceTable::Text(1291), {strFile, CResourceTable::Text(nReason)}) +
+           "\n" + CResourceTable::Text(1292);
+}
 
 TEST(PriceField, ThirteenCharactersWithSign) {
     const struct {
@@ -244,8 +258,7 @@ TEST_F(WriterTest, FileChangedSinceReadRefusesTheWholeSave) {
         m_ui.m_listMessages.clear();
         m_nSaved = 0;
         EXPECT_FALSE(Save());
-        EXPECT_EQ(LastMessage(),
-                  FormatResource(CResourceTable::Text(1102), {m_dir.Path(c.pszNamed)}));
+        EXPECT_EQ(LastMessage(), ChangedMessage(m_dir.Path(c.pszNamed)));
         EXPECT_EQ(m_nSaved, 0);
         EXPECT_EQ(ReadBytes(m_strFile1), strBefore1);
         EXPECT_EQ(ReadBytes(m_strFile2), strChanged2);
@@ -309,19 +322,19 @@ TEST_F(WriterTest, RefusalsLeaveEveryFileUntouched) {
                                   QuantityRecord("300 100.100", 'A', 1000, 100),
                                   QuantityRecord("300 100.100", 'A', 1000, 100), EndRecord(-1)}));
          },
-         [](WriterTest& t) { return FormatResource(CResourceTable::Text(1102), {t.m_strFile2}); }},
+         [](WriterTest& t) { return ChangedMessage(t.m_strFile2); }},
         {"file 2 shortened",
          [](WriterTest& t) { t.m_dir.Write("set.02S", HeaderRecord() + "\r\n"); },
-         [](WriterTest& t) { return FormatResource(CResourceTable::Text(1102), {t.m_strFile2}); }},
+         [](WriterTest& t) { return ChangedMessage(t.m_strFile2); }},
         {"file 2 without header record",
          [](WriterTest& t) {
              std::string strBytes = ReadBytes(t.m_strFile2);
              strBytes[0] = 'X';
              t.m_dir.Write("set.02S", strBytes);
          },
-         [](WriterTest& t) { return FormatResource(CResourceTable::Text(1102), {t.m_strFile2}); }},
+         [](WriterTest& t) { return ChangedMessage(t.m_strFile2); }},
         {"file 2 read-only", [](WriterTest& t) { ::chmod(t.m_strFile2.c_str(), 0444); },
-         [](WriterTest&) { return CResourceTable::Text(1034); }},
+         [](WriterTest& t) { return FailedMessage(t.m_strFile2, 1293); }},
     };
     for (const auto& c : arrCases) {
         m_dir.Write("set.01S", strOriginal1);
@@ -340,6 +353,77 @@ TEST_F(WriterTest, RefusalsLeaveEveryFileUntouched) {
         EXPECT_EQ(ReadBytes(m_strFile2), strBroken2) << c.pszName;
     }
     ::chmod(m_strFile2.c_str(), 0644);
+}
+
+// A save that fails says which file, why, and what to do: each system call
+// that replaces a file refused with the errors a user meets (a read-only
+// disk, no permission, a full disk, a failing device, anything else), and
+// a file marked read-only. Nothing is written.
+TEST_F(WriterTest, AFailureNamesTheFileAndTheReason) {
+    const std::string strOriginal2 = ReadBytes(m_strFile2);
+    const struct {
+        ESaveStep eStep;
+        int nError;
+        int nReason; // the text of the reason
+    } arrCases[] = {
+        {ESaveStep::CreateTemp, EROFS, 1294},  {ESaveStep::CreateTemp, EACCES, 1295},
+        {ESaveStep::CreateTemp, ENOSPC, 1296}, {ESaveStep::CreateTemp, EIO, 1297},
+        {ESaveStep::Write, EROFS, 1294},       {ESaveStep::Write, EACCES, 1295},
+        {ESaveStep::Write, ENOSPC, 1296},      {ESaveStep::Write, EIO, 1297},
+        {ESaveStep::Sync, EROFS, 1294},        {ESaveStep::Sync, EACCES, 1295},
+        {ESaveStep::Sync, ENOSPC, 1296},       {ESaveStep::Sync, EIO, 1297},
+        {ESaveStep::Rename, EROFS, 1294},      {ESaveStep::Rename, EACCES, 1295},
+        {ESaveStep::Rename, ENOSPC, 1296},     {ESaveStep::Rename, EIO, 1297},
+        {ESaveStep::Rename, EPERM, 1295},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.eStep)) + " " + std::strerror(c.nError));
+        SetPrices();
+        CSiaWriter writer(m_store, m_ui);
+        writer.SetFailStep([&c](ESaveStep eStep, int nFile) {
+            return eStep == c.eStep && nFile == 2 ? c.nError : 0;
+        });
+        m_ui.m_listMessages.clear();
+        EXPECT_FALSE(writer.SaveSiaFile().bSaved);
+        ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+        const std::string strMessage = m_ui.m_listMessages.back().strText;
+        EXPECT_NE(strMessage.find(m_strFile2), std::string::npos) << strMessage;
+        EXPECT_NE(strMessage.find(CResourceTable::Text(c.nReason)), std::string::npos)
+            << strMessage;
+        EXPECT_EQ(strMessage, FailedMessage(m_strFile2, c.nReason));
+        EXPECT_EQ(ReadBytes(m_strFile2), strOriginal2);
+    }
+
+    // An error without a text of its own is told by its number and the
+    // system's words for it.
+    CSiaWriter writer(m_store, m_ui);
+    writer.SetFailStep([](ESaveStep eStep, int nFile) {
+        return eStep == ESaveStep::Write && nFile == 1 ? EMLINK : 0;
+    });
+    EXPECT_FALSE(writer.SaveSiaFile().bSaved);
+    EXPECT_EQ(LastMessage(), FormatResource(CResourceTable::Text(1291),
+                                            {m_strFile1, FormatResource(CResourceTable::Text(1300),
+                                                                        {std::to_string(EMLINK),
+                                                                         std::strerror(EMLINK)})}) +
+                                 "\n" + CResourceTable::Text(1292));
+
+    // A Save As names the new file it could not write.
+    CTempDir target;
+    CSiaWriter saveAs(m_store, m_ui);
+    saveAs.SetFailStep([](ESaveStep eStep, int nFile) {
+        return eStep == ESaveStep::CreateTemp && nFile == 2 ? ENOSPC : 0;
+    });
+    EXPECT_FALSE(saveAs.SaveSiaFileAs(target.Path("Neu")).bSaved);
+    EXPECT_EQ(LastMessage(), FailedMessage(target.Path("Neu.02S"), 1296));
+
+    // A file marked read-only, in French.
+    CResourceTable::SetLanguage(ELanguage::French);
+    ::chmod(m_strFile1.c_str(), 0444);
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(LastMessage(), FailedMessage(m_strFile1, 1293));
+    EXPECT_NE(LastMessage().find("protégé en écriture"), std::string::npos);
+    ::chmod(m_strFile1.c_str(), 0644);
+    CResourceTable::SetLanguage(ELanguage::German);
 }
 
 // A quantity line cut short before the end of its price field: writing the
@@ -743,8 +827,10 @@ TEST_F(SaveAsTest, AFailureKeepsTheTenderOnTheFilesItWasReadFrom) {
     const struct {
         ESaveStep eStep;
         int nFile;
-    } arrCases[] = {{ESaveStep::Write, 2},  {ESaveStep::Sync, 0},   {ESaveStep::Marker, 1},
-                    {ESaveStep::Rename, 0}, {ESaveStep::Rename, 2}, {ESaveStep::Rename, 1}};
+        const char* pszNamed; // the new file the message names, or the marker
+    } arrCases[] = {{ESaveStep::Write, 2, ".02S"},   {ESaveStep::Sync, 0, ".01E"},
+                    {ESaveStep::Marker, 1, nullptr}, {ESaveStep::Rename, 0, ".01E"},
+                    {ESaveStep::Rename, 2, ".02S"},  {ESaveStep::Rename, 1, ".01S"}};
     int nCase = 0;
     for (const auto& c : arrCases) {
         const std::string strBase = Offer("Fehler" + std::to_string(++nCase));
@@ -754,7 +840,9 @@ TEST_F(SaveAsTest, AFailureKeepsTheTenderOnTheFilesItWasReadFrom) {
         });
         m_ui.m_listMessages.clear();
         EXPECT_FALSE(writer.SaveSiaFileAs(strBase).bSaved) << nCase;
-        EXPECT_EQ(m_ui.m_listMessages.back().strText, CResourceTable::Text(1034)) << nCase;
+        EXPECT_EQ(m_ui.m_listMessages.back().strText,
+                  FailedMessage(c.pszNamed ? strBase + c.pszNamed : SaveMarkerPath(strBase), 1297))
+            << nCase;
         EXPECT_FALSE(std::filesystem::exists(strBase + ".01S")) << nCase;
         EXPECT_EQ(m_store.m_strFilePath, Sent("Muster.01S")) << nCase;
         EXPECT_EQ(m_store.m_mapSetFiles.at("2"), Sent("Muster")) << nCase;
@@ -792,6 +880,62 @@ TEST_F(SaveAsTest, AnInterruptedSaveAsIsFinishedByTheNextLoad) {
     EXPECT_EQ(reopened.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 12.5);
     RemoveHierarchyCopy(reopened.m_strHierarchyTemp);
     ExpectOriginalsUntouched();
+}
+
+// Another program changed the originals after they were read: a line put
+// in after file 1's header, which moves every price offset, and a title
+// edited in file 2. A save in place is refused, but Save As writes the
+// tender as it was read, with the prices where they belong, names the
+// changed files in its message, and goes on with bytes that fit the new
+// files.
+TEST_F(SaveAsTest, ChangedOriginalsDoNotBlockSaveAs) {
+    std::string strChanged1 = m_listOriginals[0];
+    strChanged1.insert(strChanged1.find('\n') + 1, "\r\n");
+    std::string strChanged2 = m_listOriginals[1];
+    const size_t nTitle = strChanged2.find("Holzelementbau");
+    ASSERT_NE(nTitle, std::string::npos);
+    strChanged2.replace(nTitle, 4, "Stahl");
+    for (const auto& [pszName, strBytes] :
+         {std::pair{"Muster.01S", strChanged1}, std::pair{"Muster.02S", strChanged2}}) {
+        ::chmod(Sent(pszName).c_str(), 0644);
+        m_dir.Write(std::string("sent/") + pszName, strBytes);
+        ::chmod(Sent(pszName).c_str(), 0444);
+    }
+    EXPECT_FALSE(CSiaWriter(m_store, m_ui).SaveSiaFile().bSaved);
+
+    m_ui.m_listMessages.clear();
+    const CSiaSaveResult result = CSiaWriter(m_store, m_ui).SaveSiaFileAs(Offer("Angebot"));
+    ASSERT_TRUE(result.bSaved) << m_ui.m_listMessages.back().strText;
+    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages.back().strText,
+              CResourceTable::Text(1033) + "\n" +
+                  FormatResource(CResourceTable::Text(1290),
+                                 {Sent("Muster.01S") + ", " + Sent("Muster.02S")}));
+    ExpectOnlyKindAndPricesChanged(m_listOriginals[0], ReadBytes(Offer("Angebot.01S")),
+                                   OffsetsOfFile(m_store, 1));
+    ExpectOnlyKindAndPricesChanged(m_listOriginals[1], ReadBytes(Offer("Angebot.02S")),
+                                   OffsetsOfFile(m_store, 2));
+    EXPECT_EQ(ReadBytes(Offer("Angebot.01E")), m_listOriginals[2]);
+    EXPECT_EQ(ReadBytes(Sent("Muster.01S")), strChanged1);
+    EXPECT_EQ(ReadBytes(Sent("Muster.02S")), strChanged2);
+
+    CSiaStore reloaded;
+    reloaded.m_strFilePath = Offer("Angebot.01S");
+    ASSERT_TRUE(LoadTender(reloaded, m_ui).bLoaded);
+    EXPECT_EQ(reloaded.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 12.5);
+    RemoveHierarchyCopy(reloaded.m_strHierarchyTemp);
+
+    // The store goes on with the new files' bytes: another Save As, after
+    // a save in place, gives the same files again, without a word about
+    // changed originals.
+    m_store.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice = 99;
+    ASSERT_TRUE(CSiaWriter(m_store, m_ui).SaveSiaFile().bSaved);
+    m_ui.m_listMessages.clear();
+    std::filesystem::create_directories(m_dir.Path("again"));
+    ASSERT_TRUE(CSiaWriter(m_store, m_ui).SaveSiaFileAs(m_dir.Path("again/Zwei")).bSaved);
+    EXPECT_EQ(m_ui.m_listMessages.back().strText, CResourceTable::Text(1033));
+    EXPECT_EQ(ReadBytes(m_dir.Path("again/Zwei.01S")), ReadBytes(Offer("Angebot.01S")));
+    EXPECT_EQ(ReadBytes(m_dir.Path("again/Zwei.02S")), ReadBytes(Offer("Angebot.02S")));
 }
 
 #ifndef _WIN32

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace tessaro {
 
@@ -44,9 +45,19 @@ bool CHierarchyReader::ReadHierarchyFile(const std::string& strGivenPath, bool b
     m_store.m_bHierarchyLoaded = bDecompressed ? 1 : 0;
     if (!bDecompressed) {
         m_store.m_strHierarchyFile.clear();
+        m_store.m_strHierarchyBytes.clear();
         return false;
     }
     m_store.m_strHierarchyFile = strCompressed;
+    // Kept for a Save As, which copies the file as it was read. A file that
+    // cannot be read again leaves them empty: the save then reads it.
+    {
+        std::ifstream compressed(PathOf(strCompressed), std::ios::binary);
+        m_store.m_strHierarchyBytes.clear();
+        if (compressed)
+            m_store.m_strHierarchyBytes.assign(std::istreambuf_iterator<char>(compressed),
+                                               std::istreambuf_iterator<char>());
+    }
     // The copy of a hierarchy file read before for this tender is replaced.
     RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
     m_store.m_strHierarchyTemp = strPath;

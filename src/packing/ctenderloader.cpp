@@ -24,6 +24,7 @@ CSiaLoadResult LoadTender(CSiaStore& store, CUserInteraction& ui, const CLoadOpt
     RemoveHierarchyCopy(store.m_strHierarchyTemp);
     store.m_bHierarchyLoaded = 0;
     store.m_strHierarchyFile.clear();
+    store.m_strHierarchyBytes.clear();
 
     if (IsPackedFile(store.m_strFilePath)) {
         // The tender that was open is gone once a load begins, also when

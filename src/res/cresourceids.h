@@ -152,6 +152,18 @@
     X(kIdCountUnmatched, 1287)                                             \
     X(kIdCountConflictOne, 1288)                                           \
     X(kIdCountConflictMany, 1289)                                          \
+    X(kIdOriginalsChanged, 1290)                                           \
+    X(kIdSaveFileFailed, 1291)                                              \
+    X(kIdSaveElsewhere, 1292)                                               \
+    X(kIdReasonReadOnlyFile, 1293)                                          \
+    X(kIdReasonReadOnlyDisk, 1294)                                          \
+    X(kIdReasonNoPermission, 1295)                                          \
+    X(kIdReasonDiskFull, 1296)                                              \
+    X(kIdReasonDeviceError, 1297)                                           \
+    X(kIdReasonGone, 1298)                                                  \
+    X(kIdReasonNotAFile, 1299)                                              \
+    X(kIdReasonSystem, 1300)                                                \
+    X(kIdReasonUnknown, 1301)                                               \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \

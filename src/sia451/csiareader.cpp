@@ -39,12 +39,15 @@ bool IsRegularFile(const std::string& strPath) {
 // it ends text files on DOS and Windows: the bytes from it on are never
 // handed out. Of a line longer than kLongestLine only its start is kept: no
 // record uses more than 167 columns, and a file of one endless line must
-// not take memory in its size.
+// not take memory in its size. With pKeep every byte read from the stream
+// is also added to *pKeep, until a line is found too long to keep: that
+// string is then emptied and no longer written.
 class CLineReader {
 public:
     static constexpr size_t kLongestLine = 64 * 1024;
 
-    explicit CLineReader(std::istream& stream) : m_stream(stream), m_buffer(kBlockSize) {}
+    CLineReader(std::istream& stream, std::string* pKeep)
+        : m_stream(stream), m_buffer(kBlockSize), m_pKeep(pKeep) {}
 
     // The next line without its "\n", and how many bytes of the stream it
     // took (with its "\n" and any bytes beyond kLongestLine); bNewline tells
@@ -80,6 +83,10 @@ public:
             if (m_nEnd - m_nStart > kLongestLine) {
                 m_nDropped += m_nEnd - m_nStart - kLongestLine;
                 m_nEnd = m_nStart + kLongestLine;
+                if (m_pKeep) {
+                    std::string().swap(*m_pKeep);
+                    m_pKeep = nullptr;
+                }
             }
             Fill();
         }
@@ -105,6 +112,9 @@ private:
             m_bEnd = true;
         const char* pRead = m_buffer.data() + m_nEnd;
         m_nEnd += static_cast<size_t>(nRead > 0 ? nRead : 0);
+        // All of it, also what follows a Ctrl-Z: a save writes the file whole.
+        if (m_pKeep && nRead > 0)
+            m_pKeep->append(pRead, static_cast<size_t>(nRead));
         if (const void* pCtrlZ =
                 std::memchr(pRead, kCtrlZ, static_cast<size_t>(m_buffer.data() + m_nEnd - pRead))) {
             m_nEnd = static_cast<size_t>(static_cast<const char*>(pCtrlZ) - m_buffer.data());
@@ -119,6 +129,7 @@ private:
     size_t m_nEnd = 0;     // end of the bytes read
     size_t m_nDropped = 0; // bytes of the current line let go
     bool m_bEnd = false;   // the stream has nothing more
+    std::string* m_pKeep;  // where the bytes read go too, or null
 };
 
 } // namespace
@@ -131,6 +142,7 @@ void CSiaReader::ClearStore(CSiaStore& store) {
     store.m_listPositionKeys.clear();
     store.m_mapSetFiles.clear();
     store.m_mapFileStamps.clear();
+    store.m_mapFileBytes.clear();
     store.m_catalogues.ResetCatalogues();
     store.m_strProjectTitle.clear();
 }
@@ -196,9 +208,29 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
         if (!bHeadersOnly)
             m_store.ReserveForFile(nSize);
         const size_t nMessagesBefore = m_listMessages.size();
+        // The bytes are kept as they are read, for a Save As; a read of the
+        // headers alone is never saved.
+        std::string strBytes;
+        if (!bHeadersOnly)
+            strBytes.reserve(static_cast<size_t>(nSize));
+        m_pKeepBytes = bHeadersOnly ? nullptr : &strBytes;
         int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly, stamp->nSize);
+        m_pKeepBytes = nullptr;
         if (file.bad())
             return fail(kIdUnreadable);
+        // A line too long to keep emptied them; the rest of the file, after
+        // a Ctrl-Z or the last line read, belongs to them too.
+        if (!bHeadersOnly && !strBytes.empty()) {
+            file.clear();
+            std::vector<char> vecChunk(64 * 1024);
+            while (file.read(vecChunk.data(), static_cast<std::streamsize>(vecChunk.size())) ||
+                   file.gcount() > 0)
+                strBytes.append(vecChunk.data(), static_cast<size_t>(file.gcount()));
+            if (file.bad())
+                return fail(kIdUnreadable);
+            strBytes.shrink_to_fit();
+            m_store.m_mapFileBytes[nFile] = std::move(strBytes);
+        }
         if (nContinuation == 0) {
             // A wrong file kind has said so already.
             if (m_listMessages.size() > nMessagesBefore)
@@ -222,7 +254,7 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
     m_lastLabel.bValid = false;
     ForgetLastPosition();
     int nContinuation = 0;
-    CLineReader lines(stream);
+    CLineReader lines(stream, m_pKeepBytes);
     long long nOffset = 0; // of the next line in the stream
     std::string_view strLine;
     size_t nTaken = 0;

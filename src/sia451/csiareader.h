@@ -78,6 +78,8 @@ private:
     // The caller's interaction, through a log of the messages shown.
     std::vector<std::string> m_listMessages;
     CMessageLog m_ui;
+    // While ReadSiaFile reads a file of the set: where its bytes are kept.
+    std::string* m_pKeepBytes = nullptr;
     // The record being stored; each line of a file is cut into it in turn.
     CSiaRecord m_record;
     std::string m_strCatalogueKind; // of the file being read

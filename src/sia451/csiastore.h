@@ -54,6 +54,12 @@ public:
     // File number (1 for ".01S") -> the file's stamp when the reader opened
     // it or the writer last replaced it. Written with m_mapSetFiles.
     std::map<int, CSiaFileStamp> m_mapFileStamps;
+    // File number -> the file's bytes as the reader read them or the writer
+    // last wrote them, whole. A Save As writes its new files from these, so
+    // that a change another program made to the originals since (which the
+    // price offsets no longer fit) does not keep the prices from being
+    // saved. Written with m_mapSetFiles; costs as much memory as the files.
+    std::map<int, std::string> m_mapFileBytes;
 
     std::string m_strFilePath;     // the file the user asked to open
     std::string m_strFileName;     // its name with extension
@@ -67,6 +73,9 @@ public:
     // The compressed hierarchy file that copy was made from, as it lies on
     // disk; empty while no hierarchy file is loaded.
     std::string m_strHierarchyFile;
+    // That file's bytes as they were read, which a Save As copies; empty
+    // with it.
+    std::string m_strHierarchyBytes;
 
     int m_bLoaded = 0;
     int m_bHierarchyLoaded = 0;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -43,16 +44,54 @@ std::string CopyTemplate(const std::string& strTarget) {
 constexpr std::string_view kNoPriceField = "+            ";
 static_assert(kNoPriceField.size() == static_cast<size_t>(kPriceFieldWidth));
 
-// Whether the file may be written: a regular file that is not marked
-// read-only (also not for an administrator, who could open it anyway) and
-// that this user can open for writing.
-bool IsWritable(const std::string& strPath) {
+// Why a call that replaces a file failed, for the user, from its errno.
+std::string ReasonOf(int nError) {
+    switch (nError) {
+    case 0:
+        return CResourceTable::Text(kIdReasonUnknown);
+    case EROFS:
+        return CResourceTable::Text(kIdReasonReadOnlyDisk);
+    case EACCES:
+    case EPERM:
+        return CResourceTable::Text(kIdReasonNoPermission);
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return CResourceTable::Text(kIdReasonDiskFull);
+    case EIO:
+        return CResourceTable::Text(kIdReasonDeviceError);
+    case ENOENT:
+    case ENOTDIR:
+        return CResourceTable::Text(kIdReasonGone);
+    default:
+        return FormatResource(CResourceTable::Text(kIdReasonSystem),
+                              {std::to_string(nError), std::strerror(nError)});
+    }
+}
+
+// The message of a save that failed at strFile: the file, why, and what
+// the user can do about it.
+std::string SaveFailedMessage(const std::string& strFile, const std::string& strReason) {
+    return FormatResource(CResourceTable::Text(kIdSaveFileFailed), {strFile, strReason}) + "\n" +
+           CResourceTable::Text(kIdSaveElsewhere);
+}
+
+// Why the file may not be written, or empty when it may: it must be a
+// regular file that is not marked read-only (also not for an
+// administrator, who could open it anyway) and that this user can open
+// for writing.
+std::string WhyNotWritable(const std::string& strPath) {
     const std::optional<CFileInfo> info = InfoOf(strPath, true);
-    if (!info || info->eKind != EFileKind::Regular)
-        return false;
+    if (!info)
+        return ReasonOf(errno);
+    if (info->eKind != EFileKind::Regular)
+        return CResourceTable::Text(kIdReasonNotAFile);
     if (!(info->nMode & 0200))
-        return false;
-    return CanOpenForWriting(strPath);
+        return CResourceTable::Text(kIdReasonReadOnlyFile);
+    if (!CanOpenForWriting(strPath))
+        return ReasonOf(errno);
+    return std::string();
 }
 
 bool ReadWholeFile(const std::string& strPath, std::string& strBytes) {
@@ -176,9 +215,10 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
             bSaveAs
                 ? *pNewBase + listFiles.front().strPath.substr(listFiles.front().strPath.rfind('.'))
                 : listFiles.front().strPath;
-        m_ui.Message(errno == EWOULDBLOCK
+        const int nError = errno;
+        m_ui.Message(nError == EWOULDBLOCK
                          ? FormatResource(CResourceTable::Text(kIdSaveBusy), {strFile1})
-                         : CResourceTable::Text(kIdSaveFailed),
+                         : SaveFailedMessage(strFile1, ReasonOf(nError)),
                      false);
         return finish(false);
     }
@@ -190,27 +230,52 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     const auto nSteps = static_cast<long long>(2 * listFiles.size());
     long long nStep = 0;
 
-    // Check every file before the first one is written. A Save As only
-    // reads the files: a set the planner sent read-only can be saved so.
+    // Check every file before the first one is written. A save in place
+    // patches the file as it lies on disk, which must be the file that was
+    // read. A Save As writes new files from the bytes the store kept of
+    // the files as they were read, which the price offsets fit: another
+    // program that changed the originals since does not keep the prices
+    // from being saved, and is only named in the message. It does not
+    // touch the originals: a set the planner sent read-only can be saved so.
     std::vector<std::string> listBytes(listFiles.size());
+    // Whether file i was read from disk now, not taken from the store.
+    std::vector<bool> listFromDisk(listFiles.size(), true);
+    std::vector<std::string> listChanged;
     for (size_t i = 0; i < listFiles.size(); ++i) {
         m_ui.Progress(nStep++, nSteps);
-        if (!IsUnchanged(listFiles[i]))
-            return finish(false);
-        if ((!bSaveAs && !IsWritable(listFiles[i].strPath)) ||
-            !ReadWholeFile(listFiles[i].strPath, listBytes[i])) {
-            m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
-            return finish(false);
+        const CSetFile& file = listFiles[i];
+        const auto itKept = m_store.m_mapFileBytes.find(file.nFile);
+        if (bSaveAs && itKept != m_store.m_mapFileBytes.end()) {
+            if (!StampMatches(file))
+                listChanged.push_back(file.strPath);
+            listBytes[i] = itKept->second;
+            listFromDisk[i] = false;
+        } else {
+            if (!IsUnchanged(file))
+                return finish(false);
+            std::string strWhy = bSaveAs ? std::string() : WhyNotWritable(file.strPath);
+            errno = 0;
+            if (strWhy.empty() && !ReadWholeFile(file.strPath, listBytes[i]))
+                strWhy = ReasonOf(errno);
+            if (!strWhy.empty()) {
+                m_ui.Message(SaveFailedMessage(file.strPath, strWhy), false);
+                return finish(false);
+            }
         }
-        if (!CheckFile(listFiles[i], listBytes[i]))
+        // Also the kept bytes: they must hold the lines the store names.
+        if (!CheckFile(file, listBytes[i]))
             return finish(false);
     }
     std::vector<std::string> listPadded;
     std::string strHierarchyBytes;
-    if (!strHierarchyTarget.empty() &&
-        !ReadWholeFile(m_store.m_strHierarchyFile, strHierarchyBytes)) {
-        m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
-        return finish(false);
+    if (!strHierarchyTarget.empty()) {
+        errno = 0;
+        if (!m_store.m_strHierarchyBytes.empty()) {
+            strHierarchyBytes = m_store.m_strHierarchyBytes;
+        } else if (!ReadWholeFile(m_store.m_strHierarchyFile, strHierarchyBytes)) {
+            m_ui.Message(SaveFailedMessage(m_store.m_strHierarchyFile, ReasonOf(errno)), false);
+            return finish(false);
+        }
     }
 
     // An earlier save that stopped between two replaces left copies: this
@@ -227,13 +292,21 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
             if (!copy.strTemp.empty())
                 RemoveFile(copy.strTemp);
     };
+    // The file as the user knows it: the one read, or its new name.
+    auto shown = [&](const std::string& strTarget, const std::string& strRead) {
+        return bSaveAs ? AsGiven(strTarget, strTargetBase, *pNewBase) : strRead;
+    };
     // The lock goes before a message is shown: the user may take a while to
     // read it, and another save of the set need not wait for that.
-    auto failed = [&] {
+    auto failedFor = [&](const std::string& strFile, const std::string& strReason) {
         removeCopies();
         lock.Release();
-        m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
+        m_ui.Message(SaveFailedMessage(strFile, strReason), false);
         return finish(false);
+    };
+    // nError is taken before the copies are removed, which may set errno.
+    auto failed = [&](const std::string& strFile, int nError) {
+        return failedFor(strFile, ReasonOf(nError));
     };
     for (size_t i = 0; i < listFiles.size(); ++i) {
         m_ui.Progress(nStep++, nSteps);
@@ -242,28 +315,39 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         std::error_code ec;
         if (!bSaveAs)
             file.strTarget = Utf8Of(std::filesystem::canonical(PathOf(file.strPath), ec));
-        const std::optional<CFileInfo> info = InfoOf(file.strPath, true);
-        if (ec || !info || info->eKind != EFileKind::Regular)
-            return failed();
+        std::optional<CFileInfo> info = InfoOf(file.strPath, true);
+        // The original of a new file may be gone meanwhile: the new file
+        // then gets the mode a tender file usually has.
+        if (!info && !listFromDisk[i]) {
+            info = CFileInfo();
+            info->eKind = EFileKind::Regular;
+            info->nMode = 0644;
+        }
+        if (ec || !info)
+            return failed(file.strPath, ec ? ec.value() : errno);
+        if (info->eKind != EFileKind::Regular)
+            return failedFor(file.strPath, CResourceTable::Text(kIdReasonNotAFile));
         // A new file can be saved again, whatever the planner's was.
         const int nMode = info->nMode | (bSaveAs ? 0200 : 0);
         PatchBytes(file, listBytes[i], listCopies[i]);
         if (!WriteCopy(file.nFile, file.strTarget, listBytes[i], nMode, !bSaveAs, listCopies[i]))
-            return failed();
+            return failed(shown(file.strTarget, file.strPath), errno);
     }
     if (!strHierarchyTarget.empty()) {
         // The hierarchy file goes along unchanged, as file 0.
         listFiles.push_back(CSetFile{0, m_store.m_strHierarchyFile, {}, strHierarchyTarget});
         listCopies.emplace_back();
-        const std::optional<CFileInfo> info = InfoOf(m_store.m_strHierarchyFile, true);
-        if (!info || !WriteCopy(0, strHierarchyTarget, strHierarchyBytes, info->nMode | 0200, false,
-                                listCopies.back()))
-            return failed();
+        listFromDisk.push_back(m_store.m_strHierarchyBytes.empty());
+        const int nMode = InfoOf(m_store.m_strHierarchyFile, true).value_or(CFileInfo{}).nMode;
+        listBytes.push_back(std::move(strHierarchyBytes));
+        if (!WriteCopy(0, strHierarchyTarget, listBytes.back(), (nMode ? nMode : 0644) | 0200,
+                       false, listCopies.back()))
+            return failed(shown(strHierarchyTarget, strHierarchyTarget), errno);
     }
     // Once more, now that the copies are made: someone may have saved
-    // while they were written.
-    for (const CSetFile& file : listFiles) {
-        if (!IsUnchanged(file)) {
+    // while they were written. The kept bytes of a Save As cannot change.
+    for (size_t i = 0; i < listFiles.size(); ++i) {
+        if (listFromDisk[i] && !IsUnchanged(listFiles[i])) {
             removeCopies();
             return finish(false);
         }
@@ -280,7 +364,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         strMarker = SaveMarkerPath(strTargetBase);
         if (!MayRun(ESaveStep::Marker, listFiles.front().nFile) ||
             !WriteSaveMarker(strMarker, listPairs))
-            return failed();
+            return failed(shown(strMarker, strMarker), errno);
     }
 
     // A new set gets its file 1, which opens it, the last: until then
@@ -293,6 +377,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         const CCopy& copy = listCopies[i];
         if (!MayRun(ESaveStep::Rename, listFiles[i].nFile) ||
             !ReplaceFileAtomically(copy.strTemp, copy.strTarget)) {
+            const int nError = errno;
             // Before the first replace the set is as it was. After it, the
             // copies left and the marker let the next load finish the set.
             if (nRenamed == 0) {
@@ -301,7 +386,9 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
                     RemoveFile(strMarker);
             }
             lock.Release();
-            m_ui.Message(CResourceTable::Text(kIdSaveFailed), false);
+            m_ui.Message(
+                SaveFailedMessage(shown(copy.strTarget, listFiles[i].strPath), ReasonOf(nError)),
+                false);
             return finish(false);
         }
         result.listFiles.push_back(bSaveAs ? AsGiven(copy.strTarget, strTargetBase, *pNewBase)
@@ -309,7 +396,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         // The replaced files of a set saved in place are the tender's from
         // now on; a Save As switches the store only when every file is there.
         if (!bSaveAs)
-            TakeSavedFile(listFiles[i], copy, listPadded);
+            TakeSavedFile(listFiles[i], copy, listBytes[i], listPadded);
     }
     SyncFolders(listCopies);
     if (!strMarker.empty())
@@ -318,7 +405,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
 
     if (bSaveAs) {
         for (size_t i = 0; i < listFiles.size(); ++i)
-            TakeSavedFile(listFiles[i], listCopies[i], listPadded);
+            TakeSavedFile(listFiles[i], listCopies[i], listBytes[i], listPadded);
         for (auto& [strFile, strBase] : m_store.m_mapSetFiles)
             strBase = *pNewBase;
         m_store.m_strFilePath = AsGiven(listCopies.front().strTarget, strTargetBase, *pNewBase);
@@ -334,16 +421,25 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
             strKeys += (strKeys.empty() ? "" : ", ") + strKey;
         strDone += "\n" + FormatResource(CResourceTable::Text(kIdLinesPadded), {strKeys});
     }
+    if (!listChanged.empty()) {
+        std::string strFiles;
+        for (const std::string& strFile : listChanged)
+            strFiles += (strFiles.empty() ? "" : ", ") + strFile;
+        strDone += "\n" + FormatResource(CResourceTable::Text(kIdOriginalsChanged), {strFiles});
+    }
     m_ui.Message(strDone, true);
     return finish(true);
 }
 
-void CSiaWriter::TakeSavedFile(const CSetFile& file, const CCopy& copy,
+void CSiaWriter::TakeSavedFile(const CSetFile& file, const CCopy& copy, std::string& strBytes,
                                std::vector<std::string>& listPadded) {
     if (file.nFile == 0) {
         m_store.m_strHierarchyFile = copy.strTarget;
+        m_store.m_strHierarchyBytes = std::move(strBytes);
         return;
     }
+    // What the file holds now, which the moved offsets fit.
+    m_store.m_mapFileBytes[file.nFile] = std::move(strBytes);
     MoveOffsets(file.nFile, copy.listGrowth);
     for (const CPriceField& field : file.listFields)
         if (field.bPad)
@@ -467,7 +563,9 @@ bool CSiaWriter::CollectPrices(std::vector<CSetFile>& listFiles) {
 // quantity line of the same position, wholly inside its line.
 bool CSiaWriter::CheckFile(const CSetFile& file, const std::string& strBytes) {
     auto fail = [&] {
-        m_ui.Message(FormatResource(CResourceTable::Text(kIdFileChanged), {file.strPath}), true);
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdFileChanged), {file.strPath}) + "\n" +
+                         CResourceTable::Text(kIdSaveElsewhere),
+                     true);
         return false;
     };
     const size_t nKind = static_cast<size_t>(kKindOffset);
@@ -515,14 +613,20 @@ bool CSiaWriter::CheckFile(const CSetFile& file, const std::string& strBytes) {
 
 // A file without a stamp was not read by the reader (a store filled by
 // hand); it is checked by its contents alone.
-bool CSiaWriter::IsUnchanged(const CSetFile& file) {
+bool CSiaWriter::StampMatches(const CSetFile& file) const {
     auto it = m_store.m_mapFileStamps.find(file.nFile);
     if (it == m_store.m_mapFileStamps.end())
         return true;
     const std::optional<CSiaFileStamp> stamp = StampOfFile(file.strPath);
-    if (stamp && *stamp == it->second)
+    return stamp && *stamp == it->second;
+}
+
+bool CSiaWriter::IsUnchanged(const CSetFile& file) {
+    if (StampMatches(file))
         return true;
-    m_ui.Message(FormatResource(CResourceTable::Text(kIdFileChanged), {file.strPath}), true);
+    m_ui.Message(FormatResource(CResourceTable::Text(kIdFileChanged), {file.strPath}) + "\n" +
+                     CResourceTable::Text(kIdSaveElsewhere),
+                 true);
     return false;
 }
 
@@ -572,9 +676,14 @@ bool CSiaWriter::WriteCopy(int nFile, const std::string& strTarget, const std::s
     if (bOk && bKeepOwner && MustKeepOwner())
         bOk = MayRun(ESaveStep::Chown, nFile) && CopyOwner(nFd, strTarget);
     bOk = bOk && MayRun(ESaveStep::Sync, nFile) && SyncFd(nFd);
+    // The first failure is the one the user is told of: its errno is kept
+    // across the close.
+    const int nError = errno;
     const bool bMayClose = MayRun(ESaveStep::Close, nFile);
-    bOk = CloseFd(nFd) && bMayClose && bOk;
-    return bOk;
+    const bool bClosed = CloseFd(nFd);
+    if (!bOk)
+        errno = nError;
+    return bClosed && bMayClose && bOk;
 }
 
 void CSiaWriter::MoveOffsets(int nFile, const std::vector<std::pair<int, int>>& listGrowth) {

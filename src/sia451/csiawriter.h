@@ -27,6 +27,9 @@
 // Save As writes the same patched files under a new base name instead
 // (NEW.01S, NEW.02S, … and the hierarchy file as NEW.01E, unchanged), leaves
 // the files that were read as they are, and goes on with the new set. It
+// patches the bytes the store kept of each file as it was read (or last
+// saved), not the files on disk: a change of the originals since does not
+// refuse it, and the "saved" message names the files that changed. It
 // locks the new set, and resolves the new folder once, before it checks the
 // new names: the files written are the files checked, even when a link on
 // the way is changed meanwhile.
@@ -108,6 +111,9 @@ private:
     bool FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& result);
     bool CollectPrices(std::vector<CSetFile>& listFiles);
     bool CheckFile(const CSetFile& file, const std::string& strBytes);
+    // Whether the file on disk still has the stamp the store holds for it
+    // (true for a file without one). IsUnchanged says so to the user too.
+    bool StampMatches(const CSetFile& file) const;
     bool IsUnchanged(const CSetFile& file);
     // A patched copy of the file, on disk and closed, next to its target.
     struct CCopy {
@@ -126,9 +132,10 @@ private:
     bool WriteCopy(int nFile, const std::string& strTarget, const std::string& strBytes, int nMode,
                    bool bKeepOwner, CCopy& copy);
     bool MayRun(ESaveStep eStep, int nFile) const;
-    // After file.strTarget was written: the store's offsets, stamp (and for
-    // file 0 the hierarchy file's name) follow it; padded keys are listed.
-    void TakeSavedFile(const CSetFile& file, const CCopy& copy,
+    // After file.strTarget was written with strBytes: the store's offsets,
+    // stamp and kept bytes (taken from strBytes; for file 0 the hierarchy
+    // file's name and bytes) follow it; padded keys are listed.
+    void TakeSavedFile(const CSetFile& file, const CCopy& copy, std::string& strBytes,
                        std::vector<std::string>& listPadded);
 
     CSiaStore& m_store;
