@@ -355,6 +355,29 @@ TEST_F(WriterTest, RefusalsLeaveEveryFileUntouched) {
     ::chmod(m_strFile2.c_str(), 0644);
 }
 
+// The store keeps each file whole as it was read, also what follows a
+// Ctrl-Z, which a save writes back; a caller that never saves under a new
+// name can leave them out.
+TEST_F(WriterTest, TheStoreKeepsTheFilesAsRead) {
+    const std::string strFile2 = ReadBytes(m_strFile2) + "\x1A" + "after the end";
+    m_dir.Write("set.02S", strFile2);
+    ASSERT_TRUE(Load());
+    ASSERT_EQ(m_store.m_mapFileBytes.size(), 2u);
+    EXPECT_EQ(m_store.m_mapFileBytes.at(1), ReadBytes(m_strFile1));
+    EXPECT_EQ(m_store.m_mapFileBytes.at(2), strFile2);
+
+    CSiaStore without;
+    without.m_strFilePath = m_strFile1;
+    CLoadOptions options;
+    options.bKeepFileBytes = false;
+    ASSERT_TRUE(LoadTender(without, m_ui, options).bLoaded);
+    EXPECT_TRUE(without.m_mapFileBytes.empty());
+    CSiaStore headers;
+    headers.m_strFilePath = m_strFile1;
+    ASSERT_TRUE(CSiaReader(headers, m_ui).ReadSiaFile(true).bLoaded);
+    EXPECT_TRUE(headers.m_mapFileBytes.empty());
+}
+
 // A save that fails says which file, why, and what to do: each system call
 // that replaces a file refused with the errors a user meets (a read-only
 // disk, no permission, a full disk, a failing device, anything else), and

@@ -75,6 +75,8 @@ bool Load(CSiaStore& store, CConsoleInteraction& ui, const COptions& options,
     CLoadOptions load;
     load.bKeepUncompressedHierarchy = options.bKeepUncompressedHierarchy;
     load.bHeadersOnly = bHeadersOnly;
+    // The command line saves in place only: it needs no copy of the files.
+    load.bKeepFileBytes = false;
     if (LoadTender(store, ui, load).bLoaded)
         return true;
     if (!ui.MessageShown())

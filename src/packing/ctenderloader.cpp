@@ -42,7 +42,8 @@ CSiaLoadResult LoadTender(CSiaStore& store, CUserInteraction& ui, const CLoadOpt
             return failed();
     }
 
-    CSiaLoadResult result = CSiaReader(store, log).ReadSiaFile(options.bHeadersOnly);
+    CSiaLoadResult result =
+        CSiaReader(store, log).ReadSiaFile(options.bHeadersOnly, options.bKeepFileBytes);
     if (result.bLoaded) {
         CHierarchyReader hierarchy(store, log, options.bKeepUncompressedHierarchy);
         hierarchy.ReadHierarchyFile(store.m_strFilePath, options.bHeadersOnly);

@@ -17,6 +17,10 @@ struct CLoadOptions {
     bool bKeepUncompressedHierarchy = false;
     // Only the header and end records (see CSiaReader::ReadSiaFile).
     bool bHeadersOnly = false;
+    // Keep the bytes of the files for a Save As (see CSiaReader::ReadSiaFile).
+    // They take as much memory as the files; a caller that never saves
+    // under a new name leaves them out.
+    bool bKeepFileBytes = true;
 };
 
 // Loads the tender named by store.m_strFilePath, which a packed file's

@@ -147,7 +147,7 @@ void CSiaReader::ClearStore(CSiaStore& store) {
     store.m_strProjectTitle.clear();
 }
 
-CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
+CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly, bool bKeepBytes) {
     CSiaLoadResult result;
     ForgetLastPosition();
     ClearStore(m_store);
@@ -210,17 +210,18 @@ CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly) {
         const size_t nMessagesBefore = m_listMessages.size();
         // The bytes are kept as they are read, for a Save As; a read of the
         // headers alone is never saved.
+        const bool bKeep = bKeepBytes && !bHeadersOnly;
         std::string strBytes;
-        if (!bHeadersOnly)
+        if (bKeep)
             strBytes.reserve(static_cast<size_t>(nSize));
-        m_pKeepBytes = bHeadersOnly ? nullptr : &strBytes;
+        m_pKeepBytes = bKeep ? &strBytes : nullptr;
         int nContinuation = ParseSiaStream(file, nFile, false, bHeadersOnly, stamp->nSize);
         m_pKeepBytes = nullptr;
         if (file.bad())
             return fail(kIdUnreadable);
         // A line too long to keep emptied them; the rest of the file, after
         // a Ctrl-Z or the last line read, belongs to them too.
-        if (!bHeadersOnly && !strBytes.empty()) {
+        if (bKeep && !strBytes.empty()) {
             file.clear();
             std::vector<char> vecChunk(64 * 1024);
             while (file.read(vecChunk.data(), static_cast<std::streamsize>(vecChunk.size())) ||

@@ -41,7 +41,10 @@ public:
     // their end and checked as in a full load, so such a load fails exactly
     // when a full one would. For commands that need no more than that, such
     // as packing.
-    CSiaLoadResult ReadSiaFile(bool bHeadersOnly = false);
+    // With bKeepBytes the store keeps each file's bytes as they were read
+    // (CSiaStore::m_mapFileBytes), for a Save As; a read of the headers
+    // alone keeps none.
+    CSiaLoadResult ReadSiaFile(bool bHeadersOnly = false, bool bKeepBytes = true);
 
     // Empties the store for a new load: positions, files of the set,
     // catalogues and the designation.

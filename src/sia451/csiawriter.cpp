@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string_view>
 
 namespace tessaro {
@@ -525,34 +526,39 @@ bool CSiaWriter::FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& res
 }
 
 bool CSiaWriter::CollectPrices(std::vector<CSetFile>& listFiles) {
-    for (CSetFile& file : listFiles) {
-        for (const std::string& strKey : m_store.m_listPositionKeys) {
-            const CSiaPosition* pPosition = m_store.FindPosition(strKey);
-            if (!pPosition)
+    // One pass over the positions, each line to the fields of its own file
+    // (a key may occur in several files of a set): a lookup per position,
+    // not one per position and file. The fields are put in order of their
+    // offsets where they are written.
+    std::map<int, CSetFile*> mapFiles;
+    for (CSetFile& file : listFiles)
+        mapFiles[file.nFile] = &file;
+    for (const std::string& strKey : m_store.m_listPositionKeys) {
+        const CSiaPosition* pPosition = m_store.FindPosition(strKey);
+        if (!pPosition)
+            continue;
+        for (const auto& pLine : pPosition->m_listQuantities) {
+            const auto it = mapFiles.find(pLine->m_nFileNo);
+            if (it == mapFiles.end())
                 continue;
-            // Lines of other files are skipped, not taken as the end of this
-            // file's lines: a key may occur in several files of a set.
-            for (const auto& pLine : pPosition->m_listQuantities) {
-                if (pLine->m_nFileNo != file.nFile)
-                    continue;
-                if (!pLine->m_bPriced) {
-                    // Nothing to write unless the field holds a price; a
-                    // line cut short holds none.
-                    if (pLine->m_bPriceFieldWhole)
-                        file.listFields.push_back({pLine->m_nPriceOffset, 0.0, false, strKey});
-                    continue;
-                }
-                if (FormatPriceField(pLine->m_dPrice).empty()) {
-                    m_ui.Message(FormatResource(CResourceTable::Text(kIdPriceTooLarge),
-                                                {FormatFixed(pLine->m_dPrice, 2), strKey}),
-                                 true);
-                    return false;
-                }
-                // A line cut short before the end of its price field is
-                // padded with blanks up to it, so that the price has its place.
-                file.listFields.push_back({pLine->m_nPriceOffset, pLine->m_dPrice, true, strKey,
-                                           !pLine->m_bPriceFieldWhole});
+            CSetFile& file = *it->second;
+            if (!pLine->m_bPriced) {
+                // Nothing to write unless the field holds a price; a
+                // line cut short holds none.
+                if (pLine->m_bPriceFieldWhole)
+                    file.listFields.push_back({pLine->m_nPriceOffset, 0.0, false, strKey});
+                continue;
             }
+            if (FormatPriceField(pLine->m_dPrice).empty()) {
+                m_ui.Message(FormatResource(CResourceTable::Text(kIdPriceTooLarge),
+                                            {FormatFixed(pLine->m_dPrice, 2), strKey}),
+                             true);
+                return false;
+            }
+            // A line cut short before the end of its price field is
+            // padded with blanks up to it, so that the price has its place.
+            file.listFields.push_back(
+                {pLine->m_nPriceOffset, pLine->m_dPrice, true, strKey, !pLine->m_bPriceFieldWhole});
         }
     }
     return true;
