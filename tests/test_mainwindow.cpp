@@ -881,6 +881,34 @@ TEST_F(CommandBoundaryTest, ACommandThatThrowsKeepsTheTenderAndItsPrices) {
     EXPECT_NE(m_example.Bytes("Muster.01S").find("+000000001250"), std::string::npos);
 }
 
+// An entry of the recent-file list goes through the same boundary as the
+// menu's commands: a fault that the reading does not handle itself is
+// named, and the tender on screen stays.
+TEST_F(CommandBoundaryTest, ARecentFileThatThrowsKeepsTheTender) {
+    QAction* pRecent = nullptr;
+    for (QAction* pAction : m_pFrame->findChildren<QAction*>())
+        if (pAction->text().startsWith("&1 "))
+            pRecent = pAction;
+    ASSERT_NE(pRecent, nullptr);
+    const std::string strName = pRecent->text().remove('&').toStdString();
+    CSIA451_View& view = m_pFrame->View();
+    const int nRows = view.Grid().RowCount();
+    const double dPrice = PriceOf("211 151.200");
+
+    m_ui.m_listMessages.clear();
+    m_ui.m_fnThrow = [] { throw std::runtime_error("Festplatte brennt"); };
+    m_ui.m_nSkip = 0;
+    pRecent->trigger();
+    EXPECT_FALSE(m_ui.m_fnThrow) << "the reading never reached the wait cursor";
+
+    ASSERT_EQ(m_ui.m_listMessages.size(), 1u);
+    EXPECT_EQ(m_ui.m_listMessages[0].strText,
+              FormatResource(CResourceTable::Text(1181), {strName, "Festplatte brennt"}));
+    EXPECT_EQ(view.Grid().RowCount(), nRows);
+    EXPECT_EQ(PriceOf("211 151.200"), dPrice);
+    EXPECT_FALSE(view.IsBusy());
+}
+
 // A tender whose hierarchy file cannot be copied for want of a private
 // folder (someone else's link at its name) is not opened without it: the
 // user is told, and the tender on screen stays with its unsaved price.

@@ -218,13 +218,17 @@ void CMainFrame::BuildStatusBar() {
 }
 
 void CMainFrame::RunCommand(int nCommand) {
+    RunGuarded(m_mapBaseTexts.value(nCommand), [this, nCommand] { DispatchCommand(nCommand); });
+}
+
+void CMainFrame::RunGuarded(const QString& strCommand, const std::function<void()>& fnCommand) {
     // The boundary of every command: whatever a command throws (memory
     // that ran out in an import, a fault of the core) ends that command
     // only. The tender, its undo steps and its unsaved prices stay as they
     // are, and the user is told which command failed.
     QString strReason;
     try {
-        DispatchCommand(nCommand);
+        fnCommand();
         return;
     } catch (const std::bad_alloc&) {
         strReason = ResourceText(kIdCommandOutOfMemory);
@@ -233,10 +237,10 @@ void CMainFrame::RunCommand(int nCommand) {
     } catch (...) {
         strReason = QStringLiteral("?");
     }
-    const QString strCommand = m_mapBaseTexts.value(nCommand).remove('&');
-    m_ui.Message(FormatResource(CResourceTable::Text(kIdCommandFailed),
-                                {strCommand.toStdString(), strReason.toStdString()}),
-                 true);
+    m_ui.Message(
+        FormatResource(CResourceTable::Text(kIdCommandFailed),
+                       {QString(strCommand).remove('&').toStdString(), strReason.toStdString()}),
+        true);
     UpdateCommands();
 }
 
@@ -482,7 +486,10 @@ void CMainFrame::FillRecentFiles() {
         auto* pAction =
             new QAction(QString("&%1 %2").arg(i + 1).arg(QFileInfo(listFiles[i]).fileName()), this);
         const QString strFile = listFiles[i];
-        connect(pAction, &QAction::triggered, this, [this, strFile] { OpenRecentFile(strFile); });
+        const QString strName = pAction->text();
+        connect(pAction, &QAction::triggered, this, [this, strName, strFile] {
+            RunGuarded(strName, [this, strFile] { OpenRecentFile(strFile); });
+        });
         m_pFileMenu->insertAction(m_pRecentPlaceholder, pAction);
         m_listRecentActions << pAction;
     }

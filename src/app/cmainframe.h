@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QMap>
 
+#include <functional>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -45,6 +47,9 @@ protected:
 private:
     // The command itself, which RunCommand guards.
     void DispatchCommand(int nCommand);
+    // Runs fnCommand inside the boundary every command has: whatever it
+    // throws ends it alone, with a message that names strCommand.
+    void RunGuarded(const QString& strCommand, const std::function<void()>& fnCommand);
     void BuildMenus();
     void BuildToolBar();
     void BuildStatusBar();
