@@ -477,11 +477,12 @@ CImportPlan PlanFromTsv(const CSiaStore& store, const std::string& strSource,
 // Passes every call on, with the paths of the earlier tender's private copy
 // in the messages replaced by the path the user gave: the copy is ours, and
 // its name in the private folder tells the user nothing.
-class CSourceNaming : public CUserInteraction {
+class CSourceNaming : public CForwardingInteraction {
 public:
     CSourceNaming(CUserInteraction& inner, std::vector<std::string> listCopies,
                   std::string strSource)
-        : m_inner(inner), m_listCopies(std::move(listCopies)), m_strSource(std::move(strSource)) {}
+        : CForwardingInteraction(inner), m_listCopies(std::move(listCopies)),
+          m_strSource(std::move(strSource)) {}
     void Message(const std::string& strText, bool bBeep) override {
         std::string strNamed = strText;
         for (const std::string& strCopy : m_listCopies)
@@ -490,19 +491,8 @@ public:
                 strNamed.replace(nAt, strCopy.size(), m_strSource);
         m_inner.Message(strNamed, bBeep);
     }
-    EAnswer AskYesNoCancel(const std::string& strText) override {
-        return m_inner.AskYesNoCancel(strText);
-    }
-    EAnswer AskYesNo(const std::string& strText) override { return m_inner.AskYesNo(strText); }
-    std::optional<std::string> AskForFile(const CFileRequest& request) override {
-        return m_inner.AskForFile(request);
-    }
-    void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
-    void EndWaitCursor() override { m_inner.EndWaitCursor(); }
-    void Progress(long long nDone, long long nTotal) override { m_inner.Progress(nDone, nTotal); }
 
 private:
-    CUserInteraction& m_inner;
     std::vector<std::string> m_listCopies;
     std::string m_strSource;
 };

@@ -80,15 +80,13 @@ private:
     CUserInteraction& m_ui;
 };
 
-// Hands every call on to another interaction and keeps the texts of the
-// messages it passed, so that a routine can report what it told the user.
-class CMessageLog : public CUserInteraction {
+// Hands every call on to another interaction; a subclass changes the
+// calls it has a reason to.
+class CForwardingInteraction : public CUserInteraction {
 public:
-    CMessageLog(CUserInteraction& inner, std::vector<std::string>& listMessages)
-        : m_inner(inner), m_listMessages(listMessages) {}
+    explicit CForwardingInteraction(CUserInteraction& inner) : m_inner(inner) {}
 
     void Message(const std::string& strText, bool bBeep) override {
-        m_listMessages.push_back(strText);
         m_inner.Message(strText, bBeep);
     }
     EAnswer AskYesNoCancel(const std::string& strText) override {
@@ -105,8 +103,23 @@ public:
     void EndWaitCursor() override { m_inner.EndWaitCursor(); }
     void Progress(long long nDone, long long nTotal) override { m_inner.Progress(nDone, nTotal); }
 
-private:
+protected:
     CUserInteraction& m_inner;
+};
+
+// Hands every call on to another interaction and keeps the texts of the
+// messages it passed, so that a routine can report what it told the user.
+class CMessageLog : public CForwardingInteraction {
+public:
+    CMessageLog(CUserInteraction& inner, std::vector<std::string>& listMessages)
+        : CForwardingInteraction(inner), m_listMessages(listMessages) {}
+
+    void Message(const std::string& strText, bool bBeep) override {
+        m_listMessages.push_back(strText);
+        m_inner.Message(strText, bBeep);
+    }
+
+private:
     std::vector<std::string>& m_listMessages;
 };
 
