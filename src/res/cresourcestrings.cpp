@@ -8,7 +8,7 @@
 // the filters keep their tab separators, which the file dialogs split on.
 //
 // Rows are sorted by id (checked at compile time) so that a lookup is a
-// binary search. Ids 1102 to 1399 are reserved for further texts of our own.
+// binary search. Ids 1102 to 1999 are reserved for further texts of our own.
 
 #include "res/cresourcetable.h"
 
