@@ -73,8 +73,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    CSiaStore store;
-    CSIA451_Grid grid(store);
+    CTessaroDoc doc;
+    CSiaStore& store = doc.Store();
+    CSIA451_Grid grid(doc);
     grid.CreateControl(nullptr, QRect(0, 0, 1280, 820), 1234);
     grid.LayoutColumns();
     grid.resize(1280, 820);

@@ -69,7 +69,7 @@ std::string TenderFile(const char* pszContinuation) {
 
 struct CLineState {
     bool bPriced;
-    double dPrice;
+    long long nCents;
 };
 
 CSiaStore& Store() {
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     std::map<std::tuple<std::string, int, int>, const CSiaQuantityLine*> mapLines;
     for (const std::string& strKey : store.m_listPositionKeys)
         for (const auto& pLine : store.FindPosition(strKey)->m_listQuantities) {
-            mapBefore[pLine.get()] = {pLine->m_bPriced, pLine->m_dPrice};
+            mapBefore[pLine.get()] = {pLine->m_bPriced, pLine->m_nPriceCents};
             mapLines[{strKey, pLine->m_nFileNo, pLine->m_nPriceOffset}] = pLine.get();
         }
 
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
             continue;
         const CLineState& before = mapBefore.at(it->second);
         FUZZ_CHECK(line.bOldPriced == before.bPriced);
-        FUZZ_CHECK(line.nOldCents == std::llround(before.dPrice * 100.0));
+        FUZZ_CHECK(line.nOldCents == before.nCents);
         FUZZ_CHECK((line.eAction == EImportAction::Change) == before.bPriced);
         FUZZ_CHECK(!options.bOnlyUnpriced || line.eAction == EImportAction::Price);
         FUZZ_CHECK(FitsPriceField(line.nNewCents));
@@ -152,13 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         CSiaQuantityLine& line = const_cast<CSiaQuantityLine&>(*pLine);
         const auto it = mapPlanned.find(pLine);
         if (it == mapPlanned.end() || !plan.bRead) {
-            FUZZ_CHECK(line.m_bPriced == before.bPriced && line.m_dPrice == before.dPrice);
+            FUZZ_CHECK(line.m_bPriced == before.bPriced && line.m_nPriceCents == before.nCents);
         } else {
-            FUZZ_CHECK(line.m_bPriced && std::llround(line.m_dPrice * 100.0) == it->second);
+            FUZZ_CHECK(line.m_bPriced && line.m_nPriceCents == it->second);
         }
         // The next input starts from the same tender.
         line.m_bPriced = before.bPriced;
-        line.m_dPrice = before.dPrice;
+        line.m_nPriceCents = before.nCents;
     }
 
     std::error_code ec;

@@ -107,14 +107,13 @@ inline void CheckStore(const CSiaStore& store,
                 const std::string_view strField = strFile.substr(nField, kPriceFieldWidth);
                 FUZZ_CHECK(strField.find_first_of("\n\x1A") == std::string_view::npos);
             }
-            FUZZ_CHECK(std::isfinite(pLine->m_dPrice) && std::isfinite(pLine->m_dQuantity));
             for (std::string_view strCode :
                  {pLine->m_strChapter.View(), pLine->m_strOgl.View(), pLine->m_strPsl.View(),
                   pLine->m_strVarg.View(), pLine->m_strVar.View(), pLine->m_strLnr.View(),
                   pLine->m_strEkg.View(), pLine->m_strEt.View()})
                 FUZZ_CHECK(IsValidUtf8(strCode));
             if (CTotals::Counts(*pLine, store.m_catalogues)) {
-                const long long nCents = AmountCents(pLine->m_dQuantity, pLine->m_dPrice);
+                const long long nCents = LineAmountCents(*pLine);
                 nSumOfCounted = AddCents(nSumOfCounted, nCents);
                 nMagnitude = AddCents(nMagnitude, IsOverflowCents(nCents) ? nCents
                                                   : nCents < 0            ? -nCents

@@ -40,6 +40,15 @@ inline int geteuid() {
 
 namespace tessaro::test {
 
+// A line's price or quantity in francs or units, for comparing with the
+// decimals a test writes: the integers of the file are exact in a double.
+inline double Francs(long long nCents) {
+    return static_cast<double>(nCents) / 100.0;
+}
+inline double Units(long long nThousandths) {
+    return static_cast<double>(nThousandths) / 1000.0;
+}
+
 // Records every message and answers file questions from a script; an empty
 // script answers "cancel".
 class CScriptedInteraction : public CUserInteraction {

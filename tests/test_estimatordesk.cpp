@@ -180,15 +180,15 @@ TEST_F(DeskTest, UndoAndRedoPricesAndTheTitle) {
     EXPECT_EQ(pUndo->text(), "&Rückgängig: Preis 211 151.200");
     EXPECT_EQ(pRedo->text(), "&Wiederholen: Preis 211 800.900");
     Press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Line("211 151.200").m_dPrice, 24.8);
+    EXPECT_EQ(Line("211 151.200").m_nPriceCents, 2480);
     EXPECT_EQ(Title(), strClean); // back to the prices as loaded
     EXPECT_FALSE(pUndo->isEnabled());
 
     Press(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(Line("211 151.200").m_dPrice, 30.0);
+    EXPECT_EQ(Line("211 151.200").m_nPriceCents, 3000);
     EXPECT_NE(Title(), strClean);
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Line(kReserve).m_dPrice, 500.0);
+    EXPECT_EQ(Line(kReserve).m_nPriceCents, 50000);
     EXPECT_TRUE(Line(kReserve).m_bPriced);
 
     // Saved: clean; one step back is a change against the files again.
@@ -240,25 +240,25 @@ TEST_F(DeskTest, CopyGivesTabSeparatedRows) {
 TEST_F(DeskTest, PasteAColumnOfPrices) {
     const std::vector<std::pair<std::string, size_t>> listTargets = {
         {"211 151.100", 0}, {"211 151.200", 0}, {"211 151.300", 0}, {"211 151.300", 1}};
-    std::vector<double> listBefore;
+    std::vector<long long> listBefore;
     for (const auto& [strKey, nLine] : listTargets)
-        listBefore.push_back(Line(strKey, nLine).m_dPrice);
+        listBefore.push_back(Line(strKey, nLine).m_nPriceCents);
 
     // Rows without a price cell between them are skipped.
     GoToPrice("211 151.100");
     QApplication::clipboard()->setText("1'250.50\r\n\r\n1250,50\t(comment)\r\n7\r\n\r\n");
     Press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Line("211 151.100").m_dPrice, 1250.5);
+    EXPECT_EQ(Line("211 151.100").m_nPriceCents, 125050);
     EXPECT_FALSE(Line("211 151.200").m_bPriced);
-    EXPECT_EQ(Line("211 151.300", 0).m_dPrice, 1250.5);
-    EXPECT_EQ(Line("211 151.300", 1).m_dPrice, 7.0);
+    EXPECT_EQ(Line("211 151.300", 0).m_nPriceCents, 125050);
+    EXPECT_EQ(Line("211 151.300", 1).m_nPriceCents, 700);
     // The next line after them keeps its price.
-    EXPECT_EQ(Line("211 161.100").m_dPrice, 650.0);
+    EXPECT_EQ(Line("211 161.100").m_nPriceCents, 65000);
     EXPECT_EQ(m_pFrame->Action(cmd::kEditUndo)->text(), "&Rückgängig: Preise einfügen (4)");
 
     Press(Qt::Key_Z, Qt::ControlModifier);
     for (size_t i = 0; i < listTargets.size(); ++i) {
-        EXPECT_EQ(Line(listTargets[i].first, listTargets[i].second).m_dPrice, listBefore[i]);
+        EXPECT_EQ(Line(listTargets[i].first, listTargets[i].second).m_nPriceCents, listBefore[i]);
         EXPECT_TRUE(Line(listTargets[i].first, listTargets[i].second).m_bPriced);
     }
 
@@ -271,7 +271,7 @@ TEST_F(DeskTest, PasteAColumnOfPrices) {
               "Es wurde nichts eingefügt: \"zwölf\" in Zeile 3 der Zwischenablage (für Position "
               "211 151.300) ist kein Preis.");
     for (size_t i = 0; i < listTargets.size(); ++i)
-        EXPECT_EQ(Line(listTargets[i].first, listTargets[i].second).m_dPrice, listBefore[i]);
+        EXPECT_EQ(Line(listTargets[i].first, listTargets[i].second).m_nPriceCents, listBefore[i]);
     EXPECT_TRUE(m_pFrame->Action(cmd::kEditRedo)->isEnabled()); // the undone paste, still there
 
     // Past the last line of the bill: what fits is pasted, the rest is named.
@@ -293,7 +293,7 @@ TEST_F(DeskTest, PasteAColumnOfPrices) {
     Grid().MoveTo(Grid().m_nColPosition, FirstLineRow("211 151.100"));
     QApplication::clipboard()->setText("99\n");
     Press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Line("211 151.100").m_dPrice, listBefore[0]);
+    EXPECT_EQ(Line("211 151.100").m_nPriceCents, listBefore[0]);
 }
 
 // File > Export writes the bill as the spreadsheet the name asks for.
@@ -366,7 +366,7 @@ TEST_F(DeskTest, ImportPricesAfterAPreviewAsOneStep) {
     m_pFrame->RunCommand(cmd::kFileImportPrices);
     EXPECT_TRUE(strPreview.contains("211 151.100")) << strPreview.toStdString();
     EXPECT_TRUE(strPreview.contains("211 800.900")) << strPreview.toStdString();
-    EXPECT_EQ(Line("211 151.100").m_dPrice, 18.4);
+    EXPECT_EQ(Line("211 151.100").m_nPriceCents, 1840);
     EXPECT_FALSE(Line(kReserve).m_bPriced);
     EXPECT_FALSE(m_pFrame->Action(cmd::kEditUndo)->isEnabled());
 
@@ -377,8 +377,8 @@ TEST_F(DeskTest, ImportPricesAfterAPreviewAsOneStep) {
         return true;
     };
     m_pFrame->RunCommand(cmd::kFileImportPrices);
-    EXPECT_EQ(Line("211 151.100").m_dPrice, 18.4);
-    EXPECT_EQ(Line(kReserve).m_dPrice, 1000.0);
+    EXPECT_EQ(Line("211 151.100").m_nPriceCents, 1840);
+    EXPECT_EQ(Line(kReserve).m_nPriceCents, 100000);
     EXPECT_TRUE(Line(kReserve).m_bPriced);
     EXPECT_EQ(m_pFrame->Action(cmd::kEditUndo)->text(), "&Rückgängig: Preisimport (1)");
 
@@ -387,12 +387,12 @@ TEST_F(DeskTest, ImportPricesAfterAPreviewAsOneStep) {
     m_ui.m_listAnswers.push_back(strList);
     View().m_fnRunImport = [](CImportDlg&) { return true; };
     m_pFrame->RunCommand(cmd::kFileImportPrices);
-    EXPECT_EQ(Line("211 151.100").m_dPrice, 20.0);
-    EXPECT_EQ(Line(kReserve).m_dPrice, 1000.0);
+    EXPECT_EQ(Line("211 151.100").m_nPriceCents, 2000);
+    EXPECT_EQ(Line(kReserve).m_nPriceCents, 100000);
     EXPECT_NE(Title(), strClean);
     EXPECT_EQ(test::ReadBytes(m_dir.Path("Muster.01S")), strSent);
     Press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Line("211 151.100").m_dPrice, 18.4);
+    EXPECT_EQ(Line("211 151.100").m_nPriceCents, 1840);
     EXPECT_FALSE(Line(kReserve).m_bPriced);
     EXPECT_EQ(Title(), strClean);
 
@@ -406,7 +406,7 @@ TEST_F(DeskTest, ImportPricesAfterAPreviewAsOneStep) {
     EXPECT_FALSE(bPreviewed);
     ASSERT_FALSE(m_ui.m_listMessages.empty());
     EXPECT_NE(m_ui.m_listMessages.back().strText.find("zwanzig"), std::string::npos);
-    EXPECT_EQ(Line("211 151.100").m_dPrice, 18.4);
+    EXPECT_EQ(Line("211 151.100").m_nPriceCents, 1840);
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST_F(ExampleTest, EveryPriceOffsetHoldsItsPrice) {
             std::string strLine(kPriceFieldOffset + kPriceFieldWidth, ' ');
             file.read(strLine.data(), static_cast<std::streamsize>(strLine.size()));
             EXPECT_EQ(strLine.substr(0, 1), "G") << strKey;
-            EXPECT_EQ(ParseFieldNumber(strLine.substr(kPriceFieldOffset)) / 100.0, pLine->m_dPrice)
+            EXPECT_EQ(ParseFieldNumber(strLine.substr(kPriceFieldOffset)), pLine->m_nPriceCents)
                 << strKey;
         }
 }
@@ -93,7 +93,8 @@ TEST_F(ExampleTest, ShowsWhatItWasWrittenFor) {
     const CSiaPosition* pTwoPrices = m_store.FindPosition("211 151.300");
     ASSERT_NE(pTwoPrices, nullptr);
     ASSERT_EQ(pTwoPrices->m_listQuantities.size(), 2u);
-    EXPECT_NE(pTwoPrices->m_listQuantities[0]->m_dPrice, pTwoPrices->m_listQuantities[1]->m_dPrice);
+    EXPECT_NE(pTwoPrices->m_listQuantities[0]->m_nPriceCents,
+              pTwoPrices->m_listQuantities[1]->m_nPriceCents);
     EXPECT_FALSE(pTwoPrices->m_listTextBlocks.empty());
 
     EXPECT_EQ(m_store.m_catalogues.m_mapSelectedVariants.at("V01"), "001");

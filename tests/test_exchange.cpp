@@ -104,7 +104,7 @@ protected:
         std::map<std::string, std::vector<std::string>> mapPrices;
         for (const std::string& strKey : m_store.m_listPositionKeys)
             for (const auto& pLine : m_store.FindPosition(strKey)->m_listQuantities)
-                mapPrices[strKey].push_back(pLine->m_bPriced ? FormatFixed(pLine->m_dPrice, 2)
+                mapPrices[strKey].push_back(pLine->m_bPriced ? FormatCents(pLine->m_nPriceCents)
                                                              : "unpriced");
         return mapPrices;
     }
@@ -606,7 +606,7 @@ TEST_F(ExchangeTest, CsvKeepsTextsThatLookLikeFormulasAsText) {
     ASSERT_TRUE(LoadInto(store, "Formel.01S", Tender(listTender)));
     const CSiaPosition* pNegative = store.FindPosition("211 100.300");
     ASSERT_NE(pNegative, nullptr);
-    ASSERT_LT(pNegative->m_listQuantities.at(0)->m_dQuantity, 0.0);
+    ASSERT_LT(pNegative->m_listQuantities.at(0)->m_nQuantity, 0);
     std::string strError;
     const std::string strOut = m_dir.Path("formel.csv");
     ASSERT_TRUE(ExportBill(store, strOut, {}, strError)) << strError;
@@ -681,8 +681,8 @@ TEST_F(ExchangeTest, CsvKeepsTextsThatLookLikeFormulasAsText) {
     ApplyPriceImport(store, plan);
     const CSiaPosition* pTwo = store.FindPosition("211 100.200");
     EXPECT_EQ(pTwo->m_listQuantities[1]->m_chKind, '-');
-    EXPECT_EQ(FormatFixed(pTwo->m_listQuantities[0]->m_dPrice, 2), "8.00");
-    EXPECT_EQ(FormatFixed(pTwo->m_listQuantities[1]->m_dPrice, 2), "7.00");
+    EXPECT_EQ(FormatCents(pTwo->m_listQuantities[0]->m_nPriceCents), "8.00");
+    EXPECT_EQ(FormatCents(pTwo->m_listQuantities[1]->m_nPriceCents), "7.00");
 }
 
 // A file at the target that its owner made read-only stays unless the

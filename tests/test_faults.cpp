@@ -419,20 +419,20 @@ public:
 
     // Gives every price of the store a new, distinct value.
     void SetPrices() {
-        double dPrice = 1.25;
+        long long nCents = 125;
         for (const std::string& strKey : m_store.m_listPositionKeys)
             for (auto& pLine : m_store.FindPosition(strKey)->m_listQuantities) {
-                pLine->m_dPrice = dPrice;
+                pLine->m_nPriceCents = nCents;
                 pLine->m_bPriced = true;
-                dPrice += 3.5;
+                nCents += 350;
             }
     }
 
-    std::vector<double> Prices() {
-        std::vector<double> listPrices;
+    std::vector<long long> Prices() {
+        std::vector<long long> listPrices;
         for (const std::string& strKey : m_store.m_listPositionKeys)
             for (auto& pLine : m_store.FindPosition(strKey)->m_listQuantities)
-                listPrices.push_back(pLine->m_dPrice);
+                listPrices.push_back(pLine->m_nPriceCents);
         return listPrices;
     }
 
@@ -500,7 +500,7 @@ public:
     std::string m_strFile2;
     CSiaStore m_store;
     CScriptedInteraction m_ui;
-    std::vector<double> m_listNewPrices;
+    std::vector<long long> m_listNewPrices;
     int m_nSaved = 0;
 };
 

@@ -135,7 +135,7 @@ TEST_F(GeneratorTest, EveryPositionOfThePriceListIsPricedBySaving) {
         EXPECT_GT(nCents, 0) << strKey;
         for (const auto& pLine : pPosition->m_listQuantities) {
             EXPECT_TRUE(pLine->m_bPriceFieldWhole) << strKey; // the writer can put a price there
-            EXPECT_EQ(pLine->m_dPrice, 0.0) << strKey;        // no prices asked for
+            EXPECT_EQ(pLine->m_nPriceCents, 0) << strKey;     // no prices asked for
         }
     }
     const std::string strTsv = bench::PriceListTsv(tender);

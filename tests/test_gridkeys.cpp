@@ -110,11 +110,11 @@ protected:
     QString Status() const { return m_pFrame->PricingLabel()->text(); }
     QString Note() const { return m_pFrame->statusBar()->currentMessage(); }
     // Every price of the bill, in order, to see that nothing changed.
-    std::vector<std::pair<bool, double>> Prices() {
-        std::vector<std::pair<bool, double>> listPrices;
+    std::vector<std::pair<bool, long long>> Prices() {
+        std::vector<std::pair<bool, long long>> listPrices;
         for (const std::string& strKey : View().Store().m_listPositionKeys)
             for (const auto& pLine : Position(strKey).m_listQuantities)
-                listPrices.emplace_back(pLine->m_bPriced, pLine->m_dPrice);
+                listPrices.emplace_back(pLine->m_bPriced, pLine->m_nPriceCents);
         return listPrices;
     }
     // The position whose rows hold the row.
@@ -176,9 +176,9 @@ TEST_F(GridKeysTest, CopiedRowsPasteBackIntoTheirPositions) {
     Press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Prices(), listBefore);
     EXPECT_EQ(Status(), strStatus);
-    EXPECT_EQ(Line("211 151.100").m_dPrice, 18.4);
-    EXPECT_EQ(Line("211 151.300", 1).m_dPrice, 108.0);
-    EXPECT_EQ(Line("211 161.100").m_dPrice, 650.0); // where the cursor was
+    EXPECT_EQ(Line("211 151.100").m_nPriceCents, 1840);
+    EXPECT_EQ(Line("211 151.300", 1).m_nPriceCents, 10800);
+    EXPECT_EQ(Line("211 161.100").m_nPriceCents, 65000); // where the cursor was
     EXPECT_TRUE(m_ui.m_listMessages.empty());
     EXPECT_EQ(m_pFrame->Action(cmd::kEditUndo)->text(), "&Rückgängig: Preise einfügen (4)");
 }
@@ -234,15 +234,15 @@ TEST_F(GridKeysTest, TheOneColumnOfPricesIsPasted) {
     GoToPrice("211 151.100");
     QApplication::clipboard()->setText("Humus\t20.00\nAushub\t30.00\n");
     Press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Line("211 151.100").m_dPrice, 20.0);
-    EXPECT_EQ(Line("211 151.200").m_dPrice, 30.0);
+    EXPECT_EQ(Line("211 151.100").m_nPriceCents, 2000);
+    EXPECT_EQ(Line("211 151.200").m_nPriceCents, 3000);
 
     GoToPrice("211 161.100");
     QApplication::clipboard()->setText("211 151.300\tHaus Ost\t96.00\n211 151.300\tHaus West\t\n");
     Press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Line("211 151.300", 0).m_dPrice, 96.0);
+    EXPECT_EQ(Line("211 151.300", 0).m_nPriceCents, 9600);
     EXPECT_FALSE(Line("211 151.300", 1).m_bPriced);
-    EXPECT_EQ(Line("211 161.100").m_dPrice, 650.0);
+    EXPECT_EQ(Line("211 161.100").m_nPriceCents, 65000);
     EXPECT_TRUE(m_ui.m_listMessages.empty());
 }
 
@@ -264,11 +264,11 @@ TEST_F(GridKeysTest, AfterTheMessageOfARefusedPriceTheEditorTakesKeys) {
     EXPECT_EQ(QApplication::focusWidget(), pEditor);
     EXPECT_EQ(pEditor->text(), "abc");
     EXPECT_EQ(pEditor->selectedText(), "abc");
-    EXPECT_EQ(Line("211 151.100").m_dPrice, 18.4);
+    EXPECT_EQ(Line("211 151.100").m_nPriceCents, 1840);
 
     Type("5");
     EXPECT_FALSE(Grid().IsEditing());
-    EXPECT_EQ(Line("211 151.100").m_dPrice, 5.0);
+    EXPECT_EQ(Line("211 151.100").m_nPriceCents, 500);
     EXPECT_EQ(m_ui.m_listMessages.size(), 1u); // no second message
     EXPECT_EQ(Grid().GetText(Grid().m_nColPrice, FirstLineRow("211 151.100")), "5.00");
 }
@@ -534,21 +534,21 @@ TEST_F(GridKeysTest, ChapterTitlesAreHeadingRows) {
 TEST_F(GridKeysTest, ARoundedPriceIsNamedInTheStatusBar) {
     const struct {
         const char* pszTyped;
-        double dPrice;
+        long long nCents;
         const char* pszNote; // "" for none
     } arrCases[] = {
-        {"0.125", 0.13, "Preis auf den Rappen gerundet: 0.125 → 0.13"},
-        {"1'234,5678", 1234.57, "Preis auf den Rappen gerundet: 1'234,5678 → 1'234.57"},
-        {"12.50", 12.5, ""},
-        {"7.000", 7.0, ""},
-        {"-0.004", 0.0, "Preis auf den Rappen gerundet: -0.004 → 0.00"},
+        {"0.125", 13, "Preis auf den Rappen gerundet: 0.125 → 0.13"},
+        {"1'234,5678", 123457, "Preis auf den Rappen gerundet: 1'234,5678 → 1'234.57"},
+        {"12.50", 1250, ""},
+        {"7.000", 700, ""},
+        {"-0.004", 0, "Preis auf den Rappen gerundet: -0.004 → 0.00"},
     };
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszTyped);
         m_pFrame->statusBar()->clearMessage();
         GoToPrice("211 151.100");
         Type(c.pszTyped);
-        EXPECT_EQ(Line("211 151.100").m_dPrice, c.dPrice);
+        EXPECT_EQ(Line("211 151.100").m_nPriceCents, c.nCents);
         EXPECT_EQ(Note(), QString::fromUtf8(c.pszNote));
     }
     // Pasted prices are named by the first one rounded.
@@ -556,7 +556,7 @@ TEST_F(GridKeysTest, ARoundedPriceIsNamedInTheStatusBar) {
     GoToPrice("211 151.100");
     QApplication::clipboard()->setText("3\n2.005\n1.115\n");
     Press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Line("211 151.200").m_dPrice, 2.01);
+    EXPECT_EQ(Line("211 151.200").m_nPriceCents, 201);
     EXPECT_EQ(Note(), QString::fromUtf8("Preis auf den Rappen gerundet: 2.005 → 2.01"));
     EXPECT_TRUE(m_ui.m_listMessages.empty());
 }

@@ -95,8 +95,7 @@ TEST_F(ImportPreviewTest, ATableOfPositionTitleOldAndNewPriceAndWhatHappens) {
                                         "Ausschreibung"}));
     EXPECT_EQ(m_strCounts, "1 neuer Preis, 1 geänderter Preis, 1 ohne Treffer, 1 Konflikt");
     // Left in the preview: nothing changed.
-    EXPECT_DOUBLE_EQ(View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice,
-                     18.4);
+    EXPECT_EQ(View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents, 1840);
 }
 
 TEST_F(ImportPreviewTest, APriceWithMoreThanCentsIsRoundedAndTheRowSaysSo) {
@@ -118,8 +117,7 @@ TEST_F(ImportPreviewTest, APriceWithMoreThanCentsIsRoundedAndTheRowSaysSo) {
     m_ui.m_listAnswers.push_back(strList);
     View().m_fnRunImport = [](CImportDlg&) { return true; };
     m_pFrame->RunCommand(cmd::kFileImportPrices);
-    EXPECT_DOUBLE_EQ(View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice,
-                     0.13);
+    EXPECT_EQ(View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents, 13);
 }
 
 // A spreadsheet's own price column, as the export writes it and a user

@@ -112,10 +112,12 @@ TEST_F(MainWindowTest, TypeAPriceSaveAndReload) {
     EXPECT_NE(strAfter.find("+000000001250"), std::string::npos);
 
     ASSERT_TRUE(m_pFrame->View().ReadFile(m_example.Path("Muster.01S")));
-    EXPECT_EQ(m_pFrame->View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice,
-              12.5);
-    EXPECT_EQ(m_pFrame->View().Store().FindPosition("211 151.200")->m_listQuantities[0]->m_dPrice,
-              30.0);
+    EXPECT_EQ(
+        m_pFrame->View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents,
+        1250);
+    EXPECT_EQ(
+        m_pFrame->View().Store().FindPosition("211 151.200")->m_listQuantities[0]->m_nPriceCents,
+        3000);
     EXPECT_EQ(m_pFrame->RecentFiles().front(), m_example.Path("Muster.01S"));
 }
 
@@ -157,8 +159,9 @@ TEST_F(MainWindowTest, OpenAsksFirstAndCancelKeepsTheBill) {
     ASSERT_EQ(m_ui.m_listRequests.size(), 1u);
     EXPECT_EQ(m_ui.m_listRequests[0].strFilter, CResourceTable::Text(1047));
     EXPECT_TRUE(m_pFrame->Document().IsModified());
-    EXPECT_EQ(m_pFrame->View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice,
-              5.0);
+    EXPECT_EQ(
+        m_pFrame->View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents,
+        500);
 }
 
 TEST_F(MainWindowTest, CommandStates) {
@@ -191,7 +194,8 @@ TEST_F(MainWindowTest, AFailedOpenKeepsTheTender) {
     ASSERT_TRUE(doc.IsModified());
     const QString strTitle = m_pFrame->windowTitle();
     const int nRows = Grid().RowCount();
-    const double dPrice = view.Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice;
+    const long long nCents =
+        view.Store().FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents;
 
     const std::string strFolder = m_example.Path("").toStdString();
     std::filesystem::create_directory(strFolder + "/folder.01S");
@@ -217,7 +221,8 @@ TEST_F(MainWindowTest, AFailedOpenKeepsTheTender) {
         EXPECT_EQ(m_pFrame->windowTitle(), strTitle);
         EXPECT_EQ(Grid().RowCount(), nRows);
         EXPECT_TRUE(doc.IsModified());
-        EXPECT_EQ(view.Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, dPrice);
+        EXPECT_EQ(view.Store().FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents,
+                  nCents);
         EXPECT_EQ(view.Store().m_strFilePath, m_example.Path("Muster.01S").toStdString());
         EXPECT_TRUE(m_pFrame->Action(cmd::kFileSave)->isEnabled());
     }
@@ -265,7 +270,13 @@ protected:
         return false;
     }
     double Price() {
-        return m_pFrame->View().Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice;
+        // In francs: the cents are exact in a double.
+        return static_cast<double>(m_pFrame->View()
+                                       .Store()
+                                       .FindPosition("211 151.100")
+                                       ->m_listQuantities[0]
+                                       ->m_nPriceCents) /
+               100.0;
     }
     QAction* m_pRecent = nullptr;
 };
@@ -814,7 +825,12 @@ protected:
         }
     }
     double PriceOf(const std::string& strKey) {
-        return m_pFrame->View().Store().FindPosition(strKey)->m_listQuantities[0]->m_dPrice;
+        return static_cast<double>(m_pFrame->View()
+                                       .Store()
+                                       .FindPosition(strKey)
+                                       ->m_listQuantities[0]
+                                       ->m_nPriceCents) /
+               100.0;
     }
 
     CExampleCopy m_example;
@@ -852,7 +868,7 @@ TEST_F(CommandBoundaryTest, ACommandThatThrowsKeepsTheTenderAndItsPrices) {
         ASSERT_TRUE(m_pFrame->Document().IsModified());
         const double dOther = PriceOf("211 151.200");
         const int nRows = view.Grid().RowCount();
-        const int nSteps = view.Grid().UndoStack().count();
+        const int nSteps = m_pFrame->Document().UndoStack().count();
 
         m_ui.m_listMessages.clear();
         m_ui.m_listAnswers.push_back(c.strAnswer);
@@ -869,7 +885,7 @@ TEST_F(CommandBoundaryTest, ACommandThatThrowsKeepsTheTenderAndItsPrices) {
         EXPECT_EQ(PriceOf("211 151.100"), 12.5);
         EXPECT_EQ(PriceOf("211 151.200"), dOther);
         EXPECT_EQ(view.Grid().RowCount(), nRows);
-        EXPECT_EQ(view.Grid().UndoStack().count(), nSteps);
+        EXPECT_EQ(m_pFrame->Document().UndoStack().count(), nSteps);
         EXPECT_FALSE(view.IsBusy());
         EXPECT_TRUE(m_example.Bytes("Muster.01S") == strBefore);
         EXPECT_FALSE(std::filesystem::exists(m_example.Path("bill.xlsx").toStdString()));

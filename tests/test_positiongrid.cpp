@@ -38,6 +38,7 @@ protected:
     void Load(const std::string& strPath) {
         m_store.m_strFilePath = strPath;
         ASSERT_TRUE(LoadTender(m_store, m_ui).bLoaded);
+        m_doc.ResetPrices();
         m_grid.RebuildGrid();
     }
     void LoadExample() { Load(std::string(TESSARO_EXAMPLES) + "/Muster.01S"); }
@@ -50,9 +51,10 @@ protected:
     }
     QString Cell(int nColumn, int nRow) { return m_grid.GetText(nColumn, nRow); }
 
-    CSiaStore m_store;
+    CTessaroDoc m_doc;
+    CSiaStore& m_store = m_doc.Store();
     CScriptedInteraction m_ui;
-    CSIA451_Grid m_grid{m_store};
+    CSIA451_Grid m_grid{m_doc};
 };
 
 TEST_F(PositionGridTest, ColumnsAndHeadings) {
@@ -163,11 +165,12 @@ TEST_F(PositionGridTest, NumberCellsOfEveryLine) {
             }
             // Reading a cell back gives the value it shows.
             if (line.m_chKind != 'W') {
-                EXPECT_NEAR(m_grid.ReadNumberCell(m_grid.m_nColQuantity, nRow), line.m_dQuantity,
-                            1e-9)
+                EXPECT_NEAR(m_grid.ReadNumberCell(m_grid.m_nColQuantity, nRow),
+                            Units(line.m_nQuantity), 1e-9)
                     << strKey;
             }
-            EXPECT_NEAR(m_grid.ReadNumberCell(m_grid.m_nColPrice, nRow), line.m_dPrice, 1e-9)
+            EXPECT_NEAR(m_grid.ReadNumberCell(m_grid.m_nColPrice, nRow), Francs(line.m_nPriceCents),
+                        1e-9)
                 << strKey;
             ++nChecked;
         }
@@ -319,7 +322,7 @@ protected:
     void SetUp() override {
         PositionGridTest::SetUp();
         LoadExample();
-        m_grid.m_fnModified = [this] { ++m_nModified; };
+        QObject::connect(&m_doc, &CTessaroDoc::PricesChanged, [this] { ++m_nModified; });
         m_grid.SetUserInteraction(&m_ui);
         m_grid.show();
         m_grid.setFocus();
@@ -350,7 +353,7 @@ TEST_F(PriceEditingTest, TypeAPriceAndPressEnter) {
     Type("12.5");
     Key(Qt::Key_Return);
     EXPECT_FALSE(m_grid.IsEditing());
-    EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 12.5);
+    EXPECT_EQ(position.m_listQuantities[0]->m_nPriceCents, 1250);
     EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow), "12.50");
     EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow), "1'068.75"); // 85.5 x 12.5
     EXPECT_EQ(m_nModified, 1);
@@ -365,8 +368,8 @@ TEST_F(PriceEditingTest, OnlyOneLineOfSplitRowsChanges) {
     m_grid.MoveTo(m_grid.m_nColPrice, nRow);
     Type("1'234.50");
     Key(Qt::Key_Up); // ends the edit and, as every key that ends one, moves down
-    EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 95.0);
-    EXPECT_EQ(position.m_listQuantities[1]->m_dPrice, 1234.5);
+    EXPECT_EQ(position.m_listQuantities[0]->m_nPriceCents, 9500);
+    EXPECT_EQ(position.m_listQuantities[1]->m_nPriceCents, 123450);
     EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow), "1'234.50");
 }
 
@@ -403,7 +406,7 @@ TEST_F(PriceEditingTest, TypedPricesAreReadAsWritten) {
         Type(c.strTyped);
         Key(Qt::Key_Return);
         EXPECT_FALSE(m_grid.IsEditing());
-        EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, c.dPrice);
+        EXPECT_EQ(Francs(position.m_listQuantities[0]->m_nPriceCents), c.dPrice);
         EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow).toStdString(), c.strCell);
         EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow).toStdString(),
                   FormatAmountCell(AmountCents(85.5, c.dPrice), "A", false));
@@ -450,8 +453,8 @@ TEST_F(PriceEditingTest, TypedTextThatIsNoPriceIsRefused) {
                   c.strTyped.toStdString());
         Key(Qt::Key_Escape);
         EXPECT_FALSE(m_grid.IsEditing());
-        EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 95.0);
-        EXPECT_EQ(position.m_listQuantities[1]->m_dPrice, 108.0);
+        EXPECT_EQ(position.m_listQuantities[0]->m_nPriceCents, 9500);
+        EXPECT_EQ(position.m_listQuantities[1]->m_nPriceCents, 10800);
         EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow), "95.00");
         EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow), "617.50");
     }
@@ -464,7 +467,7 @@ TEST_F(PriceEditingTest, PricesAreKeptInCents) {
     m_grid.MoveTo(m_grid.m_nColPrice, nRow);
     Type("12.345");
     Key(Qt::Key_Return);
-    EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 12.35);
+    EXPECT_EQ(position.m_listQuantities[0]->m_nPriceCents, 1235);
     // 85.5 × 12.35 is 1,055.925: the half cent goes up, though the product
     // of the two doubles is a little below it.
     EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow), "1'055.93");
@@ -475,7 +478,7 @@ TEST_F(PriceEditingTest, DeleteClearsThePrice) {
     const int nRow = position.m_nFirstQuantityRow;
     m_grid.MoveTo(m_grid.m_nColPrice, nRow);
     Key(Qt::Key_Delete);
-    EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 0.0);
+    EXPECT_EQ(position.m_listQuantities[0]->m_nPriceCents, 0);
     EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow), "");
     EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow), "");
     EXPECT_EQ(m_nModified, 1);
@@ -483,7 +486,7 @@ TEST_F(PriceEditingTest, DeleteClearsThePrice) {
     const CSiaPosition& split = Position("211 151.300");
     m_grid.MoveTo(m_grid.m_nColPrice, split.m_nFirstRow);
     Key(Qt::Key_Delete);
-    EXPECT_EQ(split.m_listQuantities[0]->m_dPrice, 95.0);
+    EXPECT_EQ(split.m_listQuantities[0]->m_nPriceCents, 9500);
     EXPECT_EQ(m_nModified, 1);
 }
 
@@ -506,8 +509,8 @@ TEST_F(PriceEditingTest, DeletedPriceIsSavedAsNoPrice) {
     const CSiaPosition& zero = Position("211 241.100");
     const CSiaPosition& open = Position("211 800.900");
     ASSERT_TRUE(deleted.m_listQuantities[0]->m_bPriced);
-    ASSERT_NE(deleted.m_listQuantities[0]->m_dPrice, 0.0);
-    ASSERT_NE(zero.m_listQuantities[0]->m_dPrice, 0.0);
+    ASSERT_NE(deleted.m_listQuantities[0]->m_nPriceCents, 0);
+    ASSERT_NE(zero.m_listQuantities[0]->m_nPriceCents, 0);
     ASSERT_FALSE(open.m_listQuantities[0]->m_bPriced);
     const std::string strOpenField = fieldInFile(*open.m_listQuantities[0]);
     EXPECT_EQ(Cell(nPrice, open.m_nFirstQuantityRow), "");
@@ -515,7 +518,7 @@ TEST_F(PriceEditingTest, DeletedPriceIsSavedAsNoPrice) {
     m_grid.MoveTo(nPrice, deleted.m_nFirstQuantityRow);
     Key(Qt::Key_Delete);
     EXPECT_FALSE(deleted.m_listQuantities[0]->m_bPriced);
-    EXPECT_EQ(deleted.m_listQuantities[0]->m_dPrice, 0.0);
+    EXPECT_EQ(deleted.m_listQuantities[0]->m_nPriceCents, 0);
     EXPECT_EQ(Cell(nPrice, deleted.m_nFirstQuantityRow), "");
     EXPECT_EQ(Cell(m_grid.m_nColAmount, deleted.m_nFirstQuantityRow), "");
 
@@ -523,7 +526,7 @@ TEST_F(PriceEditingTest, DeletedPriceIsSavedAsNoPrice) {
     Type("0");
     Key(Qt::Key_Return);
     EXPECT_TRUE(zero.m_listQuantities[0]->m_bPriced);
-    EXPECT_EQ(zero.m_listQuantities[0]->m_dPrice, 0.0);
+    EXPECT_EQ(zero.m_listQuantities[0]->m_nPriceCents, 0);
     EXPECT_EQ(Cell(nPrice, zero.m_nFirstQuantityRow), "0.00");
     EXPECT_EQ(m_nModified, 2);
 
@@ -576,8 +579,8 @@ TEST_F(PriceEditingTest, CombinedRowSetsEveryLine) {
     m_grid.MoveTo(m_grid.m_nColPrice, position.m_nFirstRow);
     Type("250");
     Key(Qt::Key_Return);
-    EXPECT_EQ(position.m_listQuantities[0]->m_dPrice, 250.0);
-    EXPECT_EQ(position.m_listQuantities[1]->m_dPrice, 250.0);
+    EXPECT_EQ(position.m_listQuantities[0]->m_nPriceCents, 25000);
+    EXPECT_EQ(position.m_listQuantities[1]->m_nPriceCents, 25000);
     EXPECT_EQ(Cell(m_grid.m_nColAmount, position.m_nFirstRow), "11'225.00");
 }
 
@@ -607,7 +610,7 @@ TEST_F(PriceEditingTest, CombinedRowShowsTheSumOfTheRoundedLineAmounts) {
     m_grid.MoveTo(m_grid.m_nColPrice, typed.m_nFirstRow);
     Type("2.5");
     Key(Qt::Key_Return);
-    EXPECT_EQ(typed.m_listQuantities[2]->m_dPrice, 2.5);
+    EXPECT_EQ(typed.m_listQuantities[2]->m_nPriceCents, 250);
     EXPECT_EQ(Cell(m_grid.m_nColAmount, typed.m_nFirstRow), "7.50");
 
     const std::vector<CTotalsEntry> listRows = CTotals::FillTotals(m_store);

@@ -65,7 +65,7 @@ protected:
         std::vector<std::string> listPrices;
         for (const std::string& strKey : m_store.m_listPositionKeys)
             for (const auto& pLine : m_store.FindPosition(strKey)->m_listQuantities)
-                listPrices.push_back(pLine->m_bPriced ? FormatFixed(pLine->m_dPrice, 2) : "-");
+                listPrices.push_back(pLine->m_bPriced ? FormatCents(pLine->m_nPriceCents) : "-");
         return listPrices;
     }
 

@@ -178,8 +178,8 @@ TEST_F(BillPrintingTest, TheTotalsFollowTheStore) {
     QApplication::processEvents();
     QTest::keyClick(View().Grid().EditorWidget(), Qt::Key_0);
     QTest::keyClick(View().Grid().EditorWidget(), Qt::Key_Return);
-    ASSERT_DOUBLE_EQ(line.m_dPrice, 10.0);
-    const long long nAdded = AmountCents(line.m_dQuantity, 10.0);
+    ASSERT_EQ(line.m_nPriceCents, 1000);
+    const long long nAdded = AmountCents(line.m_nQuantity, 1000LL);
     PrintToPdf("typed.pdf");
     std::string strBill;
     for (const std::string& strPage : PdfPages(Pdf("typed.pdf"), true))

@@ -131,8 +131,8 @@ TEST_F(ReaderTest, LoadsATwoFileSet) {
     EXPECT_EQ(position.m_listTextBlocks[0]->m_nLines, 2);
     ASSERT_EQ(position.m_listQuantities.size(), 2u);
     const CSiaQuantityLine& line = *position.m_listQuantities[0];
-    EXPECT_EQ(line.m_dQuantity, 125.5);
-    EXPECT_EQ(line.m_dPrice, 45.5);
+    EXPECT_EQ(line.m_nQuantity, 125500);
+    EXPECT_EQ(line.m_nPriceCents, 4550);
     EXPECT_EQ(line.m_chKind, 'A');
     EXPECT_EQ(line.m_nFileNo, 1);
     EXPECT_EQ(line.m_strChapter, "211.00");
@@ -144,7 +144,7 @@ TEST_F(ReaderTest, LoadsATwoFileSet) {
     const CSiaQuantityLine& line2 = *Position("214 100.100").m_listQuantities[0];
     EXPECT_EQ(line2.m_nFileNo, 2);
     EXPECT_EQ(line2.m_strChapter, "21400");
-    EXPECT_EQ(line2.m_dPrice, 1234.56);
+    EXPECT_EQ(line2.m_nPriceCents, 123456);
 
     const CSiaCatalogues& catalogues = m_store.m_catalogues;
     EXPECT_EQ(catalogues.m_strCatalogueLabel, ":BKP");
@@ -194,7 +194,7 @@ TEST_F(ReaderTest, BlankPriceFieldsAreNoPrice) {
         ASSERT_TRUE(Load(strPath));
         const CSiaQuantityLine& line = *Position("211 100.100").m_listQuantities.at(0);
         EXPECT_EQ(line.m_bPriced, c.bPriced);
-        EXPECT_EQ(line.m_dPrice, c.dPrice);
+        EXPECT_EQ(Francs(line.m_nPriceCents), c.dPrice);
     }
 }
 
@@ -242,7 +242,8 @@ TEST_F(ReaderTest, PriceOffsetsPointAtThePriceFields) {
             for (const auto& pLine : pPosition->m_listQuantities) {
                 const std::string strFile =
                     dir.Path("set.0" + std::to_string(pLine->m_nFileNo) + "S");
-                EXPECT_EQ(PriceInFile(strFile, pLine->m_nPriceOffset), pLine->m_dPrice) << strKey;
+                EXPECT_EQ(PriceInFile(strFile, pLine->m_nPriceOffset), Francs(pLine->m_nPriceCents))
+                    << strKey;
                 EXPECT_TRUE(pLine->m_bPriceFieldWhole);
                 ++nLines;
             }
@@ -341,7 +342,7 @@ TEST_F(ReaderTest, RecordsOfAnUnknownPositionAreDropped) {
     ASSERT_TRUE(Load(m_dir.Path("s.01S")));
     const CSiaPosition& position = Position("211 100.100");
     ASSERT_EQ(position.m_listQuantities.size(), 1u);
-    EXPECT_EQ(position.m_listQuantities[0]->m_dQuantity, 3.0);
+    EXPECT_EQ(position.m_listQuantities[0]->m_nQuantity, 3000);
     EXPECT_EQ(position.m_strText, "");
 }
 

@@ -95,11 +95,12 @@ std::string Dump(const CSiaStore& store, bool bOffsets = true) {
             << p->m_strTitle << '|' << p->m_strText << '|' << p->m_nTextLines << '|'
             << p->m_strJoinedText << '|' << p->m_nJoinedLines << '\n';
         for (const auto& q : p->m_listQuantities)
-            out << "  line " << Number(q->m_dQuantity) << ' ' << Number(q->m_dPrice) << ' '
-                << q->m_chKind << ' ' << (bOffsets ? q->m_nPriceOffset : 0) << ' ' << q->m_nFileNo
-                << ' ' << q->m_bPriceFieldWhole << ' ' << q->m_strChapter << '|' << q->m_strOgl
-                << '|' << q->m_strPsl << '|' << q->m_strVarg << '|' << q->m_strVar << '|'
-                << q->m_strLnr << '|' << q->m_strEkg << '|' << q->m_strEt << '\n';
+            out << "  line " << Number(Units(q->m_nQuantity)) << ' '
+                << Number(Francs(q->m_nPriceCents)) << ' ' << q->m_chKind << ' '
+                << (bOffsets ? q->m_nPriceOffset : 0) << ' ' << q->m_nFileNo << ' '
+                << q->m_bPriceFieldWhole << ' ' << q->m_strChapter << '|' << q->m_strOgl << '|'
+                << q->m_strPsl << '|' << q->m_strVarg << '|' << q->m_strVar << '|' << q->m_strLnr
+                << '|' << q->m_strEkg << '|' << q->m_strEt << '\n';
         for (const auto& b : p->m_listTextBlocks)
             out << "  block " << b->m_nNumber << ' ' << b->m_nLines << ' ' << b->m_strText << '\n';
     }
@@ -198,13 +199,13 @@ void CheckAgainst(const CSiaStore& store, const CExpected& expected, const std::
             const CExpectedLine& want = itLines->second[i];
             EXPECT_EQ(line.m_nPriceOffset, want.nOffset) << strKey;
             EXPECT_EQ(line.m_chKind, want.chKind) << strKey;
-            EXPECT_EQ(line.m_dQuantity, want.dQuantity) << strKey;
-            EXPECT_EQ(line.m_dPrice, want.dPrice) << strKey;
+            EXPECT_EQ(Units(line.m_nQuantity), want.dQuantity) << strKey;
+            EXPECT_EQ(Francs(line.m_nPriceCents), want.dPrice) << strKey;
             // The offset points at the price field of the line in the bytes.
             EXPECT_EQ(ParseFieldNumber(std::string_view(strBytes).substr(line.m_nPriceOffset,
                                                                          kPriceFieldWidth)) /
                           100.0,
-                      line.m_dPrice)
+                      Francs(line.m_nPriceCents))
                 << strKey;
         }
         nLines += nExpected;
@@ -339,7 +340,7 @@ TEST(ReaderLines, EndsOfLinesAndFiles) {
             ASSERT_EQ(pPosition->m_listQuantities.size(), test.nLines);
             if (test.nLines) {
                 const CSiaQuantityLine& line = *pPosition->m_listQuantities[0];
-                EXPECT_EQ(line.m_dPrice, 25.5);
+                EXPECT_EQ(line.m_nPriceCents, 2550);
                 EXPECT_EQ(test.strBytes.substr(line.m_nPriceOffset, kPriceFieldWidth),
                           "+000000002550");
             }
@@ -502,11 +503,11 @@ TEST(ReaderLines, ShortLinesAndUpperCharacters) {
     ASSERT_EQ(pPosition->m_listQuantities.size(), 2u);
     const CSiaQuantityLine& shortLine = *pPosition->m_listQuantities[0];
     EXPECT_FALSE(shortLine.m_bPriceFieldWhole);
-    EXPECT_EQ(shortLine.m_dPrice, 0.0); // "+0000"
-    EXPECT_EQ(shortLine.m_dQuantity, 4.5);
+    EXPECT_EQ(shortLine.m_nPriceCents, 0); // "+0000"
+    EXPECT_EQ(shortLine.m_nQuantity, 4500);
     EXPECT_EQ(shortLine.m_chKind, 'C');
     EXPECT_TRUE(pPosition->m_listQuantities[1]->m_bPriceFieldWhole);
-    EXPECT_EQ(pPosition->m_listQuantities[1]->m_dPrice, 1.0);
+    EXPECT_EQ(pPosition->m_listQuantities[1]->m_nPriceCents, 100);
 }
 
 // ---------------------------------------------------------------------------
@@ -666,8 +667,8 @@ TEST(ReaderLines, CodesBeyondAsciiAsTheRecordCutsThem) {
     EXPECT_EQ(line.m_strEkg, record.m_strEkg);
     EXPECT_EQ(line.m_strEt, record.m_strEt);
     EXPECT_EQ(pPosition->m_strUnit, ""); // a unit comes from line type 5 only
-    EXPECT_DOUBLE_EQ(line.m_dQuantity, 1.0);
-    EXPECT_DOUBLE_EQ(line.m_dPrice, 1.0);
+    EXPECT_EQ(line.m_nQuantity, 1000);
+    EXPECT_EQ(line.m_nPriceCents, 100);
 }
 
 // ---------------------------------------------------------------------------

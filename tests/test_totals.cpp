@@ -46,8 +46,8 @@ TEST_P(TotalsTest, RowsSortedWithAmounts) {
         auto pLine = std::make_unique<CSiaQuantityLine>();
         pLine->m_strChapter = line.pszChapter;
         pLine->m_chKind = line.chKind;
-        pLine->m_dQuantity = line.dQuantity;
-        pLine->m_dPrice = line.dPrice;
+        pLine->m_nQuantity = FieldUnits(line.dQuantity, 1000.0);
+        pLine->m_nPriceCents = FieldUnits(line.dPrice, 100.0);
         pLine->m_strVarg = line.pszVarg;
         pLine->m_strVar = line.pszVar;
         pPosition->m_listQuantities.push_back(std::move(pLine));
@@ -151,8 +151,8 @@ TEST(TotalsOrder, PrintedLineAmountsAddUpToThePrintedTotal) {
         CSiaPosition* pPosition = store.AddPosition(FormatPositionKey(1, l.nPosition, 0), false);
         auto pLine = std::make_unique<CSiaQuantityLine>();
         pLine->m_strChapter = "211";
-        pLine->m_dQuantity = l.dQuantity;
-        pLine->m_dPrice = l.dPrice;
+        pLine->m_nQuantity = FieldUnits(l.dQuantity, 1000.0);
+        pLine->m_nPriceCents = FieldUnits(l.dPrice, 100.0);
         pPosition->m_listQuantities.push_back(std::move(pLine));
     }
     long long nPrintedSum = 0;
@@ -242,8 +242,8 @@ TEST(TotalsLarge, ExactBeyondTheOldCapOrSayTheyOverflow) {
             auto pLine = std::make_unique<CSiaQuantityLine>();
             pLine->m_strChapter = line.pszChapter;
             pLine->m_chKind = line.chKind;
-            pLine->m_dQuantity = line.dQuantity;
-            pLine->m_dPrice = line.dPrice;
+            pLine->m_nQuantity = FieldUnits(line.dQuantity, 1000.0);
+            pLine->m_nPriceCents = FieldUnits(line.dPrice, 100.0);
             pPosition->m_listQuantities.push_back(std::move(pLine));
         }
         auto text = [&](const std::string& str) {

@@ -6,6 +6,7 @@
 #include "ctestsupport.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
 #include "totals/ctotalsdlg.h"
 
 #include <QAction>
@@ -51,8 +52,8 @@ protected:
         auto pLine = std::make_unique<CSiaQuantityLine>();
         pLine->m_strChapter = pszChapter;
         pLine->m_chKind = chKind;
-        pLine->m_dQuantity = dQuantity;
-        pLine->m_dPrice = dPrice;
+        pLine->m_nQuantity = FieldUnits(dQuantity, 1000.0);
+        pLine->m_nPriceCents = FieldUnits(dPrice, 100.0);
         pPosition->m_listQuantities.push_back(std::move(pLine));
     }
     // Enough labels for several printed pages.

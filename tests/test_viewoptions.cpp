@@ -321,9 +321,9 @@ TEST(FontSettingTest, MulDivRoundsHalvesAwayFromZero) {
 TEST_F(ViewOptionsTest, AFontStoredEarlierIsNeverErased) {
     Store("Font", "20,400,0,0,0,Arial");
     {
-        CSiaStore store;
         QSettings settings(m_strSettings, QSettings::IniFormat);
-        CSIA451_Grid grid(store);
+        CTessaroDoc doc;
+        CSIA451_Grid grid(doc);
         grid.SetSettings(&settings);
         grid.m_nTextArt = 3;
         grid.SaveViewSettings(); // no font of its own yet

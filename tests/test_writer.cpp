@@ -18,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 #include <sys/stat.h>
 
 namespace tessaro {
@@ -39,25 +40,22 @@ std::string FailedMessage(const std::string& strFile, int nReason) {
 
 TEST(PriceField, ThirteenCharactersWithSign) {
     const struct {
-        double dPrice;
+        long long nCents;
         const char* pszField;
-    } arrCases[] = {{12.5, "+000000001250"},
-                    {0.0, "+000000000000"},
-                    {-12.5, "-000000001250"},
-                    {-0.0, "+000000000000"},
-                    {-0.004, "+000000000000"},
-                    {9999999999.99, "+999999999999"},
-                    {-9999999999.99, "-999999999999"},
-                    {45.5, "+000000004550"},
-                    {0.07, "+000000000007"},
-                    {1234567.891, "+000123456789"},
-                    {10000000000.0, ""},
-                    {9999999999.995, ""},
-                    {-1e12, ""},
-                    {std::nan(""), ""},
-                    {HUGE_VAL, ""}};
+    } arrCases[] = {{1250, "+000000001250"},
+                    {0, "+000000000000"},
+                    {-1250, "-000000001250"},
+                    {999'999'999'999, "+999999999999"},
+                    {-999'999'999'999, "-999999999999"},
+                    {4550, "+000000004550"},
+                    {7, "+000000000007"},
+                    {-7, "-000000000007"},
+                    {1'000'000'000'000, ""},
+                    {-1'000'000'000'000, ""},
+                    {std::numeric_limits<long long>::max(), ""},
+                    {std::numeric_limits<long long>::min(), ""}};
     for (const auto& c : arrCases)
-        EXPECT_EQ(FormatPriceField(c.dPrice), c.pszField) << c.dPrice;
+        EXPECT_EQ(FormatPriceField(c.nCents), c.pszField) << c.nCents;
 }
 
 class WriterTest : public testing::Test {
@@ -111,20 +109,20 @@ public:
 
     // Sets every price of the store to a new, distinct value.
     void SetPrices() {
-        double dPrice = 1.25;
+        long long nCents = 125;
         for (const std::string& strKey : m_store.m_listPositionKeys)
             for (auto& pLine : m_store.FindPosition(strKey)->m_listQuantities) {
-                pLine->m_dPrice = dPrice;
+                pLine->m_nPriceCents = nCents;
                 pLine->m_bPriced = true;
-                dPrice = dPrice * 10 + 0.5;
+                nCents = nCents * 10 + 50;
             }
     }
 
-    std::vector<double> Prices() {
-        std::vector<double> listPrices;
+    std::vector<long long> Prices() {
+        std::vector<long long> listPrices;
         for (const std::string& strKey : m_store.m_listPositionKeys)
             for (auto& pLine : m_store.FindPosition(strKey)->m_listQuantities)
-                listPrices.push_back(pLine->m_dPrice);
+                listPrices.push_back(pLine->m_nPriceCents);
         return listPrices;
     }
 
@@ -170,7 +168,7 @@ TEST_F(WriterTest, SaveAndReloadGivesThePrices) {
     const std::string strBefore1 = ReadBytes(m_strFile1);
     const std::string strBefore2 = ReadBytes(m_strFile2);
     SetPrices();
-    const std::vector<double> listPrices = Prices();
+    const std::vector<long long> listPrices = Prices();
     ASSERT_TRUE(Save());
     EXPECT_EQ(m_nSaved, 1);
     EXPECT_EQ(LastMessage(), CResourceTable::Text(1033));
@@ -227,7 +225,7 @@ TEST_F(WriterTest, FileChangedSinceReadRefusesTheWholeSave) {
              other.m_strFilePath = t.m_strFile1;
              CScriptedInteraction ui;
              ASSERT_TRUE(CSiaReader(other, ui).ReadSiaFile().bLoaded);
-             other.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice = 77.0;
+             other.FindPosition("214 100.100")->m_listQuantities[0]->m_nPriceCents = 7700;
              other.FindPosition("214 100.100")->m_listQuantities[0]->m_bPriced = true;
              ASSERT_TRUE(CSiaWriter(other, ui).SaveSiaFile().bSaved);
          }},
@@ -250,7 +248,7 @@ TEST_F(WriterTest, FileChangedSinceReadRefusesTheWholeSave) {
         if (c.bSaveFirst) {
             ASSERT_TRUE(Save());
             SetPrices();
-            m_store.FindPosition("211 100.200")->m_listQuantities[0]->m_dPrice = 1.0;
+            m_store.FindPosition("211 100.200")->m_listQuantities[0]->m_nPriceCents = 100;
         }
         c.fnChange(*this);
         const std::string strBefore1 = ReadBytes(m_strFile1);
@@ -273,11 +271,11 @@ TEST_F(WriterTest, FileChangedSinceReadRefusesTheWholeSave) {
 TEST_F(WriterTest, SecondSaveOfTheSameSessionWrites) {
     SetPrices();
     ASSERT_TRUE(Save());
-    m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice = 42.0;
+    m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_nPriceCents = 4200;
     ASSERT_TRUE(Save());
     EXPECT_EQ(m_nSaved, 2);
     ASSERT_TRUE(Load());
-    EXPECT_EQ(m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice, 42.0);
+    EXPECT_EQ(m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_nPriceCents, 4200);
 }
 
 TEST_F(WriterTest, KeepsPermissions) {
@@ -303,17 +301,19 @@ TEST_F(WriterTest, RefusalsLeaveEveryFileUntouched) {
     } arrCases[] = {
         {"price too large",
          [](WriterTest& t) {
-             t.m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice = 1e10;
+             t.m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_nPriceCents =
+                 1'000'000'000'000;
          },
          [](WriterTest&) {
              return FormatResource(CResourceTable::Text(1104), {"10000000000.00", "214 100.100"});
          }},
-        {"price not a number",
+        {"price too large below zero",
          [](WriterTest& t) {
-             t.m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_dPrice = std::nan("");
+             t.m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_nPriceCents =
+                 -1'000'000'000'000;
          },
          [](WriterTest&) {
-             return FormatResource(CResourceTable::Text(1104), {"nan", "214 100.100"});
+             return FormatResource(CResourceTable::Text(1104), {"-10000000000.00", "214 100.100"});
          }},
         {"file 2 replaced by another tender",
          [](WriterTest& t) {
@@ -469,11 +469,11 @@ TEST_F(WriterTest, ShortQuantityLinesArePaddedAndLaterOffsetsMove) {
     auto line = [this](const char* pszKey) {
         return m_store.FindPosition(pszKey)->m_listQuantities[0].get();
     };
-    line("211 100.100")->m_dPrice = 12.5;
+    line("211 100.100")->m_nPriceCents = 1250;
     line("211 100.100")->m_bPriced = true;
-    line("211 100.200")->m_dPrice = 3.0;
+    line("211 100.200")->m_nPriceCents = 300;
     line("211 100.200")->m_bPriced = true;
-    line("211 100.300")->m_dPrice = 7.0;
+    line("211 100.300")->m_nPriceCents = 700;
     ASSERT_TRUE(Save());
     EXPECT_EQ(LastMessage(),
               CResourceTable::Text(1033) + "\n" +
@@ -491,7 +491,7 @@ TEST_F(WriterTest, ShortQuantityLinesArePaddedAndLaterOffsetsMove) {
     std::vector<int> listOffsets;
     for (const char* pszKey : {"211 100.100", "211 100.200", "211 100.300"})
         listOffsets.push_back(line(pszKey)->m_nPriceOffset);
-    line("211 100.300")->m_dPrice = 8.0;
+    line("211 100.300")->m_nPriceCents = 800;
     ASSERT_TRUE(Save());
     listExpected[6].replace(61, 13, "+000000000800");
     EXPECT_EQ(ReadBytes(m_strFile1), Lines(listExpected));
@@ -507,7 +507,7 @@ TEST_F(WriterTest, ShortQuantityLinesArePaddedAndLaterOffsetsMove) {
 TEST_F(WriterTest, MovedFileIsAskedForEachTime) {
     std::filesystem::rename(m_strFile2, m_dir.Path("moved.02S"));
     SetPrices();
-    const std::vector<double> listPrices = Prices();
+    const std::vector<long long> listPrices = Prices();
     m_ui.m_listAnswers.push_back(m_dir.Path("moved.02S"));
     ASSERT_TRUE(Save());
     ASSERT_GE(m_ui.m_listMessages.size(), 1u);
@@ -550,21 +550,22 @@ TEST_F(WriterTest, PriceFieldOfPricedAndUnpricedLines) {
         const char* pszName;
         const char* pszRead;
         EAction eAction;
-        double dPrice;
+        long long nCents;
         const char* pszWritten;
         bool bPricedAfterLoad;
     } arrCases[] = {
         {"blank with plus, untouched", "+            ", None, 0, "+            ", false},
         {"blank with minus, untouched", "-            ", None, 0, "-            ", false},
         {"all blanks, untouched", "             ", None, 0, "             ", false},
-        {"blank, priced", "+            ", Price, 12.5, "+000000001250", true},
+        {"blank, priced", "+            ", Price, 1250, "+000000001250", true},
         {"blank, priced at 0", "             ", Price, 0, "+000000000000", true},
-        {"blank, priced then deleted", "-            ", PriceThenClear, 7, "-            ", false},
+        {"blank, priced then deleted", "-            ", PriceThenClear, 700, "-            ",
+         false},
         {"priced, untouched", "+000000001250", None, 0, "+000000001250", true},
         {"priced without sign, untouched", "0000000001840", None, 0, "+000000001840", true},
         {"priced, deleted", "+000000001250", Clear, 0, "+            ", false},
         {"zero, deleted", "+000000000000", Clear, 0, "+            ", false},
-        {"priced, repriced", "+000000001250", Price, -3, "-000000000300", true},
+        {"priced, repriced", "+000000001250", Price, -300, "-000000000300", true},
     };
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszName);
@@ -577,11 +578,11 @@ TEST_F(WriterTest, PriceFieldOfPricedAndUnpricedLines) {
         ASSERT_TRUE(Load());
         CSiaQuantityLine& line = *m_store.FindPosition("211 100.100")->m_listQuantities.at(0);
         if (c.eAction == Price || c.eAction == PriceThenClear) {
-            line.m_dPrice = c.dPrice;
+            line.m_nPriceCents = c.nCents;
             line.m_bPriced = true;
         }
         if (c.eAction == Clear || c.eAction == PriceThenClear) {
-            line.m_dPrice = 0.0;
+            line.m_nPriceCents = 0;
             line.m_bPriced = false;
         }
         ASSERT_TRUE(Save());
@@ -591,7 +592,7 @@ TEST_F(WriterTest, PriceFieldOfPricedAndUnpricedLines) {
         ASSERT_TRUE(Load());
         const CSiaQuantityLine& reread = *m_store.FindPosition("211 100.100")->m_listQuantities[0];
         EXPECT_EQ(reread.m_bPriced, c.bPricedAfterLoad);
-        EXPECT_EQ(m_store.FindPosition("211 100.100")->m_listQuantities[1]->m_dPrice, 5.0);
+        EXPECT_EQ(m_store.FindPosition("211 100.100")->m_listQuantities[1]->m_nPriceCents, 500);
     }
 }
 
@@ -606,7 +607,7 @@ TEST_F(WriterTest, ShortUnpricedLineDoesNotStopTheSave) {
     ASSERT_TRUE(Load());
     const auto& listLines = m_store.FindPosition("211 100.100")->m_listQuantities;
     ASSERT_FALSE(listLines[0]->m_bPriced);
-    listLines[1]->m_dPrice = 8.0;
+    listLines[1]->m_nPriceCents = 800;
     ASSERT_TRUE(Save());
     const std::string strAfter = ReadBytes(m_strFile1);
     ExpectOnlyKindAndPricesChanged(strBefore, strAfter, {listLines[1]->m_nPriceOffset});
@@ -625,11 +626,11 @@ TEST_F(WriterTest, LfFilesAndLowerCaseNames) {
                                     "\n"));
     const std::string strBefore = ReadBytes(m_strFile1);
     ASSERT_TRUE(Load());
-    m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice = -12.5;
+    m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_nPriceCents = -1250;
     ASSERT_TRUE(Save());
     ExpectOnlyKindAndPricesChanged(strBefore, ReadBytes(m_strFile1), OffsetsOfFile(m_store, 1));
     ASSERT_TRUE(Load());
-    EXPECT_EQ(m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice, -12.5);
+    EXPECT_EQ(m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_nPriceCents, -1250);
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path("lf.01S")));
 #endif
 }
@@ -672,7 +673,7 @@ TEST(WriterNames, TheLongestFileNamesSave) {
         CSiaStore store;
         CScriptedInteraction ui;
         ASSERT_TRUE(LoadOneFile(store, ui, strPath));
-        store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice = 12.5;
+        store.FindPosition("211 100.100")->m_listQuantities[0]->m_nPriceCents = 1250;
         ASSERT_TRUE(CSiaWriter(store, ui).SaveSiaFile().bSaved) << ui.m_listMessages.back().strText;
         EXPECT_NE(ReadBytes(strPath).find("+000000001250"), std::string::npos);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")),
@@ -699,7 +700,7 @@ TEST(WriterNames, LeftoverCopiesGoAtTheNextSave) {
     for (const std::string& str : {strOld, strOther, strOtherFile})
         std::filesystem::last_write_time(str, tHourAgo);
 
-    store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice = 12.5;
+    store.FindPosition("211 100.100")->m_listQuantities[0]->m_nPriceCents = 1250;
     ASSERT_TRUE(CSiaWriter(store, ui).SaveSiaFile().bSaved);
     EXPECT_FALSE(std::filesystem::exists(strOld));
     EXPECT_TRUE(std::filesystem::exists(strRecent));
@@ -729,7 +730,7 @@ public:
         m_store.m_strFilePath = Sent("Muster.01S");
         ASSERT_TRUE(LoadTender(m_store, m_ui).bLoaded);
         ASSERT_TRUE(m_store.m_bHierarchyLoaded);
-        m_store.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice = 12.5;
+        m_store.FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents = 1250;
         m_store.FindPosition("211 151.100")->m_listQuantities[0]->m_bPriced = true;
     }
     void TearDown() override {
@@ -774,7 +775,7 @@ TEST_F(SaveAsTest, WritesTheWholeSetUnderTheNewNameAndGoesOnWithIt) {
     EXPECT_EQ(m_store.m_strHierarchyFile, Offer("Angebot.01E"));
     for (const auto& [strFile, strBase] : m_store.m_mapSetFiles)
         EXPECT_EQ(strBase, Offer("Angebot")) << strFile;
-    m_store.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice = 99;
+    m_store.FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents = 9900;
     ASSERT_TRUE(CSiaWriter(m_store, m_ui).SaveSiaFile().bSaved)
         << m_ui.m_listMessages.back().strText;
     ExpectOriginalsUntouched();
@@ -785,7 +786,7 @@ TEST_F(SaveAsTest, WritesTheWholeSetUnderTheNewNameAndGoesOnWithIt) {
     ASSERT_TRUE(LoadTender(reloaded, m_ui).bLoaded);
     EXPECT_TRUE(reloaded.m_bHierarchyLoaded);
     EXPECT_EQ(reloaded.m_mapSetFiles.size(), 2u);
-    EXPECT_EQ(reloaded.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 99.0);
+    EXPECT_EQ(reloaded.FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents, 9900);
     RemoveHierarchyCopy(reloaded.m_strHierarchyTemp);
 }
 
@@ -900,7 +901,7 @@ TEST_F(SaveAsTest, AnInterruptedSaveAsIsFinishedByTheNextLoad) {
               (std::set<std::string>{"Neu.01S", "Neu.02S", "Neu.01E"}));
     EXPECT_EQ(reopened.m_mapSetFiles.size(), 2u);
     EXPECT_TRUE(reopened.m_bHierarchyLoaded);
-    EXPECT_EQ(reopened.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 12.5);
+    EXPECT_EQ(reopened.FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents, 1250);
     RemoveHierarchyCopy(reopened.m_strHierarchyTemp);
     ExpectOriginalsUntouched();
 }
@@ -945,13 +946,13 @@ TEST_F(SaveAsTest, ChangedOriginalsDoNotBlockSaveAs) {
     CSiaStore reloaded;
     reloaded.m_strFilePath = Offer("Angebot.01S");
     ASSERT_TRUE(LoadTender(reloaded, m_ui).bLoaded);
-    EXPECT_EQ(reloaded.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 12.5);
+    EXPECT_EQ(reloaded.FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents, 1250);
     RemoveHierarchyCopy(reloaded.m_strHierarchyTemp);
 
     // The store goes on with the new files' bytes: another Save As, after
     // a save in place, gives the same files again, without a word about
     // changed originals.
-    m_store.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice = 99;
+    m_store.FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents = 9900;
     ASSERT_TRUE(CSiaWriter(m_store, m_ui).SaveSiaFile().bSaved);
     m_ui.m_listMessages.clear();
     std::filesystem::create_directories(m_dir.Path("again"));
@@ -1008,13 +1009,13 @@ TEST(WriterNames, TheLongestNamesOfASetOfTwoFilesSave) {
         store.m_strFilePath = strBase + ".01S";
         ASSERT_TRUE(CSiaReader(store, ui).ReadSiaFile().bLoaded);
         ASSERT_EQ(store.m_mapSetFiles.size(), 2u);
-        store.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice = 12.5;
+        store.FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents = 1250;
         store.FindPosition("211 151.100")->m_listQuantities[0]->m_bPriced = true;
         ASSERT_TRUE(CSiaWriter(store, ui).SaveSiaFile().bSaved) << ui.m_listMessages.back().strText;
         EXPECT_EQ(Listing(dir.Path("")), setNames);
 
         // Stopped before file 2 was replaced; the next load finishes it.
-        store.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice = 7.75;
+        store.FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents = 775;
         CSiaWriter writer(store, ui);
         writer.SetFailStep([](ESaveStep eStep, int nFile) {
             return eStep == ESaveStep::Rename && nFile == 2 ? EIO : 0;
@@ -1030,7 +1031,7 @@ TEST(WriterNames, TheLongestNamesOfASetOfTwoFilesSave) {
                   FormatResource(CResourceTable::Text(1126),
                                  {Utf8Of(std::filesystem::canonical(PathOf(strBase + ".02S")))}));
         EXPECT_EQ(Listing(dir.Path("")), setNames);
-        EXPECT_EQ(reloaded.FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, 7.75);
+        EXPECT_EQ(reloaded.FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents, 775);
     }
 }
 

@@ -311,10 +311,10 @@ void CMainFrame::DispatchCommand(int nCommand) {
         ShowAbout();
         break;
     case cmd::kEditUndo:
-        m_view.Grid().UndoStack().undo();
+        m_doc.UndoStack().undo();
         break;
     case cmd::kEditRedo:
-        m_view.Grid().UndoStack().redo();
+        m_doc.UndoStack().redo();
         break;
     case cmd::kEditCopy:
         m_view.Grid().CopySelection();
@@ -378,7 +378,7 @@ void CMainFrame::UpdateCommands() {
 
 bool CMainFrame::UpdateUndoAction(QAction* pAction, bool bUndo) {
     // "Rückgängig: Preis 211 151.200" names the step the command takes back.
-    const QUndoStack& stack = m_view.Grid().UndoStack();
+    const QUndoStack& stack = m_doc.UndoStack();
     const QString strStep = bUndo ? stack.undoText() : stack.redoText();
     const bool bEnabled = bUndo ? stack.canUndo() : stack.canRedo();
     const QString strBase = m_mapBaseTexts.value(bUndo ? cmd::kEditUndo : cmd::kEditRedo);
@@ -393,7 +393,7 @@ void CMainFrame::UpdatePricingStatus() {
         m_pPricingLabel->clear();
         return;
     }
-    const CPricingState state = CTotals::Pricing(m_view.Store());
+    const CPricingState& state = m_doc.Pricing();
     auto number = [](size_t n) {
         std::string str = std::to_string(n);
         FormatThousands(str);

@@ -4,6 +4,7 @@
 #include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "sia451/clineprices.h"
 #include "sia451/cnumberformat.h"
 
 #include <charconv>
@@ -28,17 +29,17 @@ bool CCliPriceChanges::Add(const std::string& strKey, const std::string& strOffs
     }
     // The same rule as a price typed into the grid, and a price the file
     // cannot hold is refused here, before anything is changed or saved.
-    const std::optional<long long> nCents = ParsePriceCents(strPrice);
-    if (!nCents) {
+    const CTypedPrice price = ReadTypedPrice(strPrice);
+    if (price.nRefusal == kIdNotAPrice) {
         strError = strWhere + ": not a price: " + strPrice;
         return false;
     }
-    if (!FitsPriceField(*nCents)) {
+    if (price.nRefusal) {
         strError = strWhere + ": " +
-                   FormatResource(CResourceTable::Text(kIdPriceTooLarge), {strPrice, strKey});
+                   FormatResource(CResourceTable::Text(price.nRefusal), {strPrice, strKey});
         return false;
     }
-    change.dPrice = static_cast<double>(*nCents) / 100.0;
+    change.nCents = *price.nCents;
     m_listChanges.push_back(change);
     return true;
 }
@@ -100,7 +101,7 @@ bool CCliPriceChanges::AddFromTsv(const std::string& strPath, std::string& strEr
         change.strKey = entry.strKey;
         change.nFile = entry.nFile;
         change.nOffset = entry.nOffset;
-        change.dPrice = static_cast<double>(entry.nCents) / 100.0;
+        change.nCents = entry.nCents;
         m_listChanges.push_back(change);
     }
     return true;
@@ -150,15 +151,14 @@ bool CCliPriceChanges::Apply(CSiaStore& store, std::vector<std::string>& listRep
                 if (pLine.get() != pNamed)
                     continue;
                 // A price set on an unpriced line prices it, also at 0.
-                if (pLine->m_bPriced && pLine->m_dPrice == change.dPrice)
+                const std::string strOld = FormatCents(pLine->m_nPriceCents);
+                if (SetLinePrices(store, {{pLine.get(), change.nCents}}).empty())
                     continue;
                 const std::string strFile =
                     change.nFile ? std::to_string(pLine->m_nFileNo) + ":" : std::string();
-                listReport.push_back(
-                    position.m_strKey + "@" + strFile + std::to_string(pLine->m_nPriceOffset) +
-                    " " + FormatFixed(pLine->m_dPrice, 2) + " -> " + FormatFixed(change.dPrice, 2));
-                pLine->m_dPrice = change.dPrice;
-                pLine->m_bPriced = true;
+                listReport.push_back(position.m_strKey + "@" + strFile +
+                                     std::to_string(pLine->m_nPriceOffset) + " " + strOld + " -> " +
+                                     FormatCents(change.nCents));
             }
         }
     }

@@ -16,7 +16,7 @@ public:
         std::string strKey;
         std::optional<int> nOffset; // one line of the position; all lines when absent
         std::optional<int> nFile;   // the file of the set that line is in, when given
-        double dPrice = 0.0;
+        long long nCents = 0;
     };
 
     // Prices are read by ParsePriceCents ("12,5", "1'250.50", "-7"); one

@@ -78,16 +78,10 @@ nlohmann::json AmountValue(long long nCents) {
 }
 
 nlohmann::json LineAmountValue(const CSiaQuantityLine& line) {
-    return AmountValue(AmountCents(line.m_dQuantity, line.m_dPrice));
+    return AmountValue(LineAmountCents(line));
 }
 
 } // namespace
-
-bool CCliPrinter::IsExcludedVariant(const CSiaQuantityLine& line) const {
-    const CSiaCatalogues& catalogues = m_store.m_catalogues;
-    return catalogues.m_bHasVar && !line.m_strVarg.empty() &&
-           !catalogues.IsSelectedVariant(line.m_strVarg, line.m_strVar);
-}
 
 nlohmann::json CCliPrinter::InfoJson() const {
     const CSiaCatalogues& catalogues = m_store.m_catalogues;
@@ -145,21 +139,22 @@ nlohmann::json CCliPrinter::PositionJson(const CSiaPosition& position) const {
                                   {"lines", pBlock->m_nLines}});
     json["quantities"] = nlohmann::json::array();
     for (const auto& pLine : position.m_listQuantities)
-        json["quantities"].push_back({{"kind", std::string(1, pLine->m_chKind)},
-                                      {"quantity", pLine->m_dQuantity},
-                                      {"price", pLine->m_dPrice},
-                                      {"priced", pLine->m_bPriced},
-                                      {"amount", LineAmountValue(*pLine)},
-                                      {"fileNo", pLine->m_nFileNo},
-                                      {"priceOffset", pLine->m_nPriceOffset},
-                                      {"chapter", pLine->m_strChapter.Str()},
-                                      {"ogl", pLine->m_strOgl.Str()},
-                                      {"psl", pLine->m_strPsl.Str()},
-                                      {"varg", pLine->m_strVarg.Str()},
-                                      {"var", pLine->m_strVar.Str()},
-                                      {"lnr", pLine->m_strLnr.Str()},
-                                      {"ekg", pLine->m_strEkg.Str()},
-                                      {"et", pLine->m_strEt.Str()}});
+        json["quantities"].push_back(
+            {{"kind", std::string(1, pLine->m_chKind)},
+             {"quantity", static_cast<double>(pLine->m_nQuantity) / 1000.0},
+             {"price", static_cast<double>(pLine->m_nPriceCents) / 100.0},
+             {"priced", pLine->m_bPriced},
+             {"amount", LineAmountValue(*pLine)},
+             {"fileNo", pLine->m_nFileNo},
+             {"priceOffset", pLine->m_nPriceOffset},
+             {"chapter", pLine->m_strChapter.Str()},
+             {"ogl", pLine->m_strOgl.Str()},
+             {"psl", pLine->m_strPsl.Str()},
+             {"varg", pLine->m_strVarg.Str()},
+             {"var", pLine->m_strVar.Str()},
+             {"lnr", pLine->m_strLnr.Str()},
+             {"ekg", pLine->m_strEkg.Str()},
+             {"et", pLine->m_strEt.Str()}});
     return json;
 }
 
@@ -243,11 +238,11 @@ void CCliPrinter::PrintPosition(std::ostream& out, const CSiaPosition& position)
     for (const auto& pLine : position.m_listQuantities) {
         const std::string strKind(1, pLine->m_chKind);
         out << "    " << strKind << ' ' << std::right << std::setw(18)
-            << FormatQuantityCell(pLine->m_dQuantity, strKind) << ' ' << std::left << std::setw(3)
+            << QuantityCellText(pLine->m_nQuantity, strKind) << ' ' << std::left << std::setw(3)
             << Printable(position.m_strUnit) << std::right << std::setw(14)
-            << FormatPriceCell(pLine->m_dPrice) << std::setw(16)
-            << FormatAmountCell(AmountCents(pLine->m_dQuantity, pLine->m_dPrice), strKind,
-                                IsExcludedVariant(*pLine))
+            << PriceCellText(pLine->m_nPriceCents) << std::setw(16)
+            << FormatAmountCell(LineAmountCents(*pLine), strKind,
+                                !LineCounts(*pLine, m_store.m_catalogues))
             << "  " << Printable(pLine->m_strChapter);
         const std::pair<const char*, std::string_view> arrCodes[] = {
             {"OGL", pLine->m_strOgl}, {"PSL", pLine->m_strPsl}, {"VARG", pLine->m_strVarg},

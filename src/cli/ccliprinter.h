@@ -29,10 +29,6 @@ public:
     // {"rows": [{label, designation, amount, amountText}], "total": …}
     nlohmann::json TotalsJson() const;
 
-    // Whether the amount of a line is left out of the totals because its
-    // variant is not the one that counts; the grid shows it in parentheses.
-    bool IsExcludedVariant(const CSiaQuantityLine& line) const;
-
 private:
     bool IsListed(const CSiaPosition& position) const;
     void PrintPosition(std::ostream& out, const CSiaPosition& position) const;

@@ -55,7 +55,8 @@ private:
 } // namespace
 
 CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pParent)
-    : QWidget(pParent), m_doc(doc), m_ui(ui), m_grid(m_store), m_findBar(m_grid, this) {
+    : QWidget(pParent), m_doc(doc), m_ui(ui), m_store(doc.Store()), m_grid(doc),
+      m_findBar(m_grid, this) {
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setSpacing(0);
@@ -64,8 +65,8 @@ CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pPar
     pLayout->addWidget(&m_findBar);
     // The "*" of the title follows the price steps: undoing back to the
     // state last saved (or loaded) takes it away again.
-    connect(&m_grid.UndoStack(), &QUndoStack::indexChanged, this, [this] {
-        if (m_grid.UndoStack().isClean())
+    connect(&m_doc.UndoStack(), &QUndoStack::indexChanged, this, [this] {
+        if (m_doc.UndoStack().isClean())
             m_doc.MarkSaved();
         else
             m_doc.MarkModified();
@@ -102,9 +103,10 @@ CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pPar
 }
 
 CSIA451_View::~CSIA451_View() {
-    // The stack empties itself when the grid goes, after this: the window
-    // around the view is half gone by then and must not hear of it.
-    disconnect(&m_grid.UndoStack(), nullptr, this, nullptr);
+    // The stack empties itself when the document goes, after this: the
+    // window around the view is half gone by then and must not hear of it.
+    disconnect(&m_doc.UndoStack(), nullptr, this, nullptr);
+    disconnect(&m_doc, nullptr, this, nullptr);
     // The tender is closed: its hierarchy copy is not needed any more.
     RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
 }
@@ -159,8 +161,9 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
     // The new tender was read: the old one goes.
     RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
     // The steps name lines of the tender that goes now.
-    m_grid.UndoStack().clear();
+    m_doc.UndoStack().clear();
     m_store = std::move(loaded);
+    m_doc.ResetPrices();
     m_findBar.Invalidate();
     m_doc.SetModifiedFlag(false);
     busy.SetStage(500, 1000, ResourceText(kIdProgressRows));
@@ -299,12 +302,12 @@ void CSIA451_View::UpdateReadOnly() {
 
 void CSIA451_View::AfterSave(const CSiaSaveResult& result) {
     if (result.bSaved) {
-        m_grid.UndoStack().setClean();
+        m_doc.UndoStack().setClean();
         m_doc.MarkSaved();
         UpdateReadOnly();
     } else if (result.bCancelled) {
         // The store was emptied: no step may touch its lines any more.
-        m_grid.UndoStack().clear();
+        m_doc.ResetPrices();
         m_grid.LayoutColumns();
         m_doc.SetModifiedFlag(false);
     }
@@ -386,21 +389,10 @@ void CSIA451_View::OnImportPrices() {
     if (!bAccepted)
         return;
     // The planned lines become one step of the undo stack.
-    std::vector<CSIA451_Grid::CPriceEdit> listEdits;
-    for (const CImportLine& line : dialog.Plan().listLines) {
-        if (line.eAction != EImportAction::Price && line.eAction != EImportAction::Change)
-            continue;
-        CSiaPosition* pPosition = m_store.FindPosition(line.strKey);
-        if (!pPosition)
-            continue;
-        for (const auto& pLine : pPosition->m_listQuantities)
-            if (pLine->m_nFileNo == line.nFileNo && pLine->m_nPriceOffset == line.nPriceOffset)
-                listEdits.push_back({pPosition, pLine.get(), pLine->m_dPrice, pLine->m_bPriced,
-                                     static_cast<double>(line.nNewCents) / 100.0, true});
-    }
+    const std::vector<CLinePrice> listPrices = ImportedPrices(m_store, dialog.Plan());
     const QString strStep = QString::fromStdString(
-        FormatResource(CResourceTable::Text(kIdStepImport), {std::to_string(listEdits.size())}));
-    m_grid.ChangePrices(strStep, std::move(listEdits));
+        FormatResource(CResourceTable::Text(kIdStepImport), {std::to_string(listPrices.size())}));
+    m_grid.ChangePrices(strStep, listPrices);
     emit StateChanged();
 }
 
@@ -426,6 +418,8 @@ void CSIA451_View::OnOpenHierarchyFile() {
     CBusyProgress busy(this, m_ui, ResourceText(kIdProgressRows), m_nProgressDelayMs);
     CBusyScope scope(m_pBusy, busy, m_grid);
     if (CHierarchyReader(m_store, busy, m_bKeepUncompressedHierarchy).ReadHierarchyFile("")) {
+        // Lines may now carry other chapter labels and variants.
+        m_doc.RecountPrices();
         m_grid.RebuildGrid();
         m_findBar.Invalidate(); // new positions, texts and titles
     }
@@ -445,7 +439,7 @@ void CSIA451_View::OnSendMail() {
     }
     // An offer with open lines goes out only when the user says so; No
     // shows the first of them.
-    const size_t nUnpriced = CTotals::Pricing(m_store).nUnpricedLines;
+    const size_t nUnpriced = m_doc.Pricing().nUnpricedLines;
     if (nUnpriced > 0) {
         const std::string strQuestion =
             nUnpriced == 1 ? CResourceTable::Text(kIdUnpricedSendOne)

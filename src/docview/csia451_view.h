@@ -179,7 +179,7 @@ private:
 
     CTessaroDoc& m_doc;
     CUserInteraction& m_ui;
-    CSiaStore m_store;
+    CSiaStore& m_store; // the document's
     CSIA451_Grid m_grid;
     CFindBar m_findBar;
     std::unique_ptr<QPrinter> m_pPrinter;

@@ -94,7 +94,7 @@ std::vector<CPrintNote> CSIA451_View::BillNotes() const {
                     strTitle = OneLine(it->second);
             }
             if (CTotals::Counts(*pLine, catalogues)) {
-                const long long nCents = AmountCents(pLine->m_dQuantity, pLine->m_dPrice);
+                const long long nCents = LineAmountCents(*pLine);
                 nChapterCents = AddCents(nChapterCents, nCents);
                 nTotalCents = AddCents(nTotalCents, nCents);
             }

@@ -150,7 +150,7 @@ public:
             importLine.nFileNo = line.m_nFileNo;
             importLine.nPriceOffset = line.m_nPriceOffset;
             importLine.bOldPriced = line.m_bPriced;
-            importLine.nOldCents = std::llround(line.m_dPrice * 100.0);
+            importLine.nOldCents = line.m_nPriceCents;
             importLine.strSource = prices.listCandidates.front().strSource;
             importLine.nNewCents = prices.listCandidates.front().nCents;
             importLine.strRounded = prices.listCandidates.front().strRounded;
@@ -240,7 +240,7 @@ const CSiaQuantityLine* LineByContent(const CSiaPosition& position, const CSheet
         if (!pFound)
             pFound = pLine.get();
         if (strKind == std::string(1, pLine->m_chKind) && dQuantity &&
-            std::fabs(*dQuantity - pLine->m_dQuantity) < 0.0005) {
+            FieldUnits(*dQuantity, 1000.0) == pLine->m_nQuantity) {
             pFound = pLine.get();
             break;
         }
@@ -564,7 +564,7 @@ CImportPlan PlanFromTender(const CSiaStore& store, const std::string& strSource,
         // agree.
         std::vector<long long> listPrices;
         for (const auto& pLine : pEarlier->m_listQuantities) {
-            const long long nCents = std::llround(pLine->m_dPrice * 100.0);
+            const long long nCents = pLine->m_nPriceCents;
             if (pLine->m_bPriced &&
                 std::find(listPrices.begin(), listPrices.end(), nCents) == listPrices.end())
                 listPrices.push_back(nCents);
@@ -663,9 +663,10 @@ bool IsRoundedPrice(const std::string& strText, bool bNumberCell) {
     return false;
 }
 
-void ApplyPriceImport(CSiaStore& store, const CImportPlan& plan) {
+std::vector<CLinePrice> ImportedPrices(CSiaStore& store, const CImportPlan& plan) {
+    std::vector<CLinePrice> listPrices;
     if (!plan.bRead)
-        return;
+        return listPrices;
     for (const CImportLine& line : plan.listLines) {
         if (line.eAction != EImportAction::Price && line.eAction != EImportAction::Change)
             continue;
@@ -673,11 +674,14 @@ void ApplyPriceImport(CSiaStore& store, const CImportPlan& plan) {
         if (!pPosition)
             continue;
         for (auto& pLine : pPosition->m_listQuantities)
-            if (pLine->m_nFileNo == line.nFileNo && pLine->m_nPriceOffset == line.nPriceOffset) {
-                pLine->m_dPrice = static_cast<double>(line.nNewCents) / 100.0;
-                pLine->m_bPriced = true;
-            }
+            if (pLine->m_nFileNo == line.nFileNo && pLine->m_nPriceOffset == line.nPriceOffset)
+                listPrices.push_back({pLine.get(), line.nNewCents, pPosition});
     }
+    return listPrices;
+}
+
+void ApplyPriceImport(CSiaStore& store, const CImportPlan& plan) {
+    SetLinePrices(store, ImportedPrices(store, plan));
 }
 
 std::vector<std::string> DescribeImport(const CImportPlan& plan) {

@@ -9,6 +9,7 @@
 // caller can show the preview (DescribeImport) first; ApplyPriceImport then
 // puts the planned prices into the store. Saving them is the caller's.
 
+#include "sia451/clineprices.h"
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
 
@@ -67,8 +68,10 @@ CImportPlan PlanPriceImport(const CSiaStore& store, const std::string& strSource
 // cent.
 bool IsRoundedPrice(const std::string& strText, bool bNumberCell);
 
-// Puts the Price and Change lines of the plan into the store (m_dPrice,
-// m_bPriced). Does nothing for a plan that was not read.
+// The lines of the plan's Price and Change lines with the prices they get;
+// nothing for a plan that was not read.
+std::vector<CLinePrice> ImportedPrices(CSiaStore& store, const CImportPlan& plan);
+// Gives those lines their prices (SetLinePrices).
 void ApplyPriceImport(CSiaStore& store, const CImportPlan& plan);
 
 // The preview as text lines in the program's language, the same the

@@ -141,6 +141,12 @@ bool IsNumberColumn(EBillColumn eColumn) {
     }
 }
 
+// A sheet's number cell of a value in units (thousandths, cents): the
+// double nearest to the decimal the file holds.
+double SheetNumber(long long nUnits, int nUnitsPerOne) {
+    return static_cast<double>(nUnits) / nUnitsPerOne;
+}
+
 // The text of a number column; empty for a row without a quantity line.
 std::string NumberText(const CBillRow& row, EBillColumn eColumn, const CSiaCatalogues& catalogues) {
     const CSiaQuantityLine* pLine = row.pLine;
@@ -148,11 +154,11 @@ std::string NumberText(const CBillRow& row, EBillColumn eColumn, const CSiaCatal
         return std::string();
     switch (eColumn) {
     case EBillColumn::Quantity:
-        return FormatFixed(pLine->m_dQuantity, 3);
+        return FormatThousandths(pLine->m_nQuantity);
     case EBillColumn::Price:
-        return pLine->m_bPriced ? FormatFixed(pLine->m_dPrice, 2) : std::string();
+        return pLine->m_bPriced ? FormatCents(pLine->m_nPriceCents) : std::string();
     case EBillColumn::Amount:
-        return FormatCents(AmountCents(pLine->m_dQuantity, pLine->m_dPrice));
+        return FormatCents(LineAmountCents(*pLine));
     case EBillColumn::Counts:
         return CTotals::Counts(*pLine, catalogues) ? "1" : "0";
     case EBillColumn::File:
@@ -280,13 +286,15 @@ void WriteBillSheet(lxw_worksheet* pSheet, const CSiaStore& store,
             switch (eColumn) {
             case EBillColumn::Quantity:
                 if (pLine)
-                    result.Keep(worksheet_write_number(pSheet, nRow, nCol, pLine->m_dQuantity,
+                    result.Keep(worksheet_write_number(pSheet, nRow, nCol,
+                                                       SheetNumber(pLine->m_nQuantity, 1000),
                                                        formats.pQuantity));
                 break;
             case EBillColumn::Price:
                 // An unpriced line has an empty price cell, not 0.
                 if (pLine && pLine->m_bPriced)
-                    result.Keep(worksheet_write_number(pSheet, nRow, nCol, pLine->m_dPrice,
+                    result.Keep(worksheet_write_number(pSheet, nRow, nCol,
+                                                       SheetNumber(pLine->m_nPriceCents, 100),
                                                        formats.pMoney));
                 else if (pLine)
                     result.Keep(worksheet_write_blank(pSheet, nRow, nCol, formats.pMoney));
@@ -296,7 +304,7 @@ void WriteBillSheet(lxw_worksheet* pSheet, const CSiaStore& store,
                     const std::string strFormula = "=ROUND(" + ColumnName(nQuantityColumn) +
                                                    strRow + "*" + ColumnName(nPriceColumn) +
                                                    strRow + ",2)";
-                    const long long nCents = AmountCents(pLine->m_dQuantity, pLine->m_dPrice);
+                    const long long nCents = LineAmountCents(*pLine);
                     result.Keep(worksheet_write_formula_num(pSheet, nRow, nCol, strFormula.c_str(),
                                                             formats.pMoney,
                                                             static_cast<double>(nCents) / 100.0));

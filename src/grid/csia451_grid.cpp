@@ -34,8 +34,10 @@ public:
 
 } // namespace
 
-CSIA451_Grid::CSIA451_Grid(CSiaStore& store, QWidget* pParent)
-    : CGridControl(pParent), m_store(store) {}
+CSIA451_Grid::CSIA451_Grid(CTessaroDoc& doc, QWidget* pParent)
+    : CGridControl(pParent), m_doc(doc), m_store(doc.Store()) {
+    connect(&m_doc, &CTessaroDoc::PricesChanged, this, &CSIA451_Grid::OnPricesChanged);
+}
 
 void CSIA451_Grid::OnGridSetup() {
     SetPrintOption(1, 1);
@@ -338,8 +340,10 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
     const int nLines = static_cast<int>(position.m_listQuantities.size());
     const QColor crInput = m_bGreyInputColumn ? kGreyInput : kWhite;
 
-    const bool bSplit =
-        m_bShowQuantityLines || !HasUniformPrice(position) || !HasUniformKind(position);
+    // Lines shown as one row must look alike, also in whether they count.
+    const bool bSplit = m_bShowQuantityLines || !HasUniformPrice(position) ||
+                        !HasUniformKind(position) ||
+                        !HasUniformCounting(position, m_store.m_catalogues);
 
     if (m_bShowQuantityLines) {
         SetHeadingRowHeight(-1, nRowHeight);
@@ -382,11 +386,11 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
     PutText(nText, nFirst, strText);
     PutBackColour(m_nColPrice, nFirst, crInput);
     if (bSplit) {
-        PutNumberCell(m_nColQuantity, nFirst, 0.0);
+        PutQuantityCell(nFirst, 0);
         PutText(m_nColUnit, nFirst, QString());
-        PutNumberCell(m_nColPrice, nFirst, 0.0);
+        PutText(m_nColPrice, nFirst, QString());
         PutTextStyle(m_nColPrice, nFirst, kTextOneLine); // the lines below carry the marks
-        PutAmountCell(nFirst, 0);
+        PutAmountCell(nFirst, 0, true);
     } else {
         if (nDisplayLines > 1) {
             PutAlignment(m_nColQuantity, nFirst, kAlignRight | kAlignBottom);
@@ -394,13 +398,13 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
             PutAlignment(m_nColAmount, nFirst, kAlignRight | kAlignBottom);
             PutAlignment(m_nColUnit, nFirst, kAlignLeft | kAlignBottom);
         }
-        const double dQuantity = TotalQuantity(position);
-        const double dPrice = FirstPrice(position);
-        PutNumberCell(m_nColQuantity, nFirst, dQuantity);
+        PutQuantityCell(nFirst, TotalQuantity(position));
         PutText(m_nColUnit, nFirst, Q(position.m_strUnit));
         // A heading position has no lines and no price.
-        PutPriceCell(nFirst, dPrice, nLines > 0 && position.m_listQuantities.front()->m_bPriced);
-        PutAmountCell(nFirst, TotalAmountCents(position));
+        PutPriceCell(nFirst, nLines > 0 ? PriceOf(*position.m_listQuantities.front())
+                                        : std::optional<long long>());
+        PutAmountCell(nFirst, TotalAmountCents(position),
+                      nLines == 0 || LineCounts(*position.m_listQuantities.front(), catalogues));
     }
 
     // Text block rows.
@@ -441,10 +445,10 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
             for (const auto& [nOffset, strCode] : arrLevels)
                 if (nOffset != -1 && !strCode.empty())
                     PutText(nText + nOffset, nRow, ":" + Q(strCode));
-            PutNumberCell(m_nColQuantity, nRow, line.m_dQuantity);
+            PutQuantityCell(nRow, line.m_nQuantity);
             PutText(m_nColUnit, nRow, Q(position.m_strUnit));
-            PutPriceCell(nRow, line.m_dPrice, line.m_bPriced);
-            PutAmountCell(nRow, AmountCents(line.m_dQuantity, line.m_dPrice));
+            PutPriceCell(nRow, PriceOf(line));
+            PutAmountCell(nRow, LineAmountCents(line), LineCounts(line, catalogues));
         } else {
             PutText(-3, nRow, QString());
             SetRowHeight(nRow, 0);
@@ -480,45 +484,19 @@ void CSIA451_Grid::FillPositionRows(CSiaPosition& position) {
     }
 }
 
-QString CSIA451_Grid::HierarchyCodeOfRow(int nOffset, int nRow) const {
-    if (nOffset == -1)
-        return QString();
-    QString strText = GetText(m_nColFirstHierarchy + nOffset, nRow);
-    if (strText.startsWith(':'))
-        strText.remove(0, 1);
-    return strText;
+void CSIA451_Grid::PutQuantityCell(int nRow, long long nThousandths) {
+    PutText(m_nColQuantity, nRow,
+            Q(QuantityCellText(nThousandths, GetText(-3, nRow).toStdString())));
 }
 
-bool CSIA451_Grid::IsExcludedVariant(int nRow) const {
-    const CSiaCatalogues& catalogues = m_store.m_catalogues;
-    if (GetText(-3, nRow).isEmpty() || !catalogues.m_bHasVar)
-        return false;
-    const QString strVarg = HierarchyCodeOfRow(catalogues.m_nColVarg, nRow);
-    if (strVarg.isEmpty())
-        return false;
-    return !catalogues.IsSelectedVariant(
-        strVarg.toStdString(), HierarchyCodeOfRow(catalogues.m_nColVar, nRow).toStdString());
-}
-
-void CSIA451_Grid::PutNumberCell(int nColumn, int nRow, double dValue) {
-    const std::string strKind = GetText(-3, nRow).toStdString();
-    std::string strText;
-    if (nColumn == m_nColQuantity)
-        strText = FormatQuantityCell(dValue, strKind);
-    else
-        strText = FormatPriceCell(dValue);
-    PutText(nColumn, nRow, Q(strText));
-}
-
-void CSIA451_Grid::PutPriceCell(int nRow, double dPrice, bool bPriced) {
+void CSIA451_Grid::PutPriceCell(int nRow, std::optional<long long> nCents) {
     // The price cell otherwise leaves a zero empty, as the other number
     // cells do.
     PutText(m_nColPrice, nRow,
-            !bPriced ? QString()
-                     : Q(dPrice == 0.0 ? FormatFixed(0.0, 2) : FormatPriceCell(dPrice)));
+            !nCents ? QString() : Q(*nCents == 0 ? FormatCents(0) : PriceCellText(*nCents)));
     // A row of quantity lines without a price is marked on screen.
     PutTextStyle(m_nColPrice, nRow,
-                 !bPriced && !GetText(-3, nRow).isEmpty() ? kTextUnpriced : kTextOneLine);
+                 !nCents && !GetText(-3, nRow).isEmpty() ? kTextUnpriced : kTextOneLine);
 }
 
 bool CSIA451_Grid::IsUnpricedRow(int nRow) const {
@@ -542,9 +520,9 @@ int CSIA451_Grid::FindUnpricedRow(int nFrom, bool bForward) const {
     return -1;
 }
 
-void CSIA451_Grid::PutAmountCell(int nRow, long long nCents) {
+void CSIA451_Grid::PutAmountCell(int nRow, long long nCents, bool bCounts) {
     PutText(m_nColAmount, nRow,
-            Q(FormatAmountCell(nCents, GetText(-3, nRow).toStdString(), IsExcludedVariant(nRow))));
+            Q(FormatAmountCell(nCents, GetText(-3, nRow).toStdString(), !bCounts)));
 }
 
 double CSIA451_Grid::ReadNumberCell(int nColumn, int nRow) const {

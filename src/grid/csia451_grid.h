@@ -7,13 +7,14 @@
 // only the row fields of the positions and, when a price is edited, the
 // prices of their quantity lines.
 
+#include "docview/ctessarodoc.h"
 #include "grid/cgridcontrol.h"
+#include "sia451/clineprices.h"
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
 
 #include <QFont>
 #include <QStringList>
-#include <QUndoStack>
 
 #include <functional>
 #include <optional>
@@ -27,7 +28,8 @@ class CSIA451_Grid : public CGridControl {
     Q_OBJECT
 
 public:
-    explicit CSIA451_Grid(CSiaStore& store, QWidget* pParent = nullptr);
+    // Shows the document's store; prices change through the document.
+    explicit CSIA451_Grid(CTessaroDoc& doc, QWidget* pParent = nullptr);
     // Writes the view options once more.
     ~CSIA451_Grid() override;
 
@@ -69,14 +71,14 @@ public:
     void FillPositionRows(CSiaPosition& position);
     // A quantity or a price into a cell, formatted and decorated as its
     // column and the row's kind letter ask; and read back.
-    void PutNumberCell(int nColumn, int nRow, double dValue);
+    void PutQuantityCell(int nRow, long long nThousandths);
     // A price into the price cell of a row: empty without a price, so that
     // a line still to be priced stands out from one priced at 0.00.
-    void PutPriceCell(int nRow, double dPrice, bool bPriced);
+    void PutPriceCell(int nRow, std::optional<long long> nCents);
     double ReadNumberCell(int nColumn, int nRow) const;
     // An amount in cents into the amount cell of a row, in parentheses where
-    // the row's kind or variant keeps it out of the totals.
-    void PutAmountCell(int nRow, long long nCents);
+    // its lines do not count in the totals (LineCounts).
+    void PutAmountCell(int nRow, long long nCents, bool bCounts);
 
     CSiaStore& Store() { return m_store; }
 
@@ -100,10 +102,8 @@ public:
     int m_bGreyInputColumn = 0;
     int m_nFontIndex = -1;
 
-    // What the view hands in: told after every change of prices (made,
-    // undone or redone; the title's "*" follows the undo stack instead);
-    // the context menu runs the view's option commands by their ids.
-    std::function<void()> m_fnModified;
+    // What the view hands in: the context menu runs the view's option
+    // commands by their ids.
     std::function<void(int nCommand)> m_fnViewCommand;
     // Told every so often how many positions of how many a rebuild or a
     // refresh of the rows has done, so that the window can show progress.
@@ -134,26 +134,13 @@ public:
     // the number and the text, is in view too where the cell still is.
     void GoToCell(int nColumn, int nRow);
 
-    // Prices change in steps the user can undo: a typed or deleted price,
-    // a paste. Each step holds every quantity line it changed with the
-    // price before and after.
-    struct CPriceEdit {
-        CSiaPosition* pPosition = nullptr;
-        CSiaQuantityLine* pLine = nullptr;
-        double dOldPrice = 0.0;
-        bool bOldPriced = false;
-        double dNewPrice = 0.0;
-        bool bNewPriced = false;
-    };
-    // Makes the change as one step of the undo stack named strName; lines
-    // whose price stays the same are left out, and a change of nothing is
-    // no step.
-    void ChangePrices(const QString& strName, std::vector<CPriceEdit> listEdits);
-    // Puts the new (or the old) prices of the edits into the lines and
-    // their rows; with bShow the grid moves to the first changed price.
-    void ApplyPrices(const std::vector<CPriceEdit>& listEdits, bool bNew, bool bShow);
-    // The stack of the price steps; a load empties it, a save marks it clean.
-    QUndoStack& UndoStack() { return m_undoStack; }
+    // Prices change in steps the user can undo (a typed or deleted price,
+    // a paste), as one step of the document named strName; when no price
+    // changes the cells show the prices as stored again.
+    void ChangePrices(const QString& strName, const std::vector<CLinePrice>& listPrices);
+    // The rows of the changed lines show their new prices; with bShow the
+    // grid moves to the first.
+    void OnPricesChanged(const std::vector<CLinePrice>& listPrices, bool bShow);
     // The row that shows the price of a line of the position.
     int RowOfLine(const CSiaPosition& position, const CSiaQuantityLine& line) const;
 
@@ -202,15 +189,17 @@ private:
     void ApplyTextAreaWidths(bool bWide);
     int TextWidth(const QString& strText) const;
     int LineHeight() const;
-    bool IsExcludedVariant(int nRow) const;
-    QString HierarchyCodeOfRow(int nOffset, int nRow) const;
-    // The quantity lines whose price a row shows: the line of a quantity
-    // row, or every line of a position row that stands for all of them.
-    std::vector<CSiaQuantityLine*> LinesOfRow(int nRow);
+
+    // The position that the row belongs to and, for a row showing a price,
+    // the quantity lines whose price it shows: the line of a quantity row,
+    // or every line of a position row that stands for all of them. Found
+    // from the row's place among its position's rows, never from a cell.
+    CSiaPosition* MutablePositionOfRow(int nRow) const;
+    std::vector<CSiaQuantityLine*> LinesOfRow(int nRow) const;
     // Takes the price off the lines of a row (the Delete key).
     void ClearPrice(int nRow);
-    // The edits that give the lines of a row this price (or none).
-    std::vector<CPriceEdit> EditsOfRow(int nRow, double dPrice, bool bPriced);
+    // The prices that give the lines of a row this price (or none).
+    std::vector<CLinePrice> PricesOfRow(int nRow, std::optional<long long> nCents) const;
     // The price and amount cells of a position's rows from its lines.
     void RefreshPriceCells(CSiaPosition& position);
     void Merge(int nColumn1, int nRow1, int nColumn2, int nRow2);
@@ -219,7 +208,7 @@ private:
     // The edits that give the row the pasted value (line nLine of the
     // clipboard); nothing, and the user told why, when it is no price. The
     // first rounding note goes to *pRounded.
-    std::optional<std::vector<CPriceEdit>> PasteEdits(int nRow, const QString& strValue,
+    std::optional<std::vector<CLinePrice>> PasteEdits(int nRow, const QString& strValue,
                                                       qsizetype nLine, QString* pRounded);
     bool PasteByKey(const std::vector<QStringList>& listTable);
     // Where the cursor is, held across a refill of the rows: its column, the
@@ -239,11 +228,11 @@ private:
     // Tells m_fnProgress about position nDone of nTotal, once per block.
     void ReportProgress(size_t nDone, size_t nTotal) const;
 
+    CTessaroDoc& m_doc;
     CSiaStore& m_store;
     CUserInteraction* m_pUi = nullptr;
     QSettings* m_pSettings = nullptr;
     bool m_bHasDefaultFont = false;
-    QUndoStack m_undoStack;
 };
 
 } // namespace tessaro

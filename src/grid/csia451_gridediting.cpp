@@ -90,26 +90,6 @@ QString WithoutColon(QString str) {
 
 } // namespace
 
-// One step of the undo stack: its redo puts the new prices, its undo the old
-// ones, and both show the changed cell but for the first redo, which is the
-// change the user has just made where the grid is.
-class CPriceStep : public QUndoCommand {
-public:
-    CPriceStep(CSIA451_Grid& grid, const QString& strName,
-               std::vector<CSIA451_Grid::CPriceEdit> listEdits)
-        : QUndoCommand(strName), m_grid(grid), m_listEdits(std::move(listEdits)) {}
-    void redo() override {
-        m_grid.ApplyPrices(m_listEdits, true, !m_bFirst);
-        m_bFirst = false;
-    }
-    void undo() override { m_grid.ApplyPrices(m_listEdits, false, true); }
-
-private:
-    CSIA451_Grid& m_grid;
-    std::vector<CSIA451_Grid::CPriceEdit> m_listEdits;
-    bool m_bFirst = true;
-};
-
 bool CSIA451_Grid::IsEditableRow(int nRow) const {
     return nRow >= 0 && !GetText(-3, nRow).isEmpty();
 }
@@ -265,10 +245,8 @@ int CSIA451_Grid::CanStartEdit(int nColumn, int nRow) {
 int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, bool bCancelled) {
     if (bCancelled)
         return 1;
-    int nColumn = m_nColPosition;
-    int nOrigin = nRow;
-    MergeOrigin(nColumn, nOrigin);
-    const std::string strKey = Std(GetText(m_nColPosition, nOrigin));
+    const CSiaPosition* pPosition = PositionOfRow(nRow);
+    const std::string strKey = pPosition ? pPosition->m_strKey : std::string();
 
     // The price is kept in cents, as the tender file holds it: an amount
     // shown before saving is the amount the saved offer gives. An empty text
@@ -282,22 +260,18 @@ int CSIA451_Grid::EndEdit(int /*nColumn*/, int nRow, const QString& strText, boo
         return 1;
     }
     const std::string strTyped = Std(strText);
-    const std::optional<long long> nPriceCents = ParsePriceCents(strTyped);
-    const int nRefusal = !nPriceCents                    ? kIdNotAPrice
-                         : !FitsPriceField(*nPriceCents) ? kIdPriceTooLarge
-                                                         : 0;
-    if (nRefusal) {
+    const CTypedPrice price = ReadTypedPrice(strTyped);
+    if (price.nRefusal) {
         if (m_pUi)
-            m_pUi->Message(FormatResource(CResourceTable::Text(nRefusal), {strTyped, strKey}),
+            m_pUi->Message(FormatResource(CResourceTable::Text(price.nRefusal), {strTyped, strKey}),
                            true);
         else
             QApplication::beep();
         return 0;
     }
-    const double dPrice = static_cast<double>(*nPriceCents) / 100.0;
-    ChangePrices(StepName(strKey), EditsOfRow(nRow, dPrice, true));
+    ChangePrices(StepName(strKey), PricesOfRow(nRow, price.nCents));
     // The file holds cents: a third decimal is rounded, and the user sees how.
-    const QString strNote = RoundingNote(strTyped, *nPriceCents);
+    const QString strNote = RoundingNote(strTyped, *price.nCents);
     if (!strNote.isEmpty() && m_fnNote)
         m_fnNote(strNote);
     return 1;
@@ -317,83 +291,76 @@ QString CSIA451_Grid::RoundingNote(const std::string& strTyped, long long nCents
     return Q(FormatResource(CResourceTable::Text(kIdPriceRounded), {strTyped, strRounded}));
 }
 
-std::vector<CSiaQuantityLine*> CSIA451_Grid::LinesOfRow(int nRow) {
-    int nColumn = m_nColPosition;
-    int nOrigin = nRow;
-    MergeOrigin(nColumn, nOrigin);
+CSiaPosition* CSIA451_Grid::MutablePositionOfRow(int nRow) const {
+    // The store hands its positions out for changing; the grid's look-up
+    // only finds which.
+    const CSiaPosition* pPosition = PositionOfRow(nRow);
+    return pPosition ? m_store.FindPosition(pPosition->m_strKey) : nullptr;
+}
+
+std::vector<CSiaQuantityLine*> CSIA451_Grid::LinesOfRow(int nRow) const {
     std::vector<CSiaQuantityLine*> listLines;
-    CSiaPosition* pPosition = m_store.FindPosition(Std(GetText(m_nColPosition, nOrigin)));
-    if (!pPosition)
+    CSiaPosition* pPosition = MutablePositionOfRow(nRow);
+    if (!pPosition || pPosition->m_listQuantities.empty() || !IsEditableRow(nRow))
         return listLines;
-    const QString strSelector = GetText(-2, nRow);
-    const int nSelector = strSelector.isEmpty() ? -1 : ParseFieldInteger(Std(strSelector));
-    for (auto& pLine : pPosition->m_listQuantities)
-        if (nSelector == -1 || pLine->m_nPriceOffset == nSelector)
+    // The position's row stands for all its lines when they are shown as
+    // one; a quantity row for its own line.
+    const int nLine = nRow - pPosition->m_nFirstQuantityRow;
+    if (nRow == pPosition->m_nFirstRow) {
+        for (auto& pLine : pPosition->m_listQuantities)
             listLines.push_back(pLine.get());
+    } else if (pPosition->m_nFirstQuantityRow >= 0 && nLine >= 0 &&
+               nLine < static_cast<int>(pPosition->m_listQuantities.size())) {
+        listLines.push_back(pPosition->m_listQuantities[static_cast<size_t>(nLine)].get());
+    }
     return listLines;
 }
 
 // A deleted price is no price at all, not 0.00: the line is written back
 // as the planner sent an unpriced one, and the offer shows it as open.
 void CSIA451_Grid::ClearPrice(int nRow) {
-    int nColumn = m_nColPosition;
-    int nOrigin = nRow;
-    MergeOrigin(nColumn, nOrigin);
-    ChangePrices(StepName(Std(GetText(m_nColPosition, nOrigin))), EditsOfRow(nRow, 0.0, false));
+    const CSiaPosition* pPosition = PositionOfRow(nRow);
+    if (pPosition)
+        ChangePrices(StepName(pPosition->m_strKey), PricesOfRow(nRow, std::nullopt));
 }
 
-std::vector<CSIA451_Grid::CPriceEdit> CSIA451_Grid::EditsOfRow(int nRow, double dPrice,
-                                                               bool bPriced) {
-    int nColumn = m_nColPosition;
-    int nOrigin = nRow;
-    MergeOrigin(nColumn, nOrigin);
-    std::vector<CPriceEdit> listEdits;
-    CSiaPosition* pPosition = m_store.FindPosition(Std(GetText(m_nColPosition, nOrigin)));
+std::vector<CLinePrice> CSIA451_Grid::PricesOfRow(int nRow, std::optional<long long> nCents) const {
+    std::vector<CLinePrice> listPrices;
+    CSiaPosition* pPosition = MutablePositionOfRow(nRow);
     for (CSiaQuantityLine* pLine : LinesOfRow(nRow))
-        listEdits.push_back(
-            {pPosition, pLine, pLine->m_dPrice, pLine->m_bPriced, bPriced ? dPrice : 0.0, bPriced});
-    return listEdits;
+        listPrices.push_back({pLine, nCents, pPosition});
+    return listPrices;
 }
 
-void CSIA451_Grid::ChangePrices(const QString& strName, std::vector<CPriceEdit> listEdits) {
-    std::vector<CSiaPosition*> listUnchanged;
-    std::erase_if(listEdits, [&listUnchanged](const CPriceEdit& edit) {
-        const bool bSame = edit.bOldPriced == edit.bNewPriced && edit.dOldPrice == edit.dNewPrice;
-        if (bSame && edit.pPosition)
-            listUnchanged.push_back(edit.pPosition);
-        return edit.pPosition == nullptr || bSame;
-    });
-    if (listEdits.empty()) {
-        // Nothing to undo; the cells show the price as stored, "12,5"
-        // typed again over 12.50 as 12.50.
-        for (CSiaPosition* pPosition : listUnchanged)
-            RefreshPriceCells(*pPosition);
-        viewport()->update();
+void CSIA451_Grid::ChangePrices(const QString& strName, const std::vector<CLinePrice>& listPrices) {
+    if (m_doc.ChangePrices(strName, listPrices))
         return;
-    }
-    // The stack runs the step's redo, which makes the change.
-    m_undoStack.push(new CPriceStep(*this, strName, std::move(listEdits)));
-}
-
-void CSIA451_Grid::ApplyPrices(const std::vector<CPriceEdit>& listEdits, bool bNew, bool bShow) {
+    // Nothing to undo; the cells show the price as stored, "12,5" typed
+    // again over 12.50 as 12.50.
     std::vector<CSiaPosition*> listPositions;
-    for (const CPriceEdit& edit : listEdits) {
-        edit.pLine->m_dPrice = bNew ? edit.dNewPrice : edit.dOldPrice;
-        edit.pLine->m_bPriced = bNew ? edit.bNewPriced : edit.bOldPriced;
-        if (std::find(listPositions.begin(), listPositions.end(), edit.pPosition) ==
-            listPositions.end())
-            listPositions.push_back(edit.pPosition);
-    }
+    for (const CLinePrice& price : listPrices)
+        if (price.pPosition && std::find(listPositions.begin(), listPositions.end(),
+                                         price.pPosition) == listPositions.end())
+            listPositions.push_back(price.pPosition);
     for (CSiaPosition* pPosition : listPositions)
         RefreshPriceCells(*pPosition);
-    if (bShow && !listEdits.empty()) {
-        const int nRow = RowOfLine(*listEdits.front().pPosition, *listEdits.front().pLine);
+    viewport()->update();
+}
+
+void CSIA451_Grid::OnPricesChanged(const std::vector<CLinePrice>& listPrices, bool bShow) {
+    std::vector<CSiaPosition*> listPositions;
+    for (const CLinePrice& price : listPrices)
+        if (price.pPosition && std::find(listPositions.begin(), listPositions.end(),
+                                         price.pPosition) == listPositions.end())
+            listPositions.push_back(price.pPosition);
+    for (CSiaPosition* pPosition : listPositions)
+        RefreshPriceCells(*pPosition);
+    if (bShow && !listPrices.empty() && listPrices.front().pPosition) {
+        const int nRow = RowOfLine(*listPrices.front().pPosition, *listPrices.front().pLine);
         if (nRow >= 0)
             MoveTo(m_nColPrice, nRow);
     }
     viewport()->update();
-    if (m_fnModified)
-        m_fnModified();
 }
 
 int CSIA451_Grid::RowOfLine(const CSiaPosition& position, const CSiaQuantityLine& line) const {
@@ -410,24 +377,26 @@ int CSIA451_Grid::RowOfLine(const CSiaPosition& position, const CSiaQuantityLine
 void CSIA451_Grid::RefreshPriceCells(CSiaPosition& position) {
     // A position shown as one row while its lines were alike gets rows of
     // its own when they differ, and the other way round.
-    const bool bSplit =
-        m_bShowQuantityLines || !HasUniformPrice(position) || !HasUniformKind(position);
+    const CSiaCatalogues& catalogues = m_store.m_catalogues;
+    const bool bSplit = m_bShowQuantityLines || !HasUniformPrice(position) ||
+                        !HasUniformKind(position) || !HasUniformCounting(position, catalogues);
     const bool bShownSplit = GetText(-3, position.m_nFirstRow).isEmpty();
     if (bSplit != bShownSplit) {
         FillPositionRows(position);
         return;
     }
     if (!bSplit) {
-        PutPriceCell(position.m_nFirstRow, FirstPrice(position),
-                     position.m_listQuantities.front()->m_bPriced);
-        PutAmountCell(position.m_nFirstRow, TotalAmountCents(position));
+        const CSiaQuantityLine& first = *position.m_listQuantities.front();
+        PutPriceCell(position.m_nFirstRow, PriceOf(first));
+        PutAmountCell(position.m_nFirstRow, TotalAmountCents(position),
+                      LineCounts(first, catalogues));
         return;
     }
     for (size_t j = 0; j < position.m_listQuantities.size(); ++j) {
         const CSiaQuantityLine& line = *position.m_listQuantities[j];
         const int nRow = position.m_nFirstQuantityRow + static_cast<int>(j);
-        PutPriceCell(nRow, line.m_dPrice, line.m_bPriced);
-        PutAmountCell(nRow, AmountCents(line.m_dQuantity, line.m_dPrice));
+        PutPriceCell(nRow, PriceOf(line));
+        PutAmountCell(nRow, LineAmountCents(line), LineCounts(line, catalogues));
     }
 }
 
@@ -442,8 +411,7 @@ bool CSIA451_Grid::GoToUnpricedRow(bool bForward) {
 int CSIA451_Grid::ContinueEdit(int /*nColumn*/, int nRow, int* /*pNextColumn*/, int* /*pNextRow*/) {
     // The cell shows the price the row's lines now have, or none.
     const std::vector<CSiaQuantityLine*> listLines = LinesOfRow(nRow);
-    const bool bPriced = !listLines.empty() && listLines.front()->m_bPriced;
-    PutPriceCell(nRow, bPriced ? listLines.front()->m_dPrice : 0.0, bPriced);
+    PutPriceCell(nRow, listLines.empty() ? std::nullopt : PriceOf(*listLines.front()));
     unsigned nKey = Qt::Key_Down;
     OnGridKey(&nKey, true);
     viewport()->update();

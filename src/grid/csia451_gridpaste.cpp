@@ -115,25 +115,22 @@ QString CSIA451_Grid::RowsAsText(const std::vector<int>& listRows) {
     for (int nRow : listRows) {
         if (nRow < 0 || nRow >= RowCount() || GetRowHeight(nRow) <= 0)
             continue;
-        int nColumn = m_nColPosition;
-        int nOrigin = nRow;
-        MergeOrigin(nColumn, nOrigin);
-        const CSiaPosition* pPosition = m_store.FindPosition(Std(GetText(m_nColPosition, nOrigin)));
+        const CSiaPosition* pPosition = PositionOfRow(nRow);
         if (!pPosition)
             continue;
         QStringList listCells{cell(pPosition->m_strKey), cell(pPosition->m_strTitle)};
         if (IsEditableRow(nRow)) {
             const std::vector<CSiaQuantityLine*> listLines = LinesOfRow(nRow);
-            double dQuantity = 0.0;
+            long long nQuantity = 0;
             long long nCents = 0;
             for (const CSiaQuantityLine* pLine : listLines) {
-                dQuantity += pLine->m_dQuantity;
-                nCents = AddCents(nCents, AmountCents(pLine->m_dQuantity, pLine->m_dPrice));
+                nQuantity += pLine->m_nQuantity;
+                nCents = AddCents(nCents, LineAmountCents(*pLine));
             }
             const bool bPriced = !listLines.empty() && listLines.front()->m_bPriced;
-            listCells << GetText(-3, nRow) << Q(FormatFixed(dQuantity, 3))
+            listCells << GetText(-3, nRow) << Q(FormatThousandths(nQuantity))
                       << cell(pPosition->m_strUnit.Str())
-                      << (bPriced ? Q(FormatFixed(listLines.front()->m_dPrice, 2)) : QString())
+                      << (bPriced ? Q(FormatCents(listLines.front()->m_nPriceCents)) : QString())
                       << (bPriced ? Q(FormatCents(nCents)) : QString());
         } else if (nRow != pPosition->m_nFirstRow) {
             continue; // a text block or the space below a position
@@ -161,32 +158,31 @@ void CSIA451_Grid::TellUser(const std::string& strText, bool bBeep) {
         QApplication::beep();
 }
 
-std::optional<std::vector<CSIA451_Grid::CPriceEdit>>
+std::optional<std::vector<CLinePrice>>
 CSIA451_Grid::PasteEdits(int nRow, const QString& strValue, qsizetype nLine, QString* pRounded) {
-    int nColumn = m_nColPosition;
-    int nOrigin = nRow;
-    MergeOrigin(nColumn, nOrigin);
-    const std::string strKey = Std(GetText(m_nColPosition, nOrigin));
+    const CSiaPosition* pPosition = PositionOfRow(nRow);
+    const std::string strKey = pPosition ? pPosition->m_strKey : std::string();
     const std::string strText = Std(strValue);
     std::optional<long long> nCents;
     if (!strText.empty()) {
-        nCents = ParsePriceCents(strText);
-        if (!nCents || IsKeyText(strValue)) {
+        // Typed and pasted prices follow one rule; a pasted one also must
+        // not be a position number.
+        const CTypedPrice price = ReadTypedPrice(strText);
+        if (price.nRefusal == kIdNotAPrice || IsKeyText(strValue)) {
             TellUser(FormatResource(CResourceTable::Text(kIdPasteNotAPrice),
                                     {strText, std::to_string(nLine + 1), strKey}),
                      true);
             return std::nullopt;
         }
-        if (!FitsPriceField(*nCents)) {
-            TellUser(FormatResource(CResourceTable::Text(kIdPriceTooLarge), {strText, strKey}),
-                     true);
+        if (price.nRefusal) {
+            TellUser(FormatResource(CResourceTable::Text(price.nRefusal), {strText, strKey}), true);
             return std::nullopt;
         }
+        nCents = price.nCents;
         if (pRounded && pRounded->isEmpty())
             *pRounded = RoundingNote(strText, *nCents);
     }
-    const double dPrice = nCents ? static_cast<double>(*nCents) / 100.0 : 0.0;
-    return EditsOfRow(nRow, dPrice, nCents.has_value());
+    return PricesOfRow(nRow, nCents);
 }
 
 bool CSIA451_Grid::PastePrices(const QString& strText) {
@@ -225,7 +221,7 @@ bool CSIA451_Grid::PastePrices(const QString& strText) {
     for (const QStringList& listCells : listTable)
         listValues << (nColumn < listCells.size() ? listCells[nColumn] : QString());
 
-    std::vector<CPriceEdit> listEdits;
+    std::vector<CLinePrice> listEdits;
     QString strRounded;
     int nRow = CurrentRow();
     int nPasted = 0;
@@ -234,7 +230,7 @@ bool CSIA451_Grid::PastePrices(const QString& strText) {
             ++nRow;
         if (nRow >= RowCount())
             break; // the bill ends: what is left has no line to go to
-        const std::optional<std::vector<CPriceEdit>> listRow =
+        const std::optional<std::vector<CLinePrice>> listRow =
             PasteEdits(nRow, listValues[i], i, &strRounded);
         if (!listRow)
             return false;
@@ -246,7 +242,7 @@ bool CSIA451_Grid::PastePrices(const QString& strText) {
         return false;
     ChangePrices(QString::fromStdString(
                      FormatResource(CResourceTable::Text(kIdStepPaste), {std::to_string(nPasted)})),
-                 std::move(listEdits));
+                 listEdits);
     if (!strRounded.isEmpty() && m_fnNote)
         m_fnNote(strRounded);
     // Values beyond the last line of the bill are not lost without a word.
@@ -296,7 +292,7 @@ bool CSIA451_Grid::PasteByKey(const std::vector<QStringList>& listTable) {
     // Each position's values go to its price rows on screen, in order; a
     // position that is not there, or shows another number of rows, cannot
     // be matched, and then nothing is pasted.
-    std::vector<CPriceEdit> listEdits;
+    std::vector<CLinePrice> listEdits;
     QString strRounded;
     int nPasted = 0;
     for (const auto& [strKey, listValues] : listPositions) {
@@ -317,7 +313,7 @@ bool CSIA451_Grid::PasteByKey(const std::vector<QStringList>& listTable) {
             return false;
         }
         for (size_t j = 0; j < listRows.size(); ++j) {
-            const std::optional<std::vector<CPriceEdit>> listRow =
+            const std::optional<std::vector<CLinePrice>> listRow =
                 PasteEdits(listRows[j], listValues[j].strValue, listValues[j].nLine, &strRounded);
             if (!listRow)
                 return false;
@@ -329,7 +325,7 @@ bool CSIA451_Grid::PasteByKey(const std::vector<QStringList>& listTable) {
         return false;
     ChangePrices(QString::fromStdString(
                      FormatResource(CResourceTable::Text(kIdStepPaste), {std::to_string(nPasted)})),
-                 std::move(listEdits));
+                 listEdits);
     if (!strRounded.isEmpty() && m_fnNote)
         m_fnNote(strRounded);
     return true;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace tessaro {
 
@@ -67,8 +68,20 @@ long long AmountCents(double dQuantity, double dPrice) {
         return 0;
     if (!nQuantity || !nPrice)
         return kOverflowCents;
-    // Below 2^62 each, the product fits in 128 bits.
-    const __int128 nThousandthCents = static_cast<__int128>(*nQuantity) * *nPrice;
+    return AmountCents(*nQuantity, *nPrice);
+}
+
+long long FieldUnits(double dValue, double dUnitsPerOne) {
+    constexpr long long kMostUnits = (1LL << 62) - 1;
+    const std::optional<long long> nUnits = AmountUnits(dValue, dUnitsPerOne);
+    if (!nUnits)
+        return dValue < 0 ? -kMostUnits : kMostUnits;
+    return *nUnits;
+}
+
+long long AmountCents(long long nThousandths, long long nCents) {
+    // Each below 2^63, the product fits in 128 bits.
+    const __int128 nThousandthCents = static_cast<__int128>(nThousandths) * nCents;
     // The division truncates toward zero, so the half added away from zero
     // rounds half away from zero.
     const __int128 nHalf = nThousandthCents < 0 ? -500 : 500;
@@ -93,6 +106,22 @@ std::string FormatCents(long long nCents) {
         *pEnd++ = '-';
     pEnd = std::to_chars(pEnd, szBuffer + sizeof(szBuffer), nMagnitude / 100).ptr;
     *pEnd++ = '.';
+    *pEnd++ = static_cast<char>('0' + nMagnitude / 10 % 10);
+    *pEnd++ = static_cast<char>('0' + nMagnitude % 10);
+    return std::string(szBuffer, pEnd);
+}
+
+std::string FormatThousandths(long long nThousandths) {
+    const unsigned long long nMagnitude = nThousandths < 0
+                                              ? 0ULL - static_cast<unsigned long long>(nThousandths)
+                                              : static_cast<unsigned long long>(nThousandths);
+    char szBuffer[32];
+    char* pEnd = szBuffer;
+    if (nThousandths < 0)
+        *pEnd++ = '-';
+    pEnd = std::to_chars(pEnd, szBuffer + sizeof(szBuffer), nMagnitude / 1000).ptr;
+    *pEnd++ = '.';
+    *pEnd++ = static_cast<char>('0' + nMagnitude / 100 % 10);
     *pEnd++ = static_cast<char>('0' + nMagnitude / 10 % 10);
     *pEnd++ = static_cast<char>('0' + nMagnitude % 10);
     return std::string(szBuffer, pEnd);
@@ -253,10 +282,10 @@ bool FitsPriceField(long long nCents) {
     return nCents >= -kMaxPriceCents && nCents <= kMaxPriceCents;
 }
 
-std::string FormatQuantityCell(double dValue, std::string_view strKind) {
-    if (strKind == "W")
-        return CResourceTable::Text(kIdPer);
-    std::string strText = NumberText(dValue, 3);
+namespace {
+
+// A quantity's number text in the brackets of its kind.
+std::string DecoratedQuantity(std::string strText, std::string_view strKind) {
     if (strText.empty())
         return strText;
     if (strKind == "B" || strKind == "R")
@@ -266,8 +295,35 @@ std::string FormatQuantityCell(double dValue, std::string_view strKind) {
     return strText;
 }
 
+} // namespace
+
+std::string FormatQuantityCell(double dValue, std::string_view strKind) {
+    if (strKind == "W")
+        return CResourceTable::Text(kIdPer);
+    return DecoratedQuantity(NumberText(dValue, 3), strKind);
+}
+
 std::string FormatPriceCell(double dValue) {
     return NumberText(dValue, 2);
+}
+
+std::string QuantityCellText(long long nThousandths, std::string_view strKind) {
+    if (strKind == "W")
+        return CResourceTable::Text(kIdPer);
+    std::string strText;
+    if (nThousandths != 0) {
+        strText = FormatThousandths(nThousandths);
+        FormatThousands(strText);
+    }
+    return DecoratedQuantity(std::move(strText), strKind);
+}
+
+std::string PriceCellText(long long nCents) {
+    if (nCents == 0)
+        return std::string();
+    std::string strText = FormatCents(nCents);
+    FormatThousands(strText);
+    return strText;
 }
 
 std::string FormatAmountCell(long long nCents, std::string_view strKind, bool bExcluded) {

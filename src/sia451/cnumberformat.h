@@ -60,6 +60,14 @@ inline bool IsOverflowCents(long long nCents) {
     return nCents == kOverflowCents;
 }
 long long AmountCents(double dQuantity, double dPrice);
+// The same for the integers a file holds: a quantity in thousandths and a
+// price in cents.
+long long AmountCents(long long nThousandths, long long nCents);
+// A number read from a file field in whole units (1000 per one for a
+// quantity, 100 for a price), rounded half away from zero; 0 for a value
+// that is not a number, the largest magnitude that multiplies exactly
+// (2^62 - 1 units) for one beyond it.
+long long FieldUnits(double dValue, double dUnitsPerOne);
 // nA + nB; kOverflowCents when either is, or when the sum does not fit.
 long long AddCents(long long nA, long long nB);
 // The largest magnitude a typed or imported price is held within (see
@@ -69,6 +77,9 @@ constexpr long long kMaxCents = 999'999'999'999'999;
 // separators: 123456 -> "1234.56", -5 -> "-0.05", 0 -> "0.00";
 // kOverflowCents gives the text 1180.
 std::string FormatCents(long long nCents);
+// A quantity in thousandths with "." and three decimals, without
+// separators: 85500 -> "85.500", -5 -> "-0.005".
+std::string FormatThousandths(long long nThousandths);
 
 // Texts of the number cells of the position grid. strKind is the quantity
 // kind letter of the row ("" when the row shows no quantity).
@@ -81,6 +92,10 @@ std::string FormatCents(long long nCents);
 std::string FormatQuantityCell(double dValue, std::string_view strKind);
 std::string FormatPriceCell(double dValue);
 std::string FormatAmountCell(long long nCents, std::string_view strKind, bool bExcluded);
+// The quantity and price cells of the integers a line holds, as the two
+// above format them.
+std::string QuantityCellText(long long nThousandths, std::string_view strKind);
+std::string PriceCellText(long long nCents);
 // An amount cell is never made from a double: that would cut the cents off
 // an unrounded product.
 std::string FormatAmountCell(double, std::string_view, bool) = delete;

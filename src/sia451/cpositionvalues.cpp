@@ -1,19 +1,20 @@
 #include "sia451/cpositionvalues.h"
 
+#include "sia451/clineprices.h"
 #include "sia451/cnumberformat.h"
 
 namespace tessaro {
 
-double TotalQuantity(const CSiaPosition& position) {
-    double dTotal = 0.0;
+long long TotalQuantity(const CSiaPosition& position) {
+    long long nTotal = 0;
     for (const auto& pLine : position.m_listQuantities)
-        dTotal += pLine->m_dQuantity;
-    return dTotal;
+        nTotal += pLine->m_nQuantity;
+    return nTotal;
 }
 
 bool HasUniformPrice(const CSiaPosition& position) {
     for (const auto& pLine : position.m_listQuantities)
-        if (pLine->m_dPrice != position.m_listQuantities.front()->m_dPrice ||
+        if (pLine->m_nPriceCents != position.m_listQuantities.front()->m_nPriceCents ||
             pLine->m_bPriced != position.m_listQuantities.front()->m_bPriced)
             return false;
     return true;
@@ -26,14 +27,14 @@ bool HasUniformKind(const CSiaPosition& position) {
     return true;
 }
 
-double FirstPrice(const CSiaPosition& position) {
-    return position.m_listQuantities.empty() ? 0.0 : position.m_listQuantities.front()->m_dPrice;
+long long FirstPrice(const CSiaPosition& position) {
+    return position.m_listQuantities.empty() ? 0 : position.m_listQuantities.front()->m_nPriceCents;
 }
 
 long long TotalAmountCents(const CSiaPosition& position) {
     long long nCents = 0;
     for (const auto& pLine : position.m_listQuantities)
-        nCents = AddCents(nCents, AmountCents(pLine->m_dQuantity, pLine->m_dPrice));
+        nCents = AddCents(nCents, LineAmountCents(*pLine));
     return nCents;
 }
 

@@ -8,15 +8,16 @@
 
 namespace tessaro {
 
-// Sum of the quantities; 0 without lines.
-double TotalQuantity(const CSiaPosition& position);
+// Sum of the quantities in thousandths; 0 without lines. A quantity field
+// holds at most 14 digits, so the sum of a position's lines fits.
+long long TotalQuantity(const CSiaPosition& position);
 // Every line has exactly the price of the first, and has a price when the
 // first has one; true without lines.
 bool HasUniformPrice(const CSiaPosition& position);
 // Every line has the same kind letter; true without lines.
 bool HasUniformKind(const CSiaPosition& position);
-// Price of the first line; 0 without lines.
-double FirstPrice(const CSiaPosition& position);
+// Price of the first line in cents; 0 without lines.
+long long FirstPrice(const CSiaPosition& position);
 // The sum of the lines' amounts (AmountCents of each) in cents, whatever
 // their kinds; 0 without lines. A position's amount is this sum, never its
 // total quantity times its price, so that it adds up with the amounts of the

@@ -13,8 +13,11 @@ namespace tessaro {
 
 // One quantity line of a position (a G record of line type 6).
 struct CSiaQuantityLine {
-    double m_dQuantity = 0.0;        // quantity
-    double m_dPrice = 0.0;           // unit price; the only value written back
+    // The quantity and the unit price as the file holds them: thousandths
+    // and cents. The price is the only value written back, and only through
+    // SetLinePrices.
+    long long m_nQuantity = 0;
+    long long m_nPriceCents = 0;
     int m_nPriceOffset = 0;          // byte offset of the price field in its file
     int m_nFileNo = 0;               // file of the set (1 for ".01S"); 0 is never written
     char m_chKind = 'A';             // quantity kind letter

@@ -3,6 +3,7 @@
 #include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
 #include "sia451/csavemarker.h"
 #include "sia451/csiafiles.h"
 
@@ -516,8 +517,8 @@ void CSiaReader::JoinTextsThatGrew() {
 
 void CSiaReader::AddQuantityLine(CSiaPosition& position, int nFile, long long nLineOffset) {
     auto pLine = std::make_unique<CSiaQuantityLine>();
-    pLine->m_dQuantity = m_record.m_dQuantity;
-    pLine->m_dPrice = m_record.m_dPrice;
+    pLine->m_nQuantity = FieldUnits(m_record.m_dQuantity, 1000.0);
+    pLine->m_nPriceCents = FieldUnits(m_record.m_dPrice, 100.0);
     pLine->m_chKind = m_record.m_chKind;
     pLine->m_nPriceOffset = static_cast<int>(nLineOffset + kPriceFieldOffset);
     pLine->m_nFileNo = nFile;

@@ -160,17 +160,15 @@ template <class TCopies> void SyncFolders(const TCopies& listCopies) {
 
 } // namespace
 
-std::string FormatPriceField(double dPrice) {
-    if (!std::isfinite(dPrice))
+std::string FormatPriceField(long long nCents) {
+    if (!FitsPriceField(nCents))
         return std::string();
-    std::string strDigits = FormatFixed(std::fabs(dPrice), 2);
-    strDigits.erase(strDigits.find('.'), 1);
-    if (strDigits.size() > kPriceDigits)
-        return std::string();
+    const unsigned long long nMagnitude = nCents < 0
+                                              ? 0ULL - static_cast<unsigned long long>(nCents)
+                                              : static_cast<unsigned long long>(nCents);
+    std::string strDigits = std::to_string(nMagnitude);
     strDigits.insert(0, kPriceDigits - strDigits.size(), '0');
-    // A price that rounds to zero is written as zero, never as "-0".
-    const bool bNegative = dPrice < 0.0 && strDigits.find_first_not_of('0') != std::string::npos;
-    return (bNegative ? "-" : "+") + strDigits;
+    return (nCents < 0 ? "-" : "+") + strDigits;
 }
 
 CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui)
@@ -546,19 +544,19 @@ bool CSiaWriter::CollectPrices(std::vector<CSetFile>& listFiles) {
                 // Nothing to write unless the field holds a price; a
                 // line cut short holds none.
                 if (pLine->m_bPriceFieldWhole)
-                    file.listFields.push_back({pLine->m_nPriceOffset, 0.0, false, strKey});
+                    file.listFields.push_back({pLine->m_nPriceOffset, 0, false, strKey});
                 continue;
             }
-            if (FormatPriceField(pLine->m_dPrice).empty()) {
+            if (FormatPriceField(pLine->m_nPriceCents).empty()) {
                 m_ui.Message(FormatResource(CResourceTable::Text(kIdPriceTooLarge),
-                                            {FormatFixed(pLine->m_dPrice, 2), strKey}),
+                                            {FormatCents(pLine->m_nPriceCents), strKey}),
                              true);
                 return false;
             }
             // A line cut short before the end of its price field is
             // padded with blanks up to it, so that the price has its place.
-            file.listFields.push_back(
-                {pLine->m_nPriceOffset, pLine->m_dPrice, true, strKey, !pLine->m_bPriceFieldWhole});
+            file.listFields.push_back({pLine->m_nPriceOffset, pLine->m_nPriceCents, true, strKey,
+                                       !pLine->m_bPriceFieldWhole});
         }
     }
     return true;
@@ -652,14 +650,14 @@ void CSiaWriter::PatchBytes(const CSetFile& file, std::string& strBytes, CCopy& 
             const size_t nKept = std::min(nLineEnd, nOffset) - nLineStart;
             std::string strLine = strBytes.substr(nLineStart, nKept);
             strLine.resize(kPriceFieldOffset, ' ');
-            strLine += FormatPriceField(field.dPrice);
+            strLine += FormatPriceField(field.nCents);
             copy.listGrowth.emplace_back(
                 field.nOffset, static_cast<int>(strLine.size() - (nLineEnd - nLineStart)));
             strBytes.replace(nLineStart, nLineEnd - nLineStart, strLine);
             continue;
         }
         if (field.bPriced) {
-            strBytes.replace(nOffset, kPriceFieldWidth, FormatPriceField(field.dPrice));
+            strBytes.replace(nOffset, kPriceFieldWidth, FormatPriceField(field.nCents));
             continue;
         }
         const std::string_view strOld(strBytes.data() + nOffset, kPriceFieldWidth);

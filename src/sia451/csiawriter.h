@@ -86,7 +86,7 @@ public:
 private:
     struct CPriceField {
         int nOffset;
-        double dPrice;
+        long long nCents;
         bool bPriced; // false: blanked if the field holds a price, else left alone
         std::string strKey;
         // The line ends before the end of its price field: it is padded
@@ -147,8 +147,8 @@ private:
 };
 
 // The 13 characters of a price field: "+" (zero and above) or "-" (below
-// zero), then the absolute value in hundredths with twelve digits. Empty when
-// the price does not fit (10 000 000 000 or more) or is not a number.
-std::string FormatPriceField(double dPrice);
+// zero), then the absolute value in cents with twelve digits. Empty when
+// the price does not fit (10 000 000 000.00 or more).
+std::string FormatPriceField(long long nCents);
 
 } // namespace tessaro

@@ -8,21 +8,6 @@
 
 namespace tessaro {
 
-bool CTotals::Counts(const CSiaQuantityLine& line, const CSiaCatalogues& catalogues) {
-    switch (line.m_chKind) {
-    case 'Q':
-    case 'R':
-    case 'S':
-    case 'W':
-        return false;
-    default:
-        break;
-    }
-    if (!line.m_strVarg.empty() && !catalogues.IsSelectedVariant(line.m_strVarg, line.m_strVar))
-        return false;
-    return !line.m_strChapter.empty();
-}
-
 std::string CTotals::SortForm(const std::string& strLabel) {
     std::string strForm;
     for (char ch : strLabel)
@@ -48,19 +33,6 @@ std::string CTotals::GrandTotalText(long long nCents) {
     return strText;
 }
 
-CPricingState CTotals::Pricing(const CSiaStore& store) {
-    CPricingState state;
-    for (const auto& [strKey, pPosition] : store.m_mapPositions) {
-        for (const auto& pLine : pPosition->m_listQuantities) {
-            ++(pLine->m_bPriced ? state.nPricedLines : state.nUnpricedLines);
-            if (Counts(*pLine, store.m_catalogues))
-                state.nTotalCents =
-                    AddCents(state.nTotalCents, AmountCents(pLine->m_dQuantity, pLine->m_dPrice));
-        }
-    }
-    return state;
-}
-
 std::vector<CTotalsEntry> CTotals::FillTotals(const CSiaStore& store) {
     const CSiaCatalogues& catalogues = store.m_catalogues;
     std::map<std::string, CTotalsEntry> mapEntries; // by label
@@ -79,8 +51,7 @@ std::vector<CTotalsEntry> CTotals::FillTotals(const CSiaStore& store) {
                 if (itTitle != catalogues.m_mapChapterTitles.end())
                     entry.m_strDesignation = itTitle->second;
             }
-            entry.m_nAmountCents =
-                AddCents(entry.m_nAmountCents, AmountCents(pLine->m_dQuantity, pLine->m_dPrice));
+            entry.m_nAmountCents = AddCents(entry.m_nAmountCents, LineAmountCents(*pLine));
         }
     }
 

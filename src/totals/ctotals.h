@@ -4,6 +4,7 @@
 // line that counts, one row per label, sorted as contractors read them. The
 // totals dialog shows these rows; the command-line tool prints them.
 
+#include "sia451/clineprices.h"
 #include "sia451/csiastore.h"
 
 #include <string>
@@ -17,30 +18,21 @@ struct CTotalsEntry {
     long long m_nAmountCents = 0; // the sum of its lines' amounts
 };
 
-// How far the pricing of a tender is: every quantity line is to be priced
-// (a line of a kind or variant that the totals leave out too, since the
-// offer names its price); the total is that of the counted lines, the sum
-// of the totals rows.
-struct CPricingState {
-    size_t nPricedLines = 0;
-    size_t nUnpricedLines = 0;
-    long long nTotalCents = 0;
-};
-
 class CTotals {
 public:
-    // Whether a quantity line is added to the totals: not for kinds Q, R, S
-    // and W, not for a variant that is not the selected one, and not without
-    // a chapter label.
-    static bool Counts(const CSiaQuantityLine& line, const CSiaCatalogues& catalogues);
+    // Whether a quantity line is added to the totals (LineCounts).
+    static bool Counts(const CSiaQuantityLine& line, const CSiaCatalogues& catalogues) {
+        return LineCounts(line, catalogues);
+    }
 
     // The rows, sorted by the sort form of their labels; labels of the same
     // sort form ("211.0" and "2110") by their bytes, as std::string compares
     // them. The lines are taken position by position in display order.
     static std::vector<CTotalsEntry> FillTotals(const CSiaStore& store);
 
-    // The lines priced and to be priced, and the grand total, in one pass.
-    static CPricingState Pricing(const CSiaStore& store);
+    // The lines priced and to be priced, and the grand total, in one pass
+    // (PricingOf).
+    static CPricingState Pricing(const CSiaStore& store) { return PricingOf(store); }
 
     // The label with its points removed and, when at most five characters
     // are left, "0" appended up to six: "211.1" and "21110" sort alike.
