@@ -51,7 +51,7 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     int FirstLineRow(const std::string& strKey) {
-        return View().Store().FindPosition(strKey)->m_nFirstQuantityRow;
+        return View().Grid().FirstQuantityRowOf(*View().Store().FindPosition(strKey));
     }
     void GoToPrice(const std::string& strKey) {
         Grid().MoveTo(Grid().m_nColPrice, FirstLineRow(strKey));
@@ -221,9 +221,10 @@ TEST_F(DeskTest, CopyGivesTabSeparatedRows) {
     // A position's rows, and a line further down held with Ctrl.
     const CSiaPosition& position = *View().Store().FindPosition("211 151.300");
     GoToPrice(kReserve);
-    Grid().selectionModel()->select(QItemSelection(Grid().model()->index(position.m_nFirstRow, 0),
-                                                   Grid().model()->index(position.m_nLastRow, 0)),
-                                    QItemSelectionModel::ClearAndSelect);
+    Grid().selectionModel()->select(
+        QItemSelection(Grid().model()->index(Grid().FirstRowOf(position), 0),
+                       Grid().model()->index(Grid().LastRowOf(position), 0)),
+        QItemSelectionModel::ClearAndSelect);
     Grid().selectionModel()->select(Grid().model()->index(FirstLineRow(kReserve), 0),
                                     QItemSelectionModel::Select);
     QApplication::clipboard()->clear();

@@ -95,7 +95,7 @@ protected:
         const int nRow = Grid().CurrentRow();
         for (const std::string& strKey : m_pFrame->View().Store().m_listPositionKeys) {
             const CSiaPosition* pPosition = m_pFrame->View().Store().FindPosition(strKey);
-            if (nRow >= pPosition->m_nFirstRow && nRow <= pPosition->m_nLastRow)
+            if (nRow >= Grid().FirstRowOf(*pPosition) && nRow <= Grid().LastRowOf(*pPosition))
                 return strKey;
         }
         return "row " + std::to_string(nRow);
@@ -105,8 +105,8 @@ protected:
     std::pair<int, int> CellOf(const std::string& strKey) {
         const CSiaPosition* pPosition = m_pFrame->View().Store().FindPosition(strKey);
         if (pPosition->m_listQuantities.empty())
-            return {Grid().m_nColPosition, pPosition->m_nFirstRow};
-        return {Grid().m_nColPrice, pPosition->m_nFirstQuantityRow};
+            return {Grid().m_nColPosition, Grid().FirstRowOf(*pPosition)};
+        return {Grid().m_nColPrice, Grid().FirstQuantityRowOf(*pPosition)};
     }
     std::pair<int, int> Cursor() { return {Grid().CurrentColumn(), Grid().CurrentRow()}; }
     static std::string Of(int nHit, size_t nCount) {

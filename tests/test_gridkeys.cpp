@@ -99,7 +99,9 @@ protected:
     const CSiaPosition& Position(const std::string& strKey) {
         return *View().Store().FindPosition(strKey);
     }
-    int FirstLineRow(const std::string& strKey) { return Position(strKey).m_nFirstQuantityRow; }
+    int FirstLineRow(const std::string& strKey) {
+        return Grid().FirstQuantityRowOf(Position(strKey));
+    }
     void GoToPrice(const std::string& strKey, int nLine = 0) {
         Grid().MoveTo(Grid().m_nColPrice, FirstLineRow(strKey) + nLine);
         Grid().setFocus();
@@ -121,7 +123,7 @@ protected:
     std::string KeyOfRow(int nRow) {
         for (const std::string& strKey : View().Store().m_listPositionKeys) {
             const CSiaPosition& position = Position(strKey);
-            if (nRow >= position.m_nFirstRow && nRow <= position.m_nLastRow)
+            if (nRow >= Grid().FirstRowOf(position) && nRow <= Grid().LastRowOf(position))
                 return strKey;
         }
         return "row " + std::to_string(nRow);
@@ -152,9 +154,10 @@ protected:
 TEST_F(GridKeysTest, CopiedRowsPasteBackIntoTheirPositions) {
     const CSiaPosition& first = Position("211 151.100");
     const CSiaPosition& last = Position("211 151.300");
-    Grid().selectionModel()->select(QItemSelection(Grid().model()->index(first.m_nFirstRow, 0),
-                                                   Grid().model()->index(last.m_nLastRow, 0)),
-                                    QItemSelectionModel::ClearAndSelect);
+    Grid().selectionModel()->select(
+        QItemSelection(Grid().model()->index(Grid().FirstRowOf(first), 0),
+                       Grid().model()->index(Grid().LastRowOf(last), 0)),
+        QItemSelectionModel::ClearAndSelect);
     Press(Qt::Key_C, Qt::ControlModifier);
     const auto listBefore = Prices();
     const QString strStatus = Status();
@@ -361,7 +364,7 @@ TEST_F(GridKeysTest, JumpsShowThePositionsFirstRow) {
         jump.fnJump();
         ASSERT_EQ(KeyOfRow(Grid().CurrentRow()), jump.strKey);
         EXPECT_EQ(Grid().CurrentColumn(), Grid().m_nColPrice);
-        EXPECT_TRUE(RowInView(Position(jump.strKey).m_nFirstRow));
+        EXPECT_TRUE(RowInView(Grid().FirstRowOf(Position(jump.strKey))));
         EXPECT_TRUE(RowInView(Grid().CurrentRow()));
     }
 
@@ -372,7 +375,7 @@ TEST_F(GridKeysTest, JumpsShowThePositionsFirstRow) {
                     QAbstractItemView::PositionAtBottom);
     Press(Qt::Key_Return);
     EXPECT_EQ(Grid().CurrentRow(), FirstLineRow("211 151.300"));
-    EXPECT_TRUE(RowInView(Position("211 151.300").m_nFirstRow));
+    EXPECT_TRUE(RowInView(Grid().FirstRowOf(Position("211 151.300"))));
 }
 
 // A view option that fills the rows again leaves the cursor on its
@@ -471,9 +474,10 @@ TEST_F(GridKeysTest, TheFullTextStartsWithTheTitle) {
     };
     for (const auto& view : arrViews) {
         m_pFrame->RunCommand(view.nCommand);
-        EXPECT_EQ(Grid().GetText(nText, position.m_nFirstRow), view.strText);
+        EXPECT_EQ(Grid().GetText(nText, Grid().FirstRowOf(position)), view.strText);
     }
-    EXPECT_TRUE(Grid().GetText(nText, position.m_nFirstRow).startsWith("Humusabtrag\nOberboden"));
+    EXPECT_TRUE(
+        Grid().GetText(nText, Grid().FirstRowOf(position)).startsWith("Humusabtrag\nOberboden"));
 }
 
 // Each chapter whose title the tender gives starts with a heading row of
@@ -490,7 +494,7 @@ TEST_F(GridKeysTest, ChapterTitlesAreHeadingRows) {
     auto chapterRow = [this](const std::string& strChapter) {
         for (const std::string& strKey : View().Store().m_listPositionKeys)
             if (strKey.compare(0, 3, strChapter) == 0)
-                return Position(strKey).m_nFirstRow - 1;
+                return Grid().FirstRowOf(Position(strKey)) - 1;
         return -1;
     };
     for (const auto& chapter : arrChapters) {

@@ -57,7 +57,7 @@ protected:
         if (!pPosition)
             return {};
         const QModelIndex index = Grid().model()->index(
-            pPosition->m_nFirstQuantityRow + static_cast<int>(nLine), nColumn);
+            Grid().FirstQuantityRowOf(*pPosition) + static_cast<int>(nLine), nColumn);
         Grid().scrollTo(index);
         QApplication::processEvents();
         return Grid().CellTipAt(Grid().visualRect(index).center());

@@ -541,8 +541,8 @@ protected:
     }
     void TypePrice(const std::string& strKey, const QString& strPrice) {
         CSIA451_Grid& grid = m_pFrame->View().Grid();
-        grid.MoveTo(grid.m_nColPrice,
-                    m_pFrame->View().Store().FindPosition(strKey)->m_nFirstQuantityRow);
+        grid.MoveTo(grid.m_nColPrice, m_pFrame->View().Grid().FirstQuantityRowOf(
+                                          *m_pFrame->View().Store().FindPosition(strKey)));
         for (QChar ch : strPrice) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(
@@ -645,8 +645,8 @@ TEST_F(MailWindowTest, OpenLinesAreAskedAboutFirst) {
     ASSERT_TRUE(Open(m_dir.Path("tenders/Muster.01S")));
     CSIA451_Grid& grid = m_pFrame->View().Grid();
     grid.MoveTo(grid.m_nColPrice, 0);
-    const int nReserveRow =
-        m_pFrame->View().Store().FindPosition("211 800.900")->m_nFirstQuantityRow;
+    const int nReserveRow = m_pFrame->View().Grid().FirstQuantityRowOf(
+        *m_pFrame->View().Store().FindPosition("211 800.900"));
 
     m_ui.m_listYesNoCancel.push_back(CUserInteraction::EAnswer::No);
     m_pFrame->RunCommand(cmd::kSendMail);

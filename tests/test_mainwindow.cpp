@@ -77,7 +77,7 @@ protected:
     }
     void TypePrice(const std::string& strKey, const QString& strPrice) {
         const CSiaPosition* pPosition = m_pFrame->View().Store().FindPosition(strKey);
-        Grid().MoveTo(Grid().m_nColPrice, pPosition->m_nFirstQuantityRow);
+        Grid().MoveTo(Grid().m_nColPrice, Grid().FirstQuantityRowOf(*pPosition));
         for (QChar ch : strPrice)
             Key(0, QString(ch));
         Key(Qt::Key_Return);
@@ -814,8 +814,8 @@ protected:
     // presses Enter.
     void TypePrice(const std::string& strKey, const QString& strPrice) {
         CSIA451_Grid& grid = m_pFrame->View().Grid();
-        grid.MoveTo(grid.m_nColPrice,
-                    m_pFrame->View().Store().FindPosition(strKey)->m_nFirstQuantityRow);
+        grid.MoveTo(grid.m_nColPrice, m_pFrame->View().Grid().FirstQuantityRowOf(
+                                          *m_pFrame->View().Store().FindPosition(strKey)));
         for (QChar ch : strPrice + QChar('\r')) {
             QWidget* pTarget =
                 grid.EditorWidget() ? grid.EditorWidget() : static_cast<QWidget*>(&grid);

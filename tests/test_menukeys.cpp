@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame));
         const CSiaPosition* pPosition = m_pFrame->View().Store().FindPosition("211 151.100");
         ASSERT_NE(pPosition, nullptr);
-        m_nRow = pPosition->m_nFirstQuantityRow;
+        m_nRow = Grid().FirstQuantityRowOf(*pPosition);
         Grid().MoveTo(Grid().m_nColPrice, m_nRow);
         Grid().setFocus();
         m_strPrice = Grid().GetText(Grid().m_nColPrice, m_nRow);
@@ -129,7 +129,8 @@ TEST(MenuKeys, AltXOpensTheExtrasMenuInGerman) {
     pFrame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pFrame));
     CSIA451_Grid& grid = pFrame->View().Grid();
-    const int nRow = pFrame->View().Store().FindPosition("211 151.100")->m_nFirstQuantityRow;
+    const int nRow = pFrame->View().Grid().FirstQuantityRowOf(
+        *pFrame->View().Store().FindPosition("211 151.100"));
     grid.MoveTo(grid.m_nColPrice, nRow);
     grid.setFocus();
     const QString strPrice = grid.GetText(grid.m_nColPrice, nRow);

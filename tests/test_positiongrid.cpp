@@ -100,10 +100,10 @@ TEST_F(PositionGridTest, RowsOfAPositionWithBlocksAndTwoPrices) {
     LoadExample();
     const CSiaPosition& position = Position("211 151.300");
     ASSERT_EQ(position.m_listQuantities.size(), 2u);
-    const int nFirst = position.m_nFirstRow;
+    const int nFirst = m_grid.FirstRowOf(position);
     const int nBlocks = static_cast<int>(position.m_listTextBlocks.size());
-    EXPECT_EQ(position.m_nFirstQuantityRow, nFirst + nBlocks + 1);
-    EXPECT_EQ(position.m_nLastRow, position.m_nFirstQuantityRow + 1);
+    EXPECT_EQ(m_grid.FirstQuantityRowOf(position), nFirst + nBlocks + 1);
+    EXPECT_EQ(m_grid.LastRowOf(position), m_grid.FirstQuantityRowOf(position) + 1);
 
     EXPECT_EQ(Cell(m_grid.m_nColPosition, nFirst), "211 151.300");
     EXPECT_TRUE(Cell(3, nFirst).startsWith("Aushub Fundamente von Hand\nAushub von Hand"));
@@ -113,7 +113,7 @@ TEST_F(PositionGridTest, RowsOfAPositionWithBlocksAndTwoPrices) {
     EXPECT_EQ(Cell(-3, nFirst), "");
     EXPECT_EQ(Cell(m_grid.m_nColBlockNo, nFirst + 1), "01");
 
-    const int nRow = position.m_nFirstQuantityRow;
+    const int nRow = m_grid.FirstQuantityRowOf(position);
     const CSiaQuantityLine& line = *position.m_listQuantities[0];
     EXPECT_EQ(Cell(-3, nRow), "A");
     EXPECT_EQ(Cell(-2, nRow), QString::asprintf("%05d", line.m_nPriceOffset));
@@ -124,9 +124,9 @@ TEST_F(PositionGridTest, RowsOfAPositionWithBlocksAndTwoPrices) {
     EXPECT_EQ(Cell(m_grid.m_nColAmount, nRow), "617.50");
     EXPECT_EQ(Cell(m_grid.m_nColPrice, nRow + 1), "108.00");
     // The separator row is empty and visible.
-    EXPECT_EQ(Cell(m_grid.m_nColPosition, position.m_nLastRow + 1), "");
-    EXPECT_EQ(m_grid.GetRowHeight(position.m_nLastRow + 1), m_grid.m_nRowHeight);
-    EXPECT_EQ(m_grid.RowCount(), Position(m_store.m_listPositionKeys.back()).m_nLastRow + 2);
+    EXPECT_EQ(Cell(m_grid.m_nColPosition, m_grid.LastRowOf(position) + 1), "");
+    EXPECT_EQ(m_grid.GetRowHeight(m_grid.LastRowOf(position) + 1), m_grid.m_nRowHeight);
+    EXPECT_EQ(m_grid.RowCount(), m_grid.LastRowOf(Position(m_store.m_listPositionKeys.back())) + 2);
 }
 
 // Every quantity line's cells, decorated as its kind asks.
@@ -137,7 +137,7 @@ TEST_F(PositionGridTest, NumberCellsOfEveryLine) {
         const CSiaPosition& position = Position(strKey);
         for (size_t j = 0; j < position.m_listQuantities.size(); ++j) {
             const CSiaQuantityLine& line = *position.m_listQuantities[j];
-            const int nRow = position.m_nFirstQuantityRow + static_cast<int>(j);
+            const int nRow = m_grid.FirstQuantityRowOf(position) + static_cast<int>(j);
             const QString strQuantity = Cell(m_grid.m_nColQuantity, nRow);
             const QString strAmount = Cell(m_grid.m_nColAmount, nRow);
             switch (line.m_chKind) {
@@ -176,7 +176,8 @@ TEST_F(PositionGridTest, NumberCellsOfEveryLine) {
         }
     }
     EXPECT_EQ(nChecked, 30);
-    EXPECT_EQ(Cell(m_grid.m_nColPrice, Position("211 113.100").m_nFirstQuantityRow), "18'500.00");
+    EXPECT_EQ(Cell(m_grid.m_nColPrice, m_grid.FirstQuantityRowOf(Position("211 113.100"))),
+              "18'500.00");
 }
 
 TEST_F(PositionGridTest, CombinedQuantitiesWhenLinesAreHidden) {
@@ -184,16 +185,16 @@ TEST_F(PositionGridTest, CombinedQuantitiesWhenLinesAreHidden) {
     LoadExample();
     // Equal prices and kinds: one header row with the sum.
     const CSiaPosition& equal = Position("211 241.200");
-    EXPECT_EQ(Cell(m_grid.m_nColQuantity, equal.m_nFirstRow), "44.900");
-    EXPECT_EQ(Cell(m_grid.m_nColPrice, equal.m_nFirstRow), "245.00");
-    EXPECT_EQ(Cell(m_grid.m_nColAmount, equal.m_nFirstRow), "11'000.50");
-    EXPECT_EQ(Cell(-3, equal.m_nFirstRow), "A");
-    EXPECT_EQ(m_grid.GetRowHeight(equal.m_nFirstQuantityRow), 0);
+    EXPECT_EQ(Cell(m_grid.m_nColQuantity, m_grid.FirstRowOf(equal)), "44.900");
+    EXPECT_EQ(Cell(m_grid.m_nColPrice, m_grid.FirstRowOf(equal)), "245.00");
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, m_grid.FirstRowOf(equal)), "11'000.50");
+    EXPECT_EQ(Cell(-3, m_grid.FirstRowOf(equal)), "A");
+    EXPECT_EQ(m_grid.GetRowHeight(m_grid.FirstQuantityRowOf(equal)), 0);
     EXPECT_EQ(m_grid.GetHeadingRowHeight(-1), 0);
     // Different prices: still split.
     const CSiaPosition& split = Position("211 151.300");
-    EXPECT_EQ(Cell(m_grid.m_nColQuantity, split.m_nFirstRow), "");
-    EXPECT_EQ(m_grid.GetRowHeight(split.m_nFirstQuantityRow), m_grid.m_nRowHeight);
+    EXPECT_EQ(Cell(m_grid.m_nColQuantity, m_grid.FirstRowOf(split)), "");
+    EXPECT_EQ(m_grid.GetRowHeight(m_grid.FirstQuantityRowOf(split)), m_grid.m_nRowHeight);
 }
 
 TEST_F(PositionGridTest, HierarchyOffHidesHeadingPositionsOnly) {
@@ -201,9 +202,9 @@ TEST_F(PositionGridTest, HierarchyOffHidesHeadingPositionsOnly) {
     LoadExample();
     const CSiaPosition& heading = Position("211 151.000");
     ASSERT_TRUE(heading.m_listQuantities.empty());
-    for (int nRow = heading.m_nFirstRow; nRow <= heading.m_nLastRow + 1; ++nRow)
+    for (int nRow = m_grid.FirstRowOf(heading); nRow <= m_grid.LastRowOf(heading) + 1; ++nRow)
         EXPECT_EQ(m_grid.GetRowHeight(nRow), 0) << nRow;
-    EXPECT_GT(m_grid.GetRowHeight(Position("211 151.100").m_nFirstRow), 0);
+    EXPECT_GT(m_grid.GetRowHeight(m_grid.FirstRowOf(Position("211 151.100"))), 0);
 }
 
 TEST_F(PositionGridTest, TextArts) {
@@ -212,22 +213,22 @@ TEST_F(PositionGridTest, TextArts) {
     ASSERT_GE(position.m_nTextLines, 4);
     const int nLine = QFontMetrics(m_grid.m_pFont).height();
     // The full text under the title.
-    EXPECT_EQ(m_grid.GetRowHeight(position.m_nFirstRow),
+    EXPECT_EQ(m_grid.GetRowHeight(m_grid.FirstRowOf(position)),
               (position.m_nTextLines + 1) * nLine + nLine / 2);
-    EXPECT_EQ(Cell(3, position.m_nFirstRow),
+    EXPECT_EQ(Cell(3, m_grid.FirstRowOf(position)),
               QString::fromStdString(position.m_strTitle + "\n" + position.m_strText));
 
     m_grid.m_nTextArt = 2;
     m_grid.RefreshRows();
-    EXPECT_EQ(m_grid.GetRowHeight(position.m_nFirstRow), 2 * nLine + nLine / 2);
-    EXPECT_EQ(Cell(3, position.m_nFirstRow).count('\n'), 1);
+    EXPECT_EQ(m_grid.GetRowHeight(m_grid.FirstRowOf(position)), 2 * nLine + nLine / 2);
+    EXPECT_EQ(Cell(3, m_grid.FirstRowOf(position)).count('\n'), 1);
 
     m_grid.m_nTextArt = 3;
     m_grid.RefreshRows();
-    EXPECT_EQ(Cell(3, position.m_nFirstRow), QString::fromStdString(position.m_strTitle));
-    EXPECT_EQ(m_grid.GetRowHeight(position.m_nFirstRow), m_grid.m_nRowHeight);
+    EXPECT_EQ(Cell(3, m_grid.FirstRowOf(position)), QString::fromStdString(position.m_strTitle));
+    EXPECT_EQ(m_grid.GetRowHeight(m_grid.FirstRowOf(position)), m_grid.m_nRowHeight);
     const CSiaPosition& withBlocks = Position("211 151.300");
-    EXPECT_EQ(m_grid.GetRowHeight(withBlocks.m_nFirstRow + 1), 0);
+    EXPECT_EQ(m_grid.GetRowHeight(m_grid.FirstRowOf(withBlocks) + 1), 0);
 }
 
 TEST_F(PositionGridTest, UnitColumnHiddenKeepsItsWidth) {
@@ -275,7 +276,7 @@ TEST_F(PositionGridTest, LayoutWithoutHierarchyColumns) {
                           QuantityRecord("111 100.100", 'A', 1000, 100), EndRecord(-1)})));
     EXPECT_EQ(m_store.m_catalogues.m_nHierarchyColumns, 0);
     EXPECT_EQ(m_grid.ColumnCount(), 7);
-    EXPECT_EQ(Cell(m_grid.m_nColPrice, Position("111 100.100").m_nFirstQuantityRow), "1.00");
+    EXPECT_EQ(Cell(m_grid.m_nColPrice, m_grid.FirstQuantityRowOf(Position("111 100.100"))), "1.00");
     // A layout alone leaves columns and no rows.
     m_grid.LayoutColumns();
     EXPECT_EQ(m_grid.RowCount(), 0);
@@ -286,7 +287,7 @@ TEST_F(PositionGridTest, GreyInputColumn) {
     m_grid.m_bGreyInputColumn = 1;
     LoadExample();
     GridCell cell;
-    m_grid.ReadCell(m_grid.m_nColPrice, Position("211 151.100").m_nFirstQuantityRow, cell);
+    m_grid.ReadCell(m_grid.m_nColPrice, m_grid.FirstQuantityRowOf(Position("211 151.100")), cell);
     EXPECT_EQ(cell.crBackColour, QColor(200, 200, 200));
 }
 
@@ -304,10 +305,10 @@ TEST_F(PositionGridTest, LargeTender) {
     Load(dir.Write("gross.01S", Lines(listLines)));
     EXPECT_EQ(m_grid.RowCount(), 20000 * 3);
     const CSiaPosition& last = Position(FormatPositionKey(119, 999, 100));
-    EXPECT_EQ(Cell(m_grid.m_nColPosition, last.m_nFirstRow), "119 999.100");
-    EXPECT_EQ(Cell(m_grid.m_nColQuantity, last.m_nFirstQuantityRow), "20.999");
-    EXPECT_EQ(Cell(m_grid.m_nColPrice, last.m_nFirstQuantityRow), "12'345.67");
-    EXPECT_EQ(Cell(m_grid.m_nColAmount, last.m_nFirstQuantityRow), "259'246.72");
+    EXPECT_EQ(Cell(m_grid.m_nColPosition, m_grid.FirstRowOf(last)), "119 999.100");
+    EXPECT_EQ(Cell(m_grid.m_nColQuantity, m_grid.FirstQuantityRowOf(last)), "20.999");
+    EXPECT_EQ(Cell(m_grid.m_nColPrice, m_grid.FirstQuantityRowOf(last)), "12'345.67");
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, m_grid.FirstQuantityRowOf(last)), "259'246.72");
 }
 
 } // namespace
@@ -345,7 +346,7 @@ protected:
 
 TEST_F(PriceEditingTest, TypeAPriceAndPressEnter) {
     const CSiaPosition& position = Position("211 151.100");
-    const int nRow = position.m_nFirstQuantityRow;
+    const int nRow = m_grid.FirstQuantityRowOf(position);
     m_grid.MoveTo(m_grid.m_nColPrice, nRow);
     Type("7");
     ASSERT_TRUE(m_grid.IsEditing());
@@ -364,7 +365,7 @@ TEST_F(PriceEditingTest, TypeAPriceAndPressEnter) {
 
 TEST_F(PriceEditingTest, OnlyOneLineOfSplitRowsChanges) {
     const CSiaPosition& position = Position("211 151.300");
-    const int nRow = position.m_nFirstQuantityRow + 1;
+    const int nRow = m_grid.FirstQuantityRowOf(position) + 1;
     m_grid.MoveTo(m_grid.m_nColPrice, nRow);
     Type("1'234.50");
     Key(Qt::Key_Up); // ends the edit and, as every key that ends one, moves down
@@ -398,7 +399,7 @@ TEST_F(PriceEditingTest, TypedPricesAreReadAsWritten) {
         {"9999999999.99", 9999999999.99, "9'999'999'999.99"},
     };
     const CSiaPosition& position = Position("211 151.100");
-    const int nRow = position.m_nFirstQuantityRow;
+    const int nRow = m_grid.FirstQuantityRowOf(position);
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.strTyped.toStdString());
         m_grid.MoveTo(m_grid.m_nColPrice, nRow);
@@ -437,7 +438,7 @@ TEST_F(PriceEditingTest, TypedTextThatIsNoPriceIsRefused) {
         {"1'000'000'000'000'000'000'000", strTooLarge},
     };
     const CSiaPosition& position = Position("211 151.300");
-    const int nRow = position.m_nFirstQuantityRow;
+    const int nRow = m_grid.FirstQuantityRowOf(position);
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.strTyped.toStdString());
         m_ui.m_listMessages.clear();
@@ -463,7 +464,7 @@ TEST_F(PriceEditingTest, TypedTextThatIsNoPriceIsRefused) {
 
 TEST_F(PriceEditingTest, PricesAreKeptInCents) {
     const CSiaPosition& position = Position("211 151.100");
-    const int nRow = position.m_nFirstQuantityRow;
+    const int nRow = m_grid.FirstQuantityRowOf(position);
     m_grid.MoveTo(m_grid.m_nColPrice, nRow);
     Type("12.345");
     Key(Qt::Key_Return);
@@ -475,7 +476,7 @@ TEST_F(PriceEditingTest, PricesAreKeptInCents) {
 
 TEST_F(PriceEditingTest, DeleteClearsThePrice) {
     const CSiaPosition& position = Position("211 151.200");
-    const int nRow = position.m_nFirstQuantityRow;
+    const int nRow = m_grid.FirstQuantityRowOf(position);
     m_grid.MoveTo(m_grid.m_nColPrice, nRow);
     Key(Qt::Key_Delete);
     EXPECT_EQ(position.m_listQuantities[0]->m_nPriceCents, 0);
@@ -484,7 +485,7 @@ TEST_F(PriceEditingTest, DeleteClearsThePrice) {
     EXPECT_EQ(m_nModified, 1);
     // On a header row of split quantities nothing changes.
     const CSiaPosition& split = Position("211 151.300");
-    m_grid.MoveTo(m_grid.m_nColPrice, split.m_nFirstRow);
+    m_grid.MoveTo(m_grid.m_nColPrice, m_grid.FirstRowOf(split));
     Key(Qt::Key_Delete);
     EXPECT_EQ(split.m_listQuantities[0]->m_nPriceCents, 9500);
     EXPECT_EQ(m_nModified, 1);
@@ -513,33 +514,33 @@ TEST_F(PriceEditingTest, DeletedPriceIsSavedAsNoPrice) {
     ASSERT_NE(zero.m_listQuantities[0]->m_nPriceCents, 0);
     ASSERT_FALSE(open.m_listQuantities[0]->m_bPriced);
     const std::string strOpenField = fieldInFile(*open.m_listQuantities[0]);
-    EXPECT_EQ(Cell(nPrice, open.m_nFirstQuantityRow), "");
+    EXPECT_EQ(Cell(nPrice, m_grid.FirstQuantityRowOf(open)), "");
 
-    m_grid.MoveTo(nPrice, deleted.m_nFirstQuantityRow);
+    m_grid.MoveTo(nPrice, m_grid.FirstQuantityRowOf(deleted));
     Key(Qt::Key_Delete);
     EXPECT_FALSE(deleted.m_listQuantities[0]->m_bPriced);
     EXPECT_EQ(deleted.m_listQuantities[0]->m_nPriceCents, 0);
-    EXPECT_EQ(Cell(nPrice, deleted.m_nFirstQuantityRow), "");
-    EXPECT_EQ(Cell(m_grid.m_nColAmount, deleted.m_nFirstQuantityRow), "");
+    EXPECT_EQ(Cell(nPrice, m_grid.FirstQuantityRowOf(deleted)), "");
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, m_grid.FirstQuantityRowOf(deleted)), "");
 
-    m_grid.MoveTo(nPrice, zero.m_nFirstQuantityRow);
+    m_grid.MoveTo(nPrice, m_grid.FirstQuantityRowOf(zero));
     Type("0");
     Key(Qt::Key_Return);
     EXPECT_TRUE(zero.m_listQuantities[0]->m_bPriced);
     EXPECT_EQ(zero.m_listQuantities[0]->m_nPriceCents, 0);
-    EXPECT_EQ(Cell(nPrice, zero.m_nFirstQuantityRow), "0.00");
+    EXPECT_EQ(Cell(nPrice, m_grid.FirstQuantityRowOf(zero)), "0.00");
     EXPECT_EQ(m_nModified, 2);
 
     // Emptying the editor takes the price away, as Delete does.
     const CSiaPosition& emptied = Position("211 151.300");
     ASSERT_TRUE(emptied.m_listQuantities[0]->m_bPriced);
-    m_grid.MoveTo(nPrice, emptied.m_nFirstQuantityRow);
+    m_grid.MoveTo(nPrice, m_grid.FirstQuantityRowOf(emptied));
     Key(Qt::Key_F2);
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_Backspace);
     Key(Qt::Key_Return);
     EXPECT_FALSE(emptied.m_listQuantities[0]->m_bPriced);
-    EXPECT_EQ(Cell(nPrice, emptied.m_nFirstQuantityRow), "");
+    EXPECT_EQ(Cell(nPrice, m_grid.FirstQuantityRowOf(emptied)), "");
 
     ASSERT_TRUE(CSiaWriter(m_store, m_ui).SaveSiaFile().bSaved);
     EXPECT_EQ(fieldInFile(*deleted.m_listQuantities[0]), "+            ");
@@ -550,9 +551,9 @@ TEST_F(PriceEditingTest, DeletedPriceIsSavedAsNoPrice) {
     // Loaded again, the grid tells the two apart as before the save.
     Load(dir.Path("Muster.01S"));
     EXPECT_FALSE(Position("211 151.100").m_listQuantities[0]->m_bPriced);
-    EXPECT_EQ(Cell(nPrice, Position("211 151.100").m_nFirstQuantityRow), "");
+    EXPECT_EQ(Cell(nPrice, m_grid.FirstQuantityRowOf(Position("211 151.100"))), "");
     EXPECT_TRUE(Position("211 241.100").m_listQuantities[0]->m_bPriced);
-    EXPECT_EQ(Cell(nPrice, Position("211 241.100").m_nFirstQuantityRow), "0.00");
+    EXPECT_EQ(Cell(nPrice, m_grid.FirstQuantityRowOf(Position("211 241.100"))), "0.00");
 }
 
 TEST_F(PriceEditingTest, UpAndDownWrapAround) {
@@ -575,13 +576,13 @@ TEST_F(PriceEditingTest, CombinedRowSetsEveryLine) {
     m_grid.m_bShowQuantityLines = 0;
     m_grid.RefreshRows();
     const CSiaPosition& position = Position("211 241.200");
-    ASSERT_TRUE(m_grid.IsEditableRow(position.m_nFirstRow));
-    m_grid.MoveTo(m_grid.m_nColPrice, position.m_nFirstRow);
+    ASSERT_TRUE(m_grid.IsEditableRow(m_grid.FirstRowOf(position)));
+    m_grid.MoveTo(m_grid.m_nColPrice, m_grid.FirstRowOf(position));
     Type("250");
     Key(Qt::Key_Return);
     EXPECT_EQ(position.m_listQuantities[0]->m_nPriceCents, 25000);
     EXPECT_EQ(position.m_listQuantities[1]->m_nPriceCents, 25000);
-    EXPECT_EQ(Cell(m_grid.m_nColAmount, position.m_nFirstRow), "11'225.00");
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, m_grid.FirstRowOf(position)), "11'225.00");
 }
 
 // A position whose lines are shown as one row shows the sum of the lines'
@@ -601,17 +602,17 @@ TEST_F(PriceEditingTest, CombinedRowShowsTheSumOfTheRoundedLineAmounts) {
     listLines.push_back(EndRecord(-1));
     Load(dir.Write("halves.01S", Lines(listLines)));
     const CSiaPosition& loaded = Position("211 100.100");
-    EXPECT_EQ(Cell(m_grid.m_nColQuantity, loaded.m_nFirstRow), "3.003");
-    EXPECT_EQ(Cell(m_grid.m_nColPrice, loaded.m_nFirstRow), "2.50");
-    EXPECT_EQ(Cell(m_grid.m_nColAmount, loaded.m_nFirstRow), "7.50");
+    EXPECT_EQ(Cell(m_grid.m_nColQuantity, m_grid.FirstRowOf(loaded)), "3.003");
+    EXPECT_EQ(Cell(m_grid.m_nColPrice, m_grid.FirstRowOf(loaded)), "2.50");
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, m_grid.FirstRowOf(loaded)), "7.50");
 
     const CSiaPosition& typed = Position("211 100.200");
-    EXPECT_EQ(Cell(m_grid.m_nColAmount, typed.m_nFirstRow), "3.00");
-    m_grid.MoveTo(m_grid.m_nColPrice, typed.m_nFirstRow);
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, m_grid.FirstRowOf(typed)), "3.00");
+    m_grid.MoveTo(m_grid.m_nColPrice, m_grid.FirstRowOf(typed));
     Type("2.5");
     Key(Qt::Key_Return);
     EXPECT_EQ(typed.m_listQuantities[2]->m_nPriceCents, 250);
-    EXPECT_EQ(Cell(m_grid.m_nColAmount, typed.m_nFirstRow), "7.50");
+    EXPECT_EQ(Cell(m_grid.m_nColAmount, m_grid.FirstRowOf(typed)), "7.50");
 
     const std::vector<CTotalsEntry> listRows = CTotals::FillTotals(m_store);
     ASSERT_EQ(listRows.size(), 1u);
@@ -621,12 +622,13 @@ TEST_F(PriceEditingTest, CombinedRowShowsTheSumOfTheRoundedLineAmounts) {
 TEST_F(PriceEditingTest, Tooltips) {
     const CSiaPosition& position = Position("211 151.300");
     QString strTip;
-    ASSERT_EQ(m_grid.CellTipText(m_grid.m_nColPosition, position.m_nFirstQuantityRow, 1, &strTip),
-              1);
+    ASSERT_EQ(
+        m_grid.CellTipText(m_grid.m_nColPosition, m_grid.FirstQuantityRowOf(position), 1, &strTip),
+        1);
     EXPECT_EQ(strTip, QString::fromStdString(
                           "Kapitel 211 (" + m_store.m_catalogues.m_mapChapterYears.at("211") +
                           "): " + m_store.m_catalogues.m_mapChapterTexts.at("211")));
-    const int nRow = position.m_nFirstQuantityRow;
+    const int nRow = m_grid.FirstQuantityRowOf(position);
     ASSERT_EQ(m_grid.CellTipText(m_grid.m_nColPrice, nRow, 1, &strTip), 1);
     EXPECT_EQ(strTip, "Vorausmass durch Planer");
     const int nOgl = 3 + m_store.m_catalogues.m_nColOgl;
@@ -635,7 +637,7 @@ TEST_F(PriceEditingTest, Tooltips) {
               QString::fromStdString(":OGL 10: " + m_store.m_catalogues.m_mapOglPslTitles.at("10_"))
                   .mid(1));
     // No tip over a header row's hierarchy cell or a text cell.
-    EXPECT_EQ(m_grid.CellTipText(nOgl, position.m_nFirstRow, 1, &strTip), 0);
+    EXPECT_EQ(m_grid.CellTipText(nOgl, m_grid.FirstRowOf(position), 1, &strTip), 0);
     QString strScroll;
     m_grid.ScrollTipText(nRow + 1, &strScroll);
     EXPECT_EQ(strScroll, "211 151.300");

@@ -172,7 +172,7 @@ TEST_F(BillPrintingTest, TheTotalsFollowTheStore) {
     ASSERT_FALSE(pPosition->m_listQuantities.empty());
     const CSiaQuantityLine& line = *pPosition->m_listQuantities.front();
     ASSERT_TRUE(CTotals::Counts(line, View().Store().m_catalogues));
-    View().Grid().MoveTo(View().Grid().m_nColPrice, pPosition->m_nFirstQuantityRow);
+    View().Grid().MoveTo(View().Grid().m_nColPrice, View().Grid().FirstQuantityRowOf(*pPosition));
     View().Grid().setFocus();
     View().Grid().BeginEdit('1');
     QApplication::processEvents();

@@ -152,7 +152,7 @@ TEST_F(ViewOptionsTest, RestoredOptionsShapeTheGrid) {
     EXPECT_EQ(Grid().GetColumnWidth(Grid().m_nColFirstHierarchy), nWideAfter);
     const CSiaPosition* pPosition = m_pFrame->View().Store().FindPosition("211 151.100");
     GridCell cell;
-    Grid().ReadCell(Grid().m_nColPrice, pPosition->m_nFirstQuantityRow, cell);
+    Grid().ReadCell(Grid().m_nColPrice, Grid().FirstQuantityRowOf(*pPosition), cell);
     EXPECT_TRUE(cell.crBackColour.isValid());
     EXPECT_NE(cell.crBackColour, QColor(Qt::white));
 }

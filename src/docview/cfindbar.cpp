@@ -106,18 +106,18 @@ void CFindBar::ShowStatus(const QString& strText) {
 }
 
 bool CFindBar::IsShown(const CSiaPosition& position) const {
-    return position.m_nFirstRow < m_grid.RowCount() &&
-           m_grid.GetRowHeight(position.m_nFirstRow) > 0;
+    const int nFirst = m_grid.FirstRowOf(position);
+    return nFirst >= 0 && nFirst < m_grid.RowCount() && m_grid.GetRowHeight(nFirst) > 0;
 }
 
 void CFindBar::MoveToPosition(const CSiaPosition& position) {
-    for (int nRow = position.m_nFirstRow; nRow <= position.m_nLastRow; ++nRow) {
+    for (int nRow = m_grid.FirstRowOf(position); nRow <= m_grid.LastRowOf(position); ++nRow) {
         if (m_grid.IsEditableRow(nRow) && m_grid.GetRowHeight(nRow) > 0) {
             m_grid.GoToCell(m_grid.m_nColPrice, nRow);
             return;
         }
     }
-    m_grid.GoToCell(m_grid.m_nColPosition, position.m_nFirstRow);
+    m_grid.GoToCell(m_grid.m_nColPosition, m_grid.FirstRowOf(position));
 }
 
 void CFindBar::OnTextEdited(const QString& strText) {
@@ -149,8 +149,12 @@ void CFindBar::Search(EStep eStep) {
     // A position's rows run from its first row to the separator row after
     // its last one; the current cell in them is "at" that position.
     const int nRow = std::max(0, m_grid.CurrentRow());
-    auto endsBefore = [nRow](const CSiaPosition* pHit) { return pHit->m_nLastRow + 1 < nRow; };
-    auto startsAfter = [nRow](const CSiaPosition* pHit) { return pHit->m_nFirstRow > nRow; };
+    auto endsBefore = [this, nRow](const CSiaPosition* pHit) {
+        return m_grid.LastRowOf(*pHit) + 1 < nRow;
+    };
+    auto startsAfter = [this, nRow](const CSiaPosition* pHit) {
+        return m_grid.FirstRowOf(*pHit) > nRow;
+    };
     std::vector<const CSiaPosition*>::const_iterator it;
     switch (eStep) {
     case EStep::Here:

@@ -160,8 +160,9 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
 
     // The new tender was read: the old one goes.
     RemoveHierarchyCopy(m_store.m_strHierarchyTemp);
-    // The steps name lines of the tender that goes now.
+    // The steps and the grid's rows name lines of the tender that goes now.
     m_doc.UndoStack().clear();
+    m_grid.ForgetRows();
     m_store = std::move(loaded);
     m_doc.ResetPrices();
     m_findBar.Invalidate();
@@ -417,12 +418,16 @@ void CSIA451_View::OnOpenHierarchyFile() {
         return;
     CBusyProgress busy(this, m_ui, ResourceText(kIdProgressRows), m_nProgressDelayMs);
     CBusyScope scope(m_pBusy, busy, m_grid);
-    if (CHierarchyReader(m_store, busy, m_bKeepUncompressedHierarchy).ReadHierarchyFile("")) {
-        // Lines may now carry other chapter labels and variants.
-        m_doc.RecountPrices();
-        m_grid.RebuildGrid();
+    // The file adds positions and texts: the rows are built again, also
+    // after a failed read that may have added some.
+    m_grid.ForgetRows();
+    const bool bRead =
+        CHierarchyReader(m_store, busy, m_bKeepUncompressedHierarchy).ReadHierarchyFile("");
+    // Lines may now carry other chapter labels and variants.
+    m_doc.RecountPrices();
+    m_grid.RebuildGrid();
+    if (bRead)
         m_findBar.Invalidate(); // new positions, texts and titles
-    }
     m_grid.RepaintAll();
     emit StateChanged();
 }

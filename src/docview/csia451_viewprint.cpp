@@ -81,7 +81,7 @@ std::vector<CPrintNote> CSIA451_View::BillNotes() const {
             continue;
         const std::string strOfKey = ChapterOfKey(strKey);
         if (!bOpen || strOfKey != strChapter) {
-            closeChapter(pPosition->m_nFirstRow - 1);
+            closeChapter(m_grid.FirstRowOf(*pPosition) - 1);
             strChapter = strOfKey;
             strTitle.clear();
             nChapterCents = 0;

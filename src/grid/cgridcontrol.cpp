@@ -146,6 +146,117 @@ void CGridControl::RemoveColumn(int nColumn) {
         SyncSpans();
 }
 
+void CGridControl::SetRowSource(const CGridRowSource* pSource) {
+    m_pDelegate->CancelForShapeChange();
+    m_pModel->SetRowSource(pSource);
+    if (ViewInSync()) {
+        ApplyAllSizes();
+        SyncSpans();
+    }
+}
+
+void CGridControl::RowSourceChanged() {
+    m_pDelegate->CancelForShapeChange();
+    m_pModel->SourceRowsChanged();
+    if (m_bPainting) {
+        ApplyAllSizes();
+        RepaintAll();
+    }
+}
+
+void CGridControl::RowCellsChanged(int nFirst, int nLast) {
+    if (ViewInSync())
+        for (int nRow = std::max(0, nFirst); nRow <= nLast && nRow < RowCount(); ++nRow)
+            ApplyRowHeight(nRow);
+    m_pModel->SourceCellsChanged(nFirst, nLast);
+}
+
+QRect CGridControl::MergedRect(const CGridMerge& merge) const {
+    // From the first to the last of its rows and columns shown.
+    int nTop = -1;
+    int nBottom = -1;
+    for (int nRow = merge.nTop; nRow <= merge.nBottom; ++nRow) {
+        if (isRowHidden(nRow) || rowHeight(nRow) <= 0)
+            continue;
+        if (nTop < 0)
+            nTop = rowViewportPosition(nRow);
+        nBottom = rowViewportPosition(nRow) + rowHeight(nRow);
+    }
+    int nLeft = -1;
+    int nRight = -1;
+    for (int nColumn = merge.nLeft; nColumn <= merge.nRight; ++nColumn) {
+        if (isColumnHidden(nColumn) || columnWidth(nColumn) <= 0)
+            continue;
+        if (nLeft < 0)
+            nLeft = columnViewportPosition(nColumn);
+        nRight = columnViewportPosition(nColumn) + columnWidth(nColumn);
+    }
+    if (nTop < 0 || nLeft < 0)
+        return QRect();
+    return QRect(nLeft, nTop, nRight - nLeft, nBottom - nTop);
+}
+
+QRect CGridControl::visualRect(const QModelIndex& index) const {
+    if (index.isValid() && m_pModel->RowSource() && ViewInSync())
+        if (const std::optional<CGridMerge> merge = m_pModel->MergeAt(index.column(), index.row()))
+            return MergedRect(*merge);
+    return QTableView::visualRect(index);
+}
+
+QModelIndex CGridControl::indexAt(const QPoint& point) const {
+    const QModelIndex index = QTableView::indexAt(point);
+    if (index.isValid() && m_pModel->RowSource())
+        if (const std::optional<CGridMerge> merge = m_pModel->MergeAt(index.column(), index.row()))
+            return m_pModel->index(merge->nTop, merge->nLeft);
+    return index;
+}
+
+QModelIndex CGridControl::moveCursor(CursorAction eAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    const std::optional<CGridMerge> merge = current.isValid() && m_pModel->RowSource()
+                                                ? m_pModel->MergeAt(current.column(), current.row())
+                                                : std::nullopt;
+    if (!merge)
+        return QTableView::moveCursor(eAction, modifiers);
+    // From the edge of the merge to the next cell shown beyond it, then to
+    // the origin of the merge that cell lies in.
+    int nRow = current.row();
+    int nColumn = current.column();
+    auto shownRow = [this](int nFrom, int nStep) {
+        for (int nRow = nFrom; nRow >= 0 && nRow < RowCount(); nRow += nStep)
+            if (!isRowHidden(nRow) && rowHeight(nRow) > 0)
+                return nRow;
+        return -1;
+    };
+    auto shownColumn = [this](int nFrom, int nStep) {
+        for (int nColumn = nFrom; nColumn >= 0 && nColumn < ColumnCount(); nColumn += nStep)
+            if (!isColumnHidden(nColumn) && columnWidth(nColumn) > 0)
+                return nColumn;
+        return -1;
+    };
+    switch (eAction) {
+    case MoveDown:
+        nRow = shownRow(merge->nBottom + 1, 1);
+        break;
+    case MoveUp:
+        nRow = shownRow(merge->nTop - 1, -1);
+        break;
+    case MoveRight:
+        nColumn = shownColumn(merge->nRight + 1, 1);
+        break;
+    case MoveLeft:
+        nColumn = shownColumn(merge->nLeft - 1, -1);
+        break;
+    default:
+        return QTableView::moveCursor(eAction, modifiers);
+    }
+    if (nRow < 0 || nColumn < 0)
+        return current;
+    if (const std::optional<CGridMerge> next = m_pModel->MergeAt(nColumn, nRow))
+        return m_pModel->index(next->nTop, next->nLeft);
+    return m_pModel->index(nRow, nColumn);
+}
+
 // ---------------------------------------------------------------------------
 // Cells
 
@@ -206,13 +317,13 @@ void CGridControl::MergeCells(int nColumn1, int nRow1, int nColumn2, int nRow2) 
             m_bSpansDirty = true;
         return;
     }
-    if (const CGridMerge* pMerge = m_pModel->MergeAt(nColumn1, nRow1))
+    if (const std::optional<CGridMerge> pMerge = m_pModel->MergeAt(nColumn1, nRow1))
         setSpan(pMerge->nTop, pMerge->nLeft, pMerge->nBottom - pMerge->nTop + 1,
                 pMerge->nRight - pMerge->nLeft + 1);
 }
 
 int CGridControl::MergeOrigin(int& nColumn, int& nRow) const {
-    if (const CGridMerge* pMerge = m_pModel->MergeAt(nColumn, nRow)) {
+    if (const std::optional<CGridMerge> pMerge = m_pModel->MergeAt(nColumn, nRow)) {
         nColumn = pMerge->nLeft;
         nRow = pMerge->nTop;
     }
@@ -388,6 +499,9 @@ void CGridControl::SyncSpans() {
     m_bSpansDirty = false;
     CHoldUpdates hold(this);
     clearSpans();
+    // A source's merges are painted by the delegate, not kept as spans.
+    if (m_pModel->RowSource())
+        return;
     for (const CGridMerge& merge : m_pModel->MergeSlots())
         if (merge.bAlive && merge.nTop >= 0)
             setSpan(merge.nTop, merge.nLeft, merge.nBottom - merge.nTop + 1,

@@ -89,6 +89,8 @@ struct CPrintNote {
 };
 
 class CGridModel;
+class CGridRowSource;
+struct CGridMerge;
 class CGridHeader;
 class CGridDelegate;
 class CGridPrinter;
@@ -115,6 +117,20 @@ public:
     void ReserveRows(int nRows);
     void RemoveRow(int nRow);
     void RemoveColumn(int nColumn);
+    // Rows whose cells a source computes (null: the kit's own store). The
+    // source's merges are painted, never kept as spans. After a change of
+    // the source's rows RowSourceChanged starts the view again (at the end
+    // of SetPainting(false) when painting is off); RowCellsChanged repaints
+    // rows nFirst to nLast with their heights.
+    void SetRowSource(const CGridRowSource* pSource);
+    void RowSourceChanged();
+    void RowCellsChanged(int nFirst, int nLast);
+    // The rectangle in the viewport of the cells of a merge.
+    QRect MergedRect(const CGridMerge& merge) const;
+    // A cell of a merge reads as the merge: its rectangle, and the click on
+    // it lands on its origin.
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& point) const override;
     void SetHeadingRowCount(int nRows);       // 1-64
     void SetHeadingColumnCount(int nColumns); // 1-64
     int HeadingRowCount() const;
@@ -272,6 +288,8 @@ protected:
 
     // Qt plumbing.
     void keyPressEvent(QKeyEvent* pEvent) override;
+    // Arrow keys pass over a source's merged cells as over a span.
+    QModelIndex moveCursor(CursorAction eAction, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;

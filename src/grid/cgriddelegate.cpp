@@ -101,12 +101,27 @@ void CGridDelegate::PaintCell(QPainter& painter, const QRect& rect, const GridCe
 
 void CGridDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
-    GridCell cell = m_pStore->Cell(index.column(), index.row());
-    if (option.state & QStyle::State_Selected)
+    // A cell of a source's merge shows its part of the merge: the origin's
+    // cell painted over the merge's rectangle, within this cell.
+    QRect rect = option.rect;
+    QModelIndex origin = index;
+    if (m_pStore->RowSource())
+        if (const std::optional<CGridMerge> merge =
+                m_pStore->MergeAt(index.column(), index.row())) {
+            rect = m_pGrid->MergedRect(*merge);
+            origin = m_pStore->index(merge->nTop, merge->nLeft);
+        }
+    GridCell cell = m_pStore->Cell(origin.column(), origin.row());
+    const bool bSelected = origin == index ? (option.state & QStyle::State_Selected) != 0
+                                           : m_pGrid->selectionModel()->isSelected(origin);
+    if (bSelected)
         cell.crBackColour = QColor(204, 224, 255);
-    PaintCell(*pPainter, option.rect, cell, m_pStore->CellFont(cell), Qt::white);
+    pPainter->save();
+    pPainter->setClipRect(option.rect, Qt::IntersectClip);
+    PaintCell(*pPainter, rect, cell, m_pStore->CellFont(cell), Qt::white);
     if (cell.nTextStyle == kTextUnpriced && cell.strText.isEmpty())
-        PaintUnpricedMark(*pPainter, option.rect, m_pStore->CellFont(cell));
+        PaintUnpricedMark(*pPainter, rect, m_pStore->CellFont(cell));
+    pPainter->restore();
 }
 
 void CGridDelegate::PaintUnpricedMark(QPainter& painter, const QRect& rect, const QFont& font) {

@@ -66,7 +66,7 @@ QRect CGridHeader::HeadingCellRect(int nColumn, int nRow) const {
     if (nRow >= 0 || nRow < -m_pStore->HeadingRows() || nColumn < 0 || nColumn >= count())
         return {};
     QRect rect = PlainCellRect(nColumn, nRow);
-    if (const CGridMerge* pMerge = m_pStore->MergeAt(nColumn, nRow)) {
+    if (const std::optional<CGridMerge> pMerge = m_pStore->MergeAt(nColumn, nRow)) {
         const QRect rectLast = PlainCellRect(pMerge->nRight, pMerge->nBottom);
         rect = QRect(
             QPoint(sectionViewportPosition(pMerge->nLeft), RowTop(pMerge->nTop)),
@@ -105,7 +105,7 @@ void CGridHeader::paintEvent(QPaintEvent* pEvent) {
         nFirst = 0;
     if (nLast < 0)
         nLast = count() - 1;
-    std::vector<const CGridMerge*> listDrawn;
+    std::vector<std::pair<int, int>> listDrawn; // merges by their origins
     for (int nRow = -m_pStore->HeadingRows(); nRow < 0; ++nRow) {
         if (m_pStore->RowHeight(nRow) <= 0)
             continue;
@@ -114,10 +114,11 @@ void CGridHeader::paintEvent(QPaintEvent* pEvent) {
                 continue;
             int nOriginColumn = nColumn;
             int nOriginRow = nRow;
-            if (const CGridMerge* pMerge = m_pStore->MergeAt(nColumn, nRow)) {
-                if (std::find(listDrawn.begin(), listDrawn.end(), pMerge) != listDrawn.end())
+            if (const std::optional<CGridMerge> pMerge = m_pStore->MergeAt(nColumn, nRow)) {
+                const std::pair<int, int> origin(pMerge->nLeft, pMerge->nTop);
+                if (std::find(listDrawn.begin(), listDrawn.end(), origin) != listDrawn.end())
                     continue;
-                listDrawn.push_back(pMerge);
+                listDrawn.push_back(origin);
                 nOriginColumn = pMerge->nLeft;
                 nOriginRow = pMerge->nTop;
             }

@@ -223,6 +223,40 @@ void CGridModel::SetHeadingColumns(int nColumns) {
     m_listHeadingWidths.resize(nKeep, 0);
 }
 
+void CGridModel::SetRowSource(const CGridRowSource* pSource) {
+    ShapeChanging();
+    if (!m_bFrozen)
+        beginResetModel();
+    m_listRows.clear();
+    for (size_t nSlot = 0; nSlot < m_listMerges.size(); ++nSlot)
+        if (m_listMerges[nSlot].bAlive && m_listMerges[nSlot].nTop >= 0)
+            DropMerge(static_cast<int>(nSlot));
+    m_pSource = pSource;
+    if (!m_bFrozen) {
+        m_nViewRows = Rows();
+        endResetModel();
+    }
+}
+
+void CGridModel::SourceRowsChanged() {
+    if (m_bFrozen) {
+        m_bShapeChanged = true;
+        return;
+    }
+    beginResetModel();
+    m_nViewRows = Rows();
+    endResetModel();
+}
+
+void CGridModel::SourceCellsChanged(int nFirst, int nLast) {
+    if (m_bWatching && m_nWatchRow >= nFirst && m_nWatchRow <= nLast)
+        m_bWatchHit = true;
+    nLast = std::min(nLast, m_nViewRows - 1);
+    if (m_bFrozen || nFirst > nLast || m_nViewColumns == 0)
+        return;
+    emit dataChanged(index(nFirst, 0), index(nLast, m_nViewColumns - 1));
+}
+
 void CGridModel::Freeze() {
     m_bFrozen = true;
     m_bShapeChanged = false;
@@ -244,8 +278,9 @@ bool CGridModel::Thaw() {
 // Cells
 
 const CGridModel::CStoredRow* CGridModel::RowAt(int nRow) const {
+    // A source's rows are not stored.
     if (nRow >= 0)
-        return nRow < Rows() ? &m_listRows[static_cast<size_t>(nRow)] : nullptr;
+        return !m_pSource && nRow < Rows() ? &m_listRows[static_cast<size_t>(nRow)] : nullptr;
     const int nHeading = -nRow - 1;
     return nHeading < HeadingRows() ? &m_listHeadingRows[static_cast<size_t>(nHeading)] : nullptr;
 }
@@ -312,6 +347,8 @@ void CGridModel::Store(const GridCell& cell, CStoredCell& stored) {
 }
 
 QString CGridModel::Text(int nColumn, int nRow) const {
+    if (m_pSource && nRow >= 0)
+        return Cell(nColumn, nRow).strText;
     const CStoredCell* pCell = FindCell(nColumn, nRow);
     if (pCell && (pCell->nFlags & kHasText))
         return pCell->strText;
@@ -327,6 +364,11 @@ GridCell CGridModel::Cell(int nColumn, int nRow) const {
     GridCell cell;
     if (nRow >= 0 && nColumn >= 0 && nColumn < Columns())
         Apply(m_listColumns[static_cast<size_t>(nColumn)].cellDefault, cell);
+    if (m_pSource && nRow >= 0) {
+        if (nRow < m_pSource->Rows())
+            m_pSource->FillCell(nColumn, nRow, cell);
+        return cell;
+    }
     if (const CStoredCell* pCell = FindCell(nColumn, nRow))
         Apply(*pCell, cell);
     return cell;
@@ -436,6 +478,8 @@ void CGridModel::SetColumnWidth(int nColumn, int nWidth) {
 }
 
 int CGridModel::RowHeight(int nRow) const {
+    if (m_pSource && nRow >= 0)
+        return nRow < m_pSource->Rows() ? m_pSource->RowHeight(nRow) : 0;
     const CStoredRow* pRow = RowAt(nRow);
     if (!pRow)
         return 0;
@@ -443,6 +487,8 @@ int CGridModel::RowHeight(int nRow) const {
 }
 
 int CGridModel::OwnRowHeight(int nRow) const {
+    if (m_pSource)
+        return nRow >= 0 && nRow < m_pSource->Rows() ? m_pSource->RowHeight(nRow) : -1;
     return nRow >= 0 && nRow < Rows() ? m_listRows[static_cast<size_t>(nRow)].nHeight : -1;
 }
 
@@ -531,16 +577,33 @@ CGridModel::EMergeResult CGridModel::Merge(int nColumn1, int nRow1, int nColumn2
     return eResult;
 }
 
-const CGridMerge* CGridModel::MergeAt(int nColumn, int nRow) const {
+std::optional<CGridMerge> CGridModel::MergeAt(int nColumn, int nRow) const {
+    if (m_pSource && nRow >= 0) {
+        CGridMerge merge;
+        if (nRow < m_pSource->Rows() && m_pSource->MergeAt(nColumn, nRow, merge))
+            return merge;
+        return std::nullopt;
+    }
     const CStoredRow* pRow = RowAt(nRow);
     if (!pRow)
-        return nullptr;
+        return std::nullopt;
     for (int nSlot : pRow->listMerges) {
         const CGridMerge& merge = m_listMerges[static_cast<size_t>(nSlot)];
         if (merge.Contains(nColumn, nRow))
-            return &merge;
+            return merge;
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+std::vector<CGridMerge> CGridModel::RowSpanningMerges(int nRow1, int nRow2) const {
+    if (m_pSource)
+        return m_pSource->RowSpanningMerges(nRow1, nRow2);
+    std::vector<CGridMerge> listMerges;
+    for (const CGridMerge& merge : m_listMerges)
+        if (merge.bAlive && merge.nTop >= 0 && merge.nTop != merge.nBottom &&
+            merge.nBottom >= nRow1 && merge.nTop <= nRow2)
+            listMerges.push_back(merge);
+    return listMerges;
 }
 
 void CGridModel::DropMerge(int nSlot) {

@@ -12,30 +12,19 @@
 // signals are sent, and Thaw() tells them with one model reset what changed.
 
 #include "grid/cgridcontrol.h"
+#include "grid/cgridrowsource.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QRgb>
 
+#include <optional>
 #include <vector>
 
 namespace tessaro {
 
 // Qt alignment flags of a kit alignment (kAlignLeft, … kAlignMiddle).
 Qt::Alignment QtAlignmentOf(int nAlignment);
-
-// Cells (nLeft, nTop)-(nRight, nBottom) drawn as one from (nLeft, nTop).
-// Either all its rows are heading rows (negative) or all are cell rows.
-struct CGridMerge {
-    int nLeft = 0;
-    int nTop = 0;
-    int nRight = 0;
-    int nBottom = 0;
-    bool bAlive = false;
-    bool Contains(int nColumn, int nRow) const {
-        return nColumn >= nLeft && nColumn <= nRight && nRow >= nTop && nRow <= nBottom;
-    }
-};
 
 class CGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -49,8 +38,19 @@ public:
     QVariant headerData(int nSection, Qt::Orientation orientation, int nRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Cell rows computed by a source instead of stored (null: stored).
+    // With a source the store keeps no cell rows: writing to one does
+    // nothing, and merges of cell rows are the source's.
+    void SetRowSource(const CGridRowSource* pSource);
+    const CGridRowSource* RowSource() const { return m_pSource; }
+    // The source's rows changed in number, height or content: the views
+    // start again (at once, or at the end of a freeze).
+    void SourceRowsChanged();
+    // The cells of rows nFirst to nLast changed; their heights may have.
+    void SourceCellsChanged(int nFirst, int nLast);
+
     // Shape. The store's own counts, which the views see unless frozen.
-    int Rows() const { return static_cast<int>(m_listRows.size()); }
+    int Rows() const { return m_pSource ? m_pSource->Rows() : static_cast<int>(m_listRows.size()); }
     int Columns() const { return static_cast<int>(m_listColumns.size()); }
     // The merges changed by a shape change are reported through the return
     // value: true when a merge was removed, shrunk or moved.
@@ -99,8 +99,13 @@ public:
     // removes them.
     enum EMergeResult { kMergeUnchanged, kMergeAdded, kMergeReplaced };
     EMergeResult Merge(int nColumn1, int nRow1, int nColumn2, int nRow2);
-    const CGridMerge* MergeAt(int nColumn, int nRow) const;
+    // The merge covering the cell, if any (a copy: a source's merges are
+    // not kept).
+    std::optional<CGridMerge> MergeAt(int nColumn, int nRow) const;
     const std::vector<CGridMerge>& MergeSlots() const { return m_listMerges; }
+    // The merges of cell rows over more than one row that touch rows nRow1
+    // to nRow2, for page breaks.
+    std::vector<CGridMerge> RowSpanningMerges(int nRow1, int nRow2) const;
 
     // Fonts.
     int RegisterFont(const CGridFont& font);
@@ -169,6 +174,8 @@ private:
     std::vector<CGridFont> m_listFonts;
     std::vector<QFont> m_listQFonts;
     QFont m_fontDefault;
+
+    const CGridRowSource* m_pSource = nullptr;
 
     bool m_bFrozen = false;
     bool m_bShapeChanged = false;

@@ -204,9 +204,7 @@ int CGridPrinter::Prepare(QPagedPaintDevice* pDevice, const CGridModel& store, i
         addNotesUpTo(nRow == nRow2 ? INT_MAX : nRow);
     }
     std::vector<std::pair<int, int>> listSpans;
-    for (const CGridMerge& merge : store.MergeSlots()) {
-        if (!merge.bAlive || merge.nTop < 0 || merge.nTop == merge.nBottom)
-            continue;
+    for (const CGridMerge& merge : store.RowSpanningMerges(nRow1, nRow2)) {
         if (merge.nRight < nColumn1 || merge.nLeft > nColumn2 || merge.nBottom < nRow1 ||
             merge.nTop > nRow2)
             continue;
@@ -353,7 +351,7 @@ void CGridPrinter::PaintBand(QPainter& painter, const CGridModel& store, const C
     painter.setClipRect(QRect(0, nTop, listX.back() + 1, nBottom - nTop + 1));
     QPen penLine(QColor(128, 128, 128));
     penLine.setWidthF(0.5);
-    std::vector<const CGridMerge*> listDrawn;
+    std::vector<std::pair<int, int>> listDrawn; // merges by their origins
     int nY = nTop;
     for (int nRow = nFirstRow; nRow <= nLastRow; nY += store.RowHeight(nRow), ++nRow) {
         const int nHeight = store.RowHeight(nRow);
@@ -367,10 +365,11 @@ void CGridPrinter::PaintBand(QPainter& painter, const CGridModel& store, const C
             QRect rect(listX[nAt], nY, nWidth, nHeight);
             int nOriginColumn = nColumn;
             int nOriginRow = nRow;
-            if (const CGridMerge* pMerge = store.MergeAt(nColumn, nRow)) {
-                if (std::find(listDrawn.begin(), listDrawn.end(), pMerge) != listDrawn.end())
+            if (const std::optional<CGridMerge> pMerge = store.MergeAt(nColumn, nRow)) {
+                const std::pair<int, int> origin(pMerge->nLeft, pMerge->nTop);
+                if (std::find(listDrawn.begin(), listDrawn.end(), origin) != listDrawn.end())
                     continue;
-                listDrawn.push_back(pMerge);
+                listDrawn.push_back(origin);
                 nOriginColumn = pMerge->nLeft;
                 nOriginRow = pMerge->nTop;
                 rect =

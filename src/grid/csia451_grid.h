@@ -8,6 +8,7 @@
 // prices of their quantity lines.
 
 #include "docview/ctessarodoc.h"
+#include "grid/cbillrows.h"
 #include "grid/cgridcontrol.h"
 #include "sia451/clineprices.h"
 #include "sia451/csiastore.h"
@@ -60,25 +61,27 @@ public:
     void LayoutColumns();
     // The column layout, then the rows of every position in display order.
     void RebuildGrid();
-    // Fills the rows of every position again for the current options.
+    // Shows no rows until the next rebuild: called before the store's
+    // positions go or change in number, so that nothing is read from them.
+    void ForgetRows();
+    // The rows of every position again for the current options.
     void RefreshRows();
     // Unit column width from the option: the measured width or 0.
     void ApplyUnitColumnWidth();
     // Wide (about 60 characters) or normal text area; sets m_b60CharText.
     void SetWideTextArea(bool bWide);
 
-    void AllocateRows(CSiaPosition& position);
-    void FillPositionRows(CSiaPosition& position);
-    // A quantity or a price into a cell, formatted and decorated as its
-    // column and the row's kind letter ask; and read back.
-    void PutQuantityCell(int nRow, long long nThousandths);
-    // A price into the price cell of a row: empty without a price, so that
-    // a line still to be priced stands out from one priced at 0.00.
-    void PutPriceCell(int nRow, std::optional<long long> nCents);
+    // A number cell read back as the number it shows.
     double ReadNumberCell(int nColumn, int nRow) const;
-    // An amount in cents into the amount cell of a row, in parentheses where
-    // its lines do not count in the totals (LineCounts).
-    void PutAmountCell(int nRow, long long nCents, bool bCounts);
+    // The rows of the bill (the grid's model reads its cells from them).
+    const CBillRows& Rows() const { return m_rows; }
+    // A position's header row, first quantity row (-1 without lines) and
+    // last row before its separator; -1 for a position not shown.
+    int FirstRowOf(const CSiaPosition& position) const { return m_rows.FirstRow(position); }
+    int FirstQuantityRowOf(const CSiaPosition& position) const {
+        return m_rows.FirstQuantityRow(position);
+    }
+    int LastRowOf(const CSiaPosition& position) const { return m_rows.LastRow(position); }
 
     CSiaStore& Store() { return m_store; }
 
@@ -221,18 +224,18 @@ private:
     CPlace CurrentPlace();
     // The cursor back on that place (or the nearest row of it shown), in view.
     void RestorePlace(const CPlace& place);
-    // The heading rows of the chapters whose titles the tender gives, each
-    // above the first row of its chapter's first position.
-    void FillChapterRows();
-    std::vector<int> m_listChapterRows;
-    // Tells m_fnProgress about position nDone of nTotal, once per block.
-    void ReportProgress(size_t nDone, size_t nTotal) const;
+    CBillColumns BillColumns() const;
+    CBillLook BillLook() const;
+    // The heading row of the hierarchy labels shows with the quantity lines.
+    void ApplyHeadingRows();
 
     CTessaroDoc& m_doc;
     CSiaStore& m_store;
     CUserInteraction* m_pUi = nullptr;
     QSettings* m_pSettings = nullptr;
     bool m_bHasDefaultFont = false;
+    int m_nBoldFont = -1;
+    CBillRows m_rows;
 };
 
 } // namespace tessaro

@@ -91,7 +91,7 @@ QString WithoutColon(QString str) {
 } // namespace
 
 bool CSIA451_Grid::IsEditableRow(int nRow) const {
-    return nRow >= 0 && !GetText(-3, nRow).isEmpty();
+    return m_rows.ShowsPrice(nRow);
 }
 
 int CSIA451_Grid::NextPriceRow(int nRow, bool bForward) const {
@@ -159,23 +159,7 @@ int CSIA451_Grid::OnGridKey(unsigned* pKey, bool /*bProcess*/) {
 }
 
 const CSiaPosition* CSIA451_Grid::PositionOfRow(int nRow) const {
-    // The positions lie in the grid in display order, each from its first
-    // row to the space below its last.
-    const std::vector<std::string>& listKeys = m_store.m_listPositionKeys;
-    size_t nLow = 0;
-    size_t nHigh = listKeys.size();
-    while (nLow < nHigh) {
-        const size_t nMiddle = nLow + (nHigh - nLow) / 2;
-        const CSiaPosition* pPosition = m_store.FindPosition(listKeys[nMiddle]);
-        if (pPosition && pPosition->m_nFirstRow <= nRow)
-            nLow = nMiddle + 1;
-        else
-            nHigh = nMiddle;
-    }
-    if (nLow == 0)
-        return nullptr;
-    const CSiaPosition* pPosition = m_store.FindPosition(listKeys[nLow - 1]);
-    return pPosition && nRow <= pPosition->m_nLastRow + 1 ? pPosition : nullptr;
+    return m_rows.PositionOfRow(nRow);
 }
 
 void CSIA451_Grid::GoToCell(int nColumn, int nRow) {
@@ -188,7 +172,7 @@ void CSIA451_Grid::GoToCell(int nColumn, int nRow) {
     const CSiaPosition* pPosition = PositionOfRow(nRow);
     if (!pPosition)
         return;
-    const int nTop = rowViewportPosition(pPosition->m_nFirstRow);
+    const int nTop = rowViewportPosition(m_rows.FirstRow(*pPosition));
     if (nTop >= 0)
         return;
     const int nCellBottom = rowViewportPosition(nRow) + rowHeight(nRow);
@@ -214,10 +198,10 @@ void CSIA451_Grid::RestorePlace(const CPlace& place) {
     if (!place.pPosition || place.nColumn < 0)
         return;
     const CSiaPosition& position = *place.pPosition;
-    int nRow = place.pLine ? RowOfLine(position, *place.pLine) : position.m_nFirstRow;
+    int nRow = place.pLine ? RowOfLine(position, *place.pLine) : m_rows.FirstRow(position);
     // On a price cell the cursor stays on a price of the position.
     if (place.nColumn == m_nColPrice && (!IsEditableRow(nRow) || GetRowHeight(nRow) <= 0)) {
-        for (int r = position.m_nFirstRow; r <= position.m_nLastRow; ++r) {
+        for (int r = m_rows.FirstRow(position); r <= m_rows.LastRow(position); ++r) {
             if (IsEditableRow(r) && GetRowHeight(r) > 0) {
                 nRow = r;
                 break;
@@ -292,28 +276,11 @@ QString CSIA451_Grid::RoundingNote(const std::string& strTyped, long long nCents
 }
 
 CSiaPosition* CSIA451_Grid::MutablePositionOfRow(int nRow) const {
-    // The store hands its positions out for changing; the grid's look-up
-    // only finds which.
-    const CSiaPosition* pPosition = PositionOfRow(nRow);
-    return pPosition ? m_store.FindPosition(pPosition->m_strKey) : nullptr;
+    return m_rows.PositionOfRow(nRow);
 }
 
 std::vector<CSiaQuantityLine*> CSIA451_Grid::LinesOfRow(int nRow) const {
-    std::vector<CSiaQuantityLine*> listLines;
-    CSiaPosition* pPosition = MutablePositionOfRow(nRow);
-    if (!pPosition || pPosition->m_listQuantities.empty() || !IsEditableRow(nRow))
-        return listLines;
-    // The position's row stands for all its lines when they are shown as
-    // one; a quantity row for its own line.
-    const int nLine = nRow - pPosition->m_nFirstQuantityRow;
-    if (nRow == pPosition->m_nFirstRow) {
-        for (auto& pLine : pPosition->m_listQuantities)
-            listLines.push_back(pLine.get());
-    } else if (pPosition->m_nFirstQuantityRow >= 0 && nLine >= 0 &&
-               nLine < static_cast<int>(pPosition->m_listQuantities.size())) {
-        listLines.push_back(pPosition->m_listQuantities[static_cast<size_t>(nLine)].get());
-    }
-    return listLines;
+    return m_rows.LinesOfRow(nRow);
 }
 
 // A deleted price is no price at all, not 0.00: the line is written back
@@ -367,9 +334,9 @@ int CSIA451_Grid::RowOfLine(const CSiaPosition& position, const CSiaQuantityLine
     for (size_t j = 0; j < position.m_listQuantities.size(); ++j) {
         if (position.m_listQuantities[j].get() != &line)
             continue;
-        const int nRow = position.m_nFirstQuantityRow + static_cast<int>(j);
+        const int nRow = m_rows.LineRow(position, j);
         // Lines hidden behind their position's row are priced there.
-        return GetRowHeight(nRow) > 0 ? nRow : position.m_nFirstRow;
+        return nRow >= 0 && GetRowHeight(nRow) > 0 ? nRow : m_rows.FirstRow(position);
     }
     return -1;
 }
@@ -377,27 +344,8 @@ int CSIA451_Grid::RowOfLine(const CSiaPosition& position, const CSiaQuantityLine
 void CSIA451_Grid::RefreshPriceCells(CSiaPosition& position) {
     // A position shown as one row while its lines were alike gets rows of
     // its own when they differ, and the other way round.
-    const CSiaCatalogues& catalogues = m_store.m_catalogues;
-    const bool bSplit = m_bShowQuantityLines || !HasUniformPrice(position) ||
-                        !HasUniformKind(position) || !HasUniformCounting(position, catalogues);
-    const bool bShownSplit = GetText(-3, position.m_nFirstRow).isEmpty();
-    if (bSplit != bShownSplit) {
-        FillPositionRows(position);
-        return;
-    }
-    if (!bSplit) {
-        const CSiaQuantityLine& first = *position.m_listQuantities.front();
-        PutPriceCell(position.m_nFirstRow, PriceOf(first));
-        PutAmountCell(position.m_nFirstRow, TotalAmountCents(position),
-                      LineCounts(first, catalogues));
-        return;
-    }
-    for (size_t j = 0; j < position.m_listQuantities.size(); ++j) {
-        const CSiaQuantityLine& line = *position.m_listQuantities[j];
-        const int nRow = position.m_nFirstQuantityRow + static_cast<int>(j);
-        PutPriceCell(nRow, PriceOf(line));
-        PutAmountCell(nRow, LineAmountCents(line), LineCounts(line, catalogues));
-    }
+    const auto [nFirst, nLast] = m_rows.RelayoutPosition(position);
+    RowCellsChanged(nFirst, nLast);
 }
 
 bool CSIA451_Grid::GoToUnpricedRow(bool bForward) {
@@ -410,8 +358,6 @@ bool CSIA451_Grid::GoToUnpricedRow(bool bForward) {
 
 int CSIA451_Grid::ContinueEdit(int /*nColumn*/, int nRow, int* /*pNextColumn*/, int* /*pNextRow*/) {
     // The cell shows the price the row's lines now have, or none.
-    const std::vector<CSiaQuantityLine*> listLines = LinesOfRow(nRow);
-    PutPriceCell(nRow, listLines.empty() ? std::nullopt : PriceOf(*listLines.front()));
     unsigned nKey = Qt::Key_Down;
     OnGridKey(&nKey, true);
     viewport()->update();

@@ -132,7 +132,7 @@ QString CSIA451_Grid::RowsAsText(const std::vector<int>& listRows) {
                       << cell(pPosition->m_strUnit.Str())
                       << (bPriced ? Q(FormatCents(listLines.front()->m_nPriceCents)) : QString())
                       << (bPriced ? Q(FormatCents(nCents)) : QString());
-        } else if (nRow != pPosition->m_nFirstRow) {
+        } else if (nRow != m_rows.FirstRow(*pPosition)) {
             continue; // a text block or the space below a position
         }
         strText += listCells.join('\t') + '\n';
@@ -302,7 +302,7 @@ bool CSIA451_Grid::PasteByKey(const std::vector<QStringList>& listTable) {
             return false;
         }
         std::vector<int> listRows;
-        for (int nRow = pPosition->m_nFirstRow; nRow <= pPosition->m_nLastRow; ++nRow)
+        for (int nRow = m_rows.FirstRow(*pPosition); nRow <= m_rows.LastRow(*pPosition); ++nRow)
             if (IsEditableRow(nRow) && GetRowHeight(nRow) > 0)
                 listRows.push_back(nRow);
         if (listRows.size() != listValues.size()) {

@@ -58,10 +58,6 @@ struct CSiaPosition {
     std::vector<std::unique_ptr<CSiaTextBlock>> m_listTextBlocks;    // order of first appearance
     int m_nTextLines = 0;
     int m_nJoinedLines = 0;
-    // Grid bookkeeping, set by the position grid while it builds rows.
-    int m_nFirstRow = 0;
-    int m_nFirstQuantityRow = 0;
-    int m_nLastRow = 0;
     CSiaCode<SiaCodeCapacity(2)> m_strUnit;
     CSiaCode<1> m_strMarker; // "R" for a reserve position (a 9 in the key)
     // m_strJoinedText was joined from m_strText as it is now. Whoever
