@@ -14,6 +14,11 @@
 //               painted in it
 //   paint_ms    rendering the first screen of the grid once more, into a
 //               pixmap (not in load_ms)
+//   option_ms   the rows for another view option: the quantity lines folded
+//               into their positions' rows and shown again, the mean of the
+//               two (RefreshRows, as the View menu runs it)
+//   price_ms    one price changed as typing changes it, with the grid's
+//               cells and the document's count and total brought up to date
 //   grid_bytes  resident memory the rebuilt grid added to the loaded store,
 //               per position
 //   rows        rows of the grid; positions  positions in the store
@@ -106,13 +111,34 @@ int main(int argc, char** argv) {
     const QPixmap pixmap = grid.grab();
     const double dPaintMs = MillisecondsSince(paintStart);
 
+    // A view option that changes the rows, there and back.
+    const auto optionStart = std::chrono::steady_clock::now();
+    for (int nShow : {0, 1}) {
+        grid.m_bShowQuantityLines = nShow;
+        grid.RefreshRows();
+    }
+    const double dOptionMs = MillisecondsSince(optionStart) / 2;
+
+    // One price of a line in the middle of the bill.
+    double dPriceMs = 0.0;
+    doc.ResetPrices();
+    const std::string& strMiddle = store.m_listPositionKeys[store.m_listPositionKeys.size() / 2];
+    if (CSiaPosition* pPosition = store.FindPosition(strMiddle);
+        pPosition && !pPosition->m_listQuantities.empty()) {
+        const auto priceStart = std::chrono::steady_clock::now();
+        grid.ChangePrices("bench", {{pPosition->m_listQuantities[0].get(), 123456, pPosition}});
+        QApplication::processEvents();
+        dPriceMs = MillisecondsSince(priceStart);
+    }
+
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     const size_t nPositions = std::max<size_t>(1, store.m_listPositionKeys.size());
     std::printf("load_ms=%.1f load_cpu_ms=%.1f rebuild_ms=%.1f usable_ms=%.1f paint_ms=%.1f "
-                "rows=%d positions=%zu grid_bytes=%lld maxrss_kb=%ld\n",
-                dLoadMs, dLoadCpuMs, dRebuildMs, dUsableMs, dPaintMs, grid.RowCount(),
-                store.m_listPositionKeys.size(), nGridBytes / static_cast<long long>(nPositions),
-                usage.ru_maxrss);
+                "option_ms=%.1f price_ms=%.2f rows=%d positions=%zu grid_bytes=%lld "
+                "maxrss_kb=%ld\n",
+                dLoadMs, dLoadCpuMs, dRebuildMs, dUsableMs, dPaintMs, dOptionMs, dPriceMs,
+                grid.RowCount(), store.m_listPositionKeys.size(),
+                nGridBytes / static_cast<long long>(nPositions), usage.ru_maxrss);
     return pixmap.isNull() ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 // bytes the save writes.
 
 #include "app/cmainframe.h"
+#include "ctendergenerator.h"
 #include "ctestsupport.h"
 #include "docview/cimportdlg.h"
 #include "res/cresourceids.h"
@@ -12,6 +13,7 @@
 #include "sia451/cnumberformat.h"
 #include "sia451/csiarecord.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QSettings>
@@ -240,6 +242,53 @@ TEST_F(OnePriceTest, EveryWayOfChangingAPriceEndsInTheBytesWritten) {
     ASSERT_FALSE(View().Document().IsModified());
     for (const auto& c : arrExpected)
         EXPECT_EQ(PriceField(Line(c.pszKey)), c.pszField) << c.pszKey;
+}
+
+// Qt's model tester watches the grid's model over the example and over a
+// generated set of two files with a hierarchy file, while prices change,
+// the view options rebuild the rows and steps are undone; it reports every
+// broken promise of the model as a warning.
+QStringList g_listModelWarnings;
+
+void RecordWarning(QtMsgType eType, const QMessageLogContext&, const QString& strMessage) {
+    if (eType != QtDebugMsg && eType != QtInfoMsg)
+        g_listModelWarnings << strMessage;
+}
+
+TEST_F(OnePriceTest, TheGridsModelKeepsQtsRules) {
+    test::CopyExample(m_dir.Path(""));
+    bench::CTenderOptions options;
+    options.nPositions = 600;
+    options.nFiles = 2;
+    options.bHierarchy = true;
+    options.bPrices = true;
+    std::string strError;
+    ASSERT_TRUE(bench::WriteTender(bench::GenerateTender(options), m_dir.Path("Gross"), strError))
+        << strError;
+    for (const char* pszTender : {"Muster.01S", "Gross.01S"}) {
+        SCOPED_TRACE(pszTender);
+        g_listModelWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(RecordWarning);
+        {
+            QAbstractItemModelTester tester(
+                Grid().model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+            Open(m_dir.Path(pszTender));
+            const std::string strKey = View().Store().m_listPositionKeys.at(3);
+            const CSiaPosition& position = Position(strKey);
+            if (!position.m_listQuantities.empty()) {
+                GoTo(strKey, 0);
+                Type("12.5");
+            }
+            for (int nCommand : {cmd::kViewQuantityLines, cmd::kViewShortText, cmd::kViewHierarchy,
+                                 cmd::kViewSearchTitle, cmd::kViewQuantityLines, cmd::kViewFullText,
+                                 cmd::kViewHierarchy})
+                m_pFrame->RunCommand(nCommand);
+            m_pFrame->RunCommand(cmd::kEditUndo);
+            EXPECT_GT(Grid().model()->rowCount(), 0);
+        }
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(g_listModelWarnings.isEmpty()) << g_listModelWarnings.join('\n').toStdString();
+    }
 }
 
 } // namespace

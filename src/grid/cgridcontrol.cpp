@@ -149,6 +149,8 @@ void CGridControl::RemoveColumn(int nColumn) {
 void CGridControl::SetRowSource(const CGridRowSource* pSource) {
     m_pDelegate->CancelForShapeChange();
     m_pModel->SetRowSource(pSource);
+    // The delegate draws the lines, leaving them out inside merges.
+    setShowGrid(pSource == nullptr);
     if (ViewInSync()) {
         ApplyAllSizes();
         SyncSpans();

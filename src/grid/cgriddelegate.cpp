@@ -101,27 +101,60 @@ void CGridDelegate::PaintCell(QPainter& painter, const QRect& rect, const GridCe
 
 void CGridDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
-    // A cell of a source's merge shows its part of the merge: the origin's
-    // cell painted over the merge's rectangle, within this cell.
+    if (m_pStore->RowSource()) {
+        PaintSourceCell(*pPainter, option, index);
+        return;
+    }
+    GridCell cell = m_pStore->Cell(index.column(), index.row());
+    if (option.state & QStyle::State_Selected)
+        cell.crBackColour = QColor(204, 224, 255);
+    PaintCell(*pPainter, option.rect, cell, m_pStore->CellFont(cell), Qt::white);
+    if (cell.nTextStyle == kTextUnpriced && cell.strText.isEmpty())
+        PaintUnpricedMark(*pPainter, option.rect, m_pStore->CellFont(cell));
+}
+
+// A grid whose rows a source computes has no spans: the view draws no grid
+// lines, and each cell of a merge paints its part of the merge (the origin's
+// cell over the merge's rectangle) and the lines on the merge's right and
+// bottom edge, where the view draws them around a span.
+void CGridDelegate::PaintSourceCell(QPainter& painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
     QRect rect = option.rect;
     QModelIndex origin = index;
-    if (m_pStore->RowSource())
-        if (const std::optional<CGridMerge> merge =
-                m_pStore->MergeAt(index.column(), index.row())) {
-            rect = m_pGrid->MergedRect(*merge);
-            origin = m_pStore->index(merge->nTop, merge->nLeft);
-        }
+    bool bRightEdge = true;
+    bool bBottomEdge = true;
+    if (const std::optional<CGridMerge> merge = m_pStore->MergeAt(index.column(), index.row())) {
+        rect = m_pGrid->MergedRect(*merge);
+        origin = m_pStore->index(merge->nTop, merge->nLeft);
+        for (int nColumn = index.column() + 1; nColumn <= merge->nRight && bRightEdge; ++nColumn)
+            bRightEdge = m_pGrid->isColumnHidden(nColumn) || m_pGrid->columnWidth(nColumn) <= 0;
+        for (int nRow = index.row() + 1; nRow <= merge->nBottom && bBottomEdge; ++nRow)
+            bBottomEdge = m_pGrid->isRowHidden(nRow) || m_pGrid->rowHeight(nRow) <= 0;
+    }
+    // The last pixel column and row of a cell are its grid lines.
+    rect.adjust(0, 0, -1, -1);
     GridCell cell = m_pStore->Cell(origin.column(), origin.row());
     const bool bSelected = origin == index ? (option.state & QStyle::State_Selected) != 0
                                            : m_pGrid->selectionModel()->isSelected(origin);
     if (bSelected)
         cell.crBackColour = QColor(204, 224, 255);
-    pPainter->save();
-    pPainter->setClipRect(option.rect, Qt::IntersectClip);
-    PaintCell(*pPainter, rect, cell, m_pStore->CellFont(cell), Qt::white);
+    painter.save();
+    painter.setClipRect(option.rect.adjusted(0, 0, bRightEdge ? -1 : 0, bBottomEdge ? -1 : 0),
+                        Qt::IntersectClip);
+    PaintCell(painter, rect, cell, m_pStore->CellFont(cell), Qt::white);
     if (cell.nTextStyle == kTextUnpriced && cell.strText.isEmpty())
-        PaintUnpricedMark(*pPainter, rect, m_pStore->CellFont(cell));
-    pPainter->restore();
+        PaintUnpricedMark(painter, rect, m_pStore->CellFont(cell));
+    painter.restore();
+    const int nGridHint =
+        m_pGrid->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, m_pGrid);
+    painter.save();
+    painter.setPen(QPen(QColor::fromRgba(static_cast<QRgb>(nGridHint)), 0, m_pGrid->gridStyle()));
+    const QRect& cellRect = option.rect;
+    if (bRightEdge)
+        painter.drawLine(cellRect.topRight(), cellRect.bottomRight());
+    if (bBottomEdge)
+        painter.drawLine(cellRect.bottomLeft(), cellRect.bottomRight());
+    painter.restore();
 }
 
 void CGridDelegate::PaintUnpricedMark(QPainter& painter, const QRect& rect, const QFont& font) {

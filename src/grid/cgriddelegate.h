@@ -77,6 +77,9 @@ private:
     void Cancel();
     void Close();
 
+    void PaintSourceCell(QPainter& painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const;
+
     CGridControl* m_pGrid;
     CGridModel* m_pStore;
     QPointer<QLineEdit> m_pEditor;
