@@ -244,6 +244,34 @@ TEST_F(OnePriceTest, EveryWayOfChangingAPriceEndsInTheBytesWritten) {
         EXPECT_EQ(PriceField(Line(c.pszKey)), c.pszField) << c.pszKey;
 }
 
+// The arrow keys pass over merged cells as over the spans they once were,
+// and a click on a merged cell lands on the cell the merge starts at.
+TEST_F(OnePriceTest, KeysAndClicksTreatAMergeAsOneCell) {
+    test::CopyExample(m_dir.Path(""));
+    Open(m_dir.Path("Muster.01S"));
+    const CSiaPosition& position = Position("211 151.100");
+    const int nFirst = Grid().FirstRowOf(position);
+    Grid().MoveTo(Grid().m_nColFirstHierarchy, nFirst);
+    Key(Qt::Key_Right); // over the text, to the quantity of the position's row
+    EXPECT_EQ(Grid().CurrentColumn(), Grid().m_nColQuantity);
+    EXPECT_EQ(Grid().CurrentRow(), nFirst);
+    Grid().MoveTo(Grid().m_nColPosition, nFirst);
+    Key(Qt::Key_Down); // over the position's rows, to its separator
+    EXPECT_EQ(Grid().CurrentRow(), Grid().LastRowOf(position) + 1);
+    EXPECT_EQ(Grid().CurrentColumn(), Grid().m_nColMarker);
+    Key(Qt::Key_Up); // back onto the position's first row
+    EXPECT_EQ(Grid().CurrentRow(), nFirst);
+
+    // A click into the text area, right of its first column.
+    Grid().scrollTo(Grid().model()->index(nFirst, 0));
+    QApplication::processEvents();
+    const QRect rectLast = QRect(Grid().columnViewportPosition(Grid().m_nColFirstHierarchy + 2),
+                                 Grid().rowViewportPosition(nFirst), 4, 4);
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, Qt::NoModifier, rectLast.center());
+    EXPECT_EQ(Grid().CurrentColumn(), Grid().m_nColFirstHierarchy);
+    EXPECT_EQ(Grid().CurrentRow(), nFirst);
+}
+
 // Qt's model tester watches the grid's model over the example and over a
 // generated set of two files with a hierarchy file, while prices change,
 // the view options rebuild the rows and steps are undone; it reports every
