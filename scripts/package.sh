@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the Debian package with `cpack -G DEB` from a release build, checks
+# it with lintian (an error fails; the warnings are printed), validates the
+# desktop entry, the media types and the AppStream file, unpacks the package
+# into a scratch root and runs the command-line tool from it on the example.
+#
+#   bash scripts/package.sh      (the package is left in build-package/)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+source scripts/apt-packages.sh
+install_missing desktop-file-utils lintian appstream libxml2-utils dpkg-dev file
+
+desktop-file-validate data/tessaro.desktop
+xmllint --noout data/tessaro.xml
+appstreamcli validate --no-net data/tessaro.metainfo.xml
+
+cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARO_BUILD_TESTS=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build build-package
+(cd build-package && cpack -G DEB >/dev/null)
+deb=$(ls build-package/tessaro_*.deb)
+echo "package: $deb"
+
+# lintian exits non-zero on errors only.
+lintian --no-tag-display-limit --suppress-tags-from-file /dev/null "$deb" | tee build-package/lintian.txt
+if grep -q '^E:' build-package/lintian.txt; then
+    echo "package.sh: lintian reports errors" >&2
+    exit 1
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+dpkg -x "$deb" "$scratch/root"
+cli="$scratch/root/usr/bin/tessaro-cli"
+[[ -x "$cli" && -x "$scratch/root/usr/bin/tessaro" ]] || { echo "package.sh: programs missing" >&2; exit 1; }
+for f in usr/share/applications/tessaro.desktop usr/share/mime/packages/tessaro.xml \
+    usr/share/metainfo/ch.varnhold.tessaro.metainfo.xml usr/share/doc/tessaro/copyright \
+    usr/share/icons/hicolor/scalable/apps/tessaro.svg; do
+    [[ -f "$scratch/root/$f" ]] || { echo "package.sh: $f missing" >&2; exit 1; }
+done
+HOME="$scratch/home" "$cli" totals examples/Muster.01S | grep -q "206'065.90" ||
+    { echo "package.sh: the packaged tessaro-cli gives a wrong total" >&2; exit 1; }
+echo "package.sh: the package installs and its tool runs"
