@@ -178,6 +178,26 @@
     X(kIdLabelDocumentId, 1043)                                                \
     X(kIdLabelSiaVersion, 1044)                                                \
                                                                                \
+    /* The offer: its conditions, its sum, the offer file, the sender. */      \
+    X(kIdOfferFileDamaged, 1400)                                               \
+    X(kIdOfferFileNotWritten, 1401)                                            \
+    X(kIdConditionNotInRecord, 1402)                                           \
+    X(kIdOfferGross, 1410)                                                     \
+    X(kIdOfferSubtotal, 1411)                                                  \
+    X(kIdOfferBeforeSkonto, 1412)                                              \
+    X(kIdOfferNet, 1413)                                                       \
+    X(kIdOfferRounding, 1414)                                                  \
+    X(kIdOfferSumInclVat, 1415)                                                \
+    X(kIdOfferSumExclVat, 1416)                                                \
+    X(kIdOfferStatusInclVat, 1417)                                             \
+    X(kIdOfferStatusExclVat, 1418)                                             \
+    X(kIdRoleDiscount, 1420)                                                   \
+    X(kIdRoleDeduction, 1421)                                                  \
+    X(kIdRoleCashDiscount, 1422)                                               \
+    X(kIdRoleVat, 1423)                                                        \
+    X(kIdFormPercent, 1424)                                                    \
+    X(kIdFormLumpSum, 1425)                                                    \
+                                                                               \
     /* Sending by e-mail. */                                                   \
     X(kIdNoMailProgram, 1038)                                                  \
     X(kIdNotSaved, 1040)                                                       \
