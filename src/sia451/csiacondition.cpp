@@ -112,4 +112,27 @@ std::string FormatPercent(long long nPercent) {
     return FormatCents(nPercent);
 }
 
+void TakeConditionValues(std::vector<CSiaCondition>& listTarget,
+                         const std::vector<CSiaCondition>& listValues) {
+    std::vector<CSiaCondition> listResult;
+    size_t nValue = 0;
+    for (const CSiaCondition& target : listTarget) {
+        if (!target.IsFromTender())
+            continue;
+        while (nValue < listValues.size() && !listValues[nValue].IsFromTender())
+            ++nValue;
+        CSiaCondition condition = target;
+        if (nValue < listValues.size()) {
+            condition.m_nPercent = listValues[nValue].m_nPercent;
+            condition.m_nAmountCents = listValues[nValue].m_nAmountCents;
+            ++nValue;
+        }
+        listResult.push_back(std::move(condition));
+    }
+    for (const CSiaCondition& value : listValues)
+        if (!value.IsFromTender())
+            listResult.push_back(value);
+    listTarget = std::move(listResult);
+}
+
 } // namespace tessaro

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaro {
 
@@ -86,5 +87,14 @@ constexpr long long kMaxPercent = 999'999;
 std::optional<long long> ParsePercent(std::string_view strText);
 // "2.50" for 250, "-0.50" for -50.
 std::string FormatPercent(long long nPercent);
+
+// Puts the values of listValues into listTarget: the percentages and lump
+// sums of its tender conditions (the k-th of listValues' tender conditions
+// to the k-th of listTarget's), then the conditions the user added, as
+// listValues has them. Where each record lies and what its file holds stay
+// as listTarget knows them, so that a change undone after a save is saved
+// again.
+void TakeConditionValues(std::vector<CSiaCondition>& listTarget,
+                         const std::vector<CSiaCondition>& listValues);
 
 } // namespace tessaro

@@ -212,4 +212,9 @@ std::string COfferCalculator::StatusText(const CSiaStore& store) {
         {CTotals::GrandTotalText(sum.nOfferCents)});
 }
 
+std::string COfferCalculator::StatusSuffix(const CSiaStore& store) {
+    const std::string strText = StatusText(store);
+    return strText.empty() ? strText : " \u00B7 " + strText;
+}
+
 } // namespace tessaro

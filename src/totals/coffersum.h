@@ -101,6 +101,8 @@ public:
     // 1'234'567.85" (or "exkl." without a VAT condition); empty for a
     // tender without conditions.
     static std::string StatusText(const CSiaStore& store);
+    // The same after the separator of the status bar (" · "), or empty.
+    static std::string StatusSuffix(const CSiaStore& store);
 };
 
 } // namespace tessaro
