@@ -3,6 +3,7 @@
 // typed percentages, and the offer file beside the set.
 
 #include "ctestsupport.h"
+#include "mail/cmailcommand.h"
 #include "packing/ctenderloader.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
@@ -265,6 +266,34 @@ TEST_F(ConditionReadTest, ADamagedOfferFileIsNamedAndPassedOver) {
     ASSERT_TRUE(Load(strTender));
     EXPECT_EQ(m_ui.m_listMessages.size(), 2u);
     EXPECT_EQ(m_store.m_listConditions.size(), 3u);
+}
+
+// A transport that keeps the mail it is handed.
+class CKeptMail : public CMailTransport {
+public:
+    bool IsAvailable() override { return true; }
+    ESendResult Send(const CMailMessage& message) override {
+        m_listSent.push_back(message);
+        return ESendResult::HandedOver;
+    }
+    std::vector<CMailMessage> m_listSent;
+};
+
+TEST_F(ConditionReadTest, TheMailOfATenderWithConditionsNamesItsOfferSum) {
+    CScopedEnvironment env;
+    env.Set("TMPDIR", m_dir.Path(""));
+    // 125.00 + 8.00 % = 135.00.
+    ASSERT_TRUE(Load(m_dir.Write("t.01S", Lines(SampleLines()))));
+    CKeptMail transport;
+    ASSERT_TRUE(CMailCommand(m_store, m_ui, transport).Run(false));
+    ASSERT_EQ(transport.m_listSent.size(), 1u);
+    EXPECT_EQ(transport.m_listSent[0].strNoteText,
+              std::string(CMailCommand::kNoteText) + "Angebot inkl. MWST 135.00\n");
+    // Without conditions the text is as it always was.
+    ASSERT_TRUE(Load(m_dir.Write("u.01S", Lines({HeaderRecord(), EndRecord(-1)}))));
+    ASSERT_TRUE(CMailCommand(m_store, m_ui, transport).Run(false));
+    ASSERT_EQ(transport.m_listSent.size(), 2u);
+    EXPECT_EQ(transport.m_listSent[1].strNoteText, CMailCommand::kNoteText);
 }
 
 } // namespace
