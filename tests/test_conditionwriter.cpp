@@ -6,6 +6,7 @@
 #include "packing/ctenderloader.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "sia451/clineprices.h"
 #include "sia451/csiaofferfile.h"
 #include "sia451/csiawriter.h"
 
@@ -233,8 +234,8 @@ protected:
 TEST_F(PaddedLinesWriterTest, OffsetsFollowThePaddedLines) {
     CSiaSender sender;
     sender.m_strFirm = "Bau AG";
-    m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice = 12.5;
-    m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_bPriced = true;
+    CSiaQuantityLine* pLine = m_store.FindPosition("211 100.100")->m_listQuantities[0].get();
+    SetLinePrices(m_store, {{pLine, 1250}});
     Condition("Rabatt").m_nPercent = 200;
     ASSERT_TRUE(Save(sender));
     Condition("Rabatt").m_nPercent = 350;
@@ -253,7 +254,7 @@ TEST_F(PaddedLinesWriterTest, OffsetsFollowThePaddedLines) {
         EXPECT_EQ(strBytes.substr(nEnd, 74), EndRecord(pszFile[3] == '1' ? 1 : -1)) << pszFile;
     }
     ASSERT_TRUE(Load());
-    EXPECT_EQ(m_store.FindPosition("211 100.100")->m_listQuantities[0]->m_dPrice, 12.5);
+    EXPECT_EQ(PriceOf(*m_store.FindPosition("211 100.100")->m_listQuantities[0]), 1250);
     EXPECT_EQ(Condition("Rabatt").m_nPercent, 350);
     EXPECT_EQ(Condition("MWST").m_nPercent, 810);
 }

@@ -229,21 +229,17 @@ TEST(OfferSum, StepTextsNameConditionsAndTotals) {
 TEST(OfferSum, StatusTextOnlyWithConditions) {
     CResourceTable::SetLanguage(ELanguage::German);
     CSiaStore store;
-    EXPECT_EQ(COfferCalculator::StatusText(store), "");
+    EXPECT_EQ(COfferCalculator::StatusText(store, 123456000), "");
+    EXPECT_EQ(COfferCalculator::StatusSuffix(store, 123456000), "");
     store.m_listConditions = {Percent("Rabatt", 1000)};
-    EXPECT_EQ(COfferCalculator::StatusText(store), "Angebot exkl. MWST 0.00");
-    CSiaPosition* pPosition = store.AddPosition("211 100.100", false);
-    auto pLine = std::make_unique<CSiaQuantityLine>();
-    pLine->m_strChapter = "211";
-    pLine->m_dQuantity = 1000;
-    pLine->m_dPrice = 1234.56;
-    pLine->m_bPriced = true;
-    pPosition->m_listQuantities.push_back(std::move(pLine));
+    EXPECT_EQ(COfferCalculator::StatusText(store, 0), "Angebot exkl. MWST 0.00");
     store.m_listConditions.push_back(Percent("MWST", 810));
     // 1'234'560.00 - 10 % = 1'111'104.00, + 8.1 % = 1'201'103.42 -> .40
-    EXPECT_EQ(COfferCalculator::StatusText(store), "Angebot inkl. MWST 1'201'103.40");
+    EXPECT_EQ(COfferCalculator::StatusText(store, 123456000), "Angebot inkl. MWST 1'201'103.40");
+    EXPECT_EQ(COfferCalculator::StatusSuffix(store, 123456000),
+              " \u00B7 Angebot inkl. MWST 1'201'103.40");
     store.m_bRoundTo5Rappen = false;
-    EXPECT_EQ(COfferCalculator::StatusText(store), "Angebot inkl. MWST 1'201'103.42");
+    EXPECT_EQ(COfferCalculator::StatusText(store, 123456000), "Angebot inkl. MWST 1'201'103.42");
 }
 
 } // namespace

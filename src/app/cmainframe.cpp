@@ -418,7 +418,7 @@ void CMainFrame::UpdatePricingStatus() {
                                               {number(state.nPricedLines),
                                                number(state.nPricedLines + state.nUnpricedLines),
                                                CTotals::GrandTotalText(state.nTotalCents)}) +
-                               COfferCalculator::StatusSuffix(m_view.Store())));
+                               COfferCalculator::StatusSuffix(m_view.Store(), state.nTotalCents)));
 }
 
 void CMainFrame::UpdateCaption() {

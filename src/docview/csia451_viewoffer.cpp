@@ -59,7 +59,7 @@ void CSIA451_View::OnConditions() {
     if (dialog.Conditions() == m_store.m_listConditions &&
         dialog.RoundTo5Rappen() == m_store.m_bRoundTo5Rappen)
         return; // nothing changed: no step
-    m_grid.UndoStack().push(new CConditionsStep(
+    m_doc.UndoStack().push(new CConditionsStep(
         m_store, dialog.Conditions(), dialog.RoundTo5Rappen(), ResourceText(kIdStepConditions)));
     emit StateChanged();
 }

@@ -10,6 +10,7 @@
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
 #include "totals/coffersum.h"
+#include "totals/ctotals.h"
 
 #include <optional>
 #include <vector>
@@ -92,8 +93,10 @@ bool CMailCommand::Run(bool bModified) {
 }
 
 std::string CMailCommand::NoteText(const CSiaStore& store) {
-    const std::string strOffer = COfferCalculator::StatusText(store);
-    return strOffer.empty() ? std::string(kNoteText) : kNoteText + strOffer + "\n";
+    if (store.m_listConditions.empty())
+        return kNoteText;
+    return kNoteText + COfferCalculator::StatusText(store, CTotals::Pricing(store).nTotalCents) +
+           "\n";
 }
 
 bool CMailCommand::AttachSet(const std::string& strFolder, const std::string& strName,

@@ -203,17 +203,17 @@ std::string COfferCalculator::StepText(const COfferStep& step,
     return strText;
 }
 
-std::string COfferCalculator::StatusText(const CSiaStore& store) {
+std::string COfferCalculator::StatusText(const CSiaStore& store, long long nGrossCents) {
     if (store.m_listConditions.empty())
         return std::string();
-    const COfferSum sum = OfStore(store);
+    const COfferSum sum = Compute(nGrossCents, store.m_listConditions, store.m_bRoundTo5Rappen);
     return FormatResource(
         CResourceTable::Text(sum.bHasVat ? kIdOfferStatusInclVat : kIdOfferStatusExclVat),
         {CTotals::GrandTotalText(sum.nOfferCents)});
 }
 
-std::string COfferCalculator::StatusSuffix(const CSiaStore& store) {
-    const std::string strText = StatusText(store);
+std::string COfferCalculator::StatusSuffix(const CSiaStore& store, long long nGrossCents) {
+    const std::string strText = StatusText(store, nGrossCents);
     return strText.empty() ? strText : " \u00B7 " + strText;
 }
 

@@ -97,12 +97,13 @@ public:
     // The name of a role ("Rabatt", "Abzug", "Skonto", "MWST").
     static std::string RoleText(EConditionRole eRole);
 
-    // What the status bar adds to the total: "Angebot inkl. MWST
+    // What the status bar adds to the total of the counted lines
+    // (nGrossCents, as the caller keeps it): "Angebot inkl. MWST
     // 1'234'567.85" (or "exkl." without a VAT condition); empty for a
     // tender without conditions.
-    static std::string StatusText(const CSiaStore& store);
+    static std::string StatusText(const CSiaStore& store, long long nGrossCents);
     // The same after the separator of the status bar (" · "), or empty.
-    static std::string StatusSuffix(const CSiaStore& store);
+    static std::string StatusSuffix(const CSiaStore& store, long long nGrossCents);
 };
 
 } // namespace tessaro
