@@ -10,8 +10,10 @@
 
 #include "fuzzsupport.h"
 #include "sia451/cnumberformat.h"
+#include "sia451/csiacondition.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiastore.h"
+#include "totals/coffersum.h"
 #include "totals/ctotals.h"
 
 #include <algorithm>
@@ -121,6 +123,27 @@ inline void CheckStore(const CSiaStore& store,
             }
         }
     }
+
+    // Each condition lies where the save writes its percentage: a C line of
+    // its file, the field inside it when it is writable.
+    for (const CSiaCondition& condition : store.m_listConditions) {
+        FUZZ_CHECK(condition.m_nFileNo >= 1 &&
+                   size_t(condition.m_nFileNo) <= listTenderParts.size());
+        const std::string_view strFile = listTenderParts[size_t(condition.m_nFileNo) - 1];
+        const size_t nLineStart = size_t(condition.m_nLineOffset);
+        FUZZ_CHECK(nLineStart < strFile.size() && strFile[nLineStart] == 'C');
+        FUZZ_CHECK(nLineStart == 0 || strFile[nLineStart - 1] == '\n');
+        FUZZ_CHECK(IsValidUtf8(condition.m_strText) && IsValidUtf8(condition.m_strKindCode) &&
+                   IsValidUtf8(condition.m_strSubtotal));
+        FUZZ_CHECK(condition.m_nPercent >= -kMaxPercent && condition.m_nPercent <= kMaxPercent);
+        if (condition.m_bPercentFieldWritable) {
+            const size_t nField = nLineStart + kConditionPercentOffset;
+            FUZZ_CHECK(nField + kConditionPercentWidth <= strFile.size());
+            FUZZ_CHECK(IsSignedDigitsField(strFile.substr(nField, kConditionPercentWidth)));
+        }
+    }
+    const COfferSum sum = COfferCalculator::OfStore(store);
+    FUZZ_CHECK(!sum.listSteps.empty() && sum.listSteps.back().eKind == EOfferStepKind::OfferSum);
 
     const std::vector<CTotalsEntry> listRows = CTotals::FillTotals(store);
     long long nSumOfRows = 0;

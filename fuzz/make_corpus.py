@@ -97,6 +97,9 @@ write("fuzz_record", "negative-fields",
             45: b"-0000000012.50", 62: b"-.5", 135: b" 1 "}))
 write("fuzz_record", "cp850-text", line({1: b"G", 42: b"3", 93: bytes(range(0x80, 0x9E)), 138: b"\xff\xfe\xb0"}))
 write("fuzz_record", "z-record", line({1: b"Z", 62: b"-000000000001"}))
+write("fuzz_record", "c-record", line({1: b"C003203", 16: b"02", 42: b"1", 44: b"%",
+                                      62: b"+000000000000", 75: b"+000800",
+                                      93: b"Mehrwertsteuer"}))
 
 # --- loads: whole files, sets of files and pieces.
 write("fuzz_load_tender", "muster-01S", tender1)
@@ -107,6 +110,24 @@ write("fuzz_load_tender", "small-set", small + b"\f" + small.replace(b"Z" + b" "
 write("fuzz_load_tender", "wrong-kind", small[:43] + b"Z" + small[44:])
 write("fuzz_load_tender", "bkp-number-with-umlaut", small.replace(b"21100", b"21\x8400"))
 write("fuzz_load_tender", "lf-and-ctrl-z", small.replace(b"\r\n", b"\n") + b"\x1a" + small)
+# Condition records before the end record, as a real planner's tender has
+# them: the head record, Rabatt, Skonto and Mehrwertsteuer, a lump sum, a
+# percentage field that is not one and a record cut short.
+conditions = [
+    line({1: b"C000", 42: b"0", 45: b"+000000000000000"}),
+    line({1: b"C001501", 16: b"00", 42: b"1", 44: b"%", 45: b"+000000000000000+",
+          62: b"+000000000000", 75: b"+000000", 93: b"Rabatt"}),
+    line({1: b"C002502", 16: b"01", 42: b"1", 44: b"%", 45: b"+000000000000000+",
+          62: b"+000000000000", 75: b"+000000", 93: b"Skonto"}),
+    line({1: b"C003203", 16: b"02", 42: b"1", 44: b"%", 45: b"+000000000000000+",
+          62: b"+000000000000", 75: b"+000800", 93: b"Mehrwertsteuer"}),
+    line({1: b"C004", 42: b"1", 44: b"P", 62: b"-000000050000", 75: b"+000000",
+          93: b"Pauschalabzug"}),
+    line({1: b"C005", 42: b"1", 44: b"%", 75: b"-00.050", 93: b"Baureinigung"}),
+    line({1: b"C006", 42: b"1", 44: b"%", 75: b"-0003"}),
+]
+write("fuzz_load_tender", "conditions",
+      small.replace(b"\r\nZ", b"\r\n" + b"\r\n".join(conditions) + b"\r\nZ"))
 
 write("fuzz_load_hierarchy", "muster-hierarchy", hierarchy)
 write("fuzz_load_hierarchy", "muster-01S-and-hierarchy", tender1 + b"\f" + hierarchy)

@@ -344,7 +344,7 @@ bool OpensDialog(int nCommand) {
         cmd::kFileOpen,  cmd::kFileSaveAs,       cmd::kFileExport,     cmd::kFileImportPrices,
         cmd::kFilePrint, cmd::kFilePrintPreview, cmd::kFilePrintSetup, cmd::kEditFind,
         cmd::kEditGoTo,  cmd::kShowTotals,       cmd::kChangeFont,     cmd::kSendMail,
-        cmd::kAppAbout};
+        cmd::kAppAbout,  cmd::kEditConditions,   cmd::kSender,         cmd::kFilePrintOffer};
     return s_setCommands.count(nCommand) > 0;
 }
 
@@ -393,18 +393,19 @@ INSTANTIATE_TEST_SUITE_P(AllLanguages, MenuMnemonics, testing::ValuesIn(kAllLang
 
 TEST(ResourceMenus, GermanMenuHoldsTheExpectedCommands) {
     const std::vector<int> listExpected = {
-        cmd::kFileOpen,          cmd::kFileSave,         cmd::kFileSaveAs,
-        cmd::kFileExport,        cmd::kFileImportPrices, cmd::kOpenHierarchyFile,
-        cmd::kFilePrint,         cmd::kFilePrintPreview, cmd::kFilePrintSetup,
-        cmd::kFileMru,           cmd::kAppExit,          cmd::kEditUndo,
-        cmd::kEditRedo,          cmd::kEditCut,          cmd::kEditCopy,
-        cmd::kEditPaste,         cmd::kEditFind,         cmd::kEditFindNext,
-        cmd::kEditFindPrevious,  cmd::kEditGoTo,         cmd::kNextUnpriced,
-        cmd::kPreviousUnpriced,  cmd::kShowTotals,       cmd::kChangeFont,
-        cmd::kViewToolbar,       cmd::kViewStatusBar,    cmd::kViewFullText,
-        cmd::kViewShortText,     cmd::kViewSearchTitle,  cmd::kViewUnitColumn,
-        cmd::kViewQuantityLines, cmd::kViewHierarchy,    cmd::kView60CharText,
-        cmd::kViewGreyInput,     cmd::kSendMail,         cmd::kAppAbout};
+        cmd::kFileOpen,        cmd::kFileSave,         cmd::kFileSaveAs,
+        cmd::kFileExport,      cmd::kFileImportPrices, cmd::kOpenHierarchyFile,
+        cmd::kFilePrint,       cmd::kFilePrintOffer,   cmd::kFilePrintPreview,
+        cmd::kFilePrintSetup,  cmd::kFileMru,          cmd::kAppExit,
+        cmd::kEditUndo,        cmd::kEditRedo,         cmd::kEditCut,
+        cmd::kEditCopy,        cmd::kEditPaste,        cmd::kEditFind,
+        cmd::kEditFindNext,    cmd::kEditFindPrevious, cmd::kEditGoTo,
+        cmd::kNextUnpriced,    cmd::kPreviousUnpriced, cmd::kShowTotals,
+        cmd::kEditConditions,  cmd::kChangeFont,       cmd::kViewToolbar,
+        cmd::kViewStatusBar,   cmd::kViewFullText,     cmd::kViewShortText,
+        cmd::kViewSearchTitle, cmd::kViewUnitColumn,   cmd::kViewQuantityLines,
+        cmd::kViewHierarchy,   cmd::kView60CharText,   cmd::kViewGreyInput,
+        cmd::kSendMail,        cmd::kSender,           cmd::kAppAbout};
     EXPECT_EQ(MenuCommands(CResourceTable::Menu(ELanguage::German)), listExpected);
 }
 

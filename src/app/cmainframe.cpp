@@ -6,6 +6,7 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
+#include "totals/coffersum.h"
 #include "totals/ctotals.h"
 
 #include <QAction>
@@ -72,6 +73,9 @@ bool HasHandler(int nCommand) {
     case cmd::kEditFindNext:
     case cmd::kEditFindPrevious:
     case cmd::kEditGoTo:
+    case cmd::kEditConditions:
+    case cmd::kSender:
+    case cmd::kFilePrintOffer:
         return true;
     default:
         return false;
@@ -277,6 +281,15 @@ void CMainFrame::DispatchCommand(int nCommand) {
     case cmd::kShowTotals:
         m_view.OnShowTotals();
         break;
+    case cmd::kEditConditions:
+        m_view.OnConditions();
+        break;
+    case cmd::kSender:
+        m_view.OnSender();
+        break;
+    case cmd::kFilePrintOffer:
+        m_view.OnPrintOffer();
+        break;
     case cmd::kFilePrint:
         m_view.OnFilePrint();
         break;
@@ -359,7 +372,8 @@ void CMainFrame::UpdateCommands() {
         if (nCommand == cmd::kFileSave || nCommand == cmd::kFileSaveAs ||
             nCommand == cmd::kFileExport || nCommand == cmd::kFileImportPrices ||
             nCommand == cmd::kEditPaste || nCommand == cmd::kNextUnpriced ||
-            nCommand == cmd::kPreviousUnpriced)
+            nCommand == cmd::kPreviousUnpriced || nCommand == cmd::kEditConditions ||
+            nCommand == cmd::kFilePrintOffer)
             bEnabled = m_view.CanSave();
         if (nCommand == cmd::kEditCopy)
             bEnabled = m_view.Grid().RowCount() > 0;
@@ -399,10 +413,12 @@ void CMainFrame::UpdatePricingStatus() {
         FormatThousands(str);
         return str;
     };
-    m_pPricingLabel->setText(QString::fromStdString(FormatResource(
-        CResourceTable::Text(kIdPricingStatus),
-        {number(state.nPricedLines), number(state.nPricedLines + state.nUnpricedLines),
-         CTotals::GrandTotalText(state.nTotalCents)})));
+    m_pPricingLabel->setText(
+        QString::fromStdString(FormatResource(CResourceTable::Text(kIdPricingStatus),
+                                              {number(state.nPricedLines),
+                                               number(state.nPricedLines + state.nUnpricedLines),
+                                               CTotals::GrandTotalText(state.nTotalCents)}) +
+                               COfferCalculator::StatusSuffix(m_view.Store(), state.nTotalCents)));
 }
 
 void CMainFrame::UpdateCaption() {

@@ -61,7 +61,8 @@ private:
     void ShowAbout();
     // The text and state of Undo or Redo from the undo stack; the state.
     bool UpdateUndoAction(QAction* pAction, bool bUndo);
-    // "152 von 194 Zeilen mit Preis · Total 1'234'567.80" in the status bar.
+    // "152 von 194 Zeilen mit Preis · Total 1'234'567.80" in the status bar,
+    // and for a tender with conditions " · Angebot inkl. MWST 1'234'567.85".
     void UpdatePricingStatus();
 
     CUserInteraction& m_ui;

@@ -6,6 +6,9 @@
 //   tessaro --print-pdf OUT.pdf FILE   prints the bill of FILE into a PDF
 //   tessaro --print-totals-pdf OUT.pdf FILE
 //                                      prints the totals list of FILE into a PDF
+//   tessaro --print-offer-pdf OUT.pdf FILE
+//                                      prints the offer of FILE into a PDF: cover
+//                                      page, totals per chapter, then the bill
 //
 // The batch forms show no window or dialog; messages go to stderr. They run
 // without a display, on Qt's offscreen platform, unless QT_QPA_PLATFORM
@@ -35,7 +38,7 @@ bool IsBatchForm(int argc, char** argv) {
         return false;
     const std::string_view strOption = argv[1];
     return strOption == "--screenshot" || strOption == "--print-pdf" ||
-           strOption == "--print-totals-pdf";
+           strOption == "--print-totals-pdf" || strOption == "--print-offer-pdf";
 }
 
 } // namespace
@@ -72,7 +75,8 @@ int main(int argc, char** argv) {
     }
 
     if (!listArgs.isEmpty() &&
-        (listArgs.front() == "--print-pdf" || listArgs.front() == "--print-totals-pdf")) {
+        (listArgs.front() == "--print-pdf" || listArgs.front() == "--print-totals-pdf" ||
+         listArgs.front() == "--print-offer-pdf")) {
         if (listArgs.size() != 3) {
             std::cerr << "usage: tessaro " << listArgs.front().toStdString() << " OUT.pdf FILE\n";
             return 1;
@@ -86,8 +90,9 @@ int main(int argc, char** argv) {
         printer.setOutputFileName(listArgs[1]);
         printer.setPageSize(QPageSize(QPageSize::A4));
         CSIA451_View& view = tessaro.MainFrame()->View();
-        const bool bPrinted =
-            listArgs.front() == "--print-pdf" ? view.PrintBill(printer) : view.PrintTotals(printer);
+        const bool bPrinted = listArgs.front() == "--print-pdf"         ? view.PrintBill(printer)
+                              : listArgs.front() == "--print-offer-pdf" ? view.PrintOffer(printer)
+                                                                        : view.PrintTotals(printer);
         return bPrinted ? 0 : 3;
     }
 

@@ -10,15 +10,6 @@
 
 namespace tessaro {
 
-namespace {
-
-nlohmann::json MapJson(const CSiaCatalogues::CStringMap& map) {
-    nlohmann::json json = nlohmann::json::object();
-    for (const auto& [strKey, strValue] : map)
-        json[strKey] = strValue;
-    return json;
-}
-
 // A text of the tender as it may go to a terminal: control characters
 // (an escape sequence a file brings along, a carriage return) are written
 // as \xNN, so that they can neither move the cursor nor change the
@@ -38,6 +29,24 @@ std::string Printable(std::string_view strText) {
         strOut += kHex[uch & 0xF];
     }
     return strOut;
+}
+
+// An amount as a JSON number: the double nearest to the amount in francs,
+// which prints with at most two decimals; null for an amount beyond 64-bit
+// cents, which no number would show truly.
+nlohmann::json AmountValue(long long nCents) {
+    if (IsOverflowCents(nCents))
+        return nullptr;
+    return static_cast<double>(nCents) / 100.0;
+}
+
+namespace {
+
+nlohmann::json MapJson(const CSiaCatalogues::CStringMap& map) {
+    nlohmann::json json = nlohmann::json::object();
+    for (const auto& [strKey, strValue] : map)
+        json[strKey] = strValue;
+    return json;
 }
 
 // Indents every line of a multi-line text.
@@ -66,15 +75,6 @@ CRecordCounts CountRecords(const CSiaStore& store) {
         counts.nTextBlocks += pPosition->m_listTextBlocks.size();
     }
     return counts;
-}
-
-// An amount as a JSON number: the double nearest to the amount in francs,
-// which prints with at most two decimals; null for an amount beyond 64-bit
-// cents, which no number would show truly.
-nlohmann::json AmountValue(long long nCents) {
-    if (IsOverflowCents(nCents))
-        return nullptr;
-    return static_cast<double>(nCents) / 100.0;
 }
 
 nlohmann::json LineAmountValue(const CSiaQuantityLine& line) {

@@ -8,8 +8,16 @@
 
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace tessaro {
+
+// A text of the tender as it may go to a terminal: control characters as
+// \xNN.
+std::string Printable(std::string_view strText);
+// An amount as a JSON number in francs; null beyond 64-bit cents.
+nlohmann::json AmountValue(long long nCents);
 
 class CCliPrinter {
 public:

@@ -4,6 +4,7 @@
 // Exit status: 0 done, 1 usage or input error, 2 the tender could not be
 // loaded, 3 the tender was loaded but the save, pack or unpack failed.
 
+#include "cli/cclioffer.h"
 #include "cli/cclipricechanges.h"
 #include "cli/ccliprinter.h"
 #include "exchange/cpriceimport.h"
@@ -44,6 +45,7 @@ int Usage() {
               << "  tessaro-cli [OPTIONS] info FILE\n"
               << "  tessaro-cli [OPTIONS] list [--unpriced] FILE\n"
               << "  tessaro-cli [OPTIONS] totals FILE\n"
+              << "  tessaro-cli [OPTIONS] conditions FILE [--set NAME=VALUE]...\n"
               << "  tessaro-cli [OPTIONS] price FILE (--set KEY=PRICE | --set KEY@OFFSET=PRICE)... "
                  "| --from PRICES.tsv\n"
               << "  tessaro-cli [OPTIONS] export [--long-text] FILE OUT.xlsx|OUT.csv\n"
@@ -64,6 +66,11 @@ struct COptions {
     std::vector<std::string> listArgs;
     CCliPriceChanges prices;
     bool bPriceOptions = false;
+    // --set arguments, read once the command is known: a price's for
+    // "price", a condition's for "conditions".
+    std::vector<std::string> listSetArguments;
+    bool bFromFile = false;
+    CCliConditionChanges conditions;
 };
 
 // Loads the tender named on the command line; prints why not on failure.
@@ -101,6 +108,31 @@ int RunPrice(CSiaStore& store, CConsoleInteraction& ui, const COptions& options)
         return kExitFailed;
     for (const std::string& strLine : listReport)
         std::cout << strLine << '\n';
+    return 0;
+}
+
+int RunConditions(CSiaStore& store, CConsoleInteraction& ui, const COptions& options) {
+    if (!options.conditions.Empty()) {
+        std::vector<std::string> listReport;
+        std::string strError;
+        if (!options.conditions.Apply(store, listReport, strError)) {
+            std::cerr << strError << "\n";
+            return kExitUsage;
+        }
+        // As for prices: reported once they are in the files.
+        if (!CSiaWriter(store, ui).SaveSiaFile().bSaved)
+            return kExitFailed;
+        if (!options.bJson) {
+            for (const std::string& strLine : listReport)
+                std::cout << strLine << '\n';
+            std::cout << '\n';
+        }
+    }
+    const CCliOffer offer(store);
+    if (options.bJson)
+        PrintJson(offer.ConditionsJson());
+    else
+        offer.PrintConditions(std::cout);
     return 0;
 }
 
@@ -255,13 +287,17 @@ int main(int nArgc, char** pArgv) {
             if (strLang != "de" && strLang != "fr" && strLang != "it")
                 return Usage();
             CResourceTable::SetLanguage(CResourceTable::LanguageFromLocale(strLang));
-        } else if (strArg == "--set" || strArg == "--from") {
+        } else if (strArg == "--set") {
             if (++i >= nArgCount)
                 return Usage();
             options.bPriceOptions = true;
-            bool bOk = strArg == "--set" ? options.prices.AddSetArgument(listArgs[i], strError)
-                                         : options.prices.AddFromTsv(listArgs[i], strError);
-            if (!bOk) {
+            options.listSetArguments.push_back(listArgs[i]);
+        } else if (strArg == "--from") {
+            if (++i >= nArgCount)
+                return Usage();
+            options.bPriceOptions = true;
+            options.bFromFile = true;
+            if (!options.prices.AddFromTsv(listArgs[i], strError)) {
                 std::cerr << strError << '\n';
                 return kExitUsage;
             }
@@ -278,15 +314,25 @@ int main(int nArgc, char** pArgv) {
         return Usage();
     const std::string strCommand = options.listArgs[0];
     const size_t nArgs = options.listArgs.size();
+    const bool bConditions = strCommand == "conditions";
+    for (const std::string& strSet : options.listSetArguments) {
+        std::string strError;
+        const bool bOk = bConditions ? options.conditions.AddSetArgument(strSet, strError)
+                                     : options.prices.AddSetArgument(strSet, strError);
+        if (!bOk) {
+            std::cerr << strError << '\n';
+            return kExitUsage;
+        }
+    }
     const bool bKnown =
         ((strCommand == "info" || strCommand == "list" || strCommand == "totals" ||
-          strCommand == "unpack") &&
+          strCommand == "unpack" || bConditions) &&
          nArgs == 2) ||
         (strCommand == "price" && nArgs == 2 && !options.prices.Empty()) ||
         ((strCommand == "pack" || strCommand == "export" || strCommand == "import-prices") &&
          nArgs == 3);
-    if (!bKnown || (options.bPriceOptions && strCommand != "price") ||
-        (options.bOnlyUnpriced && strCommand != "list") ||
+    if (!bKnown || (options.bPriceOptions && strCommand != "price" && !bConditions) ||
+        (options.bFromFile && bConditions) || (options.bOnlyUnpriced && strCommand != "list") ||
         (options.bLongText && strCommand != "export") ||
         ((options.bImportOnlyUnpriced || options.bDryRun) && strCommand != "import-prices"))
         return Usage();
@@ -352,11 +398,21 @@ int Run(const COptions& options) {
         return RunExport(store, options);
     if (strCommand == "import-prices")
         return RunImportPrices(store, ui, options);
+    if (strCommand == "conditions")
+        return RunConditions(store, ui, options);
     if (strCommand == "totals") {
-        if (options.bJson)
-            PrintJson(printer.TotalsJson());
-        else
+        // Below the chapters the steps to the offer sum, for a tender with
+        // conditions.
+        const CCliOffer offer(store);
+        if (options.bJson) {
+            nlohmann::json json = printer.TotalsJson();
+            if (!store.m_listConditions.empty())
+                json["offer"] = offer.OfferJson();
+            PrintJson(json);
+        } else {
             printer.PrintTotals(std::cout);
+            offer.PrintOfferSteps(std::cout);
+        }
     } else if (options.bJson) {
         PrintJson(strCommand == "info" ? printer.InfoJson() : printer.ListJson());
     } else if (strCommand == "info") {

@@ -112,6 +112,7 @@ CSIA451_View::~CSIA451_View() {
 }
 
 void CSIA451_View::SetSettings(QSettings* pSettings) {
+    m_pSettings = pSettings;
     m_grid.SetSettings(pSettings);
     m_grid.LoadViewSettings();
     emit StateChanged();
@@ -183,7 +184,9 @@ bool CSIA451_View::SaveSiaFile() {
         return false;
     CBusyProgress busy(this, m_ui, ResourceText(kIdProgressSaving), m_nProgressDelayMs);
     CBusyScope scope(m_pBusy, busy, m_grid);
-    const CSiaSaveResult result = CSiaWriter(m_store, busy).SaveSiaFile();
+    CSiaWriter writer(m_store, busy);
+    writer.SetSender(Sender().ForSave());
+    const CSiaSaveResult result = writer.SaveSiaFile();
     AfterSave(result);
     return result.bSaved;
 }
@@ -221,7 +224,9 @@ bool CSIA451_View::SaveSiaFileAs() {
     }
     CBusyProgress busy(this, m_ui, ResourceText(kIdProgressSaving), m_nProgressDelayMs);
     CBusyScope scope(m_pBusy, busy, m_grid);
-    const CSiaSaveResult result = CSiaWriter(m_store, busy).SaveSiaFileAs(strNewBase);
+    CSiaWriter writer(m_store, busy);
+    writer.SetSender(Sender().ForSave());
+    const CSiaSaveResult result = writer.SaveSiaFileAs(strNewBase);
     AfterSave(result);
     if (result.bSaved)
         emit Loaded(QString::fromStdString(m_store.m_strFilePath));

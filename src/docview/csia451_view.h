@@ -4,6 +4,7 @@
 // it the document and the user interaction.
 
 #include "docview/cfindbar.h"
+#include "docview/csendersettings.h"
 #include "docview/ctessarodoc.h"
 #include "grid/csia451_grid.h"
 #include "mail/cxdgemailtransport.h"
@@ -28,7 +29,9 @@ class QSettings;
 namespace tessaro {
 
 class CBusyProgress;
+class CConditionsDlg;
 class CImportDlg;
+class CSenderDlg;
 class CPrintPreviewDlg;
 class CTotalsDlg;
 
@@ -88,6 +91,19 @@ public:
     void OnViewOption(int nCommand);
     void OnChangeFont();
     void OnShowTotals();
+    // The offer: the conditions dialog (a change is one step to undo), the
+    // sender dialog, and the printed offer (cover page with the sender,
+    // the offer sum and its conditions, then the totals per chapter, then
+    // the bill), with the print dialog or on the printer given.
+    void OnConditions();
+    void OnSender();
+    void OnPrintOffer();
+    bool PrintOffer(QPrinter& printer);
+    // The standard VAT rate of the settings ("Offer/StandardVatRate", 8.1 %
+    // until the user changes it there), in hundredths of a percent.
+    long long StandardVatRate() const;
+    // The sender of the settings.
+    CSenderSettings Sender() const;
     // Find and go to, in the find bar below the grid.
     void OnFind();
     void OnFindNext();
@@ -164,6 +180,9 @@ public:
     std::function<void(CPrintPreviewDlg& dialog)> m_fnRunPreview;
     // Runs the import preview; true: take the prices over.
     std::function<bool(CImportDlg& dialog)> m_fnRunImport;
+    // Run the conditions and the sender dialogs; true: take them over.
+    std::function<bool(CConditionsDlg& dialog)> m_fnRunConditions;
+    std::function<bool(CSenderDlg& dialog)> m_fnRunSender;
 
 signals:
     // The tender now lives at this path: it was loaded from it or saved
@@ -187,6 +206,8 @@ private:
     // The progress of the long work that runs, or null.
     CBusyProgress* m_pBusy = nullptr;
     bool m_bReadOnly = false;
+    // The program's settings (view options, the offer's), not owned.
+    QSettings* m_pSettings = nullptr;
 };
 
 } // namespace tessaro

@@ -9,6 +9,8 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
+#include "totals/coffersum.h"
+#include "totals/ctotals.h"
 
 #include <optional>
 #include <vector>
@@ -64,7 +66,7 @@ bool CMailCommand::Run(bool bModified) {
 
     CMailMessage message;
     message.strSubject = m_store.m_strProjectTitle;
-    message.strNoteText = kNoteText;
+    message.strNoteText = NoteText(m_store);
     if (m_store.m_mapSetFiles.size() > 1) {
         // A packed file holds one tender file: a set of several travels as
         // a copy of each of its files, with its hierarchy file.
@@ -88,6 +90,13 @@ bool CMailCommand::Run(bool bModified) {
 
     message.listAttachments = {{strCopy, strName + ".01S"}, {strPacked, strName + ".VSIA"}};
     return Send(message);
+}
+
+std::string CMailCommand::NoteText(const CSiaStore& store) {
+    if (store.m_listConditions.empty())
+        return kNoteText;
+    return kNoteText + COfferCalculator::StatusText(store, CTotals::Pricing(store).nTotalCents) +
+           "\n";
 }
 
 bool CMailCommand::AttachSet(const std::string& strFolder, const std::string& strName,

@@ -35,6 +35,10 @@ class CMailCommand {
 public:
     // The text of every mail: a line feed, seven blanks, a line feed.
     static constexpr char kNoteText[] = "\n       \n";
+    // The text of the mail of this tender: kNoteText, then for a tender
+    // with conditions its offer sum on a line ("Angebot inkl. MWST
+    // 1'234.55").
+    static std::string NoteText(const CSiaStore& store);
 
     CMailCommand(const CSiaStore& store, CUserInteraction& ui, CMailTransport& transport);
 

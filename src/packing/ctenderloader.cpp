@@ -6,6 +6,7 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/csiafiles.h"
+#include "sia451/csiaofferfile.h"
 
 #include <utility>
 
@@ -60,6 +61,10 @@ CSiaLoadResult LoadTender(CSiaStore& store, CUserInteraction& ui, const CLoadOpt
         }
         if (store.m_bHierarchyLoaded)
             result.listFiles.push_back(store.m_strHierarchyTemp);
+        // What the user decided about the offer's conditions, kept beside
+        // the set; a damaged file is named and passed over.
+        if (!options.bHeadersOnly)
+            ReadOfferFile(store, log);
     }
     // Every message of the load, the reader's and the hierarchy file's, in
     // the order they were shown.

@@ -178,6 +178,57 @@
     X(kIdLabelDocumentId, 1043)                                                \
     X(kIdLabelSiaVersion, 1044)                                                \
                                                                                \
+    /* The offer: its conditions, its sum, the offer file, the sender. */      \
+    X(kIdOfferFileDamaged, 1400)                                               \
+    X(kIdOfferFileNotWritten, 1401)                                            \
+    X(kIdConditionNotInRecord, 1402)                                           \
+    X(kIdOfferGross, 1410)                                                     \
+    X(kIdOfferSubtotal, 1411)                                                  \
+    X(kIdOfferBeforeSkonto, 1412)                                              \
+    X(kIdOfferNet, 1413)                                                       \
+    X(kIdOfferRounding, 1414)                                                  \
+    X(kIdOfferSumInclVat, 1415)                                                \
+    X(kIdOfferSumExclVat, 1416)                                                \
+    X(kIdOfferStatusInclVat, 1417)                                             \
+    X(kIdOfferStatusExclVat, 1418)                                             \
+    X(kIdRoleDiscount, 1420)                                                   \
+    X(kIdRoleDeduction, 1421)                                                  \
+    X(kIdRoleCashDiscount, 1422)                                               \
+    X(kIdRoleVat, 1423)                                                        \
+    X(kIdFormPercent, 1424)                                                    \
+    X(kIdFormLumpSum, 1425)                                                    \
+    X(kIdConditionsTitle, 1430)                                                \
+    X(kIdConditionsColumnText, 1431)                                           \
+    X(kIdConditionsColumnForm, 1432)                                           \
+    X(kIdConditionsColumnValue, 1433)                                          \
+    X(kIdConditionsAdd, 1435)                                                  \
+    X(kIdConditionsRemove, 1436)                                               \
+    X(kIdConditionsRound, 1437)                                                \
+    X(kIdVatNotStandard, 1438)                                                 \
+    X(kIdVatStandard, 1439)                                                    \
+    X(kIdVatMissing, 1440)                                                     \
+    X(kIdVatSet, 1441)                                                         \
+    X(kIdVatAdd, 1442)                                                         \
+    X(kIdNotAPercent, 1443)                                                    \
+    X(kIdNotAnAmount, 1444)                                                    \
+    X(kIdStepConditions, 1445)                                                 \
+    X(kIdSenderTitle, 1450)                                                    \
+    X(kIdSenderFirm, 1451)                                                     \
+    X(kIdSenderAddress, 1452)                                                  \
+    X(kIdSenderPhone, 1453)                                                    \
+    X(kIdSenderContact, 1454)                                                  \
+    X(kIdSenderEmail, 1455)                                                    \
+    X(kIdSenderToEndRecord, 1456)                                              \
+    X(kIdOfferTitle, 1460)                                                     \
+    X(kIdOfferProject, 1461)                                                   \
+    X(kIdOfferProjectId, 1462)                                                 \
+    X(kIdOfferDate, 1463)                                                      \
+    X(kIdOfferValidity, 1464)                                                  \
+    X(kIdOfferSignature, 1465)                                                 \
+    X(kIdOfferPhone, 1466)                                                     \
+    X(kIdOfferContact, 1467)                                                   \
+    X(kIdOfferSumHeading, 1468)                                                \
+                                                                               \
     /* Sending by e-mail. */                                                   \
     X(kIdNoMailProgram, 1038)                                                  \
     X(kIdNotSaved, 1040)                                                       \
@@ -310,6 +361,11 @@ inline constexpr int kEditFind = 32787;
 inline constexpr int kEditGoTo = 32788;
 inline constexpr int kEditFindNext = 32791;
 inline constexpr int kEditFindPrevious = 32792;
+// The offer: its conditions, its sender and its printout. Their prompts
+// share the ids, in the program's own range of texts.
+inline constexpr int kEditConditions = 1490;
+inline constexpr int kSender = 1491;
+inline constexpr int kFilePrintOffer = 1492;
 
 // Items of the grid's context menu; the grid hands each on as the view
 // command of the same name.

@@ -64,6 +64,7 @@ constexpr CMenuRow kFileItems[] = {
      "Apri file &gerarchia"},
     kSeparator,
     {cmd::kFilePrint, "&Drucken...\tStrg+P", "&Imprimer...\tCtrl+P", "S&tampa...\tCtrl+P"},
+    {cmd::kFilePrintOffer, "&Angebot drucken...", "Im&primer l'offre...", "Stampa o&fferta..."},
     {cmd::kFilePrintPreview, "Sei&tenansicht...", "Aperçu a&vant impression...",
      "Antepri&ma di stampa..."},
     {cmd::kFilePrintSetup, "D&ruckereinrichtung...", "&Configuration de l'impression...",
@@ -94,6 +95,7 @@ constexpr CMenuRow kEditItems[] = {
      "&Ligne précédente sans prix\tMaj+F8", "Ri&ga precedente senza prezzo\tMaiusc+F8"},
     kSeparator,
     {cmd::kShowTotals, "&Totale anzeigen...", "A&fficher les totaux...", "&Mostra totali..."},
+    {cmd::kEditConditions, "K&onditionen...", "Conditions de l'offr&e...", "Con&dizioni..."},
     kSeparator,
     {cmd::kChangeFont, "Schri&ft ändern...", "Changer la pol&ice...", "Cam&bia carattere..."},
 };
@@ -120,6 +122,7 @@ constexpr CMenuRow kViewItems[] = {
 
 constexpr CMenuRow kExtrasItems[] = {
     {cmd::kSendMail, "&E-Mail-Nachricht...", "&Message e-mail...", "&Messaggio e-mail..."},
+    {cmd::kSender, "&Absender...", "&Expéditeur...", "M&ittente..."},
 };
 
 constexpr CMenuRow kHelpItems[] = {

@@ -146,6 +146,9 @@ void CSiaReader::ClearStore(CSiaStore& store) {
     store.m_mapFileBytes.clear();
     store.m_catalogues.ResetCatalogues();
     store.m_strProjectTitle.clear();
+    store.m_listConditions.clear();
+    store.m_bRoundTo5Rappen = true;
+    store.m_mapEndRecordOffsets.clear();
 }
 
 CSiaLoadResult CSiaReader::ReadSiaFile(bool bHeadersOnly, bool bKeepBytes) {
@@ -277,6 +280,13 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
         if (strLine.empty())
             continue;
         const char chKind = strLine[0];
+        if (chKind == 'C') {
+            // Conditions belong to the tender's own files; one that cannot
+            // be read is left out, never a reason to refuse the tender.
+            if (!bHierarchyMode && !bHeadersOnly)
+                AddCondition(strLine, nFile, nLineOffset);
+            continue;
+        }
         if (chKind != 'A' && chKind != 'B' && chKind != 'Z' && chKind != 'G')
             continue;
         if (bHeadersOnly && (chKind == 'B' || chKind == 'G'))
@@ -299,6 +309,8 @@ int CSiaReader::ParseSiaStream(std::istream& stream, int nFile, bool bHierarchyM
             break;
         case 'Z':
             m_bEndRecordRead = true;
+            if (!bHierarchyMode)
+                m_store.m_mapEndRecordOffsets[nFile] = nLineOffset;
             // Cut toward zero; a value beyond the int range means "more
             // follow" or "last" by its sign alone.
             if (std::isfinite(m_record.m_dPrice))
@@ -513,6 +525,15 @@ void CSiaReader::JoinTextsThatGrew() {
     for (CSiaPosition* pPosition : m_listRejoin)
         CSiaStore::JoinText(*pPosition);
     m_listRejoin.clear();
+}
+
+void CSiaReader::AddCondition(std::string_view strLine, int nFile, long long nLineOffset) {
+    std::optional<CSiaCondition> condition = ParseConditionRecord(strLine);
+    if (!condition)
+        return;
+    condition->m_nFileNo = nFile;
+    condition->m_nLineOffset = nLineOffset;
+    m_store.m_listConditions.push_back(std::move(*condition));
 }
 
 void CSiaReader::AddQuantityLine(CSiaPosition& position, int nFile, long long nLineOffset) {

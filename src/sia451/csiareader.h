@@ -14,6 +14,7 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaro {
@@ -67,6 +68,8 @@ private:
     void HandlePosition(int nFile, bool bHierarchyMode, long long nLineOffset);
     void AddTextLine(CSiaPosition& position, bool bHierarchyMode);
     void AddQuantityLine(CSiaPosition& position, int nFile, long long nLineOffset);
+    // A condition (C) record, when it is one (see ParseConditionRecord).
+    void AddCondition(std::string_view strLine, int nFile, long long nLineOffset);
     // The chapter label of the record's quantity line.
     const std::string& ChapterLabelOfRecord();
     void ForgetLastPosition() {

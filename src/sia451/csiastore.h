@@ -8,6 +8,7 @@
 // its positions; a position owns its quantity lines and text blocks.
 
 #include "sia451/csiacatalogues.h"
+#include "sia451/csiacondition.h"
 #include "sia451/csiaposition.h"
 
 #include <map>
@@ -82,6 +83,17 @@ public:
     int m_bChapterTitlesRead = 0;
 
     CSiaCatalogues m_catalogues;
+
+    // The offer's conditions: those of the tender's C records in file order,
+    // then those the user added (file 0), which the offer file beside the
+    // set keeps (see csiaofferfile.h).
+    std::vector<CSiaCondition> m_listConditions;
+    // The offer sum is rounded to 5 Rappen ("Auf 5 Rappen runden"); kept in
+    // the offer file when it is off.
+    bool m_bRoundTo5Rappen = true;
+    // File number -> offset of the line of its last end (Z) record, where
+    // a save writes the sender.
+    std::map<int, long long> m_mapEndRecordOffsets;
 
     // Deletes every position with its lines and blocks; the map is then as
     // a new one. The key list is left alone; callers empty it right

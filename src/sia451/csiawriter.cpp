@@ -9,6 +9,7 @@
 #include "sia451/cnumberformat.h"
 #include "sia451/csavemarker.h"
 #include "sia451/csiafiles.h"
+#include "sia451/csiaofferfile.h"
 #include "sia451/csiarecord.h"
 
 #include <algorithm>
@@ -27,6 +28,8 @@ namespace tessaro {
 namespace {
 
 constexpr size_t kPriceDigits = 12;
+// The offer file, for the fault tests' steps (the hierarchy file is 0).
+constexpr int kOfferFileNo = -1;
 // A file name holds at most this many bytes.
 constexpr size_t kLongestName = 255;
 
@@ -196,8 +199,10 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     if (m_store.m_mapSetFiles.empty())
         return finish(false);
     std::vector<CSetFile> listFiles;
+    m_listNotInRecord.clear();
     if (!FindFiles(listFiles, result) || !CollectPrices(listFiles))
         return finish(false);
+    CollectRecordPatches(listFiles);
     const bool bSaveAs = pNewBase != nullptr;
 
     // The set is locked from the check of its files to the last replace:
@@ -264,6 +269,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         // Also the kept bytes: they must hold the lines the store names.
         if (!CheckFile(file, listBytes[i]))
             return finish(false);
+        CheckPatches(listFiles[i], listBytes[i]);
     }
     std::vector<std::string> listPadded;
     std::string strHierarchyBytes;
@@ -286,10 +292,15 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     // Every copy on disk before the first original is replaced: a full disk
     // or a failing device at any file leaves the whole set as it was.
     std::vector<CCopy> listCopies(listFiles.size());
-    auto removeCopies = [&listCopies] {
+    // The offer file's copy, made with the others; none when the store has
+    // nothing to keep in one.
+    CCopy offerCopy;
+    auto removeCopies = [&listCopies, &offerCopy] {
         for (const CCopy& copy : listCopies)
             if (!copy.strTemp.empty())
                 RemoveFile(copy.strTemp);
+        if (!offerCopy.strTemp.empty())
+            RemoveFile(offerCopy.strTemp);
     };
     // The file as the user knows it: the one read, or its new name.
     auto shown = [&](const std::string& strTarget, const std::string& strRead) {
@@ -334,7 +345,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     }
     if (!strHierarchyTarget.empty()) {
         // The hierarchy file goes along unchanged, as file 0.
-        listFiles.push_back(CSetFile{0, m_store.m_strHierarchyFile, {}, strHierarchyTarget});
+        listFiles.push_back(CSetFile{0, m_store.m_strHierarchyFile, {}, strHierarchyTarget, {}});
         listCopies.emplace_back();
         listFromDisk.push_back(m_store.m_strHierarchyBytes.empty());
         const int nMode = InfoOf(m_store.m_strHierarchyFile, true).value_or(CFileInfo{}).nMode;
@@ -342,6 +353,13 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         if (!WriteCopy(0, strHierarchyTarget, listBytes.back(), (nMode ? nMode : 0644) | 0200,
                        false, listCopies.back()))
             return failed(shown(strHierarchyTarget, strHierarchyTarget), errno);
+    }
+    const std::string strOfferTarget = OfferFilePath(strTargetBase);
+    if (const std::string strOffer = OfferFileText(m_store); !strOffer.empty()) {
+        const int nMode = InfoOf(strOfferTarget, true).value_or(CFileInfo{}).nMode;
+        if (!WriteCopy(kOfferFileNo, strOfferTarget, strOffer, (nMode ? nMode : 0644) | 0200, false,
+                       offerCopy))
+            return failed(shown(strOfferTarget, strOfferTarget), errno);
     }
     // Once more, now that the copies are made: someone may have saved
     // while they were written. The kept bytes of a Save As cannot change.
@@ -397,6 +415,20 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         if (!bSaveAs)
             TakeSavedFile(listFiles[i], copy, listBytes[i], listPadded);
     }
+    // The offer file follows the set it belongs to; one left from an
+    // earlier save goes when nothing is left to keep in it.
+    std::string strOfferFailed;
+    if (!offerCopy.strTemp.empty()) {
+        if (!MayRun(ESaveStep::Rename, kOfferFileNo) ||
+            !ReplaceFileAtomically(offerCopy.strTemp, offerCopy.strTarget)) {
+            strOfferFailed =
+                FormatResource(CResourceTable::Text(kIdOfferFileNotWritten),
+                               {shown(strOfferTarget, strOfferTarget), ReasonOf(errno)});
+            RemoveFile(offerCopy.strTemp);
+        }
+    } else if (InfoOf(strOfferTarget, false)) {
+        RemoveFile(strOfferTarget);
+    }
     SyncFolders(listCopies);
     if (!strMarker.empty())
         RemoveFile(strMarker);
@@ -426,6 +458,15 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
             strFiles += (strFiles.empty() ? "" : ", ") + strFile;
         strDone += "\n" + FormatResource(CResourceTable::Text(kIdOriginalsChanged), {strFiles});
     }
+    if (!m_listNotInRecord.empty()) {
+        std::string strTexts;
+        for (const std::string& strText : m_listNotInRecord)
+            strTexts += (strTexts.empty() ? "" : ", ") + strText;
+        strDone += "\n" + FormatResource(CResourceTable::Text(kIdConditionNotInRecord),
+                                         {strTexts, FileNameOf(strOfferTarget)});
+    }
+    if (!strOfferFailed.empty())
+        strDone += "\n" + strOfferFailed;
     m_ui.Message(strDone, true);
     return finish(true);
 }
@@ -439,6 +480,11 @@ void CSiaWriter::TakeSavedFile(const CSetFile& file, const CCopy& copy, std::str
     }
     // What the file holds now, which the moved offsets fit.
     m_store.m_mapFileBytes[file.nFile] = std::move(strBytes);
+    for (const CRecordPatch& patch : file.listPatches)
+        if (patch.nCondition != kSenderPatch) {
+            CSiaCondition& condition = m_store.m_listConditions[patch.nCondition];
+            condition.m_nPercentInFile = condition.m_nPercent;
+        }
     MoveOffsets(file.nFile, copy.listGrowth);
     for (const CPriceField& field : file.listFields)
         if (field.bPad)
@@ -519,7 +565,7 @@ bool CSiaWriter::FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& res
             result.bCancelled = true;
             return false;
         }
-        listFiles.push_back({nFile, *strFound, {}, {}});
+        listFiles.push_back({nFile, *strFound, {}, {}, {}});
     }
 }
 
@@ -637,12 +683,40 @@ bool CSiaWriter::IsUnchanged(const CSetFile& file) {
 void CSiaWriter::PatchBytes(const CSetFile& file, std::string& strBytes, CCopy& copy) const {
     strBytes[kKindOffset] = 'C';
     // From the end of the file to its start, so that a padded line, which
-    // makes the file longer, moves no field still to be written.
+    // makes the file longer, moves no field still to be written. Patches of
+    // condition and end records are written first when they lie behind the
+    // last price, the rest in order with the prices.
     std::vector<CPriceField> listFields = file.listFields;
     std::sort(listFields.begin(), listFields.end(),
               [](const CPriceField& a, const CPriceField& b) { return a.nOffset > b.nOffset; });
+    std::vector<CRecordPatch> listPatches = file.listPatches;
+    std::sort(
+        listPatches.begin(), listPatches.end(),
+        [](const CRecordPatch& a, const CRecordPatch& b) { return a.nLineStart > b.nLineStart; });
     copy.listGrowth.clear();
+    size_t nNextPatch = 0;
+    auto patchDownTo = [&](long long nOffset) {
+        for (; nNextPatch < listPatches.size() && listPatches[nNextPatch].nLineStart > nOffset;
+             ++nNextPatch) {
+            const CRecordPatch& patch = listPatches[nNextPatch];
+            const size_t nLineStart = static_cast<size_t>(patch.nLineStart);
+            const size_t nLineEnd = LineEnd(strBytes, nLineStart);
+            const size_t nFieldEnd = static_cast<size_t>(patch.nColumn) + patch.strBytes.size();
+            std::string strLine = strBytes.substr(nLineStart, nLineEnd - nLineStart);
+            if (strLine.size() < nFieldEnd) {
+                // Noted, as a padded quantity line is, at column 62 of the
+                // line: the lines after it move.
+                copy.listGrowth.emplace_back(static_cast<int>(nLineStart) + kPriceFieldOffset,
+                                             static_cast<int>(nFieldEnd - strLine.size()));
+                strLine.resize(nFieldEnd, ' ');
+            }
+            strLine.replace(static_cast<size_t>(patch.nColumn), patch.strBytes.size(),
+                            patch.strBytes);
+            strBytes.replace(nLineStart, nLineEnd - nLineStart, strLine);
+        }
+    };
     for (const CPriceField& field : listFields) {
+        patchDownTo(field.nOffset - kPriceFieldOffset);
         const size_t nOffset = static_cast<size_t>(field.nOffset);
         if (field.bPad) {
             const size_t nLineStart = nOffset - kPriceFieldOffset;
@@ -664,6 +738,68 @@ void CSiaWriter::PatchBytes(const CSetFile& file, std::string& strBytes, CCopy& 
         if (strOld.find_first_of("0123456789") != std::string_view::npos)
             strBytes.replace(nOffset, kPriceFieldWidth, kNoPriceField);
     }
+    patchDownTo(-1);
+}
+
+void CSiaWriter::CollectRecordPatches(std::vector<CSetFile>& listFiles) {
+    std::map<int, CSetFile*> mapFiles;
+    for (CSetFile& file : listFiles)
+        mapFiles[file.nFile] = &file;
+    for (size_t i = 0; i < m_store.m_listConditions.size(); ++i) {
+        const CSiaCondition& condition = m_store.m_listConditions[i];
+        if (!condition.IsFromTender() || !condition.IsPercent() ||
+            condition.m_nPercent == condition.m_nPercentInFile)
+            continue;
+        const auto it = mapFiles.find(condition.m_nFileNo);
+        const std::string strField = FormatPercentField(condition.m_nPercent);
+        if (!condition.m_bPercentFieldWritable || it == mapFiles.end() || strField.empty()) {
+            m_listNotInRecord.push_back(condition.m_strText);
+            continue;
+        }
+        it->second->listPatches.push_back(
+            {condition.m_nLineOffset, kConditionPercentOffset, strField, i});
+    }
+    if (!m_sender.IsSet())
+        return;
+    for (const auto& [nFile, nLineStart] : m_store.m_mapEndRecordOffsets) {
+        const auto it = mapFiles.find(nFile);
+        if (it != mapFiles.end())
+            it->second->listPatches.push_back(
+                {nLineStart, kSenderOffset, SenderFieldBytes(m_sender), kSenderPatch});
+    }
+}
+
+void CSiaWriter::CheckPatches(CSetFile& file, const std::string& strBytes) {
+    // Each patch must find the line it was made for: a condition record
+    // of the same number and form, whose percentage field still looks as
+    // it did; an end record.
+    auto fits = [&](const CRecordPatch& patch) {
+        if (patch.nLineStart < 0 || static_cast<size_t>(patch.nLineStart) >= strBytes.size())
+            return false;
+        const size_t nStart = static_cast<size_t>(patch.nLineStart);
+        if (nStart > 0 && strBytes[nStart - 1] != '\n')
+            return false;
+        const std::string_view strLine(strBytes.data() + nStart,
+                                       LineEnd(strBytes, nStart) - nStart);
+        if (patch.nCondition == kSenderPatch)
+            return strLine.starts_with("Z");
+        const CSiaCondition& condition = m_store.m_listConditions[patch.nCondition];
+        const std::optional<CSiaCondition> read = ParseConditionRecord(strLine);
+        return read && read->m_nNumber == condition.m_nNumber &&
+               read->m_eForm == condition.m_eForm && read->m_bPercentFieldWritable;
+    };
+    std::vector<CRecordPatch> listKept;
+    for (const CRecordPatch& patch : file.listPatches) {
+        if (fits(patch)) {
+            listKept.push_back(patch);
+        } else if (patch.nCondition != kSenderPatch) {
+            // The offer file keeps the value instead, from now on.
+            CSiaCondition& condition = m_store.m_listConditions[patch.nCondition];
+            condition.m_bPercentFieldWritable = false;
+            m_listNotInRecord.push_back(condition.m_strText);
+        }
+    }
+    file.listPatches = std::move(listKept);
 }
 
 bool CSiaWriter::WriteCopy(int nFile, const std::string& strTarget, const std::string& strBytes,
@@ -693,6 +829,21 @@ bool CSiaWriter::WriteCopy(int nFile, const std::string& strTarget, const std::s
 void CSiaWriter::MoveOffsets(int nFile, const std::vector<std::pair<int, int>>& listGrowth) {
     if (listGrowth.empty())
         return;
+    // The lines of conditions and end records after a padded line move as
+    // well: those that start after the padded line's start.
+    auto moved = [&listGrowth](long long nLineStart) {
+        long long nMove = 0;
+        for (const auto& [nPadded, nGrowth] : listGrowth)
+            if (nLineStart > nPadded - kPriceFieldOffset)
+                nMove += nGrowth;
+        return nLineStart + nMove;
+    };
+    for (CSiaCondition& condition : m_store.m_listConditions)
+        if (condition.m_nFileNo == nFile)
+            condition.m_nLineOffset = moved(condition.m_nLineOffset);
+    if (auto it = m_store.m_mapEndRecordOffsets.find(nFile);
+        it != m_store.m_mapEndRecordOffsets.end())
+        it->second = moved(it->second);
     for (auto& [strKey, pPosition] : m_store.m_mapPositions)
         for (auto& pLine : pPosition->m_listQuantities) {
             if (pLine->m_nFileNo != nFile)

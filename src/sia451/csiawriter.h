@@ -34,6 +34,7 @@
 // new names: the files written are the files checked, even when a link on
 // the way is changed meanwhile.
 
+#include "sia451/csiasender.h"
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
 
@@ -72,7 +73,7 @@ public:
 
     // For fault tests: fnFailStep is asked before each system call that
     // replaces file nFile of the set (each write() of it, too; the hierarchy
-    // file of a Save As is file 0): the copy
+    // file of a Save As is file 0, the offer file -1): the copy
     // of every file is made (CreateTemp to Close) before the first Rename. Zero lets
     // the call go ahead; anything else is an errno value, and the call fails
     // with it as if the system had refused (a failed close still closes).
@@ -82,6 +83,9 @@ public:
     // For tests: how long the save waits for another save of the set to let
     // go of its lock (kSaveLockWaitMilliseconds unless set).
     void SetLockWait(int nMilliseconds) { m_nLockWaitMilliseconds = nMilliseconds; }
+    // The sender written into the end records; nothing is written there
+    // while it is not set (the default).
+    void SetSender(const CSiaSender& sender) { m_sender = sender; }
 
 private:
     struct CPriceField {
@@ -93,12 +97,23 @@ private:
         // with blanks up to the field, and the file grows.
         bool bPad = false;
     };
+    // A field of another record than a quantity line: a condition's
+    // percentage, or the sender of the end record (whose line may be
+    // padded up to the field, as a short quantity line is).
+    struct CRecordPatch {
+        long long nLineStart;
+        int nColumn; // first byte of the field within its line
+        std::string strBytes;
+        size_t nCondition; // index of the condition in the store; kSenderPatch for the sender
+    };
+    static constexpr size_t kSenderPatch = static_cast<size_t>(-1);
     struct CSetFile {
         int nFile;
         std::string strPath;
         std::vector<CPriceField> listFields;
         // Where it is written: the file itself, or its new name.
         std::string strTarget;
+        std::vector<CRecordPatch> listPatches;
     };
 
     CSiaSaveResult Save(const std::string* pNewBase);
@@ -110,6 +125,11 @@ private:
 
     bool FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& result);
     bool CollectPrices(std::vector<CSetFile>& listFiles);
+    // The conditions to write into their records and the sender.
+    void CollectRecordPatches(std::vector<CSetFile>& listFiles);
+    // Drops the patches whose line no longer is what was read; a condition
+    // dropped so is kept in the offer file instead.
+    void CheckPatches(CSetFile& file, const std::string& strBytes);
     bool CheckFile(const CSetFile& file, const std::string& strBytes);
     // Whether the file on disk still has the stamp the store holds for it
     // (true for a file without one). IsUnchanged says so to the user too.
@@ -119,8 +139,9 @@ private:
     struct CCopy {
         std::string strTemp;
         std::string strTarget;
-        // The lines padded: the offset of the price field and how many
-        // bytes the file grew by there.
+        // The lines padded: the offset of the price field (column 62 of
+        // the line, also for an end record padded for its sender) and how
+        // many bytes the file grew by there.
         std::vector<std::pair<int, int>> listGrowth;
     };
     // After file nFile was replaced: the price offsets of its later lines
@@ -144,6 +165,9 @@ private:
     CMessageLog m_ui;
     std::function<int(ESaveStep eStep, int nFile)> m_fnFailStep;
     int m_nLockWaitMilliseconds;
+    CSiaSender m_sender;
+    // The texts of changed conditions whose records cannot hold them.
+    std::vector<std::string> m_listNotInRecord;
 };
 
 // The 13 characters of a price field: "+" (zero and above) or "-" (below

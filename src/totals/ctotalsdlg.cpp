@@ -5,6 +5,7 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
+#include "totals/coffersum.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -160,6 +161,23 @@ void CTotalsDlg::FillTotals() {
     m_grid.PutText(0, nRow, ResourceText(kIdGrandTotal));
     m_grid.PutText(2, nRow, QString::fromStdString(CTotals::GrandTotalText(nTotal)));
     m_nGrandTotalCents = nTotal;
+    // Then, after a row of space, each step from that total through the
+    // conditions to the offer sum; the total itself is the row above.
+    if (!m_store.m_listConditions.empty()) {
+        const COfferSum sum =
+            COfferCalculator::Compute(nTotal, m_store.m_listConditions, m_store.m_bRoundTo5Rappen);
+        m_grid.AddRow();
+        for (const COfferStep& step : sum.listSteps) {
+            if (step.eKind == EOfferStepKind::Gross)
+                continue;
+            const int nStepRow = m_grid.AddRow();
+            m_grid.PutText(1, nStepRow,
+                           QString::fromStdString(
+                               COfferCalculator::StepText(step, m_store.m_listConditions, sum)));
+            m_grid.PutText(2, nStepRow,
+                           QString::fromStdString(CTotals::GrandTotalText(step.nAmountCents)));
+        }
+    }
     m_grid.SetPainting(true);
 }
 
@@ -171,9 +189,17 @@ void CTotalsDlg::OnPrint() {
     PrintTotals(printer);
 }
 
+int CTotalsDlg::PrepareTotalsPages(QPagedPaintDevice* pDevice) {
+    return m_grid.PreparePrint(pDevice, 0, 0, m_grid.ColumnCount() - 1, m_grid.RowCount() - 1);
+}
+
+void CTotalsDlg::PrintTotalsPage(QPainter& painter, const QRect& rectPage, int nPage, int nPages) {
+    PrintPageHeader(painter, rectPage, nPage, nPages);
+    m_grid.PrintOnePage(painter, nPage);
+}
+
 bool CTotalsDlg::PrintTotals(QPrinter& printer) {
-    const int nPages =
-        m_grid.PreparePrint(&printer, 0, 0, m_grid.ColumnCount() - 1, m_grid.RowCount() - 1);
+    const int nPages = PrepareTotalsPages(&printer);
     printer.setDocName(ResourceText(kIdTotalsTitle));
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -188,8 +214,7 @@ bool CTotalsDlg::PrintTotals(QPrinter& printer) {
             bPrinted = false;
             break;
         }
-        PrintPageHeader(painter, QRect(0, 0, printer.width(), printer.height()), nPage, nPages);
-        m_grid.PrintOnePage(painter, nPage);
+        PrintTotalsPage(painter, QRect(0, 0, printer.width(), printer.height()), nPage, nPages);
     }
     painter.end();
     return bPrinted;

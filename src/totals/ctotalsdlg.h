@@ -1,7 +1,8 @@
 #pragma once
 // The totals dialog: the amount per chapter label of the open tender and
-// the grand total below them in a read-only grid, with a button that prints
-// the list under a title and the page header of the bill.
+// the grand total below them in a read-only grid, and for a tender with
+// conditions the steps from there to the offer sum; with a button that
+// prints the list under a title and the page header of the bill.
 
 #include "grid/cgridcontrol.h"
 #include "sia451/csiastore.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 
+class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 class QRect;
@@ -60,6 +62,11 @@ public:
     // Prints the whole list on the printer; messages 1024 and 1025 when
     // the printer cannot be started or refuses a page. False then.
     bool PrintTotals(QPrinter& printer);
+    // The same in two parts, for a printout the list is a part of: the
+    // page count of the list on the device, then each page (from 1) into
+    // the page's rectangle.
+    int PrepareTotalsPages(QPagedPaintDevice* pDevice);
+    void PrintTotalsPage(QPainter& painter, const QRect& rectPage, int nPage, int nPages);
 
     // The print dialog (true: print); tests replace it.
     std::function<bool(QPrinter& printer)> m_fnPrintDialog;
