@@ -7,9 +7,9 @@
 //   tessaro --print-totals-pdf OUT.pdf FILE
 //                                      prints the totals list of FILE into a PDF
 //
-// The batch forms show no window or dialog; messages go to stderr. They run
-// without a display, on Qt's offscreen platform, unless QT_QPA_PLATFORM
-// names another. Exit 0 done, 1 usage or refused file, 2 FILE could not be
+// The batch forms show no window or dialog; messages go to stderr. On Linux
+// they run without a display, on Qt's offscreen platform, unless
+// QT_QPA_PLATFORM names another. Exit 0 done, 1 usage or refused file, 2 FILE could not be
 // read, 3 the output could not be written.
 
 #include "app/ctessaroapp.h"
@@ -44,8 +44,14 @@ int main(int argc, char** argv) {
     // Chosen before the application object connects to a display: a batch
     // run from a script, a cron job or over ssh has none, and Qt would end
     // the program when it finds none.
+    // On Windows the system's own platform needs no display and has the
+    // system's fonts, which the offscreen one would not find there.
+#ifndef _WIN32
     if (IsBatchForm(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#else
+    (void)&IsBatchForm;
+#endif
     QApplication app(argc, argv);
     CResourceTable::SetLanguage(
         CResourceTable::LanguageFromLocale(QLocale::system().name().toStdString()));

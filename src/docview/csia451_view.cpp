@@ -460,7 +460,8 @@ void CSIA451_View::OnSendMail() {
             return;
         }
     }
-    CMailCommand(m_store, m_ui, m_mailTransport).Run(m_doc.IsModified());
+    CMailCommand(m_store, m_ui, m_pMailTransport ? *m_pMailTransport : m_mailTransport)
+        .Run(m_doc.IsModified());
 }
 
 void CSIA451_View::OnViewOption(int nCommand) {

@@ -5,6 +5,7 @@
 #include "packing/cpackedfile.h"
 #include "packing/ctempfolder.h"
 #include "platform/cplatformfolder.h"
+#include "platform/cplatformpath.h"
 #include "platform/cplatformreplace.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
@@ -122,6 +123,13 @@ bool CMailCommand::Send(const CMailMessage& message) {
         CWaitCursor wait(m_ui);
         eResult = m_transport.Send(message);
     }
+    if (eResult == CMailTransport::ESendResult::HandedOverWithoutAttachments) {
+        std::string strFiles;
+        for (const CMailAttachment& attachment : message.listAttachments)
+            strFiles += "\n" + NativePath(attachment.strPath);
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdMailAttachByHand), {strFiles}), false);
+        return true;
+    }
     if (eResult != CMailTransport::ESendResult::HandedOver) {
         m_ui.Message(CResourceTable::Text(kIdNoMailProgram), true);
         return false;
@@ -136,7 +144,8 @@ std::string CMailCommand::MailFolder() {
     const std::string strFolder = *strPrivate + "/" + kMailFolderName;
     // An existing folder is used as it is, but only a real one of ours.
     if (!CreateFolder(strFolder, kFolderMode) || !IsOwnFolder(strFolder)) {
-        m_ui.Message(FormatResource(CResourceTable::Text(kIdFolderNotCreated), {strFolder + "/"}),
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdFolderNotCreated),
+                                    {NativePath(strFolder + "/")}),
                      true);
         return "";
     }
@@ -156,7 +165,8 @@ bool CMailCommand::CopyTender(const std::string& strCopyPath) {
 
 bool CMailCommand::CopyFile(const std::string& strSource, const std::string& strCopyPath) {
     auto cannotOpen = [&](const std::string& strPath) {
-        m_ui.Message(FormatResource(CResourceTable::Text(kIdCannotOpen), {strPath}), true);
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdCannotOpen), {NativePath(strPath)}),
+                     true);
         return false;
     };
 

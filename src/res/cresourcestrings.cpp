@@ -449,6 +449,14 @@ constexpr CStringRow kStrings[] = {
      "non è un file ordinario"},
     {1300, "Systemfehler %1 (%2)", "erreur système %1 (%2)", "errore di sistema %1 (%2)"},
     {1301, "der Grund ist nicht bekannt", "la raison n'est pas connue", "il motivo non è noto"},
+    // The mail went as a mailto: link, which carries no attachments.
+    {1600,
+     "Das Mailprogramm hat den Betreff übernommen, aber keine Anhänge.\n"
+     "Bitte hängen Sie diese Dateien selbst an:%s",
+     "Le programme de messagerie a repris l'objet, mais pas les pièces jointes.\n"
+     "Veuillez joindre vous-même ces fichiers :%s",
+     "Il programma di posta ha ripreso l'oggetto, ma non gli allegati.\n"
+     "Allegate voi stessi questi file:%s"},
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
     {2001, "Tessaro Version 1.0", "Tessaron version 1.0", "Tessarino versione 1.0"},
