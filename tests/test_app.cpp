@@ -5,6 +5,7 @@
 #include "ctestsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QImage>
 #include <QListView>
@@ -18,6 +19,11 @@
 #include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+// Readable failure messages for Qt strings (found by argument lookup).
+static void PrintTo(const QString& str, std::ostream* pOut) {
+    *pOut << '"' << str.toStdString() << '"';
+}
 
 namespace tessaro {
 namespace {
@@ -187,8 +193,12 @@ TEST(QtInteraction, DialogsStartInTheTendersOrTheLastFolder) {
     test::CTempDir dir;
     for (const char* pszFolder : {"last", "tender"})
         std::filesystem::create_directory(dir.Path(pszFolder));
-    const QString strChosen = QString::fromStdString(dir.Write("last/chosen.01S", "x"));
-    const QString strLast = QString::fromStdString(dir.Path("last"));
+    // Paths as Qt writes them, with "/" on every system.
+    const auto qtPath = [](const std::string& strPath) {
+        return QDir::fromNativeSeparators(QString::fromStdString(strPath));
+    };
+    const QString strChosen = qtPath(dir.Write("last/chosen.01S", "x"));
+    const QString strLast = qtPath(dir.Path("last"));
     QSettings settings(QString::fromStdString(dir.Path("settings.ini")), QSettings::IniFormat);
 
     CQtInteraction ui;
@@ -207,9 +217,8 @@ TEST(QtInteraction, DialogsStartInTheTendersOrTheLastFolder) {
     } arrCases[] = {
         {"open, nothing given", "", false, strLast},
         {"open beside the tender", dir.Path("tender/Muster.01S"), false,
-         QString::fromStdString(dir.Path("tender"))},
-        {"save beside the tender", dir.Path("tender/Muster.01S"), true,
-         QString::fromStdString(dir.Path("tender"))},
+         qtPath(dir.Path("tender"))},
+        {"save beside the tender", dir.Path("tender/Muster.01S"), true, qtPath(dir.Path("tender"))},
         {"save, nothing given", "", true, strLast},
     };
     for (const auto& c : arrCases) {
@@ -238,8 +247,9 @@ TEST(QtInteraction, DialogsStartInTheTendersOrTheLastFolder) {
 TEST(QtInteraction, OpenDialogStartsWithEveryFileOfATender) {
     CResourceTable::SetLanguage(ELanguage::German);
     test::CTempDir dir;
+    // Names that differ in letter case only would be one file on Windows.
     const QSet<QString> setTenders = {"A.01S",  "b.01s",  "A.02S", "a.03s",
-                                      "A.010S", "P.VSIA", "p.vsia"};
+                                      "A.010S", "P.VSIA", "q.vsia"};
     for (const QString& strName : setTenders)
         dir.Write(strName.toStdString(), "x");
     for (const char* pszName : {"notes.txt", "prices.xlsx", "A.01E", "A.01X"})

@@ -77,7 +77,8 @@ protected:
 // in the program's folder is not expanded by the system.
 TEST_F(FileAssociationWin, ClassOpensTheFileWithThisProgram) {
     Register("C:/Tools/100%PATH%/tessaro.exe");
-    const std::optional<CValue> command = Read(kClasses + "\\Tessaro.Document\\shell\\open\\command");
+    const std::optional<CValue> command =
+        Read(kClasses + "\\Tessaro.Document\\shell\\open\\command");
     ASSERT_TRUE(command);
     EXPECT_EQ(QString::fromStdWString(command->strText),
               QString("\"C:\\Tools\\100%PATH%\\tessaro.exe\" \"%1\""));
@@ -129,17 +130,16 @@ TEST_P(FileAssociationExtension, AnotherProgramsDefaultStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileAssociationExtension,
-    testing::Values(
-        CExtensionCase{"Free", std::nullopt, std::nullopt, "Tessaro.Document"},
-        CExtensionCase{"EmptyUserValue", QString(""), std::nullopt, "Tessaro.Document"},
-        CExtensionCase{"OtherProgramOfTheUser", QString("Other.Tender"), std::nullopt,
-                       "Other.Tender"},
-        CExtensionCase{"OtherProgramOfTheMachine", std::nullopt, QString("Other.Tender"),
-                       "(missing)"},
-        CExtensionCase{"OursOnTheMachine", std::nullopt, QString("Tessaro.Document"),
-                       "Tessaro.Document"},
-        CExtensionCase{"OursAlready", QString("Tessaro.Document"), QString("Other.Tender"),
-                       "Tessaro.Document"}),
+    testing::Values(CExtensionCase{"Free", std::nullopt, std::nullopt, "Tessaro.Document"},
+                    CExtensionCase{"EmptyUserValue", QString(""), std::nullopt, "Tessaro.Document"},
+                    CExtensionCase{"OtherProgramOfTheUser", QString("Other.Tender"), std::nullopt,
+                                   "Other.Tender"},
+                    CExtensionCase{"OtherProgramOfTheMachine", std::nullopt,
+                                   QString("Other.Tender"), "(missing)"},
+                    CExtensionCase{"OursOnTheMachine", std::nullopt, QString("Tessaro.Document"),
+                                   "Tessaro.Document"},
+                    CExtensionCase{"OursAlready", QString("Tessaro.Document"),
+                                   QString("Other.Tender"), "Tessaro.Document"}),
     [](const testing::TestParamInfo<CExtensionCase>& info) { return info.param.pszName; });
 
 // Only an absolute path without quotes or control characters is written:
@@ -162,7 +162,8 @@ TEST(FileAssociationOpenCommand, OnlyAbsolutePathsAreWritten) {
         {"", ""},
     };
     for (const auto& c : arrCases)
-        EXPECT_EQ(CFileAssociation::OpenCommand(c.strPath), c.strCommand) << c.strPath.toStdString();
+        EXPECT_EQ(CFileAssociation::OpenCommand(c.strPath), c.strCommand)
+            << c.strPath.toStdString();
 }
 
 TEST_F(FileAssociationWin, PathThatCannotBeWrittenWritesNothing) {

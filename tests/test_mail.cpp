@@ -89,7 +89,9 @@ protected:
         fs::permissions(strPath, fs::perms::owner_all);
     }
     // PATH without any xdg-email.
-    void NoXdgEmail() { m_env.Set("PATH", m_dir.Path("nobin")); }
+    void NoXdgEmail() {
+        m_env.Set("PATH", m_dir.Path("nobin"));
+    }
 
     // The arguments of the last run of the stand-in; nothing when it did not run.
     std::optional<std::vector<std::string>> Recorded() const {
@@ -102,12 +104,20 @@ protected:
             listArgs.push_back(strBytes.substr(nStart, nEnd - nStart));
         return listArgs;
     }
-    void ForgetRecord() { fs::remove(m_dir.Path("args")); }
+    void ForgetRecord() {
+        fs::remove(m_dir.Path("args"));
+    }
 
     // The private folder below the test's temporary folder, from there.
-    static std::string PrivateName() { return "tmp/" + PrivateFolderName(); }
-    std::string PrivateFolder() const { return m_dir.Path(PrivateName()); }
-    std::string MailFolder() const { return PrivateFolder() + "/SIAEMail"; }
+    static std::string PrivateName() {
+        return "tmp/" + PrivateFolderName();
+    }
+    std::string PrivateFolder() const {
+        return m_dir.Path(PrivateName());
+    }
+    std::string MailFolder() const {
+        return PrivateFolder() + "/SIAEMail";
+    }
     std::string InMailFolder(const std::string& strName) const {
         return MailFolder() + "/" + strName;
     }
@@ -119,9 +129,12 @@ protected:
     // with the system's separators, and the logoff.
     std::vector<std::string> ExpectedArgs(const std::string& strTitle,
                                           const std::vector<std::string>& listNames) const {
-        std::vector<std::string> listArgs = {
-            "MAPISendMailW", std::to_string(MAPI_LOGON_UI), std::to_string(MAPI_DIALOG),
-            strTitle,        kBody,                         "0"};
+        std::vector<std::string> listArgs = {"MAPISendMailW",
+                                             std::to_string(MAPI_LOGON_UI),
+                                             std::to_string(MAPI_DIALOG),
+                                             strTitle,
+                                             kBody,
+                                             "0"};
         for (size_t i = 0; i < listNames.size(); ++i)
             listArgs.insert(listArgs.end(), {NativePath(InMailFolder(listNames[i])), listNames[i],
                                              std::to_string(kBody.size() - 2 - i), "0"});
@@ -325,10 +338,8 @@ TEST_F(MailCommandTest, LeftoversOfAnEarlierSendAreReplacedNotFollowed) {
     Tender("OFFER.01S");
     fs::create_directories(MailFolder());
     const std::string strVictim = m_dir.Write("victim", "not to be touched");
-    m_dir.Write(PrivateName() + "/SIAEMail/OFFER.VSIA",
-                "an older packed file");
-    m_dir.Write(PrivateName() + "/SIAEMail/OTHER.VSIA",
-                "another tender's");
+    m_dir.Write(PrivateName() + "/SIAEMail/OFFER.VSIA", "an older packed file");
+    m_dir.Write(PrivateName() + "/SIAEMail/OTHER.VSIA", "another tender's");
     fs::create_symlink(strVictim, InMailFolder("OFFER.01S"));
     fs::create_symlink(strVictim, InMailFolder("OFFER.PACK"));
 
@@ -386,8 +397,8 @@ TEST_F(MailCommandTest, FoldersThatCannotBeMade) {
         std::function<void()> fnSpoil;
         std::string strFolder;
     } arrCases[] = {
-        {"a file in place of the private folder",
-         [&] { m_dir.Write(PrivateName(), ""); }, PrivateFolder()},
+        {"a file in place of the private folder", [&] { m_dir.Write(PrivateName(), ""); },
+         PrivateFolder()},
         {"a file in place of the mail folder",
          [&] {
              fs::create_directories(PrivateFolder());
@@ -455,12 +466,12 @@ TEST_F(MailCommandTest, NoMailWhenTheAttachmentsCannotBeMade) {
 TEST_F(MailCommandTest, ATenderInTheMailFolderItselfIsKept) {
     // Opened from the mail folder, where an earlier send left it.
     fs::create_directories(MailFolder());
-    m_store.m_strFilePath = m_dir.Write(
-        PrivateName() + "/SIAEMail/OFFER.01S", m_strTender);
+    m_store.m_strFilePath = m_dir.Write(PrivateName() + "/SIAEMail/OFFER.01S", m_strTender);
     m_store.m_strFileName = "OFFER.01S";
     m_store.m_strProjectTitle = kTitle;
     m_store.m_bLoaded = 1;
     EXPECT_TRUE(Send());
+    EXPECT_TRUE(m_ui.m_listMessages.empty()) << m_ui.m_listMessages.front().strText;
     EXPECT_TRUE(ReadBytes(m_store.m_strFilePath) == m_strTender);
     EXPECT_TRUE(Unpack(InMailFolder("OFFER.VSIA")).strSia == m_strTender);
 }
@@ -616,7 +627,9 @@ protected:
         QApplication::sendEvent(
             grid.EditorWidget() ? grid.EditorWidget() : static_cast<QWidget*>(&grid), &enter);
     }
-    const std::string& Title() const { return m_pFrame->View().Store().m_strProjectTitle; }
+    const std::string& Title() const {
+        return m_pFrame->View().Store().m_strProjectTitle;
+    }
 
     CTessaroApp m_app{&m_ui};
     CMainFrame* m_pFrame = nullptr;

@@ -31,6 +31,11 @@
 #include <stdexcept>
 #include <utility>
 
+// Readable failure messages for Qt strings (found by argument lookup).
+static void PrintTo(const QString& str, std::ostream* pOut) {
+    *pOut << '"' << str.toStdString() << '"';
+}
+
 namespace tessaro {
 namespace {
 
@@ -46,9 +51,20 @@ public:
         std::filesystem::create_directories(m_path);
         test::CopyExample(m_path.string());
     }
-    ~CExampleCopy() { std::filesystem::remove_all(m_path); }
+    // A file that cannot be removed (on Windows: one still open) fails the
+    // test instead of ending the run.
+    ~CExampleCopy() {
+        std::error_code ec;
+        // Windows removes no read-only file.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_path, ec))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(m_path, ec);
+        EXPECT_FALSE(ec) << m_path.string() << ": " << ec.message();
+    }
+    // The path as Qt writes it, with "/" on every system.
     QString Path(const char* pszName) const {
-        return QString::fromStdString((m_path / pszName).string());
+        return QDir::fromNativeSeparators(QString::fromStdString((m_path / pszName).string()));
     }
     std::string Bytes(const char* pszName) const {
         std::ifstream file(m_path / pszName, std::ios::binary);
@@ -518,18 +534,27 @@ TEST(SaveAsName, TheSetIsNamedWithoutItsExtension) {
 // an entry that no longer opens.
 TEST_F(MainWindowTest, RecentFilesOnceEachAndWithoutFilesThatAreGone) {
     const std::string strFolder = m_example.Path("").toStdString();
-    std::filesystem::create_directory_symlink(strFolder, strFolder + "/../tender-link");
+#ifdef _WIN32
+    // Wine has no symbolic links: the other name goes up and down again.
+    const std::string strOtherName =
+        strFolder + "/../" + std::filesystem::path(strFolder).parent_path().filename().string();
+#else
+    const std::string strOtherName = strFolder + "/../tender-link";
+    std::filesystem::create_directory_symlink(strFolder, strOtherName);
+#endif
     for (const char* pszName : {"Muster.01S", "Muster.02S"})
         std::filesystem::copy_file(strFolder + "/" + pszName,
                                    strFolder + "/Zweit" + std::string(pszName).substr(6));
     CSIA451_View& view = m_pFrame->View();
     ASSERT_TRUE(view.ReadFile(m_example.Path("./Muster.01S")));
-    ASSERT_TRUE(view.ReadFile(QString::fromStdString(strFolder + "/../tender-link/Muster.01S")));
+    ASSERT_TRUE(view.ReadFile(QString::fromStdString(strOtherName + "/Muster.01S")));
     ASSERT_TRUE(view.ReadFile(m_example.Path("Zweit.01S")));
     const QString strMuster = QFileInfo(m_example.Path("Muster.01S")).canonicalFilePath();
     const QString strZweit = QFileInfo(m_example.Path("Zweit.01S")).canonicalFilePath();
     EXPECT_EQ(m_pFrame->RecentFiles(), (QStringList{strZweit, strMuster}));
-    std::filesystem::remove(strFolder + "/../tender-link");
+#ifndef _WIN32
+    std::filesystem::remove(strOtherName);
+#endif
 
     // The menu shows the same; Zweit is gone when the user picks it.
     QMenu* pFileMenu = m_pFrame->menuBar()->actions().front()->menu();
@@ -750,6 +775,9 @@ TEST(StartUp, RefusesAFileInTheTemporaryFolder) {
 // The same file named relative to its own folder, or through a link from
 // outside, lies in the temporary folder all the same.
 TEST(StartUp, RefusesATemporaryFileHoweverItIsNamed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "names the file through a symbolic link, which wine does not have";
+#endif
     const QString strSub = QDir::tempPath() + "/sub-" + QString::number(::getpid());
     QDir().mkpath(strSub);
     std::ofstream((strSub + "/x.01S").toStdString()) << "A\r\n";
@@ -913,6 +941,9 @@ TEST_F(CommandBoundaryTest, ARecentFileThatThrowsKeepsTheTender) {
 // folder (someone else's link at its name) is not opened without it: the
 // user is told, and the tender on screen stays with its unsaved price.
 TEST_F(CommandBoundaryTest, AnOpenWithoutAPrivateFolderKeepsTheTenderOnScreen) {
+#ifdef _WIN32
+    GTEST_SKIP() << "plants a symbolic link at the private folder's name, which wine does not have";
+#endif
     CSIA451_View& view = m_pFrame->View();
     TypePrice("211 151.100", "7");
     ASSERT_EQ(PriceOf("211 151.100"), 7.0);

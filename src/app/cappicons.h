@@ -2,8 +2,8 @@
 // The files compiled into the program (data/tessaro.qrc): the desktop
 // association files and the icons of the window, the About box and the
 // toolbar; on Windows also Qt's catalogues of its own texts
-// (":/qt-translations/qtbase_de.qm", ...). The library is static, so nothing registers them on its own:
-// whoever reads a ":/..." path of them calls InitResources first.
+// (":/qt-translations/qtbase_de.qm", ...). The library is static, so nothing registers them on its
+// own: whoever reads a ":/..." path of them calls InitResources first.
 //
 // The icons are SVG files. A Qt without its SVG plug-ins (the Windows build)
 // gets PNG renderings of them at a few sizes instead, made at build time

@@ -21,8 +21,9 @@ std::wstring Wide(const QString& str) {
 std::wstring DefaultValue(HKEY hRoot, const std::wstring& strKey) {
     wchar_t szValue[1024] = {};
     DWORD nSize = sizeof(szValue) - sizeof(wchar_t);
-    if (::RegGetValueW(hRoot, strKey.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ,
-                       nullptr, szValue, &nSize) != ERROR_SUCCESS)
+    if (::RegGetValueW(hRoot, strKey.c_str(), nullptr,
+                       RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, szValue,
+                       &nSize) != ERROR_SUCCESS)
         return {};
     return szValue;
 }
@@ -33,8 +34,8 @@ bool SetDefaultValue(HKEY hRoot, const std::wstring& strKey, const std::wstring&
     if (DefaultValue(hRoot, strKey) == strValue)
         return false;
     HKEY hKey = nullptr;
-    if (::RegCreateKeyExW(hRoot, strKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                          KEY_SET_VALUE, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+    if (::RegCreateKeyExW(hRoot, strKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                          nullptr, &hKey, nullptr) != ERROR_SUCCESS)
         return false;
     const LSTATUS nStatus =
         ::RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(strValue.c_str()),
@@ -62,10 +63,11 @@ void Write(const QString& strProgramPath, HKEY hRoot, const std::wstring& strCla
     for (const wchar_t* pszExtension : CFileAssociation::kExtensions) {
         const std::wstring strOwn = DefaultValue(hRoot, Below(strClasses, pszExtension));
         const std::wstring strSeen = DefaultValue(hOther, Below(strOther, pszExtension));
-        const bool bTaken = (!strOwn.empty() && strOwn != strProgId) ||
-                            (!strSeen.empty() && strSeen != strProgId);
+        const bool bTaken =
+            (!strOwn.empty() && strOwn != strProgId) || (!strSeen.empty() && strSeen != strProgId);
         if (!bTaken)
-            bChanged = SetDefaultValue(hRoot, Below(strClasses, pszExtension), strProgId) || bChanged;
+            bChanged =
+                SetDefaultValue(hRoot, Below(strClasses, pszExtension), strProgId) || bChanged;
     }
     // Explorer caches the associations: tell it when ours changed.
     if (bChanged)
@@ -90,8 +92,8 @@ QString CFileAssociation::OpenCommand(const QString& strProgramPath) {
     const QString strNative = QDir::toNativeSeparators(strProgramPath);
     // "C:\..." or "\\server\share\...": a path relative to the current
     // folder or drive would start another program from elsewhere.
-    const bool bAbsolute = (strNative.size() > 3 && strNative[0].isLetter() && strNative[1] == ':' &&
-                            strNative[2] == '\\') ||
+    const bool bAbsolute = (strNative.size() > 3 && strNative[0].isLetter() &&
+                            strNative[1] == ':' && strNative[2] == '\\') ||
                            strNative.startsWith("\\\\");
     if (!bAbsolute)
         return {};

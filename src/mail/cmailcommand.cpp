@@ -190,6 +190,9 @@ bool CMailCommand::CopyFile(const std::string& strSource, const std::string& str
         if (!copy.Stream().write(vecBuffer.data(), nRead))
             return cannotOpen(strCopyPath);
     }
+    // Closed first: Windows puts no file in the place of one still open,
+    // and the source may be the copy's own name.
+    pSource.reset();
     if (!copy.Commit(true))
         return cannotOpen(strCopyPath);
     return true;

@@ -4,8 +4,8 @@
 // window, where the user adds the recipients and sends it.
 //
 // The mail command talks only to this interface; Linux uses xdg-email
-// (CXdgEmailTransport), Windows Simple MAPI (CMapiMailTransport). Transports show nothing themselves: the command
-// turns their results into messages.
+// (CXdgEmailTransport), Windows Simple MAPI (CMapiMailTransport). Transports show nothing
+// themselves: the command turns their results into messages.
 
 #include <string>
 #include <vector>
@@ -26,7 +26,7 @@ struct CMailMessage {
 class CMailTransport {
 public:
     enum class ESendResult {
-        HandedOver,    // the mail program took the mail (or is still showing it)
+        HandedOver, // the mail program took the mail (or is still showing it)
         // The mail program took subject and text, but the way to it carries
         // no attachments (a mailto: link): the user attaches them by hand.
         HandedOverWithoutAttachments,

@@ -1,9 +1,9 @@
 #include "mail/cmapimailtransport.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QApplication>
 #include <QWidget>
 
 #include <windows.h>
@@ -104,9 +104,8 @@ std::wstring Native(const std::string& strPath) {
 std::string Ansi(const std::wstring& strText) {
     if (strText.empty())
         return {};
-    const int nLength = ::WideCharToMultiByte(CP_ACP, 0, strText.data(),
-                                              static_cast<int>(strText.size()), nullptr, 0,
-                                              nullptr, nullptr);
+    const int nLength = ::WideCharToMultiByte(
+        CP_ACP, 0, strText.data(), static_cast<int>(strText.size()), nullptr, 0, nullptr, nullptr);
     std::string strAnsi(static_cast<size_t>(nLength), '\0');
     ::WideCharToMultiByte(CP_ACP, 0, strText.data(), static_cast<int>(strText.size()),
                           strAnsi.data(), nLength, nullptr, nullptr);
@@ -157,7 +156,8 @@ CMailTransport::ESendResult CMapiMailTransport::SendWithMapi(const CMailMessage&
     const QWidget* pWindow = QApplication::activeWindow();
     const ULONG_PTR nParent = pWindow ? static_cast<ULONG_PTR>(pWindow->winId()) : 0;
     LHANDLE hSession = 0;
-    if (fnLogon && fnLogon(nParent, nullptr, nullptr, MAPI_LOGON_UI, 0, &hSession) != SUCCESS_SUCCESS)
+    if (fnLogon &&
+        fnLogon(nParent, nullptr, nullptr, MAPI_LOGON_UI, 0, &hSession) != SUCCESS_SUCCESS)
         return ESendResult::NoMailProgram;
 
     std::wstring strSubject = QString::fromStdString(message.strSubject).toStdWString();
@@ -172,8 +172,9 @@ CMailTransport::ESendResult CMapiMailTransport::SendWithMapi(const CMailMessage&
     if (fnSendW) {
         std::vector<CMapiFileDescW> listFiles(listPaths.size());
         for (size_t i = 0; i < listFiles.size(); ++i)
-            listFiles[i] = {0, 0, Position(strText.size(), i), listPaths[i].data(),
-                            listNames[i].data(), nullptr};
+            listFiles[i] = {
+                0,      0, Position(strText.size(), i), listPaths[i].data(), listNames[i].data(),
+                nullptr};
         CMapiMessageW mail{};
         mail.lpszSubject = strSubject.data();
         mail.lpszNoteText = strText.data();
@@ -189,8 +190,9 @@ CMailTransport::ESendResult CMapiMailTransport::SendWithMapi(const CMailMessage&
         }
         std::vector<MapiFileDesc> listFiles(listPaths.size());
         for (size_t i = 0; i < listFiles.size(); ++i)
-            listFiles[i] = {0, 0, Position(strTextA.size(), i), listPathsA[i].data(),
-                            listNamesA[i].data(), nullptr};
+            listFiles[i] = {
+                0,      0, Position(strTextA.size(), i), listPathsA[i].data(), listNamesA[i].data(),
+                nullptr};
         MapiMessage mail{};
         mail.lpszSubject = strSubjectA.data();
         mail.lpszNoteText = strTextA.data();
@@ -211,8 +213,8 @@ QUrl CMapiMailTransport::MailtoUrl(const CMailMessage& message) {
     // %20, not "+"), as mail programs read a mailto: link.
     QByteArray baLink = "mailto:";
     char chSeparator = '?';
-    for (const auto& [pszName, strValue] : {std::pair{"subject", &message.strSubject},
-                                            std::pair{"body", &message.strNoteText}}) {
+    for (const auto& [pszName, strValue] :
+         {std::pair{"subject", &message.strSubject}, std::pair{"body", &message.strNoteText}}) {
         if (strValue->empty())
             continue;
         baLink += chSeparator;

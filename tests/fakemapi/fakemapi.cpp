@@ -48,7 +48,8 @@ FLAGS g_nLogonFlags = 0;
 std::string Utf8(const wchar_t* pszText) {
     if (!pszText)
         return "(null)";
-    const int nLength = ::WideCharToMultiByte(CP_UTF8, 0, pszText, -1, nullptr, 0, nullptr, nullptr);
+    const int nLength =
+        ::WideCharToMultiByte(CP_UTF8, 0, pszText, -1, nullptr, 0, nullptr, nullptr);
     std::string strText(static_cast<size_t>(nLength > 0 ? nLength - 1 : 0), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, pszText, -1, strText.data(), nLength, nullptr, nullptr);
     return strText;
@@ -86,8 +87,8 @@ std::string Field(const std::string& strText) {
 
 extern "C" {
 
-__declspec(dllexport) ULONG WINAPI MAPILogon(ULONG_PTR, LPSTR, LPSTR, FLAGS flFlags, ULONG,
-                                              LPLHANDLE plhSession) {
+__declspec(dllexport) ULONG WINAPI
+    MAPILogon(ULONG_PTR, LPSTR, LPSTR, FLAGS flFlags, ULONG, LPLHANDLE plhSession) {
     g_nLogonFlags = flFlags;
     const ULONG nResult = Result(L"TESSARO_FAKE_MAPI_LOGON");
     *plhSession = nResult == 0 ? 42 : 0;
@@ -101,8 +102,8 @@ __declspec(dllexport) ULONG WINAPI MAPILogoff(LHANDLE, ULONG_PTR, FLAGS, ULONG) 
 
 // Built once without it, as the MAPI32.DLL of Windows before 8 is.
 #ifndef TESSARO_FAKE_MAPI_NARROW_ONLY
-__declspec(dllexport) ULONG WINAPI MAPISendMailW(LHANDLE, ULONG_PTR, CMessageW* pMessage,
-                                                  FLAGS flFlags, ULONG) {
+__declspec(dllexport) ULONG WINAPI
+    MAPISendMailW(LHANDLE, ULONG_PTR, CMessageW* pMessage, FLAGS flFlags, ULONG) {
     std::string strFields = Field("MAPISendMailW") + Field(std::to_string(g_nLogonFlags)) +
                             Field(std::to_string(flFlags)) + Field(Utf8(pMessage->lpszSubject)) +
                             Field(Utf8(pMessage->lpszNoteText)) +
@@ -117,13 +118,12 @@ __declspec(dllexport) ULONG WINAPI MAPISendMailW(LHANDLE, ULONG_PTR, CMessageW* 
 }
 #endif
 
-__declspec(dllexport) ULONG WINAPI MAPISendMail(LHANDLE, ULONG_PTR, lpMapiMessage pMessage,
-                                                 FLAGS flFlags, ULONG) {
-    std::string strFields = Field("MAPISendMail") + Field(std::to_string(g_nLogonFlags)) +
-                            Field(std::to_string(flFlags)) +
-                            Field(FromAnsi(pMessage->lpszSubject)) +
-                            Field(FromAnsi(pMessage->lpszNoteText)) +
-                            Field(std::to_string(pMessage->nRecipCount));
+__declspec(dllexport) ULONG WINAPI
+    MAPISendMail(LHANDLE, ULONG_PTR, lpMapiMessage pMessage, FLAGS flFlags, ULONG) {
+    std::string strFields =
+        Field("MAPISendMail") + Field(std::to_string(g_nLogonFlags)) +
+        Field(std::to_string(flFlags)) + Field(FromAnsi(pMessage->lpszSubject)) +
+        Field(FromAnsi(pMessage->lpszNoteText)) + Field(std::to_string(pMessage->nRecipCount));
     for (ULONG i = 0; i < pMessage->nFileCount; ++i) {
         const MapiFileDesc& file = pMessage->lpFiles[i];
         strFields += Field(FromAnsi(file.lpszPathName)) + Field(FromAnsi(file.lpszFileName)) +
