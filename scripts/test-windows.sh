@@ -203,6 +203,15 @@ reg_value 'HKCU\Software\Classes\Tessaro.Document\shell\open\command' |
 (cd "$scratch/print" && "$wine" "$installed/tessaro-cli.exe" info Muster.01S >/dev/null) ||
     fail "the installed tessaro-cli.exe failed"
 
+# It read the hierarchy file through its private temporary folder.
+temp=$("$wine" winepath -u "$("$wine" cmd /c echo %TEMP% | tr -d '\r')" | tr -d '\r')
+private=$(find "$temp" -maxdepth 1 -name 'tessaro-*' | head -n 1)
+[[ -n "$private" && -d "$private" ]] || fail "the installed program made no private folder in $temp"
+
+# Its settings live in the registry, under the key of the language.
+"$wine" reg query 'HKCU\Software\Varnhold Informatik AG\Tessaro\View Settings' >/dev/null 2>&1 ||
+    fail "the installed program kept no settings in the registry"
+
 echo "== the uninstaller under wine"
 "$wine" "$installed/uninstall.exe" /S
 # The uninstaller copies itself away and goes on after it returns.
@@ -217,6 +226,5 @@ for key in 'HKCU\Software\Classes\Tessaro.Document' 'HKCU\Software\Classes\.01S'
         fail "the uninstaller left the key $key"
     fi
 done
-[[ -z $(find "$appdata/Local/Temp" -maxdepth 1 -name 'tessaro-*' 2>/dev/null) ]] ||
-    fail "the uninstaller left the private temporary folder"
+[[ ! -e "$private" ]] || fail "the uninstaller left the private temporary folder $private"
 echo "test-windows.sh: all passed"
