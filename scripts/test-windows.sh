@@ -26,25 +26,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 source "$root/scripts/apt-packages.sh"
-install_missing nsis librsvg2-bin python3 poppler-utils fonts-liberation qt6-translations-l10n
+install_missing nsis poppler-utils fonts-liberation
 
-bash scripts/windows-deps.sh
-# Qt's cache follows the environment this script runs in (the user's own
-# HOME or XDG_CACHE_HOME), before anything here changes it.
-qt=$(bash scripts/windows-qt.sh | tail -n 1)
-[[ -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ]] || { echo "test-windows.sh: no Qt at $qt" >&2; exit 1; }
-
+qt=$(bash scripts/windows-build.sh tessaro tessaro-cli tessaro_core_tests tessaro_gui_tests | tail -n 1)
 build=build-windows/build
-# A build configured before (without the GUI, or on another Qt) starts anew.
-if [[ -f "$build/CMakeCache.txt" ]] && ! grep -qxF "TESSARO_WINDOWS_QT:INTERNAL=$qt" "$build/CMakeCache.txt"; then
-    rm -rf "$build"
-fi
-cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DTESSARO_WINDOWS_SHARED_RUNTIME=ON -DTESSARO_WINDOWS_QT:INTERNAL="$qt" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DTESSARO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target tessaro tessaro-cli tessaro_core_tests tessaro_gui_tests
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tessaro-windows.XXXXXX")
 trap 'wineserver_stop; rm -rf "$scratch"' EXIT
