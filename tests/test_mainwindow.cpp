@@ -5,6 +5,7 @@
 #include "app/ctessaroapp.h"
 #include "ctestsupport.h"
 #include "docview/cprintpreviewdlg.h"
+#include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "totals/ctotalsdlg.h"
@@ -65,6 +66,11 @@ public:
     // The path as Qt writes it, with "/" on every system.
     QString Path(const char* pszName) const {
         return QDir::fromNativeSeparators(QString::fromStdString((m_path / pszName).string()));
+    }
+    // The path as the program keeps and shows it: with the system's
+    // separators.
+    std::string Native(const char* pszName) const {
+        return NativePath(Path(pszName).toStdString());
     }
     std::string Bytes(const char* pszName) const {
         std::ifstream file(m_path / pszName, std::ios::binary);
@@ -234,7 +240,7 @@ TEST_F(MainWindowTest, AFailedOpenKeepsTheTender) {
         EXPECT_EQ(Grid().RowCount(), nRows);
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(view.Store().FindPosition("211 151.100")->m_listQuantities[0]->m_dPrice, dPrice);
-        EXPECT_EQ(view.Store().m_strFilePath, m_example.Path("Muster.01S").toStdString());
+        EXPECT_EQ(view.Store().m_strFilePath, m_example.Native("Muster.01S"));
         EXPECT_TRUE(m_pFrame->Action(cmd::kFileSave)->isEnabled());
     }
     // The price typed before is still the one saved.
@@ -274,8 +280,7 @@ protected:
                    m_ui.m_listRequests.back().strFilter == CResourceTable::Text(kIdOpenFilter);
         case EGoOn::Recent:
             m_pRecent->trigger();
-            return m_pFrame->View().Store().m_strFilePath ==
-                       m_example.Path("Muster.01S").toStdString() &&
+            return m_pFrame->View().Store().m_strFilePath == m_example.Native("Muster.01S") &&
                    !m_pFrame->Document().IsModified();
         }
         return false;
@@ -376,7 +381,7 @@ TEST_F(MainWindowTest, AChangedOriginalClosesAfterSaveAs) {
     EXPECT_EQ(m_ui.m_listMessages.back().strText,
               CResourceTable::Text(kIdSaveDone) + "\n" +
                   FormatResource(CResourceTable::Text(kIdOriginalsChanged),
-                                 {m_example.Path("Muster.01S").toStdString()}));
+                                 {m_example.Native("Muster.01S")}));
     EXPECT_FALSE(m_pFrame->Document().IsModified());
 
     // The new file is the tender as it was read, with the price in its field.
@@ -492,7 +497,7 @@ TEST_F(MainWindowTest, SaveAsGoesOnWithTheNewSet) {
 
     ASSERT_EQ(m_ui.m_listRequests.size(), 1u);
     EXPECT_TRUE(m_ui.m_listRequests[0].bForSaving);
-    EXPECT_EQ(m_ui.m_listRequests[0].strInitialFolder, m_example.Path("Muster.01S").toStdString());
+    EXPECT_EQ(m_ui.m_listRequests[0].strInitialFolder, m_example.Native("Muster.01S"));
     EXPECT_EQ(m_ui.m_listMessages.back().strText, CResourceTable::Text(1033));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(m_pFrame->windowTitle(), "ZFH Im Grütacker, 8610 Uster - Tessaro");

@@ -22,8 +22,13 @@
 #include <QPixmap>
 #include <QPrinter>
 
+#include <cstdio>
 #include <iostream>
 #include <string_view>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace tessaro;
 
@@ -50,7 +55,14 @@ int main(int argc, char** argv) {
     if (IsBatchForm(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #else
-    (void)&IsBatchForm;
+    // A window program has no console of its own: the batch forms write
+    // their messages to the console they were started from, unless their
+    // output goes elsewhere already (a file, a pipe).
+    if (IsBatchForm(argc, argv) && ::GetStdHandle(STD_ERROR_HANDLE) == nullptr &&
+        ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
 #endif
     QApplication app(argc, argv);
     CResourceTable::SetLanguage(

@@ -1,7 +1,8 @@
-// The program's settings on Windows: in the registry, under
+// The program on Windows: its settings in the registry, under
 // HKEY_CURRENT_USER\Software\Varnhold Informatik AG\ and the program's name
-// in the language it speaks, integers as 32-bit numbers (REG_DWORD). The
-// test program's HKEY_CURRENT_USER is a scratch key (guitestmain.cpp).
+// in the language it speaks, integers as 32-bit numbers (REG_DWORD) (the
+// test program's HKEY_CURRENT_USER is a scratch key, see guitestmain.cpp),
+// and paths in its messages as Windows writes them.
 
 #include "app/cmainframe.h"
 #include "app/ctessaroapp.h"
@@ -10,6 +11,7 @@
 #include "res/cresourcetable.h"
 
 #include <QAction>
+#include <QDir>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -80,6 +82,25 @@ INSTANTIATE_TEST_SUITE_P(Languages, SettingsWin,
                          [](const testing::TestParamInfo<CLanguageCase>& info) {
                              return QString::fromWCharArray(info.param.pszTitle).toStdString();
                          });
+
+// A tender named with "/", as Qt's dialogs and the recent-file list name
+// it, is named with the system's separators in the message about it.
+TEST(MessagesWin, PathsShowTheSystemsSeparators) {
+    CResourceTable::SetLanguage(ELanguage::German);
+    test::CTempDir dir;
+    const QString strMissing =
+        QDir::fromNativeSeparators(QString::fromStdString(dir.Path("Offerte/Garage.01S")));
+    ASSERT_TRUE(strMissing.contains('/'));
+    test::CScriptedInteraction ui;
+    CTessaroApp app(&ui);
+    ASSERT_EQ(app.InitInstance({}, false), 0);
+    EXPECT_FALSE(app.MainFrame()->View().ReadFile(strMissing));
+    ASSERT_FALSE(ui.m_listMessages.empty());
+    const std::string strText = ui.m_listMessages.back().strText;
+    EXPECT_NE(strText.find(QDir::toNativeSeparators(strMissing).toStdString()), std::string::npos)
+        << strText;
+    EXPECT_EQ(strText.find('/'), std::string::npos) << strText;
+}
 
 } // namespace
 } // namespace tessaro
