@@ -153,6 +153,8 @@ assert all(abs(q["price"] - 7.5) < 1e-9 for q in p["quantities"]), p
 
 bash scripts/windows-installer.sh "$build" "$qt"
 echo "== the installer under wine"
+# From here on the programs find only what the installer put beside them.
+unset WINEPATH
 setup=$(ls build-windows/tessaro-setup-*.exe)
 "$wine" "$setup" /S
 appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData"
