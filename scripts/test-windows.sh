@@ -153,8 +153,11 @@ assert all(abs(q["price"] - 7.5) < 1e-9 for q in p["quantities"]), p
 
 bash scripts/windows-installer.sh "$build" "$qt"
 echo "== the installer under wine"
-# From here on the programs find only what the installer put beside them.
+# From here on the programs find only what the installer put beside them,
+# and run as a user starts them: on Windows' own platform of Qt.
 unset WINEPATH
+"$wine" reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1
+"$wine" reg delete 'HKCU\Environment' /v QT_QPA_FONTDIR /f >/dev/null 2>&1
 setup=$(ls build-windows/tessaro-setup-*.exe)
 "$wine" "$setup" /S
 appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData"
