@@ -156,8 +156,8 @@ echo "== the installer under wine"
 # From here on the programs find only what the installer put beside them,
 # and run as a user starts them: on Windows' own platform of Qt.
 unset WINEPATH
-"$wine" reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1
-"$wine" reg delete 'HKCU\Environment' /v QT_QPA_FONTDIR /f >/dev/null 2>&1
+"$wine" reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1 || true
+"$wine" reg delete 'HKCU\Environment' /v QT_QPA_FONTDIR /f >/dev/null 2>&1 || true
 setup=$(ls build-windows/tessaro-setup-*.exe)
 "$wine" "$setup" /S
 appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData"
