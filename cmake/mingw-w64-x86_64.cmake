@@ -1,6 +1,9 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 (the posix thread
 # model: g++-mingw-w64-x86-64-posix). The programs are linked statically, so
-# that an .exe runs without the compiler's DLLs beside it.
+# that an .exe runs without the compiler's DLLs beside it; with
+# TESSARO_WINDOWS_SHARED_RUNTIME (the build on Qt's DLLs, which use the
+# compiler's DLLs themselves) only those that link no Qt are, and the
+# program on Qt shares the compiler's DLLs with Qt.
 #
 # The libraries built for Windows (libbz2, zlib, libzip, libxlsxwriter,
 # pugixml, GoogleTest, the json header) lie under TESSARO_WINDOWS_DEPS,
@@ -26,4 +29,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} "${TESSARO_WINDOWS_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+if(NOT TESSARO_WINDOWS_SHARED_RUNTIME)
+    set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()

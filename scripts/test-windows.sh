@@ -1,49 +1,83 @@
 #!/usr/bin/env bash
-# Cross-builds the core, tessaro-cli and the core tests for 64-bit Windows
-# with mingw-w64 and runs them under wine: the core test suite, then the
-# command-line tool on the example tender, on a one-file tender and on a
-# tender whose name is not ASCII ("Grütacker.01S"): list, price, pack and
-# unpack, and the example's bill exported as XLSX and CSV and read back with
-# import-prices --dry-run, as a TSV price list is. Fails when a test fails or
-# the tool's output or files are wrong.
+# Cross-builds Tessaro for 64-bit Windows with mingw-w64 and tests it under
+# wine:
+#
+# 1. Qt for Windows (scripts/windows-qt.sh: built once from Debian's
+#    qt6-base sources, cached outside the checkout), the other libraries
+#    (scripts/windows-deps.sh, into build-windows/deps);
+# 2. the program tessaro.exe, tessaro-cli.exe, the core tests and the GUI
+#    tests, into build-windows/build;
+# 3. under wine: the core tests, the GUI tests (offscreen), and the
+#    command-line tool on the example tender, on a one-file tender and on a
+#    tender whose name is not ASCII ("Grütacker.01S"): list, price, pack and
+#    unpack, and the example's bill exported as XLSX and CSV and read back
+#    with import-prices --dry-run, as a TSV price list is;
+# 4. the installer build-windows/tessaro-setup-VERSION.exe (NSIS), installed
+#    silently, the installed program's --print-pdf of the example (the PDF
+#    read on the Linux side), the silent uninstall, and that nothing of
+#    ours is left, file or registry key.
 #
 #   bash scripts/test-windows.sh
 #
-# The libraries for Windows are built once into build-windows/deps
-# (scripts/windows-deps.sh); the build is build-windows/build. The GUI is
-# not built for Windows. A wine prefix of its own in a scratch folder is
-# removed at the end.
+# Fails when a build, a test or a check fails. A wine prefix of its own in
+# a scratch folder is removed at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/windows-deps.sh
-cmake -S . -B build-windows/build -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
-    -DTESSARO_GUI=OFF -DTESSARO_BUILD_BENCH=OFF >/dev/null
-cmake --build build-windows/build --target tessaro-cli tessaro_core_tests
+source "$root/scripts/apt-packages.sh"
+install_missing nsis poppler-utils fonts-liberation
+
+qt=$(bash scripts/windows-build.sh tessaro tessaro-cli tessaro_core_tests tessaro_gui_tests | tail -n 1)
+build=build-windows/build
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tessaro-windows.XXXXXX")
 trap 'wineserver_stop; rm -rf "$scratch"' EXIT
 export WINEPREFIX="$scratch/wine" WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
-wineserver_stop() { WINEPREFIX="$scratch/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true; }
+wineserver=/usr/lib/wine/wineserver
+wineserver_stop() { WINEPREFIX="$scratch/wine" "$wineserver" -k 2>/dev/null || true; }
 # Tests and the tool must not see the build machine's home or settings.
 # Wine reads the command line in the locale's character set: UTF-8, German.
 unset LANGUAGE LC_ALL LC_MESSAGES
 export LANG=C.UTF-8
 
-echo "== core tests under wine"
-# The test data are read through wine's Z: drive, which maps the Linux root.
-"$wine" build-windows/build/tests/tessaro_core_tests.exe --gtest_brief=1 2>&1 |
-    grep -v 'rundll32\|configuration in\|created the configuration' | tee "$scratch/tests.log"
-grep -q '^\[  PASSED  \]' "$scratch/tests.log"
-if grep -q '^\[  FAILED  \]' "$scratch/tests.log"; then
-    echo "test-windows.sh: core tests failed" >&2
+# The DLLs of Qt and of the compiler, for the programs of the build tree.
+mingw_dlls=(/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll
+    /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc_s_seh-1.dll
+    /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll)
+windows_path() { echo "Z:$1" | tr / '\\'; }
+export WINEPATH="$(windows_path "$qt/bin");$(windows_path "$(dirname "${mingw_dlls[0]}")");$(windows_path "$(dirname "${mingw_dlls[2]}")")"
+# Wine hands no QT_* variable of Linux to a Windows program (they are the
+# build machine's Qt's): the prefix's own environment holds those of the
+# tests. The offscreen platform of Qt for Windows reads the fonts from
+# QT_QPA_FONTDIR.
+"$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d 'Z:\usr\share\fonts\truetype\liberation' /f >/dev/null 2>&1
+"$wine" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1
+
+# Runs a test program under wine; fails unless all its tests passed, and
+# shows how many were skipped (each says why in the log).
+run_tests() {
+    local name=$1 exe=$2
+    echo "== $name under wine"
+    # The test data are read through wine's Z: drive, which maps the Linux
+    # root. A Qt fatal error ends in abort(), after which wine may hang.
+    timeout 1200 "$wine" "$exe" --gtest_brief=1 2>&1 |
+        grep -av 'rundll32\|configuration in\|created the configuration\|FS volume label' |
+        tee "$scratch/$name.log" || true
+    grep -aq '^\[  PASSED  \]' "$scratch/$name.log" || fail "$name did not run to their end"
+    if grep -aq '^\[  FAILED  \]' "$scratch/$name.log"; then
+        fail "$name failed"
+    fi
+    grep -aE "^\[  SKIPPED \] [0-9]+ tests" "$scratch/$name.log" | sed "s/^/on Windows: /" || true
+}
+fail() {
+    echo "test-windows.sh: $*" >&2
     exit 1
-fi
-grep -E "^\[  SKIPPED \] [0-9]+ tests" "$scratch/tests.log" | sed "s/^/on Windows: /" || true
+}
+
+run_tests "core tests" "$build/tests/tessaro_core_tests.exe"
+run_tests "GUI tests" "$build/tests/tessaro_gui_tests.exe"
 
 cli=build-windows/build/src/cli/tessaro-cli.exe
 # Runs tessaro-cli.exe in the folder of the tenders; CR LF line ends of the
@@ -51,11 +85,6 @@ cli=build-windows/build/src/cli/tessaro-cli.exe
 run_cli() {
     (cd "$scratch/work" && "$wine" "$root/$cli" "$@") | tr -d '\r'
 }
-fail() {
-    echo "test-windows.sh: $*" >&2
-    exit 1
-}
-
 echo "== tessaro-cli.exe round trips"
 mkdir -p "$scratch/work"
 cp examples/Muster.01S examples/Muster.02S examples/Muster.01E "$scratch/work/"
@@ -121,4 +150,71 @@ d = json.load(sys.stdin)
 p = [p for p in d["positions"] if p["key"] == sys.argv[1]][0]
 assert all(abs(q["price"] - 7.5) < 1e-9 for q in p["quantities"]), p
 ' "$gkey" || fail "the price of $gkey did not travel through $name.VSIA"
+
+bash scripts/windows-installer.sh "$build" "$qt"
+echo "== the installer under wine"
+# From here on the programs find only what the installer put beside them,
+# and run as a user starts them: on Windows' own platform of Qt.
+unset WINEPATH
+"$wine" reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1 || true
+"$wine" reg delete 'HKCU\Environment' /v QT_QPA_FONTDIR /f >/dev/null 2>&1 || true
+setup=$(ls build-windows/tessaro-setup-*.exe)
+"$wine" "$setup" /S
+appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData"
+installed="$appdata/Local/Programs/Tessaro"
+for f in tessaro.exe tessaro-cli.exe Qt6Core.dll Qt6Widgets.dll platforms/qwindows.dll uninstall.exe; do
+    [[ -f "$installed/$f" ]] || fail "the installer put no $f into $installed"
+done
+[[ -f "$appdata/Roaming/Microsoft/Windows/Start Menu/Programs/Tessaro.lnk" ]] ||
+    fail "the installer made no start-menu entry"
+# The default value of a key, as reg query shows it.
+reg_value() {
+    "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *(Default) *REG_[A-Z_]* *//p; s/^ *(Standard) *REG_[A-Z_]* *//p'
+}
+[[ $(reg_value 'HKCU\Software\Classes\.01S') == Tessaro.Document ]] || fail ".01S is not associated"
+[[ $(reg_value 'HKCU\Software\Classes\.VSIA') == Tessaro.Document ]] || fail ".VSIA is not associated"
+
+# The installed program, as a user starts it: the bill of the example into
+# a PDF, which pdftotext reads here, on the Linux side.
+mkdir -p "$scratch/print"
+cp examples/Muster.01S examples/Muster.02S examples/Muster.01E "$scratch/print/"
+(cd "$scratch/print" && "$wine" "$installed/tessaro.exe" --print-pdf bill.pdf Muster.01S) ||
+    fail "the installed tessaro.exe --print-pdf failed"
+pdftotext "$scratch/print/bill.pdf" "$scratch/print/bill.txt" ||
+    fail "the PDF of the installed program cannot be read"
+for text in "ZFH Im Grütacker, 8610 Uster" "211 111.200" "Seite 1 von"; do
+    grep -qF "$text" "$scratch/print/bill.txt" || fail "the PDF of the installed program lacks \"$text\""
+done
+# The program registered itself where it is installed.
+reg_value 'HKCU\Software\Classes\Tessaro.Document\shell\open\command' |
+    grep -qF 'AppData\Local\Programs\Tessaro\tessaro.exe' ||
+    fail "the installed program's open command names another program"
+(cd "$scratch/print" && "$wine" "$installed/tessaro-cli.exe" info Muster.01S >/dev/null) ||
+    fail "the installed tessaro-cli.exe failed"
+
+# It read the hierarchy file through its private temporary folder.
+temp=$("$wine" winepath -u "$("$wine" cmd /c echo %TEMP% | tr -d '\r')" | tr -d '\r')
+private=$(find "$temp" -maxdepth 1 -name 'tessaro-*' | head -n 1)
+[[ -n "$private" && -d "$private" ]] || fail "the installed program made no private folder in $temp"
+
+# Its settings live in the registry, under the key of the language.
+"$wine" reg query 'HKCU\Software\Varnhold Informatik AG\Tessaro\View Settings' >/dev/null 2>&1 ||
+    fail "the installed program kept no settings in the registry"
+
+echo "== the uninstaller under wine"
+"$wine" "$installed/uninstall.exe" /S
+# The uninstaller copies itself away and goes on after it returns.
+"$wineserver" -w
+[[ ! -e "$installed" ]] || fail "the uninstaller left $(find "$installed" | head -n 3 | tr '\n' ' ')"
+[[ ! -e "$appdata/Roaming/Microsoft/Windows/Start Menu/Programs/Tessaro.lnk" ]] ||
+    fail "the uninstaller left the start-menu entry"
+for key in 'HKCU\Software\Classes\Tessaro.Document' 'HKCU\Software\Classes\.01S' \
+    'HKCU\Software\Classes\.VSIA' 'HKCU\Software\Varnhold Informatik AG' \
+    'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaro'; do
+    if "$wine" reg query "$key" >/dev/null 2>&1; then
+        fail "the uninstaller left the key $key"
+    fi
+done
+[[ ! -e "$private" ]] || fail "the uninstaller left the private temporary folder $private"
 echo "test-windows.sh: all passed"

@@ -31,37 +31,11 @@ prefix="$deps/prefix"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 mkdir -p "$prefix/include" "$prefix/lib"
 
-# Debian's source package PACKAGE, fetched once into deps/PACKAGE-src with a
-# sources list of our own, so that the system's apt lists are not touched.
+# Debian's source package PACKAGE, fetched once into deps/PACKAGE-src.
 # Sets src to the folder of the unpacked sources.
-apt_dir="$deps/apt"
-apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-    -o "Dir::State::Lists=$apt_dir/lists" -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
-apt_updated=
+source "$root/scripts/debian-source.sh"
 source_package() {
-    local package=$1 folder="$deps/$1-src"
-    if ! compgen -G "$folder/$package-*/debian/changelog" >/dev/null; then
-        if [[ -z "$apt_updated" ]]; then
-            mkdir -p "$apt_dir/lists/partial"
-            # URI and keyring of the Debian archive the system installs from.
-            local source_file uri keyring
-            source_file=$(grep -l '^URIs: .*debian' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1 || true)
-            if [[ -n "$source_file" ]]; then
-                uri=$(awk '/^URIs:/ {print $2; exit}' "$source_file")
-                keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$source_file")
-            else
-                uri=http://deb.debian.org/debian
-                keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-            fi
-            echo "deb-src [signed-by=$keyring] $uri bookworm main" >"$apt_dir/sources.list"
-            apt-get "${apt_opts[@]}" update -qq
-            apt_updated=1
-        fi
-        rm -rf "$folder"
-        mkdir -p "$folder"
-        (cd "$folder" && apt-get "${apt_opts[@]}" source -qq "$package" >/dev/null)
-    fi
-    src=$(dirname "$(dirname "$(compgen -G "$folder/$package-*/debian/changelog" | head -n 1)")")
+    debian_source "$1" "$deps/$1-src" "$deps/apt"
 }
 
 # A CMake project of a source package, built as a static library with -O2

@@ -5,10 +5,13 @@
 #include "ctestsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QImage>
 #include <QListView>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
@@ -17,20 +20,54 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+// Readable failure messages for Qt strings (found by argument lookup).
+static void PrintTo(const QString& str, std::ostream* pOut) {
+    *pOut << '"' << str.toStdString() << '"';
+}
+
 namespace tessaro {
 namespace {
 
-int RunCommand(const std::string& strCommand) {
-    const int nStatus = std::system((strCommand + " 2>/dev/null").c_str());
-    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+// Runs the program with these arguments, and these variables added to the
+// environment; its exit status, -1 when it did not end by itself within two
+// minutes. No shell stands between: the same on Linux and Windows.
+int RunProgram(const QStringList& listArgs, const QList<QPair<QString, QString>>& listEnv = {}) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& [strName, strValue] : listEnv)
+        env.insert(strName, strValue);
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral(TESSARO_APP), listArgs);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The temporary folder of the program, as each system names it.
+QList<QPair<QString, QString>> TempFolder(const std::string& strFolder) {
+    const QString strPath = QString::fromStdString(strFolder);
+#ifdef _WIN32
+    return {{"TMP", strPath}, {"TEMP", strPath}};
+#else
+    return {{"TMPDIR", strPath}};
+#endif
+}
+
+QString Q(const std::string& str) {
+    return QString::fromStdString(str);
 }
 
 TEST(Screenshot, RendersTheExampleToAPng) {
     test::CTempDir dir;
     const std::string strPng = dir.Path("shot.png");
-    ASSERT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen TMPDIR='" + dir.Path("") +
-                         "' '" TESSARO_APP "' --screenshot '" + strPng +
-                         "' '" TESSARO_EXAMPLES "/Muster.01S'"),
+    ASSERT_EQ(RunProgram({"--screenshot", Q(strPng), TESSARO_EXAMPLES "/Muster.01S"},
+                         TempFolder(dir.Path(""))),
               0);
     QImage image(QString::fromStdString(strPng));
     ASSERT_FALSE(image.isNull());
@@ -47,23 +84,32 @@ TEST(Screenshot, RendersTheExampleToAPng) {
 TEST(Screenshot, FailsOnATenderThatDoesNotLoadOrLiesInTheTemporaryFolder) {
     test::CTempDir tmp;
     test::CTempDir work;
-    const std::string strProgram =
-        "QT_QPA_PLATFORM=offscreen TMPDIR='" + tmp.Path("") + "' '" TESSARO_APP "'";
-    EXPECT_EQ(RunCommand(strProgram + " --screenshot '" + work.Path("shot.png") + "' '" +
-                         work.Path("missing.01S") + "'"),
+    EXPECT_EQ(RunProgram({"--screenshot", Q(work.Path("shot.png")), Q(work.Path("missing.01S"))},
+                         TempFolder(tmp.Path(""))),
               2);
     // A file named on the command line inside the temporary folder is refused.
     const std::string strCopy = tmp.Write("Muster.01S", "A");
-    EXPECT_EQ(
-        RunCommand(strProgram + " --screenshot '" + work.Path("shot.png") + "' '" + strCopy + "'"),
-        1);
-    EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen '" TESSARO_APP "' --screenshot"), 1);
+    EXPECT_EQ(RunProgram({"--screenshot", Q(work.Path("shot.png")), Q(strCopy)},
+                         TempFolder(tmp.Path(""))),
+              1);
+    EXPECT_EQ(RunProgram({"--screenshot"}), 1);
 }
+
+#ifndef _WIN32
+int RunCommand(const std::string& strCommand) {
+    const int nStatus = std::system((strCommand + " 2>/dev/null").c_str());
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+}
+#endif
 
 // What the installation puts on the system, staged in a folder of our own:
 // the desktop entry names the icon, and the icon lies where the desktop
 // looks for it, as the SVG of the sources, and renders.
 TEST(Install, DesktopEntryNamesTheInstalledIcon) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the desktop entry is Linux's; scripts/test-windows.sh installs the "
+                    "Windows program with its installer and checks it";
+#else
     test::CTempDir dir;
     const std::string strRoot = dir.Path("root");
     ASSERT_EQ(RunCommand("DESTDIR='" + strRoot +
@@ -85,6 +131,7 @@ TEST(Install, DesktopEntryNamesTheInstalledIcon) {
     EXPECT_NE(strIcon.find("<svg"), std::string::npos);
     EXPECT_EQ(strIcon, test::ReadBytes(TESSARO_SOURCE_DIR "/data/tessaro.svg"));
     EXPECT_FALSE(QImage(QString::fromStdString(strIconPath)).isNull());
+#endif
 }
 
 } // namespace
@@ -146,8 +193,12 @@ TEST(QtInteraction, DialogsStartInTheTendersOrTheLastFolder) {
     test::CTempDir dir;
     for (const char* pszFolder : {"last", "tender"})
         std::filesystem::create_directory(dir.Path(pszFolder));
-    const QString strChosen = QString::fromStdString(dir.Write("last/chosen.01S", "x"));
-    const QString strLast = QString::fromStdString(dir.Path("last"));
+    // Paths as Qt writes them, with "/" on every system.
+    const auto qtPath = [](const std::string& strPath) {
+        return QDir::fromNativeSeparators(QString::fromStdString(strPath));
+    };
+    const QString strChosen = qtPath(dir.Write("last/chosen.01S", "x"));
+    const QString strLast = qtPath(dir.Path("last"));
     QSettings settings(QString::fromStdString(dir.Path("settings.ini")), QSettings::IniFormat);
 
     CQtInteraction ui;
@@ -166,9 +217,8 @@ TEST(QtInteraction, DialogsStartInTheTendersOrTheLastFolder) {
     } arrCases[] = {
         {"open, nothing given", "", false, strLast},
         {"open beside the tender", dir.Path("tender/Muster.01S"), false,
-         QString::fromStdString(dir.Path("tender"))},
-        {"save beside the tender", dir.Path("tender/Muster.01S"), true,
-         QString::fromStdString(dir.Path("tender"))},
+         qtPath(dir.Path("tender"))},
+        {"save beside the tender", dir.Path("tender/Muster.01S"), true, qtPath(dir.Path("tender"))},
         {"save, nothing given", "", true, strLast},
     };
     for (const auto& c : arrCases) {
@@ -197,8 +247,9 @@ TEST(QtInteraction, DialogsStartInTheTendersOrTheLastFolder) {
 TEST(QtInteraction, OpenDialogStartsWithEveryFileOfATender) {
     CResourceTable::SetLanguage(ELanguage::German);
     test::CTempDir dir;
+    // Names that differ in letter case only would be one file on Windows.
     const QSet<QString> setTenders = {"A.01S",  "b.01s",  "A.02S", "a.03s",
-                                      "A.010S", "P.VSIA", "p.vsia"};
+                                      "A.010S", "P.VSIA", "q.vsia"};
     for (const QString& strName : setTenders)
         dir.Write(strName.toStdString(), "x");
     for (const char* pszName : {"notes.txt", "prices.xlsx", "A.01E", "A.01X"})

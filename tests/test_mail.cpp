@@ -1,12 +1,19 @@
-// Sending the tender by e-mail. A stand-in xdg-email first on PATH records
-// its arguments, so that no real mail program is ever started; the
-// attachments it is given are unpacked again and compared with the tender.
+// Sending the tender by e-mail. A stand-in xdg-email first on PATH (on
+// Windows a stand-in MAPI32.DLL, tests/fakemapi) records what it is given,
+// so that no real mail program is ever started; the attachments it is given
+// are unpacked again and compared with the tender.
 
 #include "app/ctessaroapp.h"
 #include "ctestsupport.h"
 #include "mail/cmailcommand.h"
+#ifdef _WIN32
+#include "mail/cmapimailtransport.h"
+#else
 #include "mail/cxdgemailtransport.h"
+#endif
 #include "packing/cpackedfile.h"
+#include "platform/cplatformfolder.h"
+#include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
@@ -22,7 +29,13 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <mapi.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace tessaro {
 namespace {
@@ -36,7 +49,7 @@ const std::string kTitle = "Garage Grütacker, 8610 Uster";
 
 // Runs the event loop until the condition holds; false when it still does
 // not after half a minute (a watchdog, so that a fault fails instead of hanging).
-bool WaitFor(const std::function<bool()>& fnDone) {
+[[maybe_unused]] bool WaitFor(const std::function<bool()>& fnDone) {
     for (int i = 0; i < 3000 && !fnDone(); ++i) {
         QCoreApplication::processEvents();
         QThread::msleep(10);
@@ -45,7 +58,8 @@ bool WaitFor(const std::function<bool()>& fnDone) {
 }
 
 // The scratch folder of every mail test: its own temporary folder and a
-// stand-in xdg-email, first on PATH, that records its arguments.
+// stand-in xdg-email, first on PATH, that records its arguments (on Windows
+// the stand-in MAPI32.DLL, which records into the same file).
 class MailTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -53,9 +67,16 @@ protected:
         for (const char* pszFolder : {"tmp", "bin", "nobin", "tenders"})
             fs::create_directory(m_dir.Path(pszFolder));
         m_env.Set("TMPDIR", m_dir.Path("tmp"));
+#ifdef _WIN32
+        // The system's temporary folder of Windows.
+        m_env.Set("TMP", m_dir.Path("tmp"));
+        m_env.Set("TEMP", m_dir.Path("tmp"));
+        m_env.Set("TESSARO_FAKE_MAPI_RECORD", m_dir.Path("args"));
+#else
         const char* pszPath = std::getenv("PATH");
         m_strPath = m_dir.Path("bin") + ":" + (pszPath ? pszPath : "/usr/bin:/bin");
         StandIn("exit 0");
+#endif
     }
 
     // The stand-in, first on PATH, records its arguments, each ended by a
@@ -68,7 +89,9 @@ protected:
         fs::permissions(strPath, fs::perms::owner_all);
     }
     // PATH without any xdg-email.
-    void NoXdgEmail() { m_env.Set("PATH", m_dir.Path("nobin")); }
+    void NoXdgEmail() {
+        m_env.Set("PATH", m_dir.Path("nobin"));
+    }
 
     // The arguments of the last run of the stand-in; nothing when it did not run.
     std::optional<std::vector<std::string>> Recorded() const {
@@ -81,16 +104,44 @@ protected:
             listArgs.push_back(strBytes.substr(nStart, nEnd - nStart));
         return listArgs;
     }
-    void ForgetRecord() { fs::remove(m_dir.Path("args")); }
-
-    std::string PrivateFolder() const {
-        return m_dir.Path("tmp/tessaro-" + std::to_string(::geteuid()));
+    void ForgetRecord() {
+        fs::remove(m_dir.Path("args"));
     }
-    std::string MailFolder() const { return PrivateFolder() + "/SIAEMail"; }
+
+    // The private folder below the test's temporary folder, from there.
+    static std::string PrivateName() {
+        return "tmp/" + PrivateFolderName();
+    }
+    std::string PrivateFolder() const {
+        return m_dir.Path(PrivateName());
+    }
+    std::string MailFolder() const {
+        return PrivateFolder() + "/SIAEMail";
+    }
     std::string InMailFolder(const std::string& strName) const {
         return MailFolder() + "/" + strName;
     }
 
+#ifdef _WIN32
+    // What Simple MAPI gets for attachments of these names: the wide entry,
+    // a logon that may ask for a profile, the compose window, no
+    // recipients, the attachments on the blanks of the text from its end,
+    // with the system's separators, and the logoff.
+    std::vector<std::string> ExpectedArgs(const std::string& strTitle,
+                                          const std::vector<std::string>& listNames) const {
+        std::vector<std::string> listArgs = {"MAPISendMailW",
+                                             std::to_string(MAPI_LOGON_UI),
+                                             std::to_string(MAPI_DIALOG),
+                                             strTitle,
+                                             kBody,
+                                             "0"};
+        for (size_t i = 0; i < listNames.size(); ++i)
+            listArgs.insert(listArgs.end(), {NativePath(InMailFolder(listNames[i])), listNames[i],
+                                             std::to_string(kBody.size() - 2 - i), "0"});
+        listArgs.push_back("logoff");
+        return listArgs;
+    }
+#else
     // The arguments xdg-email gets for attachments of these names.
     std::vector<std::string> ExpectedArgs(const std::string& strTitle,
                                           const std::vector<std::string>& listNames) const {
@@ -99,6 +150,7 @@ protected:
             listArgs.insert(listArgs.end(), {"--attach", InMailFolder(strName)});
         return listArgs;
     }
+#endif
     // A tender of one file: its copy and its packed file.
     std::vector<std::string> ExpectedArgs(const std::string& strTitle,
                                           const std::string& strName) const {
@@ -146,6 +198,9 @@ protected:
     test::CScopedEnvironment m_env;
     std::string m_strPath; // with the stand-in's folder first
     CScriptedInteraction m_ui;
+#ifdef _WIN32
+    CMapiMailTransport m_fakeMapi{QStringLiteral(TESSARO_FAKE_MAPI), false};
+#endif
 };
 
 // ---------------------------------------------------------------------------
@@ -161,11 +216,16 @@ protected:
         m_store.m_bLoaded = 1;
     }
     bool Send(bool bModified = false) {
+#ifdef _WIN32
+        return CMailCommand(m_store, m_ui, m_fakeMapi).Run(bModified);
+#else
         CXdgEmailTransport transport;
         return CMailCommand(m_store, m_ui, transport).Run(bModified);
+#endif
     }
     std::string Message(int nId, const std::string& strArg = "") const {
-        return FormatResource(CResourceTable::Text(nId), {strArg});
+        // Paths are shown with the system's separators.
+        return FormatResource(CResourceTable::Text(nId), {NativePath(strArg)});
     }
 
     const std::string m_strTender =
@@ -214,10 +274,13 @@ TEST_F(MailCommandTest, AttachmentsNamesAndPackedContents) {
         EXPECT_TRUE(unpacked.strHierarchy ==
                     (c.nCount == 3 ? std::optional(m_strHierarchy) : std::nullopt));
     }
-    // Only the owner can look into the folders the attachments lie in.
+#ifndef _WIN32
+    // Only the owner can look into the folders the attachments lie in (on
+    // Windows an access list does so, which the platform tests check).
     struct stat info {};
     ASSERT_EQ(::stat(MailFolder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
+#endif
 }
 
 // A set of several files travels whole: a copy of every file, and of its
@@ -269,13 +332,14 @@ TEST_F(MailCommandTest, UnsavedChangesAreRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(MailCommandTest, LeftoversOfAnEarlierSendAreReplacedNotFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "plants symbolic links, which wine does not have";
+#endif
     Tender("OFFER.01S");
     fs::create_directories(MailFolder());
     const std::string strVictim = m_dir.Write("victim", "not to be touched");
-    m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/SIAEMail/OFFER.VSIA",
-                "an older packed file");
-    m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/SIAEMail/OTHER.VSIA",
-                "another tender's");
+    m_dir.Write(PrivateName() + "/SIAEMail/OFFER.VSIA", "an older packed file");
+    m_dir.Write(PrivateName() + "/SIAEMail/OTHER.VSIA", "another tender's");
     fs::create_symlink(strVictim, InMailFolder("OFFER.01S"));
     fs::create_symlink(strVictim, InMailFolder("OFFER.PACK"));
 
@@ -290,6 +354,8 @@ TEST_F(MailCommandTest, LeftoversOfAnEarlierSendAreReplacedNotFollowed) {
               (std::set<std::string>{"OFFER.01S", "OFFER.VSIA", "OTHER.VSIA"}));
 }
 
+// On Windows: test_mapimail_win.cpp.
+#ifndef _WIN32
 TEST_F(MailCommandTest, NoMailProgram) {
     const struct {
         const char* pszName;
@@ -322,6 +388,7 @@ TEST_F(MailCommandTest, NoMailProgram) {
         EXPECT_EQ(Listing(MailFolder()).size(), c.bFilesWritten ? 2u : 0u);
     }
 }
+#endif
 
 TEST_F(MailCommandTest, FoldersThatCannotBeMade) {
     Tender("OFFER.01S");
@@ -330,14 +397,15 @@ TEST_F(MailCommandTest, FoldersThatCannotBeMade) {
         std::function<void()> fnSpoil;
         std::string strFolder;
     } arrCases[] = {
-        {"a file in place of the private folder",
-         [&] { m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()), ""); }, PrivateFolder()},
+        {"a file in place of the private folder", [&] { m_dir.Write(PrivateName(), ""); },
+         PrivateFolder()},
         {"a file in place of the mail folder",
          [&] {
              fs::create_directories(PrivateFolder());
-             m_dir.Write("tmp/tessaro-" + std::to_string(::geteuid()) + "/SIAEMail", "");
+             m_dir.Write(PrivateName() + "/SIAEMail", "");
          },
          MailFolder() + "/"},
+#ifndef _WIN32 // wine has no symbolic links
         {"a link in place of the mail folder",
          [&] {
              fs::create_directories(PrivateFolder());
@@ -345,6 +413,7 @@ TEST_F(MailCommandTest, FoldersThatCannotBeMade) {
              fs::create_directory_symlink(m_dir.Path("elsewhere"), MailFolder());
          },
          MailFolder() + "/"},
+#endif
     };
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszName);
@@ -358,7 +427,7 @@ TEST_F(MailCommandTest, FoldersThatCannotBeMade) {
         EXPECT_TRUE(m_ui.m_listMessages[0].bBeep);
         EXPECT_FALSE(Recorded());
     }
-    EXPECT_TRUE(Listing(m_dir.Path("elsewhere")).empty());
+    EXPECT_FALSE(fs::exists(m_dir.Path("elsewhere")) && !Listing(m_dir.Path("elsewhere")).empty());
 }
 
 TEST_F(MailCommandTest, NoMailWhenTheAttachmentsCannotBeMade) {
@@ -397,19 +466,20 @@ TEST_F(MailCommandTest, NoMailWhenTheAttachmentsCannotBeMade) {
 TEST_F(MailCommandTest, ATenderInTheMailFolderItselfIsKept) {
     // Opened from the mail folder, where an earlier send left it.
     fs::create_directories(MailFolder());
-    m_store.m_strFilePath = m_dir.Write(
-        "tmp/tessaro-" + std::to_string(::geteuid()) + "/SIAEMail/OFFER.01S", m_strTender);
+    m_store.m_strFilePath = m_dir.Write(PrivateName() + "/SIAEMail/OFFER.01S", m_strTender);
     m_store.m_strFileName = "OFFER.01S";
     m_store.m_strProjectTitle = kTitle;
     m_store.m_bLoaded = 1;
     EXPECT_TRUE(Send());
+    EXPECT_TRUE(m_ui.m_listMessages.empty()) << m_ui.m_listMessages.front().strText;
     EXPECT_TRUE(ReadBytes(m_store.m_strFilePath) == m_strTender);
     EXPECT_TRUE(Unpack(InMailFolder("OFFER.VSIA")).strSia == m_strTender);
 }
 
 // ---------------------------------------------------------------------------
-// The transport
+// The transport of Linux (Windows: test_mapimail_win.cpp)
 
+#ifndef _WIN32
 class XdgEmailTransportTest : public MailTest {
 protected:
     CMailMessage Mail(const std::string& strSubject) {
@@ -516,6 +586,8 @@ TEST_F(XdgEmailTransportTest, AMailProgramThatKeepsRunningIsLeftRunning) {
                                                     "--attach", m_dir.Path("a b.VSIA")}));
 }
 
+#endif
+
 // ---------------------------------------------------------------------------
 // The command in the main window
 
@@ -533,6 +605,9 @@ protected:
         }
         ASSERT_EQ(m_app.InitInstance({}), 0);
         m_pFrame = m_app.MainFrame();
+#ifdef _WIN32
+        m_pFrame->View().m_pMailTransport = &m_fakeMapi;
+#endif
     }
     bool Open(const std::string& strPath) {
         const bool bOk = m_pFrame->View().ReadFile(QString::fromStdString(strPath));
@@ -552,7 +627,9 @@ protected:
         QApplication::sendEvent(
             grid.EditorWidget() ? grid.EditorWidget() : static_cast<QWidget*>(&grid), &enter);
     }
-    const std::string& Title() const { return m_pFrame->View().Store().m_strProjectTitle; }
+    const std::string& Title() const {
+        return m_pFrame->View().Store().m_strProjectTitle;
+    }
 
     CTessaroApp m_app{&m_ui};
     CMainFrame* m_pFrame = nullptr;

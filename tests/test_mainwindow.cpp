@@ -5,6 +5,7 @@
 #include "app/ctessaroapp.h"
 #include "ctestsupport.h"
 #include "docview/cprintpreviewdlg.h"
+#include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "totals/ctotalsdlg.h"
@@ -31,6 +32,11 @@
 #include <stdexcept>
 #include <utility>
 
+// Readable failure messages for Qt strings (found by argument lookup).
+static void PrintTo(const QString& str, std::ostream* pOut) {
+    *pOut << '"' << str.toStdString() << '"';
+}
+
 namespace tessaro {
 namespace {
 
@@ -46,9 +52,25 @@ public:
         std::filesystem::create_directories(m_path);
         test::CopyExample(m_path.string());
     }
-    ~CExampleCopy() { std::filesystem::remove_all(m_path); }
+    // A file that cannot be removed (on Windows: one still open) fails the
+    // test instead of ending the run.
+    ~CExampleCopy() {
+        std::error_code ec;
+        // Windows removes no read-only file.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_path, ec))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(m_path, ec);
+        EXPECT_FALSE(ec) << m_path.string() << ": " << ec.message();
+    }
+    // The path as Qt writes it, with "/" on every system.
     QString Path(const char* pszName) const {
-        return QString::fromStdString((m_path / pszName).string());
+        return QDir::fromNativeSeparators(QString::fromStdString((m_path / pszName).string()));
+    }
+    // The path as the program keeps and shows it: with the system's
+    // separators.
+    std::string Native(const char* pszName) const {
+        return NativePath(Path(pszName).toStdString());
     }
     std::string Bytes(const char* pszName) const {
         std::ifstream file(m_path / pszName, std::ios::binary);
@@ -223,7 +245,7 @@ TEST_F(MainWindowTest, AFailedOpenKeepsTheTender) {
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(view.Store().FindPosition("211 151.100")->m_listQuantities[0]->m_nPriceCents,
                   nCents);
-        EXPECT_EQ(view.Store().m_strFilePath, m_example.Path("Muster.01S").toStdString());
+        EXPECT_EQ(view.Store().m_strFilePath, m_example.Native("Muster.01S"));
         EXPECT_TRUE(m_pFrame->Action(cmd::kFileSave)->isEnabled());
     }
     // The price typed before is still the one saved.
@@ -263,8 +285,7 @@ protected:
                    m_ui.m_listRequests.back().strFilter == CResourceTable::Text(kIdOpenFilter);
         case EGoOn::Recent:
             m_pRecent->trigger();
-            return m_pFrame->View().Store().m_strFilePath ==
-                       m_example.Path("Muster.01S").toStdString() &&
+            return m_pFrame->View().Store().m_strFilePath == m_example.Native("Muster.01S") &&
                    !m_pFrame->Document().IsModified();
         }
         return false;
@@ -371,7 +392,7 @@ TEST_F(MainWindowTest, AChangedOriginalClosesAfterSaveAs) {
     EXPECT_EQ(m_ui.m_listMessages.back().strText,
               CResourceTable::Text(kIdSaveDone) + "\n" +
                   FormatResource(CResourceTable::Text(kIdOriginalsChanged),
-                                 {m_example.Path("Muster.01S").toStdString()}));
+                                 {m_example.Native("Muster.01S")}));
     EXPECT_FALSE(m_pFrame->Document().IsModified());
 
     // The new file is the tender as it was read, with the price in its field.
@@ -487,7 +508,7 @@ TEST_F(MainWindowTest, SaveAsGoesOnWithTheNewSet) {
 
     ASSERT_EQ(m_ui.m_listRequests.size(), 1u);
     EXPECT_TRUE(m_ui.m_listRequests[0].bForSaving);
-    EXPECT_EQ(m_ui.m_listRequests[0].strInitialFolder, m_example.Path("Muster.01S").toStdString());
+    EXPECT_EQ(m_ui.m_listRequests[0].strInitialFolder, m_example.Native("Muster.01S"));
     EXPECT_EQ(m_ui.m_listMessages.back().strText, CResourceTable::Text(1033));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(m_pFrame->windowTitle(), "ZFH Im Grütacker, 8610 Uster - Tessaro");
@@ -529,18 +550,27 @@ TEST(SaveAsName, TheSetIsNamedWithoutItsExtension) {
 // an entry that no longer opens.
 TEST_F(MainWindowTest, RecentFilesOnceEachAndWithoutFilesThatAreGone) {
     const std::string strFolder = m_example.Path("").toStdString();
-    std::filesystem::create_directory_symlink(strFolder, strFolder + "/../tender-link");
+#ifdef _WIN32
+    // Wine has no symbolic links: the other name goes up and down again.
+    const std::string strOtherName =
+        strFolder + "/../" + std::filesystem::path(strFolder).parent_path().filename().string();
+#else
+    const std::string strOtherName = strFolder + "/../tender-link";
+    std::filesystem::create_directory_symlink(strFolder, strOtherName);
+#endif
     for (const char* pszName : {"Muster.01S", "Muster.02S"})
         std::filesystem::copy_file(strFolder + "/" + pszName,
                                    strFolder + "/Zweit" + std::string(pszName).substr(6));
     CSIA451_View& view = m_pFrame->View();
     ASSERT_TRUE(view.ReadFile(m_example.Path("./Muster.01S")));
-    ASSERT_TRUE(view.ReadFile(QString::fromStdString(strFolder + "/../tender-link/Muster.01S")));
+    ASSERT_TRUE(view.ReadFile(QString::fromStdString(strOtherName + "/Muster.01S")));
     ASSERT_TRUE(view.ReadFile(m_example.Path("Zweit.01S")));
     const QString strMuster = QFileInfo(m_example.Path("Muster.01S")).canonicalFilePath();
     const QString strZweit = QFileInfo(m_example.Path("Zweit.01S")).canonicalFilePath();
     EXPECT_EQ(m_pFrame->RecentFiles(), (QStringList{strZweit, strMuster}));
-    std::filesystem::remove(strFolder + "/../tender-link");
+#ifndef _WIN32
+    std::filesystem::remove(strOtherName);
+#endif
 
     // The menu shows the same; Zweit is gone when the user picks it.
     QMenu* pFileMenu = m_pFrame->menuBar()->actions().front()->menu();
@@ -761,6 +791,9 @@ TEST(StartUp, RefusesAFileInTheTemporaryFolder) {
 // The same file named relative to its own folder, or through a link from
 // outside, lies in the temporary folder all the same.
 TEST(StartUp, RefusesATemporaryFileHoweverItIsNamed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "names the file through a symbolic link, which wine does not have";
+#endif
     const QString strSub = QDir::tempPath() + "/sub-" + QString::number(::getpid());
     QDir().mkpath(strSub);
     std::ofstream((strSub + "/x.01S").toStdString()) << "A\r\n";
@@ -929,6 +962,9 @@ TEST_F(CommandBoundaryTest, ARecentFileThatThrowsKeepsTheTender) {
 // folder (someone else's link at its name) is not opened without it: the
 // user is told, and the tender on screen stays with its unsaved price.
 TEST_F(CommandBoundaryTest, AnOpenWithoutAPrivateFolderKeepsTheTenderOnScreen) {
+#ifdef _WIN32
+    GTEST_SKIP() << "plants a symbolic link at the private folder's name, which wine does not have";
+#endif
     CSIA451_View& view = m_pFrame->View();
     TypePrice("211 151.100", "7");
     ASSERT_EQ(PriceOf("211 151.100"), 7.0);

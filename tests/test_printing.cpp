@@ -15,6 +15,8 @@
 #include <QDate>
 #include <QImage>
 #include <QPrinter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -387,32 +389,60 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.pszName);
     });
 
-// The batch forms of the program, run as a user runs them.
-int RunProgram(const std::string& strTmp, const std::string& strArgs) {
-    const std::string strCommand = "QT_QPA_PLATFORM=offscreen TMPDIR='" + strTmp +
-                                   "' '" TESSARO_APP "' " + strArgs + " >/dev/null 2>&1";
-    const int nStatus = std::system(strCommand.c_str());
-    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+// The batch forms of the program, run as a user runs them: with its own
+// temporary folder, and without a display and without a Qt platform named
+// when bNoDisplay is set (as from a script, a scheduled job or over ssh).
+// No shell stands between, on Linux and Windows alike.
+int RunProgram(const std::string& strTmp, const QStringList& listArgs, bool bNoDisplay = false) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString strTmpFolder = QString::fromStdString(strTmp);
+#ifdef _WIN32
+    env.insert("TMP", strTmpFolder);
+    env.insert("TEMP", strTmpFolder);
+#else
+    env.insert("TMPDIR", strTmpFolder);
+#endif
+    if (bNoDisplay) {
+        for (const char* pszName : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(pszName);
+    } else {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral(TESSARO_APP), listArgs);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+QString Q(const std::string& str) {
+    return QString::fromStdString(str);
 }
 
 TEST(BatchPrinting, BillAndTotalsToPdf) {
+    if (!test::CanReadPdfs())
+        GTEST_SKIP() << "no pdftotext to read the PDFs with";
     CResourceTable::SetLanguage(ELanguage::German);
     CTempDir tmp;
     CTempDir work;
     test::CopyExample(work.Path(""));
-    const std::string strTender = "'" + work.Path("Muster.01S") + "'";
+    const QString strTender = Q(work.Path("Muster.01S"));
 
-    ASSERT_EQ(RunProgram(tmp.Path(""), "--print-pdf '" + work.Path("bill.pdf") + "' " + strTender),
-              0);
+    ASSERT_EQ(RunProgram(tmp.Path(""), {"--print-pdf", Q(work.Path("bill.pdf")), strTender}), 0);
     const std::vector<std::string> listBill =
         PdfPages(QString::fromStdString(work.Path("bill.pdf")));
     ASSERT_GE(listBill.size(), 2u);
     EXPECT_TRUE(Contains(listBill.back(), "Seite " + std::to_string(listBill.size()) + " von " +
                                               std::to_string(listBill.size())));
 
-    ASSERT_EQ(RunProgram(tmp.Path(""),
-                         "--print-totals-pdf '" + work.Path("totals.pdf") + "' " + strTender),
-              0);
+    ASSERT_EQ(
+        RunProgram(tmp.Path(""), {"--print-totals-pdf", Q(work.Path("totals.pdf")), strTender}), 0);
     const std::vector<std::string> listTotals =
         PdfPages(QString::fromStdString(work.Path("totals.pdf")));
     ASSERT_EQ(listTotals.size(), 1u);
@@ -421,44 +451,42 @@ TEST(BatchPrinting, BillAndTotalsToPdf) {
           "83'476.90", "214.00", "73'489.00", "221.00", "49'100.00", "206'065.90"})
         EXPECT_TRUE(Contains(listTotals[0], pszPart)) << pszPart;
 
-    EXPECT_EQ(RunProgram(tmp.Path(""), "--print-pdf '" + work.Path("x.pdf") + "'"), 1);
-    EXPECT_EQ(RunProgram(tmp.Path(""), "--print-pdf '" + work.Path("x.pdf") + "' '" +
-                                           work.Path("none.01S") + "'"),
-              2);
+    EXPECT_EQ(RunProgram(tmp.Path(""), {"--print-pdf", Q(work.Path("x.pdf"))}), 1);
     EXPECT_EQ(
-        RunProgram(tmp.Path(""), "--print-totals-pdf '" + work.Path("no/x.pdf") + "' " + strTender),
-        3);
+        RunProgram(tmp.Path(""), {"--print-pdf", Q(work.Path("x.pdf")), Q(work.Path("none.01S"))}),
+        2);
+    EXPECT_EQ(RunProgram(tmp.Path(""), {"--print-totals-pdf", Q(work.Path("no/x.pdf")), strTender}),
+              3);
     EXPECT_FALSE(std::filesystem::exists(work.Path("x.pdf")));
 }
 
 // Run from a script, a scheduled job or over ssh, with no display and no Qt
-// platform named: the batch forms run all the same, offscreen, and end
+// platform named: the batch forms run all the same (offscreen on Linux, on
+// the system's own platform on Windows, which needs no display), and end
 // with their own exit codes.
 TEST(BatchPrinting, RunsWithoutADisplay) {
+    if (!test::CanReadPdfs())
+        GTEST_SKIP() << "no pdftotext to read the PDFs with";
     CTempDir tmp;
     CTempDir work;
     test::CopyExample(work.Path(""));
-    const std::string strTender = "'" + work.Path("Muster.01S") + "'";
+    const QString strTender = Q(work.Path("Muster.01S"));
     const struct {
         const char* pszName;
-        std::string strArgs;
+        QStringList listArgs;
         int nStatus;
     } arrCases[] = {
-        {"bill", "--print-pdf '" + work.Path("bill.pdf") + "' " + strTender, 0},
-        {"totals", "--print-totals-pdf '" + work.Path("totals.pdf") + "' " + strTender, 0},
-        {"screenshot", "--screenshot '" + work.Path("shot.png") + "' " + strTender, 0},
-        {"usage", "--print-pdf", 1},
-        {"no tender", "--print-pdf '" + work.Path("x.pdf") + "' '" + work.Path("none.01S") + "'",
-         2},
-        {"no folder", "--print-pdf '" + work.Path("no/x.pdf") + "' " + strTender, 3},
+        {"bill", {"--print-pdf", Q(work.Path("bill.pdf")), strTender}, 0},
+        {"totals", {"--print-totals-pdf", Q(work.Path("totals.pdf")), strTender}, 0},
+        {"screenshot", {"--screenshot", Q(work.Path("shot.png")), strTender}, 0},
+        {"usage", {"--print-pdf"}, 1},
+        {"no tender", {"--print-pdf", Q(work.Path("x.pdf")), Q(work.Path("none.01S"))}, 2},
+        {"no folder", {"--print-pdf", Q(work.Path("no/x.pdf")), strTender}, 3},
     };
     for (const auto& c : arrCases) {
-        const std::string strCommand =
-            "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TMPDIR='" + tmp.Path("") +
-            "' '" TESSARO_APP "' " + c.strArgs + " >/dev/null 2>&1";
-        const int nStatus = std::system(strCommand.c_str());
-        EXPECT_TRUE(WIFEXITED(nStatus)) << c.pszName << ": ended by a signal";
-        EXPECT_EQ(WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1, c.nStatus) << c.pszName;
+        const int nStatus = RunProgram(tmp.Path(""), c.listArgs, true);
+        EXPECT_NE(nStatus, -2) << c.pszName << ": ended by a signal";
+        EXPECT_EQ(nStatus, c.nStatus) << c.pszName;
     }
     const std::vector<std::string> listBill =
         PdfPages(QString::fromStdString(work.Path("bill.pdf")));

@@ -215,6 +215,10 @@ TEST_F(TotalsDialogTest, PrintButtonAsksFirst) {
 // The print dialog of the totals offers printing into a PDF file, as the
 // bill's does.
 TEST_F(TotalsDialogTest, PrintDialogOffersAPdfFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows shows its own print dialog, no widget a test can look into; "
+                    "it prints to a file through the system's PDF printer";
+#endif
     Line("211", 'A', 1, 100);
     CTotalsDlg dialog(m_store, m_font, m_ui);
     std::optional<bool> bToFile;

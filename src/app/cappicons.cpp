@@ -1,8 +1,16 @@
 #include "app/cappicons.h"
 
+#include <QFile>
+
 // Q_INIT_RESOURCE has to be used outside any namespace.
 static void InitTessaroResources() {
     Q_INIT_RESOURCE(tessaro);
+#ifdef TESSARO_PNG_ICONS
+    Q_INIT_RESOURCE(tessaro_png);
+#endif
+#ifdef _WIN32
+    Q_INIT_RESOURCE(tessaro_qm);
+#endif
 }
 
 namespace tessaro {
@@ -13,8 +21,23 @@ void CAppIcons::InitResources() {
 }
 
 QIcon CAppIcons::Application() {
+    return Own("tessaro");
+}
+
+QIcon CAppIcons::Own(const char* pszName) {
     InitResources();
-    return QIcon(QString::fromLatin1(kApplication));
+    const QString strName = QString::fromLatin1(pszName);
+#ifdef TESSARO_PNG_ICONS
+    QIcon icon;
+    for (const int nSize : kPngSizes) {
+        const QString strPath = QString(":/icons/png/%1-%2.png").arg(strName).arg(nSize);
+        if (QFile::exists(strPath))
+            icon.addFile(strPath, QSize(nSize, nSize));
+    }
+    return icon;
+#else
+    return QIcon(":/icons/" + strName + ".svg");
+#endif
 }
 
 } // namespace tessaro

@@ -1,10 +1,14 @@
 #pragma once
-// Tender files open in Tessaro on a double click: the desktop entry, the MIME
-// types of ".01S" and ".VSIA" and the default application, written for the
-// current user at every start of the program.
+// Tender files open in Tessaro on a double click, registered for the current
+// user at every start of the program. On Linux: the desktop entry, the MIME
+// types of ".01S" and ".VSIA" and the default application
+// (cfileassociation.cpp). On Windows: the program's class "Tessaro.Document"
+// with its open command and icon, and the two extensions, under
+// HKEY_CURRENT_USER\Software\Classes (cfileassociation_win.cpp), so that no
+// administrator rights are needed.
 //
-// Register() never reports anything and never throws: a folder that cannot
-// be written, a missing or hanging database tool, or an unreadable
+// Register() never reports anything and never throws: a folder or key that
+// cannot be written, a missing or hanging database tool, or an unreadable
 // mimeapps.list only means that this part of the association is left as it
 // was, and the program runs on.
 
@@ -16,6 +20,39 @@ namespace tessaro {
 
 class CFileAssociation {
 public:
+#ifdef _WIN32
+    // The class the extensions name, and the extensions.
+    static constexpr const wchar_t* kProgId = L"Tessaro.Document";
+    static constexpr const wchar_t* kExtensions[] = {L".01S", L".VSIA"};
+    // Where the user's classes live, below HKEY_CURRENT_USER.
+    static constexpr const wchar_t* kUserClasses = L"Software\\Classes";
+
+    // Writes the association of the program at strProgramPath (absolute,
+    // with either separator) below HKEY_CURRENT_USER\Software\Classes:
+    // - Tessaro.Document\shell\open\command: OpenCommand(), at every start,
+    //   so that a program that moved is found again;
+    // - Tessaro.Document\DefaultIcon: the program's own icon;
+    // - .01S and .VSIA name Tessaro.Document, unless the system already
+    //   opens them with another program (a class named by the user's or the
+    //   machine's classes, as HKEY_CLASSES_ROOT shows them): that default
+    //   stays.
+    // nToolTimeoutMs is not used on Windows.
+    static void Register(const QString& strProgramPath, int nToolTimeoutMs = 0);
+
+    // The same below HKEY_CURRENT_USER\strClassesKey, where an extension
+    // counts as taken when it names another class there or below
+    // HKEY_CURRENT_USER\strOtherClassesKey (the machine's classes, as the
+    // tests set them up). Register() is this with the real keys.
+    static void RegisterBelow(const QString& strProgramPath, const QString& strClassesKey,
+                              const QString& strOtherClassesKey);
+
+    // The open command of the program: its path with the system's
+    // separators, in double quotes, then the file to open, "%1", also in
+    // double quotes, so that paths with blanks stay one argument. Empty when
+    // the path is not absolute or holds a double quote or a control
+    // character.
+    static QString OpenCommand(const QString& strProgramPath);
+#else
     // The MIME types, and the desktop entry's name, that the program
     // registers (the same as the files installed with the program).
     static constexpr const char* kTenderType = "application/x-sia451";
@@ -55,6 +92,7 @@ public:
     // Every other byte stays as it was; baMimeApps itself when nothing is
     // missing.
     static QByteArray WithDefaults(const QByteArray& baMimeApps, const QStringList& listTypes);
+#endif
 };
 
 } // namespace tessaro

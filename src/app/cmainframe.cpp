@@ -177,17 +177,16 @@ void CMainFrame::BuildToolBar() {
         const char* pszTheme;
         QStyle::StandardPixmap eStandard;
         const char* pszOwn;
-    } arrButtons[] = {
-        {cmd::kFileOpen, "document-open", QStyle::SP_DialogOpenButton, nullptr},
-        {cmd::kFileSave, "document-save", QStyle::SP_DialogSaveButton, nullptr},
-        {cmd::kEditCut, "edit-cut", QStyle::SP_CustomBase, ":/icons/edit-cut.svg"},
-        {0, nullptr, QStyle::SP_CustomBase, nullptr},
-        {cmd::kEditCopy, "edit-copy", QStyle::SP_CustomBase, ":/icons/edit-copy.svg"},
-        {cmd::kEditPaste, "edit-paste", QStyle::SP_CustomBase, ":/icons/edit-paste.svg"},
-        {0, nullptr, QStyle::SP_CustomBase, nullptr},
-        {cmd::kFilePrint, "document-print", QStyle::SP_CustomBase, ":/icons/document-print.svg"},
-        {0, nullptr, QStyle::SP_CustomBase, nullptr},
-        {cmd::kAppAbout, "help-about", QStyle::SP_MessageBoxInformation, nullptr}};
+    } arrButtons[] = {{cmd::kFileOpen, "document-open", QStyle::SP_DialogOpenButton, nullptr},
+                      {cmd::kFileSave, "document-save", QStyle::SP_DialogSaveButton, nullptr},
+                      {cmd::kEditCut, "edit-cut", QStyle::SP_CustomBase, "edit-cut"},
+                      {0, nullptr, QStyle::SP_CustomBase, nullptr},
+                      {cmd::kEditCopy, "edit-copy", QStyle::SP_CustomBase, "edit-copy"},
+                      {cmd::kEditPaste, "edit-paste", QStyle::SP_CustomBase, "edit-paste"},
+                      {0, nullptr, QStyle::SP_CustomBase, nullptr},
+                      {cmd::kFilePrint, "document-print", QStyle::SP_CustomBase, "document-print"},
+                      {0, nullptr, QStyle::SP_CustomBase, nullptr},
+                      {cmd::kAppAbout, "help-about", QStyle::SP_MessageBoxInformation, nullptr}};
     CAppIcons::InitResources();
     for (const auto& button : arrButtons) {
         if (button.nCommand == 0) {
@@ -197,8 +196,8 @@ void CMainFrame::BuildToolBar() {
         QAction* pAction = m_mapActions.value(button.nCommand, nullptr);
         if (!pAction)
             continue;
-        const QIcon fallback = button.pszOwn ? QIcon(QString::fromLatin1(button.pszOwn))
-                                             : style()->standardIcon(button.eStandard);
+        const QIcon fallback =
+            button.pszOwn ? CAppIcons::Own(button.pszOwn) : style()->standardIcon(button.eStandard);
         pAction->setIcon(QIcon::fromTheme(QString::fromLatin1(button.pszTheme), fallback));
         // The tooltip is the part of the command's prompt after the line
         // feed; without one Qt shows the menu text, without its "&".

@@ -48,8 +48,12 @@ void CTessaroApp::InstallQtTranslations() {
         delete s_pTranslator;
     }
     s_pTranslator = new QTranslator(QCoreApplication::instance());
-    if (s_pTranslator->load(QString("qtbase_") + pszLanguage,
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    // Where Qt keeps them, else those compiled into the program (Windows,
+    // where Qt comes without them).
+    CAppIcons::InitResources();
+    const QString strName = QString("qtbase_") + pszLanguage;
+    if (s_pTranslator->load(strName, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        s_pTranslator->load(strName, QStringLiteral(":/qt-translations")))
         QCoreApplication::installTranslator(s_pTranslator);
 }
 

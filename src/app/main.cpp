@@ -10,9 +10,9 @@
 //                                      prints the offer of FILE into a PDF: cover
 //                                      page, totals per chapter, then the bill
 //
-// The batch forms show no window or dialog; messages go to stderr. They run
-// without a display, on Qt's offscreen platform, unless QT_QPA_PLATFORM
-// names another. Exit 0 done, 1 usage or refused file, 2 FILE could not be
+// The batch forms show no window or dialog; messages go to stderr. On Linux
+// they run without a display, on Qt's offscreen platform, unless
+// QT_QPA_PLATFORM names another. Exit 0 done, 1 usage or refused file, 2 FILE could not be
 // read, 3 the output could not be written.
 
 #include "app/ctessaroapp.h"
@@ -25,8 +25,13 @@
 #include <QPixmap>
 #include <QPrinter>
 
+#include <cstdio>
 #include <iostream>
 #include <string_view>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace tessaro;
 
@@ -47,8 +52,21 @@ int main(int argc, char** argv) {
     // Chosen before the application object connects to a display: a batch
     // run from a script, a cron job or over ssh has none, and Qt would end
     // the program when it finds none.
+    // On Windows the system's own platform needs no display and has the
+    // system's fonts, which the offscreen one would not find there.
+#ifndef _WIN32
     if (IsBatchForm(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#else
+    // A window program has no console of its own: the batch forms write
+    // their messages to the console they were started from, unless their
+    // output goes elsewhere already (a file, a pipe).
+    if (IsBatchForm(argc, argv) && ::GetStdHandle(STD_ERROR_HANDLE) == nullptr &&
+        ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
     QApplication app(argc, argv);
     CResourceTable::SetLanguage(
         CResourceTable::LanguageFromLocale(QLocale::system().name().toStdString()));

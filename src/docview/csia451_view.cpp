@@ -1,5 +1,7 @@
 #include "docview/csia451_view.h"
 
+#include "platform/cplatformpath.h"
+
 #include "docview/cimportdlg.h"
 #include "exchange/cpriceimport.h"
 #include "exchange/cspreadsheetexport.h"
@@ -131,7 +133,9 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
     // stays whole (its rows, its title, its prices and whether they are
     // saved) when nothing of the new one could be read.
     CSiaStore loaded;
-    loaded.m_strFilePath = strPath.toStdString();
+    // Qt's dialogs and the recent-file list write "/": the messages about
+    // the tender's files show the path as the system writes it.
+    loaded.m_strFilePath = NativePath(strPath.toStdString());
     // The header fields of the last header record read stay between loads.
     loaded.m_strProjectId = m_store.m_strProjectId;
     loaded.m_strProjectName = m_store.m_strProjectName;
@@ -464,7 +468,8 @@ void CSIA451_View::OnSendMail() {
             return;
         }
     }
-    CMailCommand(m_store, m_ui, m_mailTransport).Run(m_doc.IsModified());
+    CMailCommand(m_store, m_ui, m_pMailTransport ? *m_pMailTransport : m_mailTransport)
+        .Run(m_doc.IsModified());
 }
 
 void CSIA451_View::OnViewOption(int nCommand) {

@@ -7,7 +7,11 @@
 #include "docview/csendersettings.h"
 #include "docview/ctessarodoc.h"
 #include "grid/csia451_grid.h"
+#ifdef _WIN32
+#include "mail/cmapimailtransport.h"
+#else
 #include "mail/cxdgemailtransport.h"
+#endif
 #include "sia451/csiastore.h"
 #include "sia451/csiawriter.h"
 #include "sia451/cuserinteraction.h"
@@ -178,6 +182,10 @@ public:
     std::function<bool(QPrinter& printer)> m_fnPrintDialog;
     std::function<void(CTotalsDlg& dialog)> m_fnRunTotals;
     std::function<void(CPrintPreviewDlg& dialog)> m_fnRunPreview;
+    // Where the mail goes instead of the system's mail program, when set
+    // (tests on Windows, where no stand-in on PATH can take the place of
+    // Simple MAPI, name a recording one); not owned.
+    CMailTransport* m_pMailTransport = nullptr;
     // Runs the import preview; true: take the prices over.
     std::function<bool(CImportDlg& dialog)> m_fnRunImport;
     // Run the conditions and the sender dialogs; true: take them over.
@@ -202,7 +210,11 @@ private:
     CSIA451_Grid m_grid;
     CFindBar m_findBar;
     std::unique_ptr<QPrinter> m_pPrinter;
+#ifdef _WIN32
+    CMapiMailTransport m_mailTransport;
+#else
     CXdgEmailTransport m_mailTransport;
+#endif
     // The progress of the long work that runs, or null.
     CBusyProgress* m_pBusy = nullptr;
     bool m_bReadOnly = false;

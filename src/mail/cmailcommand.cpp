@@ -5,6 +5,7 @@
 #include "packing/cpackedfile.h"
 #include "packing/ctempfolder.h"
 #include "platform/cplatformfolder.h"
+#include "platform/cplatformpath.h"
 #include "platform/cplatformreplace.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
@@ -131,6 +132,13 @@ bool CMailCommand::Send(const CMailMessage& message) {
         CWaitCursor wait(m_ui);
         eResult = m_transport.Send(message);
     }
+    if (eResult == CMailTransport::ESendResult::HandedOverWithoutAttachments) {
+        std::string strFiles;
+        for (const CMailAttachment& attachment : message.listAttachments)
+            strFiles += "\n" + NativePath(attachment.strPath);
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdMailAttachByHand), {strFiles}), false);
+        return true;
+    }
     if (eResult != CMailTransport::ESendResult::HandedOver) {
         m_ui.Message(CResourceTable::Text(kIdNoMailProgram), true);
         return false;
@@ -145,7 +153,8 @@ std::string CMailCommand::MailFolder() {
     const std::string strFolder = *strPrivate + "/" + kMailFolderName;
     // An existing folder is used as it is, but only a real one of ours.
     if (!CreateFolder(strFolder, kFolderMode) || !IsOwnFolder(strFolder)) {
-        m_ui.Message(FormatResource(CResourceTable::Text(kIdFolderNotCreated), {strFolder + "/"}),
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdFolderNotCreated),
+                                    {NativePath(strFolder + "/")}),
                      true);
         return "";
     }
@@ -165,7 +174,8 @@ bool CMailCommand::CopyTender(const std::string& strCopyPath) {
 
 bool CMailCommand::CopyFile(const std::string& strSource, const std::string& strCopyPath) {
     auto cannotOpen = [&](const std::string& strPath) {
-        m_ui.Message(FormatResource(CResourceTable::Text(kIdCannotOpen), {strPath}), true);
+        m_ui.Message(FormatResource(CResourceTable::Text(kIdCannotOpen), {NativePath(strPath)}),
+                     true);
         return false;
     };
 
@@ -189,6 +199,9 @@ bool CMailCommand::CopyFile(const std::string& strSource, const std::string& str
         if (!copy.Stream().write(vecBuffer.data(), nRead))
             return cannotOpen(strCopyPath);
     }
+    // Closed first: Windows puts no file in the place of one still open,
+    // and the source may be the copy's own name.
+    pSource.reset();
     if (!copy.Commit(true))
         return cannotOpen(strCopyPath);
     return true;

@@ -19,6 +19,8 @@
 //   1039 the private folder or the mail folder cannot be made;
 //   1038 no mail program can be reached (checked before any file is
 //        written), or the mail program did not take the mail;
+//   1600 (no failure, and no beep) the mail went out without its
+//        attachments, which the user attaches by hand: their paths;
 //   1036 a tender file or the hierarchy file cannot be copied, or the
 //        tender cannot be packed (the packing reports its own failures);
 //        no mail is opened then.

@@ -4,9 +4,8 @@
 // window, where the user adds the recipients and sends it.
 //
 // The mail command talks only to this interface; Linux uses xdg-email
-// (CXdgEmailTransport), and a Simple MAPI transport for Windows would be a
-// second implementation. Transports show nothing themselves: the command
-// turns their results into messages.
+// (CXdgEmailTransport), Windows Simple MAPI (CMapiMailTransport). Transports show nothing
+// themselves: the command turns their results into messages.
 
 #include <string>
 #include <vector>
@@ -27,7 +26,10 @@ struct CMailMessage {
 class CMailTransport {
 public:
     enum class ESendResult {
-        HandedOver,    // the mail program took the mail (or is still showing it)
+        HandedOver, // the mail program took the mail (or is still showing it)
+        // The mail program took subject and text, but the way to it carries
+        // no attachments (a mailto: link): the user attaches them by hand.
+        HandedOverWithoutAttachments,
         NoMailProgram, // no mail program could be reached
         Failed,        // the mail program was reached but refused the mail
     };

@@ -14,5 +14,9 @@ namespace tessaro {
 std::filesystem::path PathOf(const std::string& strUtf8);
 // A path as a UTF-8 string.
 std::string Utf8Of(const std::filesystem::path& path);
+// A path as messages show it to the user: with the system's separators
+// ("C:\Tender\X.01S" on Windows, where our paths may hold "/" as well);
+// unchanged on Linux.
+std::string NativePath(const std::string& strPath);
 
 } // namespace tessaro

@@ -232,6 +232,7 @@
     /* Sending by e-mail. */                                                   \
     X(kIdNoMailProgram, 1038)                                                  \
     X(kIdNotSaved, 1040)                                                       \
+    X(kIdMailAttachByHand, 1600)                                               \
                                                                                \
     /* The command-line tool. */                                               \
     X(kIdLoadFailed, 1100)                                                     \

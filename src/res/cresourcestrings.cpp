@@ -538,6 +538,14 @@ constexpr CStringRow kStrings[] = {
     {1492, "Druckt das Angebot: Deckblatt mit Absender, Angebotssumme und Konditionen, die Totale je Kapitel und das Leistungsverzeichnis.\nAngebot drucken",
      "Imprime l'offre : page de garde avec l'expéditeur, le montant et les conditions, les totaux par chapitre et le descriptif.\nImprimer l'offre",
      "Stampa l'offerta: copertina con mittente, importo e condizioni, i totali per capitolo e l'elenco delle prestazioni.\nStampa offerta"},
+    // The mail went as a mailto: link, which carries no attachments.
+    {1600,
+     "Das Mailprogramm hat den Betreff übernommen, aber keine Anhänge.\n"
+     "Bitte hängen Sie diese Dateien selbst an:%s",
+     "Le programme de messagerie a repris l'objet, mais pas les pièces jointes.\n"
+     "Veuillez joindre vous-même ces fichiers :%s",
+     "Il programma di posta ha ripreso l'oggetto, ma non gli allegati.\n"
+     "Allegate voi stessi questi file:%s"},
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
     {2001, "Tessaro Version 1.0", "Tessaron version 1.0", "Tessarino versione 1.0"},
