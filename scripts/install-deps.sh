@@ -10,6 +10,8 @@ packages=(
     qt6-base-dev qt6-translations-l10n libqt6svg6
     libbz2-dev bzip2
     nlohmann-json3-dev
+    # CLI11 reads the command-line tool's arguments (header-only, also for Windows).
+    libcli11-dev
     # Spreadsheets: libxlsxwriter writes XLSX, libzip and pugixml read it;
     # LibreOffice is the real client the tests open our files with.
     libxlsxwriter-dev libzip-dev libpugixml-dev libreoffice-calc-nogui

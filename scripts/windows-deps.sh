@@ -22,7 +22,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-packages=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build libgtest-dev nlohmann-json3-dev dpkg-dev)
+packages=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build libgtest-dev nlohmann-json3-dev libcli11-dev dpkg-dev)
 source "$root/scripts/apt-packages.sh"
 install_missing "${packages[@]}"
 

@@ -770,24 +770,33 @@ TEST(CliInfo, HeaderLabelsInEachLanguage) {
         const char* pszName;
         std::vector<std::string> listArgs, listEnv;
         std::vector<std::string> listLabels; // project id, name, document id, SIA version
+        std::vector<std::string> listCount;  // the count of positions, in words
     } arrCases[] = {
-        {"default German", {}, {}, {"Prj-ID:", "Prj-Bezeichnung:", "Dok-ID:", "SIA Version:"}},
+        {"default German",
+         {},
+         {},
+         {"Prj-ID:", "Prj-Bezeichnung:", "Dok-ID:", "SIA Version:"},
+         {"Positionen:", "29"}},
         {"--lang fr",
          {"--lang", "fr"},
          {},
-         {"ID proj.:", "Désignation proj.:", "ID doc.:", "Version SIA:"}},
+         {"ID proj.:", "Désignation proj.:", "ID doc.:", "Version SIA:"},
+         {"Positions", ":", "29"}},
         {"--lang it",
          {"--lang", "it"},
          {},
-         {"ID prog.:", "Denominazione prog.:", "ID doc.:", "Versione SIA:"}},
+         {"ID prog.:", "Denominazione prog.:", "ID doc.:", "Versione SIA:"},
+         {"Posizioni:", "29"}},
         {"LANG=fr_CH",
          {},
          {"LANG=fr_CH.UTF-8"},
-         {"ID proj.:", "Désignation proj.:", "ID doc.:", "Version SIA:"}},
+         {"ID proj.:", "Désignation proj.:", "ID doc.:", "Version SIA:"},
+         {"Positions", ":", "29"}},
         {"--lang de over LANG=it_CH",
          {"--lang", "de"},
          {"LANG=it_CH.UTF-8"},
-         {"Prj-ID:", "Prj-Bezeichnung:", "Dok-ID:", "SIA Version:"}},
+         {"Prj-ID:", "Prj-Bezeichnung:", "Dok-ID:", "SIA Version:"},
+         {"Positionen:", "29"}},
     };
     const std::vector<std::string> listValues{"24031", "ZFH Im Grütacker, 8610 Uster", "000001",
                                               "12"};
@@ -813,11 +822,10 @@ TEST(CliInfo, HeaderLabelsInEachLanguage) {
             setValueColumns.insert(CharacterCount(strLine) - CharacterCount(listValues[i]));
         }
         EXPECT_EQ(setValueColumns.size(), 1u) << "the values do not line up:\n" << run.strOut;
-        // The counts follow the header; their labels are the same in every language.
+        // The counts follow the header, in the same language.
         bool bCountFound = false;
         for (const std::string& strLine : listLines)
-            bCountFound =
-                bCountFound || Tokens(strLine) == std::vector<std::string>{"Positions:", "29"};
+            bCountFound = bCountFound || Tokens(strLine) == c.listCount;
         EXPECT_TRUE(bCountFound) << run.strOut;
     }
 }
@@ -855,6 +863,61 @@ FnSetUp WriteTender(const std::string& strName, const std::string& strFileKind,
     };
 }
 
+// As tools people know: help and version on standard output with status 0,
+// each command's own help, options with "=" and "--" before a file, and a
+// failed write of the output an error.
+TEST(CliConventions, HelpVersionOptionsAndTheOutput) {
+    const std::string strMuster = kMuster;
+    const struct {
+        const char* pszName;
+        std::vector<std::string> listArgs;
+        int nStatus;
+        std::string strOutStart; // stdout begins so
+        std::string strOutHas;   // and holds this
+    } arrCases[] = {
+        {"help", {"--help"}, 0, "Verwendung:\n", "tessaro-cli [OPTIONS] import-prices"},
+        {"-h in French", {"-h", "--lang=fr"}, 0, "Utilisation :\n", "--version"},
+        {"one command's help",
+         {"price", "--help"},
+         0,
+         "Verwendung:\n  tessaro-cli [OPTIONS] price",
+         "KEY@[FILE:]OFFSET"},
+        {"version", {"--version"}, 0, "tessaro-cli 1.0\n", ""},
+        {"--lang=it", {"--lang=it", "info", strMuster}, 0, "ID prog.:", "Posizioni:"},
+        {"-- before the file", {"info", "--", strMuster}, 0, "Prj-ID:", ""},
+        {"options after the file",
+         {"list", strMuster, "--json", "--unpriced"},
+         0,
+         "{",
+         "\"positions\""},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        const CRunResult run = RunCli(c.listArgs, fs::current_path());
+        EXPECT_EQ(run.nStatus, c.nStatus) << run.strErr;
+        EXPECT_EQ(run.strErr, "");
+        EXPECT_EQ(run.strOut.substr(0, c.strOutStart.size()), c.strOutStart) << run.strOut;
+        EXPECT_NE(run.strOut.find(c.strOutHas), std::string::npos) << run.strOut;
+    }
+    // The usage names only the command asked for.
+    const CRunResult price = RunCli({"price", "--help"}, fs::current_path());
+    EXPECT_EQ(price.strOut.find("import-prices"), std::string::npos) << price.strOut;
+
+    // Output that cannot be written: a full disk takes every byte away.
+    if (fs::exists("/dev/full")) {
+        for (const char* pszCommand : {"list", "info", "totals", "--help"}) {
+            SCOPED_TRACE(pszCommand);
+            const std::string strCommand =
+                std::string(TESSARO_CLI) + " " + pszCommand +
+                (std::string(pszCommand) == "--help" ? "" : " " + strMuster) +
+                " >/dev/full 2>/dev/null";
+            const int nStatus = std::system(strCommand.c_str());
+            ASSERT_TRUE(WIFEXITED(nStatus));
+            EXPECT_EQ(WEXITSTATUS(nStatus), 3);
+        }
+    }
+}
+
 TEST(CliExit, StatusAndMessage) {
     const FnSetUp nothing = [](const fs::path&) {};
     const FnSetUp directory = [](const fs::path& dir) { fs::create_directory(dir / "x.01S"); };
@@ -869,13 +932,23 @@ TEST(CliExit, StatusAndMessage) {
     } arrCases[] = {
         // clang-format off
         {"no arguments", nothing, {}, 1, strUsage, true},
-        {"unknown command", nothing, {"print", kMuster}, 1, strUsage, true},
-        {"command without file", nothing, {"list"}, 1, strUsage, true},
-        {"two files", nothing, {"info", kMuster, kMuster}, 1, strUsage, true},
-        {"unknown option", nothing, {"--xml", "info", kMuster}, 1, strUsage, true},
-        {"unknown language", nothing, {"--lang", "xx", "info", kMuster}, 1, strUsage, true},
-        {"--unpriced for info", nothing, {"--unpriced", "info", kMuster}, 1, strUsage, true},
-        {"--lang without value", nothing, {"info", kMuster, "--lang"}, 1, strUsage, true},
+        {"unknown command", nothing, {"print", kMuster}, 1,
+         "tessaro-cli: unbekannter Befehl print\nMehr dazu: tessaro-cli --help\n", false},
+        {"command without file", nothing, {"list"}, 1,
+         "tessaro-cli: es fehlt FILE\nMehr dazu: tessaro-cli list --help\n", false},
+        {"two files", nothing, {"info", kMuster, kMuster}, 1,
+         "tessaro-cli: unerwartetes Argument " + std::string(kMuster) + "\n", true},
+        {"unknown option", nothing, {"--xml", "info", kMuster}, 1,
+         "tessaro-cli: unbekannte Option --xml\nMehr dazu: tessaro-cli info --help\n", false},
+        {"unknown option after the command", nothing, {"list", "--jsn", kMuster}, 1,
+         "tessaro-cli: unbekannte Option --jsn\n", true},
+        {"unknown language", nothing, {"--lang", "xx", "info", kMuster}, 1,
+         "tessaro-cli: xx ist kein Wert für --lang\n", true},
+        {"--unpriced for info", nothing, {"--unpriced", "info", kMuster}, 1,
+         "tessaro-cli: unbekannte Option --unpriced\n", true},
+        {"--lang without value", nothing, {"info", kMuster, "--lang"}, 1, "tessaro-cli: ", true},
+        {"a wrong export extension", nothing, {"export", kMuster, "out.txt"}, 1,
+         "tessaro-cli: out.txt: die Endung muss .xlsx oder .csv sein\n", true},
         {"loads", nothing, {"info", kMuster}, 0, "", false},
         {"first file missing", nothing, {"info", "gone.01S"}, 2,
          WithName(kMessageFileMissing, "gone.01S") + "\n", false},
@@ -1478,7 +1551,6 @@ TEST(CliPrice, RefusalsLeaveTheFilesAlone) {
                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         };
     };
-    const std::string strUsage = "Verwendung:";
     const std::string strNotSaved = "Es wurde nichts gespeichert.";
     struct CCase {
         std::string strName;
@@ -1534,15 +1606,17 @@ TEST(CliPrice, RefusalsLeaveTheFilesAlone) {
         {"TSV line with an unknown key", {"price", "Muster.01S", "--from", "prices.tsv"},
          "211 151.300\t1\n999 999.999\t1\n", nothing, 1, "no position 999 999.999"},
         {"missing TSV file", {"price", "Muster.01S", "--from", "missing.tsv"}, "", nothing, 1,
-         "missing.tsv: cannot be read"},
+         "missing.tsv: kann nicht gelesen werden"},
         {"read-only first file", {"price", "Muster.01S", "--set", "211 151.300=1"}, "",
          readOnly("Muster.01S"), 3, "Die Datei Muster.01S konnte nicht gespeichert werden: die Datei ist schreibgeschützt."},
         {"read-only second file", {"price", "Muster.01S", "--set", "211 151.300=1"}, "",
          readOnly("Muster.02S"), 3, "Die Datei Muster.02S konnte nicht gespeichert werden: die Datei ist schreibgeschützt."},
-        {"price without --set or --from", {"price", "Muster.01S"}, "", nothing, 1, strUsage},
-        {"--set without its argument", {"price", "Muster.01S", "--set"}, "", nothing, 1, strUsage},
+        {"price without --set or --from", {"price", "Muster.01S"}, "", nothing, 1,
+         "es fehlt --set / --from"},
+        {"--set without its argument", {"price", "Muster.01S", "--set"}, "", nothing, 1,
+         "tessaro-cli: "},
         {"--set with list", {"list", "Muster.01S", "--set", "211 151.300=1"}, "", nothing, 1,
-         strUsage},
+         "unbekannte Option --set"},
         // clang-format on
     };
     // A price is one number: no exponent, no words, one decimal separator,
@@ -1831,9 +1905,9 @@ TEST(CliUnpack, RefusalsLeaveTheFilesAlone) {
     } arrCases[] = {
         // clang-format off
         {"a tender file is not packed", CopyExample, {"unpack", "Muster.01S"}, 1,
-         "Muster.01S: not a packed file\n"},
+         "Muster.01S: keine gepackte Datei\n"},
         {"a missing file is not packed", CopyExample, {"unpack", "Muster.VSIA"}, 1,
-         "Muster.VSIA: not a packed file\n"},
+         "Muster.VSIA: keine gepackte Datei\n"},
         {"the .01S exists", withTender("Garage.01S"), {"unpack", "Garage.VSIA"}, 3,
          WithName(kMessageTargetExists, "Garage.01S") + "\n"},
         {"the .01S exists in lower case", withTender("Garage.01s"), {"unpack", "Garage.VSIA"}, 3,

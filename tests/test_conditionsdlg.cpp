@@ -437,7 +437,9 @@ TEST_F(ConditionsWindowTest, OfferPdfFromTheCommandLine) {
     env.remove("LANGUAGE");
     env.remove("LC_ALL");
     env.remove("LC_MESSAGES");
-    env.insert("TMPDIR", QString::fromStdString(tmp.Path("")));
+    // The temporary folder is TMPDIR's on Linux, TMP's and TEMP's on Windows.
+    for (const char* pszName : {"TMPDIR", "TMP", "TEMP"})
+        env.insert(pszName, QString::fromStdString(tmp.Path("")));
     process.setProcessEnvironment(env);
     process.start(TESSARO_APP, {"--print-offer-pdf", QString::fromStdString(strPdf),
                                 QString::fromStdString(strTender)});

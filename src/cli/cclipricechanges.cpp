@@ -74,7 +74,7 @@ bool CCliPriceChanges::AddFromTsv(const std::string& strPath, std::string& strEr
     case EPriceListError::None:
         break;
     case EPriceListError::Unreadable:
-        strError = strPath + ": cannot be read";
+        strError = FormatResource(CResourceTable::Text(kIdCliCannotRead), {strPath});
         return false;
     case EPriceListError::TooLarge:
         strError = FormatResource(CResourceTable::Text(kIdImportTooLarge), {strPath});

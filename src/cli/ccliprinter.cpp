@@ -191,8 +191,8 @@ void CCliPrinter::PrintInfo(std::ostream& out) const {
     row(CResourceTable::Text(kIdLabelDocumentId), m_store.m_strDocumentId);
     row(CResourceTable::Text(kIdLabelSiaVersion), m_store.m_strSiaVersion);
     for (const auto& [strNumber, strBase] : m_store.m_mapSetFiles)
-        row("File " + strNumber + ":", strBase);
-    row("Positions:", std::to_string(m_store.m_mapPositions.size()));
+        row(FormatResource(CResourceTable::Text(kIdCliFileNo), {strNumber}), strBase);
+    row(CResourceTable::Text(kIdCliPositions), std::to_string(m_store.m_mapPositions.size()));
     const CRecordCounts counts = CountRecords(m_store);
     row("Quantity lines:", std::to_string(counts.nQuantityLines));
     row("Text blocks:", std::to_string(counts.nTextBlocks));

@@ -23,11 +23,15 @@
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -40,19 +44,49 @@ constexpr int kExitUsage = 1;
 constexpr int kExitLoad = 2;
 constexpr int kExitFailed = 3;
 
-int Usage() {
-    std::cerr << CResourceTable::Text(kIdUsage) << "\n"
-              << "  tessaro-cli [OPTIONS] info FILE\n"
-              << "  tessaro-cli [OPTIONS] list [--unpriced] FILE\n"
-              << "  tessaro-cli [OPTIONS] totals FILE\n"
-              << "  tessaro-cli [OPTIONS] conditions FILE [--set NAME=VALUE]...\n"
-              << "  tessaro-cli [OPTIONS] price FILE (--set KEY=PRICE | --set KEY@OFFSET=PRICE)... "
-                 "| --from PRICES.tsv\n"
-              << "  tessaro-cli [OPTIONS] export [--long-text] FILE OUT.xlsx|OUT.csv\n"
-              << "  tessaro-cli [OPTIONS] import-prices [--only-unpriced] [--dry-run] FILE SOURCE\n"
-              << "  tessaro-cli [OPTIONS] pack FILE OUT.VSIA\n"
-              << "  tessaro-cli [OPTIONS] unpack FILE.VSIA\n"
-              << "OPTIONS: --lang de|fr|it  --json  --keep-uncompressed-hierarchy\n";
+// The commands with their usage lines (after "tessaro-cli [OPTIONS] ") and
+// the texts that say what they do.
+struct CCommand {
+    const char* pszName;
+    const char* pszUsage;
+    int nText;
+};
+constexpr CCommand kCommands[] = {
+    {"info", "info FILE", kIdCliInfo},
+    {"list", "list [--unpriced] FILE", kIdCliList},
+    {"totals", "totals FILE", kIdCliTotals},
+    {"conditions", "conditions FILE [--set NAME=VALUE]...", kIdCliConditions},
+    {"price", "price FILE (--set KEY=PRICE | --set KEY@[FILE:]OFFSET=PRICE)... | --from PRICES.tsv",
+     kIdCliPrice},
+    {"export", "export [--long-text] FILE OUT.xlsx|OUT.csv", kIdCliExport},
+    {"import-prices", "import-prices [--only-unpriced] [--dry-run] FILE SOURCE", kIdCliImport},
+    {"pack", "pack FILE OUT.VSIA", kIdCliPack},
+    {"unpack", "unpack FILE.VSIA", kIdCliUnpack},
+};
+
+// The usage of one command, or of all (an empty name), with what the
+// options mean.
+void PrintUsage(std::ostream& out, const std::string& strCommand) {
+    out << CResourceTable::Text(kIdUsage) << "\n";
+    for (const CCommand& command : kCommands)
+        if (strCommand.empty() || strCommand == command.pszName)
+            out << "  tessaro-cli [OPTIONS] " << command.pszUsage << "\n      "
+                << CResourceTable::Text(command.nText) << "\n";
+    out << "OPTIONS:\n"
+        << "  --lang de|fr|it                " << CResourceTable::Text(kIdCliOptionLang) << "\n"
+        << "  --json                         " << CResourceTable::Text(kIdCliOptionJson) << "\n"
+        << "  --keep-uncompressed-hierarchy  " << CResourceTable::Text(kIdCliOptionKeep) << "\n"
+        << "  -h, --help                     " << CResourceTable::Text(kIdCliOptionHelp) << "\n"
+        << "  --version                      " << CResourceTable::Text(kIdCliOptionVersion) << "\n";
+}
+
+// A usage error: what is wrong, and where the usage is.
+int UsageError(const std::string& strWhat, const std::string& strCommand) {
+    std::cerr << "tessaro-cli: " << strWhat << "\n"
+              << FormatResource(CResourceTable::Text(kIdCliSeeHelp),
+                                {strCommand.empty() ? std::string("tessaro-cli --help")
+                                                    : "tessaro-cli " + strCommand + " --help"})
+              << "\n";
     return kExitUsage;
 }
 
@@ -256,6 +290,168 @@ int RunImportPrices(CSiaStore& store, CConsoleInteraction& ui, const COptions& o
 // Runs a command of the command line, checked already.
 int Run(const COptions& options);
 
+// Reads the command line into options; a status to exit with when the run
+// ends here (help, version, a usage error).
+std::optional<int> ParseCommandLine(const std::vector<std::string>& listArgs, COptions& options) {
+    // The language is taken first, so that the usage and every message of
+    // the run are in it.
+    for (size_t i = 1; i < listArgs.size(); ++i) {
+        const std::string& strArg = listArgs[i];
+        if (strArg == "--")
+            break;
+        std::string strLang;
+        if (strArg == "--lang" && i + 1 < listArgs.size())
+            strLang = listArgs[i + 1];
+        else if (strArg.rfind("--lang=", 0) == 0)
+            strLang = strArg.substr(7);
+        if (strLang == "de" || strLang == "fr" || strLang == "it")
+            CResourceTable::SetLanguage(CResourceTable::LanguageFromLocale(strLang));
+        else if (!strLang.empty() || strArg == "--lang=")
+            return UsageError(
+                FormatResource(CResourceTable::Text(kIdCliBadValue), {strLang, "--lang"}), "");
+    }
+
+    CLI::App app("tessaro-cli", "tessaro-cli");
+    app.set_help_flag("-h,--help");
+    app.set_version_flag("--version", "tessaro-cli " TESSARO_VERSION);
+    app.require_subcommand(0, 1);
+    app.allow_extras();
+    std::string strLang;
+    app.add_option("--lang", strLang)->check(CLI::IsMember({"de", "fr", "it"}));
+    app.add_flag("--json", options.bJson);
+    app.add_flag("--keep-uncompressed-hierarchy", options.bKeepUncompressedHierarchy);
+    std::map<std::string, CLI::App*> mapCommands;
+    std::vector<std::string> listSet;
+    std::string strFrom;
+    for (const CCommand& command : kCommands) {
+        CLI::App* pCommand = app.add_subcommand(command.pszName);
+        pCommand->set_help_flag("-h,--help");
+        pCommand->allow_extras();
+        // The options of the program may also follow the command.
+        pCommand->fallthrough();
+        pCommand->add_option("args", options.listArgs);
+        mapCommands[command.pszName] = pCommand;
+    }
+    mapCommands["list"]->add_flag("--unpriced", options.bOnlyUnpriced);
+    mapCommands["export"]->add_flag("--long-text", options.bLongText);
+    mapCommands["import-prices"]->add_flag("--only-unpriced", options.bImportOnlyUnpriced);
+    mapCommands["import-prices"]->add_flag("--dry-run", options.bDryRun);
+    mapCommands["price"]->add_option("--set", listSet);
+    mapCommands["price"]->add_option("--from", strFrom);
+    mapCommands["conditions"]->add_option("--set", listSet);
+
+    std::vector<const char*> listArgv;
+    for (const std::string& strArg : listArgs)
+        listArgv.push_back(strArg.c_str());
+    std::string strCommand;
+    try {
+        app.parse(static_cast<int>(listArgv.size()), listArgv.data());
+    } catch (const CLI::CallForHelp&) {
+        for (const auto& [strName, pCommand] : mapCommands)
+            if (pCommand->parsed())
+                strCommand = strName;
+        PrintUsage(std::cout, strCommand);
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << "tessaro-cli " TESSARO_VERSION "\n";
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        for (const auto& [strName, pCommand] : mapCommands)
+            if (pCommand->parsed())
+                strCommand = strName;
+        // An option that lacks its value, or a value that is none of those
+        // allowed.
+        return UsageError(FormatResource(CResourceTable::Text(kIdCliBadArguments),
+                                         {strCommand.empty() ? "tessaro-cli" : strCommand}),
+                          strCommand);
+    }
+    const std::vector<CLI::App*> listParsed = app.get_subcommands();
+    if (listParsed.empty()) {
+        for (const std::string& strExtra : app.remaining())
+            return UsageError(
+                FormatResource(CResourceTable::Text(strExtra.size() > 1 && strExtra[0] == '-'
+                                                        ? kIdCliUnknownOption
+                                                        : kIdCliNoSuchCommand),
+                               {strExtra}),
+                "");
+        PrintUsage(std::cerr, "");
+        return kExitUsage;
+    }
+    strCommand = listParsed.front()->get_name();
+    // Left over: the files the command works on; after "--" whatever they
+    // are called, before it an option nobody knows is refused.
+    std::vector<std::string> listFiles = options.listArgs;
+    bool bAfterSeparator = false;
+    for (const std::vector<std::string>& listExtras :
+         {app.remaining(), listParsed.front()->remaining()}) {
+        for (const std::string& strExtra : listExtras) {
+            if (strExtra == "--" && !bAfterSeparator) {
+                bAfterSeparator = true;
+                continue;
+            }
+            if (!bAfterSeparator && strExtra.size() > 1 && strExtra[0] == '-')
+                return UsageError(
+                    FormatResource(CResourceTable::Text(kIdCliUnknownOption), {strExtra}),
+                    strCommand);
+            listFiles.push_back(strExtra);
+        }
+    }
+    options.listArgs.assign(1, strCommand);
+    options.listArgs.insert(options.listArgs.end(), listFiles.begin(), listFiles.end());
+
+    const size_t nWanted =
+        strCommand == "pack" || strCommand == "export" || strCommand == "import-prices" ? 3 : 2;
+    if (options.listArgs.size() < nWanted)
+        return UsageError(
+            FormatResource(CResourceTable::Text(kIdCliMissing),
+                           {nWanted == 3 && options.listArgs.size() == 2
+                                ? std::string(strCommand == "import-prices" ? "SOURCE" : "OUT")
+                                : std::string("FILE")}),
+            strCommand);
+    if (options.listArgs.size() > nWanted)
+        return UsageError(
+            FormatResource(CResourceTable::Text(kIdCliUnknownCommand), {options.listArgs[nWanted]}),
+            strCommand);
+    if (strCommand == "export") {
+        // The format follows the extension; another one writes nothing.
+        const std::string& strOut = options.listArgs[2];
+        const size_t nDot = strOut.rfind('.');
+        std::string strExtension = nDot == std::string::npos ? "" : strOut.substr(nDot + 1);
+        std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        if (strExtension != "xlsx" && strExtension != "csv")
+            return UsageError(FormatResource(CResourceTable::Text(kIdCliExportExtension), {strOut}),
+                              strCommand);
+    }
+
+    // The price and condition changes, checked now, before anything is read.
+    std::string strError;
+    for (const std::string& strSet : listSet) {
+        const bool bOk = strCommand == "conditions"
+                             ? options.conditions.AddSetArgument(strSet, strError)
+                             : options.prices.AddSetArgument(strSet, strError);
+        if (!bOk) {
+            std::cerr << strError << '\n';
+            return kExitUsage;
+        }
+    }
+    if (!strFrom.empty() && !options.prices.AddFromTsv(strFrom, strError)) {
+        std::cerr << strError << '\n';
+        return kExitUsage;
+    }
+    if (strCommand == "price" && options.prices.Empty())
+        return UsageError(FormatResource(CResourceTable::Text(kIdCliMissing), {"--set / --from"}),
+                          strCommand);
+    return std::nullopt;
+}
+
+// Whether everything written to standard output reached it: a full disk
+// or a closed pipe is an error, not a success.
+bool OutputWritten() {
+    std::cout.flush();
+    return static_cast<bool>(std::cout);
+}
+
 } // namespace
 
 int main(int nArgc, char** pArgv) {
@@ -263,85 +459,25 @@ int main(int nArgc, char** pArgv) {
     CResourceTable::SetLanguage(CResourceTable::LanguageFromEnvironment());
     // UTF-8 on every platform, as the paths in the core are.
     const std::vector<std::string> listArgs = CommandLineArguments(nArgc, pArgv);
-    const int nArgCount = static_cast<int>(listArgs.size());
     COptions options;
-    for (int i = 1; i < nArgCount; ++i) {
-        const std::string strArg = listArgs[i];
-        std::string strError;
-        if (strArg == "--json") {
-            options.bJson = true;
-        } else if (strArg == "--unpriced") {
-            options.bOnlyUnpriced = true;
-        } else if (strArg == "--long-text") {
-            options.bLongText = true;
-        } else if (strArg == "--only-unpriced") {
-            options.bImportOnlyUnpriced = true;
-        } else if (strArg == "--dry-run") {
-            options.bDryRun = true;
-        } else if (strArg == "--keep-uncompressed-hierarchy") {
-            options.bKeepUncompressedHierarchy = true;
-        } else if (strArg == "--lang") {
-            if (++i >= nArgCount)
-                return Usage();
-            const std::string strLang = listArgs[i];
-            if (strLang != "de" && strLang != "fr" && strLang != "it")
-                return Usage();
-            CResourceTable::SetLanguage(CResourceTable::LanguageFromLocale(strLang));
-        } else if (strArg == "--set") {
-            if (++i >= nArgCount)
-                return Usage();
-            options.bPriceOptions = true;
-            options.listSetArguments.push_back(listArgs[i]);
-        } else if (strArg == "--from") {
-            if (++i >= nArgCount)
-                return Usage();
-            options.bPriceOptions = true;
-            options.bFromFile = true;
-            if (!options.prices.AddFromTsv(listArgs[i], strError)) {
-                std::cerr << strError << '\n';
-                return kExitUsage;
-            }
-        } else if (strArg == "--help" || strArg == "-h") {
-            Usage();
-            return 0;
-        } else if (strArg.size() > 1 && strArg[0] == '-') {
-            return Usage();
-        } else {
-            options.listArgs.push_back(strArg);
+    if (const std::optional<int> nExit = ParseCommandLine(listArgs, options)) {
+        if (!OutputWritten()) {
+            std::cerr << "tessaro-cli: " << CResourceTable::Text(kIdCliOutputFailed) << '\n';
+            return kExitFailed;
         }
+        return *nExit;
     }
-    if (options.listArgs.empty())
-        return Usage();
-    const std::string strCommand = options.listArgs[0];
-    const size_t nArgs = options.listArgs.size();
-    const bool bConditions = strCommand == "conditions";
-    for (const std::string& strSet : options.listSetArguments) {
-        std::string strError;
-        const bool bOk = bConditions ? options.conditions.AddSetArgument(strSet, strError)
-                                     : options.prices.AddSetArgument(strSet, strError);
-        if (!bOk) {
-            std::cerr << strError << '\n';
-            return kExitUsage;
-        }
-    }
-    const bool bKnown =
-        ((strCommand == "info" || strCommand == "list" || strCommand == "totals" ||
-          strCommand == "unpack" || bConditions) &&
-         nArgs == 2) ||
-        (strCommand == "price" && nArgs == 2 && !options.prices.Empty()) ||
-        ((strCommand == "pack" || strCommand == "export" || strCommand == "import-prices") &&
-         nArgs == 3);
-    if (!bKnown || (options.bPriceOptions && strCommand != "price" && !bConditions) ||
-        (options.bFromFile && bConditions) || (options.bOnlyUnpriced && strCommand != "list") ||
-        (options.bLongText && strCommand != "export") ||
-        ((options.bImportOnlyUnpriced || options.bDryRun) && strCommand != "import-prices"))
-        return Usage();
 
     // A tender too large for the memory at hand ends with a message, not
     // an abort; every write replaces its file only once it is complete, so
     // nothing on disk is half-done.
     try {
-        return Run(options);
+        const int nStatus = Run(options);
+        if (!OutputWritten()) {
+            std::cerr << "tessaro-cli: " << CResourceTable::Text(kIdCliOutputFailed) << '\n';
+            return kExitFailed;
+        }
+        return nStatus;
     } catch (const std::bad_alloc&) {
         std::cerr << FormatResource(CResourceTable::Text(kIdOutOfMemory), {options.listArgs[1]})
                   << '\n';
@@ -368,7 +504,7 @@ int Run(const COptions& options) {
     if (strCommand == "unpack") {
         std::string strPath = options.listArgs[1];
         if (!IsPackedFile(strPath)) {
-            std::cerr << strPath << ": not a packed file\n";
+            std::cerr << FormatResource(CResourceTable::Text(kIdCliNotPacked), {strPath}) << '\n';
             return kExitUsage;
         }
         // As when a packed file is opened: an existing tender is never

@@ -164,6 +164,33 @@
     X(kIdReasonNotAFile, 1299)                                              \
     X(kIdReasonSystem, 1300)                                                \
     X(kIdReasonUnknown, 1301)                                               \
+    X(kIdCliUnknownOption, 1302)                                            \
+    X(kIdCliUnknownCommand, 1303)                                           \
+    X(kIdCliMissing, 1304)                                                  \
+    X(kIdCliBadArguments, 1305)                                             \
+    X(kIdCliSeeHelp, 1306)                                                  \
+    X(kIdCliOutputFailed, 1307)                                             \
+    X(kIdCliExportExtension, 1308)                                          \
+    X(kIdCliNotPacked, 1309)                                                \
+    X(kIdCliCannotRead, 1310)                                               \
+    X(kIdCliFileNo, 1311)                                                   \
+    X(kIdCliPositions, 1312)                                                \
+    X(kIdCliInfo, 1313)                                                     \
+    X(kIdCliList, 1314)                                                     \
+    X(kIdCliTotals, 1315)                                                   \
+    X(kIdCliConditions, 1316)                                               \
+    X(kIdCliPrice, 1317)                                                    \
+    X(kIdCliExport, 1318)                                                   \
+    X(kIdCliImport, 1319)                                                   \
+    X(kIdCliPack, 1320)                                                     \
+    X(kIdCliUnpack, 1321)                                                   \
+    X(kIdCliOptionLang, 1322)                                               \
+    X(kIdCliOptionJson, 1323)                                               \
+    X(kIdCliOptionKeep, 1324)                                               \
+    X(kIdCliOptionHelp, 1325)                                               \
+    X(kIdCliOptionVersion, 1326)                                            \
+    X(kIdCliNoSuchCommand, 1327)                                            \
+    X(kIdCliBadValue, 1328)                                                 \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \
