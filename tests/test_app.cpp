@@ -63,6 +63,42 @@ QString Q(const std::string& str) {
     return QString::fromStdString(str);
 }
 
+// The usage and the version go to standard output with status 0 and open
+// no window; an option the program does not know is named, and opens no
+// file either.
+TEST(CommandLine, HelpVersionAndAnUnknownOption) {
+    const struct {
+        QStringList listArgs;
+        int nStatus;
+        QString strOut; // how standard output begins
+        QString strErr; // how standard error begins
+    } arrCases[] = {
+        {{"--help"}, 0, "Verwendung:\n  tessaro [FILE]", ""},
+        {{"-h"}, 0, "Verwendung:\n", ""},
+        {{"--version"}, 0, "tessaro 1.0\n", ""},
+        {{"--bogus", TESSARO_EXAMPLES "/Muster.01S"}, 1, "", "tessaro: unbekannte Option --bogus"},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.listArgs.join(' ').toStdString());
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LANG", "de_CH.UTF-8");
+        env.remove("LANGUAGE");
+        env.remove("LC_ALL");
+        env.remove("LC_MESSAGES");
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TESSARO_APP), c.listArgs);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), c.nStatus);
+        const QString strOut = QString::fromUtf8(process.readAllStandardOutput());
+        const QString strErr = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(c.strOut.isEmpty() ? strOut.isEmpty() : strOut.startsWith(c.strOut))
+            << strOut.toStdString();
+        if (!c.strErr.isEmpty())
+            EXPECT_NE(strErr.indexOf(c.strErr), -1) << strErr.toStdString();
+    }
+}
+
 TEST(Screenshot, RendersTheExampleToAPng) {
     test::CTempDir dir;
     const std::string strPng = dir.Path("shot.png");

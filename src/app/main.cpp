@@ -6,6 +6,7 @@
 //   tessaro --print-pdf OUT.pdf FILE   prints the bill of FILE into a PDF
 //   tessaro --print-totals-pdf OUT.pdf FILE
 //                                      prints the totals list of FILE into a PDF
+//   tessaro --help, tessaro --version  the usage and the version, on stdout
 //   tessaro --print-offer-pdf OUT.pdf FILE
 //                                      prints the offer of FILE into a PDF: cover
 //                                      page, totals per chapter, then the bill
@@ -16,10 +17,12 @@
 // read, 3 the output could not be written.
 
 #include "app/ctessaroapp.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cconsoleinteraction.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QLocale>
 #include <QPageSize>
 #include <QPixmap>
@@ -37,13 +40,37 @@ using namespace tessaro;
 
 namespace {
 
-// Whether the first argument asks for one of the forms that show no window.
+// Whether the first argument asks for one of the forms that show no window:
+// the batch forms, the usage and the version.
 bool IsBatchForm(int argc, char** argv) {
     if (argc < 2)
         return false;
     const std::string_view strOption = argv[1];
     return strOption == "--screenshot" || strOption == "--print-pdf" ||
-           strOption == "--print-totals-pdf" || strOption == "--print-offer-pdf";
+           strOption == "--print-totals-pdf" || strOption == "--print-offer-pdf" ||
+           strOption == "--help" || strOption == "-h" || strOption == "--version";
+}
+
+// The forms that show no window, each with its option and what it does.
+struct CBatchForm {
+    const char* pszOption;
+    const char* pszValue;
+    int nText;
+};
+constexpr CBatchForm kBatchForms[] = {{"screenshot", "OUT.png", kIdAppUsageScreenshot},
+                                      {"print-pdf", "OUT.pdf", kIdAppUsageBill},
+                                      {"print-totals-pdf", "OUT.pdf", kIdAppUsageTotals},
+                                      {"print-offer-pdf", "OUT.pdf", kIdAppUsageOffer}};
+
+void PrintUsage() {
+    std::cout << CResourceTable::Text(kIdUsage) << "\n  tessaro [FILE]\n      "
+              << CResourceTable::Text(kIdAppUsageWindow) << '\n';
+    for (const CBatchForm& form : kBatchForms)
+        std::cout << "  tessaro --" << form.pszOption << ' ' << form.pszValue << " FILE\n      "
+                  << CResourceTable::Text(form.nText) << '\n';
+    std::cout << "  tessaro -h, --help\n      " << CResourceTable::Text(kIdCliOptionHelp)
+              << "\n  tessaro --version\n      " << CResourceTable::Text(kIdCliOptionVersion)
+              << '\n';
 }
 
 } // namespace
@@ -68,8 +95,38 @@ int main(int argc, char** argv) {
     }
 #endif
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TESSARO_VERSION));
     CResourceTable::SetLanguage(
         CResourceTable::LanguageFromLocale(QLocale::system().name().toStdString()));
+
+    // The arguments as Qt's parser reads them; the batch forms keep their
+    // order "--form OUT FILE".
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{"h", "help"});
+    const QCommandLineOption version("version");
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const CBatchForm& form : kBatchForms)
+        parser.addOption(QCommandLineOption(form.pszOption, QString(), form.pszValue));
+    parser.addPositionalArgument("FILE", QString(), "[FILE]");
+    if (!parser.parse(QApplication::arguments())) {
+        const QStringList listUnknown = parser.unknownOptionNames();
+        std::cerr << "tessaro: "
+                  << (listUnknown.isEmpty()
+                          ? parser.errorText().toStdString()
+                          : FormatResource(CResourceTable::Text(kIdCliUnknownOption),
+                                           {"--" + listUnknown.front().toStdString()}))
+                  << '\n';
+        return 1;
+    }
+    if (parser.isSet(help)) {
+        PrintUsage();
+        return std::cout.flush() ? 0 : 3;
+    }
+    if (parser.isSet(version)) {
+        std::cout << "tessaro " << QCoreApplication::applicationVersion().toStdString() << '\n';
+        return std::cout.flush() ? 0 : 3;
+    }
 
     QStringList listArgs = QApplication::arguments();
     listArgs.removeFirst();

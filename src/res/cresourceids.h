@@ -191,6 +191,11 @@
     X(kIdCliOptionVersion, 1326)                                            \
     X(kIdCliNoSuchCommand, 1327)                                            \
     X(kIdCliBadValue, 1328)                                                 \
+    X(kIdAppUsageWindow, 1329)                                              \
+    X(kIdAppUsageScreenshot, 1330)                                          \
+    X(kIdAppUsageBill, 1331)                                                \
+    X(kIdAppUsageTotals, 1332)                                              \
+    X(kIdAppUsageOffer, 1333)                                               \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \

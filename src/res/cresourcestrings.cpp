@@ -477,6 +477,17 @@ constexpr CStringRow kStrings[] = {
     {1326, "zeigt die Version", "affiche la version", "mostra la versione"},
     {1327, "unbekannter Befehl %s", "commande inconnue %s", "comando sconosciuto %s"},
     {1328, "%s ist kein Wert für %s", "%s n'est pas une valeur pour %s", "%s non è un valore per %s"},
+    // The program's own usage (tessaro --help).
+    {1329, "das Hauptfenster, mit FILE geladen", "la fenêtre principale, avec FILE chargé",
+     "la finestra principale, con FILE caricato"},
+    {1330, "zeichnet das Hauptfenster mit FILE in ein PNG", "dessine la fenêtre principale avec FILE dans un PNG",
+     "disegna la finestra principale con FILE in un PNG"},
+    {1331, "druckt das Leistungsverzeichnis von FILE in ein PDF", "imprime le descriptif de FILE dans un PDF",
+     "stampa il capitolato di FILE in un PDF"},
+    {1332, "druckt die Totale von FILE in ein PDF", "imprime les totaux de FILE dans un PDF",
+     "stampa i totali di FILE in un PDF"},
+    {1333, "druckt das Angebot von FILE in ein PDF", "imprime l'offre de FILE dans un PDF",
+     "stampa l'offerta di FILE in un PDF"},
 
     // The offer's conditions and its sum: the offer file, the steps, the
     // status bar.
