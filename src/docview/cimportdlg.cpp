@@ -99,6 +99,8 @@ std::string CImportDlg::OutcomeText(const CImportLine& line) const {
         if (!line.strRounded.empty())
             strText += "; " + FormatResource(CResourceTable::Text(kIdOutcomeRounded),
                                              {line.strRounded, Price(line.nNewCents)});
+        if (!line.strNote.empty())
+            strText += "; " + line.strNote;
     }
     return strText;
 }
