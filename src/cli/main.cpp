@@ -2,8 +2,10 @@
 // scripts and for checking a tender without the window.
 //
 // Exit status: 0 done, 1 usage or input error, 2 the tender could not be
-// loaded, 3 the tender was loaded but the save, pack or unpack failed.
+// loaded, 3 the tender was loaded but the save, pack or unpack failed, 4 the
+// price library could not be reached or is damaged.
 
+#include "cli/cclilibrary.h"
 #include "cli/cclipricechanges.h"
 #include "cli/ccliprinter.h"
 #include "exchange/cpriceimport.h"
@@ -39,6 +41,13 @@ constexpr int kExitUsage = 1;
 constexpr int kExitLoad = 2;
 constexpr int kExitFailed = 3;
 
+std::string LibraryUsageText() {
+    std::string strText;
+    for (const std::string& strLine : LibraryUsage())
+        strText += strLine + "\n";
+    return strText;
+}
+
 int Usage() {
     std::cerr << CResourceTable::Text(kIdUsage) << "\n"
               << "  tessaro-cli [OPTIONS] info FILE\n"
@@ -50,6 +59,7 @@ int Usage() {
               << "  tessaro-cli [OPTIONS] import-prices [--only-unpriced] [--dry-run] FILE SOURCE\n"
               << "  tessaro-cli [OPTIONS] pack FILE OUT.VSIA\n"
               << "  tessaro-cli [OPTIONS] unpack FILE.VSIA\n"
+              << LibraryUsageText()
               << "OPTIONS: --lang de|fr|it  --json  --keep-uncompressed-hierarchy\n";
     return kExitUsage;
 }
@@ -232,6 +242,9 @@ int main(int nArgc, char** pArgv) {
     // UTF-8 on every platform, as the paths in the core are.
     const std::vector<std::string> listArgs = CommandLineArguments(nArgc, pArgv);
     const int nArgCount = static_cast<int>(listArgs.size());
+    // The price library's commands have options of their own.
+    if (IsLibraryCommand(listArgs))
+        return RunLibraryCommand(listArgs);
     COptions options;
     for (int i = 1; i < nArgCount; ++i) {
         const std::string strArg = listArgs[i];

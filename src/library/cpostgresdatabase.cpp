@@ -19,10 +19,15 @@ constexpr const char* kConnectTimeout = "10";
 std::string OneLine(std::string strText) {
     while (!strText.empty() && (strText.back() == '\n' || strText.back() == ' '))
         strText.pop_back();
-    for (char& ch : strText)
-        if (ch == '\n')
-            ch = ' ';
-    return strText;
+    std::string strLine;
+    for (const char ch : strText) {
+        const bool bBlank = ch == '\n' || ch == '\t' || ch == ' ';
+        if (!bBlank)
+            strLine += ch;
+        else if (!strLine.empty() && strLine.back() != ' ')
+            strLine += ' ';
+    }
+    return strLine;
 }
 
 class CPostgresRow : public CSqlRow {
