@@ -344,7 +344,7 @@ bool OpensDialog(int nCommand) {
         cmd::kFileOpen,  cmd::kFileSaveAs,       cmd::kFileExport,     cmd::kFileImportPrices,
         cmd::kFilePrint, cmd::kFilePrintPreview, cmd::kFilePrintSetup, cmd::kEditFind,
         cmd::kEditGoTo,  cmd::kShowTotals,       cmd::kChangeFont,     cmd::kSendMail,
-        cmd::kAppAbout};
+        cmd::kAppAbout,  cmd::kLibrarySuggest,   cmd::kLibrarySettings};
     return s_setCommands.count(nCommand) > 0;
 }
 
@@ -404,7 +404,8 @@ TEST(ResourceMenus, GermanMenuHoldsTheExpectedCommands) {
         cmd::kViewToolbar,       cmd::kViewStatusBar,    cmd::kViewFullText,
         cmd::kViewShortText,     cmd::kViewSearchTitle,  cmd::kViewUnitColumn,
         cmd::kViewQuantityLines, cmd::kViewHierarchy,    cmd::kView60CharText,
-        cmd::kViewGreyInput,     cmd::kSendMail,         cmd::kAppAbout};
+        cmd::kViewGreyInput,     cmd::kSendMail,         cmd::kLibraryRecord,
+        cmd::kLibrarySuggest,    cmd::kLibrarySettings,  cmd::kAppAbout};
     EXPECT_EQ(MenuCommands(CResourceTable::Menu(ELanguage::German)), listExpected);
 }
 

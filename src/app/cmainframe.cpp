@@ -72,6 +72,9 @@ bool HasHandler(int nCommand) {
     case cmd::kEditFindNext:
     case cmd::kEditFindPrevious:
     case cmd::kEditGoTo:
+    case cmd::kLibraryRecord:
+    case cmd::kLibrarySuggest:
+    case cmd::kLibrarySettings:
         return true;
     default:
         return false;
@@ -292,6 +295,15 @@ void CMainFrame::DispatchCommand(int nCommand) {
     case cmd::kSendMail:
         m_view.OnSendMail();
         break;
+    case cmd::kLibraryRecord:
+        m_view.OnRecordInLibrary();
+        break;
+    case cmd::kLibrarySuggest:
+        m_view.OnSuggestPrices();
+        break;
+    case cmd::kLibrarySettings:
+        m_view.OnLibrarySettings();
+        break;
     case cmd::kEditFind:
         m_view.OnFind();
         break;
@@ -359,7 +371,8 @@ void CMainFrame::UpdateCommands() {
         if (nCommand == cmd::kFileSave || nCommand == cmd::kFileSaveAs ||
             nCommand == cmd::kFileExport || nCommand == cmd::kFileImportPrices ||
             nCommand == cmd::kEditPaste || nCommand == cmd::kNextUnpriced ||
-            nCommand == cmd::kPreviousUnpriced)
+            nCommand == cmd::kPreviousUnpriced || nCommand == cmd::kLibraryRecord ||
+            nCommand == cmd::kLibrarySuggest)
             bEnabled = m_view.CanSave();
         if (nCommand == cmd::kEditCopy)
             bEnabled = m_view.Grid().RowCount() > 0;

@@ -90,6 +90,11 @@ CImportDlg::CImportDlg(const CSiaStore& store,
     Replan();
 }
 
+void CImportDlg::AddOptions(QWidget* pOptions) {
+    auto* pLayout = static_cast<QVBoxLayout*>(layout());
+    pLayout->insertWidget(pLayout->indexOf(m_pOnlyUnpriced), pOptions);
+}
+
 std::string CImportDlg::OutcomeText(const CImportLine& line) const {
     const auto* pOutcome = OutcomeOf(line.eAction);
     std::string strText =

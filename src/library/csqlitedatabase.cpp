@@ -8,6 +8,8 @@ namespace {
 
 // How long a writer waits for another program's write to end.
 constexpr int kBusyTimeoutMs = 10000;
+// How long to wait before trying again what the busy handler does not wait for.
+constexpr int kRetryMs = 20;
 
 class CSqliteRow : public CSqlRow {
 public:
@@ -51,10 +53,19 @@ CSqliteDatabase::CSqliteDatabase(const std::string& strPath) : m_strPath(strPath
     sqlite3_busy_timeout(m_pDb, kBusyTimeoutMs);
     try {
         // The first statement reads the file: one that is not a database
-        // fails here, before anything is written to it.
-        std::string strMode;
-        Run("PRAGMA journal_mode=WAL", {},
-            [&strMode](const CSqlRow& row) { strMode = std::string(row.Text(0)); });
+        // fails here, before anything is written to it. Two programs that
+        // open a new library at once both switch it to WAL; the switch
+        // takes the file for a moment without waiting on the busy handler,
+        // so the other one tries again a little later.
+        for (int nWaitedMs = 0;; nWaitedMs += kRetryMs) {
+            const int nCode =
+                sqlite3_exec(m_pDb, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if (nCode == SQLITE_OK)
+                break;
+            if ((nCode & 0xFF) != SQLITE_BUSY || nWaitedMs >= kBusyTimeoutMs)
+                Fail(nCode);
+            sqlite3_sleep(kRetryMs);
+        }
         Run("PRAGMA foreign_keys=ON", {});
         Run("PRAGMA synchronous=NORMAL", {});
     } catch (...) {
