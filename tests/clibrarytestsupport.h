@@ -55,8 +55,8 @@ public:
         // A name of digits of our own making: a database name cannot be a
         // bound parameter.
         static std::atomic<int> s_nCount{0};
-        m_strDatabase = "tessaro_test_" + std::to_string(::getpid()) + "_" +
-                        std::to_string(++s_nCount);
+        m_strDatabase =
+            "tessaro_test_" + std::to_string(::getpid()) + "_" + std::to_string(++s_nCount);
         m_server = *server;
         Admin().Run("CREATE DATABASE " + m_strDatabase, {});
         m_spec = m_server;
@@ -102,7 +102,7 @@ private:
 };
 
 // Skips the test when its back end is not there.
-#define TESSARO_REQUIRE_BACK_END(library)                                                         \
+#define TESSARO_REQUIRE_BACK_END(library)                                                          \
     do {                                                                                           \
         std::string strSkipReason;                                                                 \
         if (!(library).Available(strSkipReason))                                                   \

@@ -118,9 +118,8 @@ std::map<std::string, std::vector<std::optional<std::string>>> Prices(const json
         for (const json& line : position["quantities"]) {
             char szPrice[32];
             std::snprintf(szPrice, sizeof(szPrice), "%.2f", line["price"].get<double>());
-            mapPrices[position["key"]].push_back(line["priced"].get<bool>()
-                                                     ? std::optional<std::string>(szPrice)
-                                                     : std::nullopt);
+            mapPrices[position["key"]].push_back(
+                line["priced"].get<bool>() ? std::optional<std::string>(szPrice) : std::nullopt);
         }
     return mapPrices;
 }
@@ -147,12 +146,12 @@ protected:
         options.nPositions = 300;
         options.nSeed = 7;
         std::string strError;
-        ASSERT_TRUE(bench::WriteTender(bench::GenerateTender(options), m_work.Path("Neu"),
-                                       strError))
+        ASSERT_TRUE(
+            bench::WriteTender(bench::GenerateTender(options), m_work.Path("Neu"), strError))
             << strError;
         options.bPrices = true;
-        ASSERT_TRUE(bench::WriteTender(bench::GenerateTender(options), m_work.Path("Alt"),
-                                       strError))
+        ASSERT_TRUE(
+            bench::WriteTender(bench::GenerateTender(options), m_work.Path("Alt"), strError))
             << strError;
     }
 
@@ -229,8 +228,8 @@ TEST_P(CliLibraryTest, SuggestTakesTheMedianTheUpliftAndTheRoundingItIsGiven) {
     fs::copy_file(m_work.Path("Muster.01S"), m_work.Path("Neu.01S"));
     fs::copy_file(m_work.Path("Muster.02S"), m_work.Path("Neu.02S"));
     ASSERT_EQ(Cli({"price", "Neu.01S", "--set", "211 151.100=1"}).nStatus, 0);
-    CRun run = Library({"suggest", "--dry-run", "--median", "3", "--uplift", "3.5", "--round",
-                        "5", "--only-unpriced", "Neu.01S"});
+    CRun run = Library({"suggest", "--dry-run", "--median", "3", "--uplift", "3.5", "--round", "5",
+                        "--only-unpriced", "Neu.01S"});
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     // Only the example's one unpriced line is a candidate; the library
     // knows it in no offer.
@@ -288,8 +287,8 @@ TEST_P(CliLibraryTest, TwoWritersAtOnceLeaveEachTenderRecordedOnce) {
         SCOPED_TRACE("run " + std::to_string(nRun));
         CTestLibrary fresh(GetParam());
         auto args = [&](const char* pszFile) {
-            return std::vector<std::string>{"library", "--library", fresh.SpecText(), "add",
-                                            pszFile, "Zweit.01S"};
+            return std::vector<std::string>{"library", "--library", fresh.SpecText(),
+                                            "add",     pszFile,     "Zweit.01S"};
         };
         CCli first(args("Muster.01S"), m_work.Path(""), m_data.Path(""));
         CCli second(args("Muster.01S"), m_work.Path(""), m_data.Path(""));
@@ -325,8 +324,10 @@ TEST_F(CliLibraryFaults, ALibraryThatIsDownOrDamagedEndsWith4AndTheTenderStaysAs
     for (const std::string& strLibrary :
          {std::string("postgresql://tessaro@127.0.0.1:1/preise"), "sqlite:" + strDamaged}) {
         for (const std::vector<std::string>& listCommand :
-             {std::vector<std::string>{"suggest", "Muster.01S"}, {"add", "Muster.01S"},
-              {"stats"}, {"show", "211 151.100"}}) {
+             {std::vector<std::string>{"suggest", "Muster.01S"},
+              {"add", "Muster.01S"},
+              {"stats"},
+              {"show", "211 151.100"}}) {
             std::vector<std::string> listArgs{"library", "--library", strLibrary};
             listArgs.insert(listArgs.end(), listCommand.begin(), listCommand.end());
             const CRun run = Cli(listArgs);

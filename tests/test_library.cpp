@@ -175,12 +175,12 @@ protected:
         Library().Record(Tender("Alt-2024.01S", Day(2024, 3, 15),
                                 {Line("211 151.100", "m3", 1790), Line("211 151.200", "m3", 1000),
                                  Line("214 411.100", "h", 9500)}));
-        Library().Record(Tender("Alt-2025.01S", Day(2025, 5, 20),
-                                {Line("211 151.100", "m3", 1920)}));
-        Library().Record(Tender("Alt-2026.01S", Day(2026, 5, 4),
-                                {Line("211 151.100", "m3", 1840), Line("211 151.200", "m3", 2400),
-                                 Line("211 151.300", "m3", 3000),
-                                 Line("211 151.300", "m3", 3100)}));
+        Library().Record(
+            Tender("Alt-2025.01S", Day(2025, 5, 20), {Line("211 151.100", "m3", 1920)}));
+        Library().Record(
+            Tender("Alt-2026.01S", Day(2026, 5, 4),
+                   {Line("211 151.100", "m3", 1840), Line("211 151.200", "m3", 2400),
+                    Line("211 151.300", "m3", 3000), Line("211 151.300", "m3", 3100)}));
     }
     void Add(const std::string& strKey, const char* pszUnit,
              const std::vector<std::optional<long long>>& listPrices) {
@@ -258,8 +258,8 @@ TEST_P(SuggestionTest, ThePlanSaysWhatHappensAndWhyNot) {
             strSeen += "price " + std::to_string(line.nNewCents);
             break;
         case EImportAction::Change:
-            strSeen += "change " + std::to_string(line.nOldCents) + "->" +
-                       std::to_string(line.nNewCents);
+            strSeen +=
+                "change " + std::to_string(line.nOldCents) + "->" + std::to_string(line.nNewCents);
             break;
         default:
             strSeen += "unmatched: " + line.strReason;
@@ -302,7 +302,8 @@ TEST_P(SuggestionTest, TheTooltipNamesTheLatestPriceTheOffersAndTheirRange) {
 TEST_P(SuggestionTest, TheTenderBeingPricedIsLeftOutOfItsOwnSuggestions) {
     // The open tender saved with a price of its own: its entry is the
     // newest, and must not be suggested back to it.
-    const CLibraryTender own = Tender("Neu.01S", Day(2026, 6, 1), {Line("211 151.100", "m3", 5000)});
+    const CLibraryTender own =
+        Tender("Neu.01S", Day(2026, 6, 1), {Line("211 151.100", "m3", 5000)});
     Library().Record(own);
     const CLibraryPriceIndex all = Library().PricesFor({"211 151.100"});
     ASSERT_NE(all.Find("211 151.100", "m3"), nullptr);
@@ -421,8 +422,9 @@ TEST(LibraryPostgres, TheConnectionsPartsAreNeverReadAsSettings) {
         CPostgresDatabase database(target);
         FAIL() << "connected to a database that does not exist";
     } catch (const CLibraryError& error) {
-        EXPECT_NE(std::string(error.what()).find("\"postgres host=192.0.2.1 port=1\" does not exist"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(error.what()).find("\"postgres host=192.0.2.1 port=1\" does not exist"),
+            std::string::npos)
             << error.what();
     }
 }
@@ -462,14 +464,26 @@ TEST(LibrarySpec, TheCommandLinesNamesOfALibrary) {
     } arrCases[] = {
         {"sqlite:/srv/preise.sqlite", true, CLibrarySpec::EKind::Sqlite, "/srv/preise.sqlite", {}},
         {"sqlite:", false, CLibrarySpec::EKind::Sqlite, "", {}},
-        {"postgresql://server/preise", true, CLibrarySpec::EKind::Postgres, "",
+        {"postgresql://server/preise",
+         true,
+         CLibrarySpec::EKind::Postgres,
+         "",
          {"server", "", "preise", ""}},
-        {"postgres://kalk@db.example.ch:6543/preise", true, CLibrarySpec::EKind::Postgres, "",
+        {"postgres://kalk@db.example.ch:6543/preise",
+         true,
+         CLibrarySpec::EKind::Postgres,
+         "",
          {"db.example.ch", "6543", "preise", "kalk"}},
-        {"postgresql://kalk@[::1]:5433/preis%20liste", true, CLibrarySpec::EKind::Postgres, "",
+        {"postgresql://kalk@[::1]:5433/preis%20liste",
+         true,
+         CLibrarySpec::EKind::Postgres,
+         "",
          {"::1", "5433", "preis liste", "kalk"}},
         {"postgresql://kalk:geheim@server/preise", false, CLibrarySpec::EKind::Postgres, "", {}},
-        {"postgresql://server/preise?password=geheim", false, CLibrarySpec::EKind::Postgres, "",
+        {"postgresql://server/preise?password=geheim",
+         false,
+         CLibrarySpec::EKind::Postgres,
+         "",
          {}},
         {"postgresql://server:abc/preise", false, CLibrarySpec::EKind::Postgres, "", {}},
         {"postgresql://server/", false, CLibrarySpec::EKind::Postgres, "", {}},

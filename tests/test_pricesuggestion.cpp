@@ -39,11 +39,18 @@ TEST(PriceSuggestion, UpliftAndRoundingInCents) {
         bool bFive;
         long long nResult;
     } arrCases[] = {
-        {1840, 0, false, 1840},       {1840, 350, false, 1904},  {1840, 350, true, 1905},
-        {1000, 250, false, 1025},     {1001, 250, false, 1026},  // 1026.025
-        {1002, 250, false, 1027},     // 1027.05
-        {2000, -1000, false, 1800},   {1842, 0, true, 1840},     {1843, 0, true, 1845},
-        {1847, 0, true, 1845},        {1848, 0, true, 1850},     {-1843, 0, true, -1845},
+        {1840, 0, false, 1840},
+        {1840, 350, false, 1904},
+        {1840, 350, true, 1905},
+        {1000, 250, false, 1025},
+        {1001, 250, false, 1026}, // 1026.025
+        {1002, 250, false, 1027}, // 1027.05
+        {2000, -1000, false, 1800},
+        {1842, 0, true, 1840},
+        {1843, 0, true, 1845},
+        {1847, 0, true, 1845},
+        {1848, 0, true, 1850},
+        {-1843, 0, true, -1845},
         {999999999999, 0, true, 1000000000000},
         {1, 5000, false, 2}, // 1.5 cents, away from zero
         {-1, 5000, false, -2},
@@ -62,9 +69,19 @@ TEST(PriceSuggestion, APercentageAsItIsTyped) {
         const char* pszText;
         std::optional<long long> nHundredths;
     } arrCases[] = {
-        {"3.5", 350},    {"+3,5", 350},     {"3.5 %", 350},    {" 3.5%", 350}, {"-2", -200},
-        {"", 0},         {"0", 0},          {"1000", 100000},  {"1000.01", std::nullopt},
-        {"-100", std::nullopt}, {"-99.99", -9999}, {"drei", std::nullopt}, {"3.5.1", std::nullopt},
+        {"3.5", 350},
+        {"+3,5", 350},
+        {"3.5 %", 350},
+        {" 3.5%", 350},
+        {"-2", -200},
+        {"", 0},
+        {"0", 0},
+        {"1000", 100000},
+        {"1000.01", std::nullopt},
+        {"-100", std::nullopt},
+        {"-99.99", -9999},
+        {"drei", std::nullopt},
+        {"3.5.1", std::nullopt},
         {"3,555", 356},
     };
     for (const auto& testCase : arrCases)

@@ -36,7 +36,7 @@ struct CLibraryOptions {
     bool bDryRun = false;
     std::optional<std::string> strUnit;
     CSuggestOptions suggest;
-    bool bSuggestOptions = false; // one of the options only "suggest" takes
+    bool bSuggestOptions = false;      // one of the options only "suggest" takes
     std::vector<std::string> listArgs; // the subcommand and its arguments
 };
 
@@ -165,8 +165,8 @@ int RunSuggest(const CLibraryOptions& options) {
     try {
         std::unique_ptr<CPriceLibrary> pLibrary = OpenLibrary(options);
         const CLibraryTenderId own = TenderIdOf(store);
-        plan = PlanSuggestions(store, pLibrary->PricesFor(KeysToPrice(store), &own),
-                               options.suggest);
+        plan =
+            PlanSuggestions(store, pLibrary->PricesFor(KeysToPrice(store), &own), options.suggest);
     } catch (const CLibraryError& error) {
         return Unreachable(error);
     }
@@ -208,7 +208,8 @@ int RunShow(const CLibraryOptions& options) {
     }
     std::vector<std::string> listUnits = index.UnitsOf(strKey);
     if (options.strUnit)
-        std::erase_if(listUnits, [&](const std::string& strUnit) { return strUnit != *options.strUnit; });
+        std::erase_if(listUnits,
+                      [&](const std::string& strUnit) { return strUnit != *options.strUnit; });
     if (options.bJson) {
         nlohmann::json json = {{"key", strKey}, {"entries", nlohmann::json::array()}};
         for (const CLibraryEntry& entry : listEntries)
@@ -246,9 +247,8 @@ int RunShow(const CLibraryOptions& options) {
         FormatThousands(strQuantity);
         std::cout << "  " << DayText(entry.tender.nDate) << "  " << entry.line.strKind << " "
                   << strQuantity << " " << entry.line.strUnit << "  "
-                  << PriceText(entry.line.nPriceCents) << "  " << entry.tender.strFileName
-                  << "  " << entry.tender.strProjectNo << " " << entry.tender.strProjectName
-                  << '\n';
+                  << PriceText(entry.line.nPriceCents) << "  " << entry.tender.strFileName << "  "
+                  << entry.tender.strProjectNo << " " << entry.tender.strProjectName << '\n';
     }
     return 0;
 }
@@ -322,9 +322,11 @@ bool IsLibraryCommand(const std::vector<std::string>& listArgs) {
 
 std::vector<std::string> LibraryUsage() {
     return {
-        "  tessaro-cli [OPTIONS] library [--library sqlite:PATH|postgresql://[USER@]HOST[:PORT]/DB]",
+        "  tessaro-cli [OPTIONS] library [--library "
+        "sqlite:PATH|postgresql://[USER@]HOST[:PORT]/DB]",
         "      add FILE...",
-        "    | suggest [--only-unpriced] [--median N] [--uplift PCT] [--round 5|1] [--dry-run] FILE",
+        "    | suggest [--only-unpriced] [--median N] [--uplift PCT] [--round 5|1] [--dry-run] "
+        "FILE",
         "    | show KEY [--unit U]",
         "    | stats",
     };
@@ -377,8 +379,7 @@ int RunLibraryCommand(const std::vector<std::string>& listArgs) {
                 return Usage();
             const std::optional<long long> nUplift = ParseUpliftHundredths(*strUplift);
             if (!nUplift) {
-                std::cerr << FormatResource(CResourceTable::Text(kIdLibraryNotUplift),
-                                            {*strUplift})
+                std::cerr << FormatResource(CResourceTable::Text(kIdLibraryNotUplift), {*strUplift})
                           << '\n';
                 return kExitUsage;
             }

@@ -53,7 +53,6 @@ public:
     void Replan();
 
 private:
-
     const CSiaStore& m_store;
     std::function<CImportPlan(const CImportOptions&)> m_fnPlan;
     CImportPlan m_plan;

@@ -30,7 +30,8 @@ CLibrarySpec ReadLibrarySettings(QSettings& settings) {
 
 void WriteLibrarySettings(QSettings& settings, const CLibrarySpec& spec) {
     settings.beginGroup(kGroup);
-    settings.setValue("Kind", spec.eKind == CLibrarySpec::EKind::Postgres ? "postgresql" : "sqlite");
+    settings.setValue("Kind",
+                      spec.eKind == CLibrarySpec::EKind::Postgres ? "postgresql" : "sqlite");
     settings.setValue("File", QString::fromStdString(spec.strPath));
     settings.setValue("Host", QString::fromStdString(spec.postgres.strHost));
     settings.setValue("Port", QString::fromStdString(spec.postgres.strPort));

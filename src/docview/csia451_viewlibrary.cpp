@@ -57,9 +57,8 @@ void CSIA451_View::OnSuggestPrices() {
             const std::optional<CSuggestOptions> options = pOptions->Options();
             if (!options) {
                 CImportPlan refused;
-                refused.strError =
-                    FormatResource(CResourceTable::Text(kIdLibraryNotUplift),
-                                   {pOptions->UpliftText().toStdString()});
+                refused.strError = FormatResource(CResourceTable::Text(kIdLibraryNotUplift),
+                                                  {pOptions->UpliftText().toStdString()});
                 return refused;
             }
             CSuggestOptions suggest = *options;
@@ -72,14 +71,14 @@ void CSIA451_View::OnSuggestPrices() {
     connect(pOptions, &CSuggestOptionsBox::Changed, &dialog, &CImportDlg::Replan);
     // Lines with a price keep it unless the user asks for every line.
     dialog.OnlyUnpricedBox()->setChecked(true);
-    const bool bAccepted = m_fnRunSuggest ? m_fnRunSuggest(dialog, *pOptions)
-                                          : dialog.exec() == QDialog::Accepted;
+    const bool bAccepted =
+        m_fnRunSuggest ? m_fnRunSuggest(dialog, *pOptions) : dialog.exec() == QDialog::Accepted;
     if (!bAccepted || !dialog.Plan().bRead)
         return;
     // The suggestions taken become one step of the undo stack.
     const std::vector<CLinePrice> listPrices = ImportedPrices(m_store, dialog.Plan());
-    const QString strStep = QString::fromStdString(FormatResource(
-        CResourceTable::Text(kIdStepLibrary), {std::to_string(listPrices.size())}));
+    const QString strStep = QString::fromStdString(
+        FormatResource(CResourceTable::Text(kIdStepLibrary), {std::to_string(listPrices.size())}));
     m_grid.ChangePrices(strStep, listPrices);
     emit StateChanged();
 }

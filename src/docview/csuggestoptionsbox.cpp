@@ -51,8 +51,7 @@ CSuggestOptionsBox::CSuggestOptionsBox(QWidget* pParent)
 }
 
 std::optional<CSuggestOptions> CSuggestOptionsBox::Options() const {
-    const std::optional<long long> nUplift =
-        ParseUpliftHundredths(m_pUplift->text().toStdString());
+    const std::optional<long long> nUplift = ParseUpliftHundredths(m_pUplift->text().toStdString());
     if (!nUplift)
         return std::nullopt;
     CSuggestOptions options;

@@ -36,7 +36,7 @@ std::optional<size_t> CLibraryDesk::Record(const CSiaStore& store, CUserInteract
 }
 
 std::optional<CLibraryPriceIndex> CLibraryDesk::PricesFor(const CSiaStore& store,
-                                                           CUserInteraction& ui) {
+                                                          CUserInteraction& ui) {
     ForgetTips();
     CWaitCursor wait(ui);
     try {

@@ -96,8 +96,7 @@ std::optional<CLibrarySpec> ParsePostgres(std::string_view strRest, const std::s
 
 } // namespace
 
-std::optional<CLibrarySpec> CLibrarySpec::Parse(const std::string& strText,
-                                                std::string& strError) {
+std::optional<CLibrarySpec> CLibrarySpec::Parse(const std::string& strText, std::string& strError) {
     const std::string strSqlite = kSqlitePrefix;
     if (strText.compare(0, strSqlite.size(), strSqlite) == 0) {
         if (strText.size() == strSqlite.size()) {

@@ -43,7 +43,8 @@ public:
             return 0;
         const std::string_view strText = Text(nColumn);
         long long nValue = 0;
-        const auto result = std::from_chars(strText.data(), strText.data() + strText.size(), nValue);
+        const auto result =
+            std::from_chars(strText.data(), strText.data() + strText.size(), nValue);
         if (result.ec != std::errc() || result.ptr != strText.data() + strText.size())
             throw CLibraryError("column " + std::to_string(nColumn) + " holds no integer");
         return nValue;
@@ -110,7 +111,7 @@ void CPostgresDatabase::Run(const std::string& strSql, const std::vector<CSqlVal
         if (value.eType == CSqlValue::EType::Null)
             continue;
         listTexts[i] = value.eType == CSqlValue::EType::Integer ? std::to_string(value.nInteger)
-                                                                 : value.strText;
+                                                                : value.strText;
         listValues[i] = listTexts[i].c_str();
     }
     std::unique_ptr<PGresult, decltype(&PQclear)> pResult(

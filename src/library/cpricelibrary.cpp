@@ -74,10 +74,9 @@ CPriceLibrary::CPriceLibrary(std::unique_ptr<CLibraryDatabase> pDatabase)
 
 int CPriceLibrary::SchemaVersion() {
     int nVersion = 0;
-    m_pDatabase->Run("SELECT MAX(version) FROM library_schema", {},
-                     [&nVersion](const CSqlRow& row) {
-                         nVersion = static_cast<int>(row.Integer(0));
-                     });
+    m_pDatabase->Run(
+        "SELECT MAX(version) FROM library_schema", {},
+        [&nVersion](const CSqlRow& row) { nVersion = static_cast<int>(row.Integer(0)); });
     return nVersion;
 }
 
@@ -98,16 +97,14 @@ void CPriceLibrary::Migrate() {
         const int nFound = SchemaVersion();
         if (nFound > kSchemaVersion)
             throw CLibraryError(m_pDatabase->Describe() + ": schema version " +
-                                std::to_string(nFound) +
-                                " is newer than this Tessaro knows (" +
+                                std::to_string(nFound) + " is newer than this Tessaro knows (" +
                                 std::to_string(kSchemaVersion) + ")");
         for (int nVersion = nFound + 1; nVersion <= kSchemaVersion; ++nVersion)
             for (const std::string& strSql : SchemaStep(nVersion, *m_pDatabase))
                 m_pDatabase->Run(strSql, {});
         if (nFound != kSchemaVersion) {
             m_pDatabase->Run("DELETE FROM library_schema", {});
-            m_pDatabase->Run("INSERT INTO library_schema (version) VALUES ($1)",
-                             {kSchemaVersion});
+            m_pDatabase->Run("INSERT INTO library_schema (version) VALUES ($1)", {kSchemaVersion});
         }
     });
 }
@@ -160,7 +157,8 @@ bool CPriceLibrary::Remove(const CLibraryTenderId& id) {
     bool bFound = false;
     InWritingTransaction(*m_pDatabase, [&] {
         const std::vector<CSqlValue> listId = {id.strProjectNo, id.strDocumentId, id.strFileName};
-        const std::string strWhere = " WHERE project_no = $1 AND document_id = $2 AND file_name = $3";
+        const std::string strWhere =
+            " WHERE project_no = $1 AND document_id = $2 AND file_name = $3";
         m_pDatabase->Run("DELETE FROM price_lines WHERE tender_id IN (SELECT id FROM tenders" +
                              strWhere + ")",
                          listId);
@@ -204,27 +202,27 @@ CLibraryPriceIndex CPriceLibrary::PricesFor(const std::vector<std::string>& list
 std::vector<CLibraryEntry> CPriceLibrary::Entries(const std::string& strKey,
                                                   const std::optional<std::string>& strUnit) {
     std::vector<CLibraryEntry> listEntries;
-    m_pDatabase->Run(
-        "SELECT l.unit, l.kind, l.quantity, l.price_cents, l.catalogue_year, l.title,"
-        " t.file_name, t.project_name, t.project_no, t.tender_date"
-        " FROM price_lines l JOIN tenders t ON t.id = l.tender_id"
-        " WHERE l.pos_key = $1 AND (CAST($2 AS TEXT) IS NULL OR l.unit = $2)"
-        " ORDER BY t.tender_date DESC, t.id DESC, l.unit",
-        {strKey, strUnit ? CSqlValue(*strUnit) : CSqlValue()}, [&](const CSqlRow& row) {
-            CLibraryEntry entry;
-            entry.line.strKey = strKey;
-            entry.line.strUnit = std::string(row.Text(0));
-            entry.line.strKind = std::string(row.Text(1));
-            entry.line.nQuantity = row.Integer(2);
-            entry.line.nPriceCents = row.Integer(3);
-            entry.line.nCatalogueYear = static_cast<int>(row.Integer(4));
-            entry.line.strTitle = std::string(row.Text(5));
-            entry.tender.strFileName = std::string(row.Text(6));
-            entry.tender.strProjectName = std::string(row.Text(7));
-            entry.tender.strProjectNo = std::string(row.Text(8));
-            entry.tender.nDate = row.Integer(9);
-            listEntries.push_back(std::move(entry));
-        });
+    m_pDatabase->Run("SELECT l.unit, l.kind, l.quantity, l.price_cents, l.catalogue_year, l.title,"
+                     " t.file_name, t.project_name, t.project_no, t.tender_date"
+                     " FROM price_lines l JOIN tenders t ON t.id = l.tender_id"
+                     " WHERE l.pos_key = $1 AND (CAST($2 AS TEXT) IS NULL OR l.unit = $2)"
+                     " ORDER BY t.tender_date DESC, t.id DESC, l.unit",
+                     {strKey, strUnit ? CSqlValue(*strUnit) : CSqlValue()},
+                     [&](const CSqlRow& row) {
+                         CLibraryEntry entry;
+                         entry.line.strKey = strKey;
+                         entry.line.strUnit = std::string(row.Text(0));
+                         entry.line.strKind = std::string(row.Text(1));
+                         entry.line.nQuantity = row.Integer(2);
+                         entry.line.nPriceCents = row.Integer(3);
+                         entry.line.nCatalogueYear = static_cast<int>(row.Integer(4));
+                         entry.line.strTitle = std::string(row.Text(5));
+                         entry.tender.strFileName = std::string(row.Text(6));
+                         entry.tender.strProjectName = std::string(row.Text(7));
+                         entry.tender.strProjectNo = std::string(row.Text(8));
+                         entry.tender.nDate = row.Integer(9);
+                         listEntries.push_back(std::move(entry));
+                     });
     return listEntries;
 }
 

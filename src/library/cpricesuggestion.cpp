@@ -26,10 +26,9 @@ std::string PriceText(long long nCents) {
 std::string SourceText(const CLibraryPrices& prices, const CLibraryPriceIndex& index,
                        const CSuggestOptions& options) {
     const CLibraryOffer& latest = prices.listOffers.front();
-    const size_t nUsed =
-        options.nMedianOf > 0
-            ? std::min(prices.listOffers.size(), static_cast<size_t>(options.nMedianOf))
-            : 1;
+    const size_t nUsed = options.nMedianOf > 0 ? std::min(prices.listOffers.size(),
+                                                          static_cast<size_t>(options.nMedianOf))
+                                               : 1;
     std::string strSource;
     if (nUsed > 1) {
         strSource = Text(kIdLibrarySourceMedian, {std::to_string(nUsed), MonthText(latest.nDate)});
@@ -200,8 +199,8 @@ std::optional<long long> ParseUpliftHundredths(std::string_view strText) {
 }
 
 std::string UpliftText(long long nUpliftHundredths) {
-    std::string strNumber = FormatCents(nUpliftHundredths < 0 ? -nUpliftHundredths
-                                                              : nUpliftHundredths);
+    std::string strNumber =
+        FormatCents(nUpliftHundredths < 0 ? -nUpliftHundredths : nUpliftHundredths);
     // "3.50" is shown as 3.5, "2.00" as 2.
     while (strNumber.back() == '0')
         strNumber.pop_back();

@@ -18,8 +18,8 @@
 namespace tessaro {
 
 struct CSuggestOptions {
-    bool bOnlyUnpriced = false; // lines that have a price keep it
-    int nMedianOf = 0;          // 0: the latest offer's price; n: the median of the newest n
+    bool bOnlyUnpriced = false;      // lines that have a price keep it
+    int nMedianOf = 0;               // 0: the latest offer's price; n: the median of the newest n
     long long nUpliftHundredths = 0; // hundredths of a percent: 350 is +3.5 %
     bool bRoundToFiveRappen = false; // else to the cent
 };
