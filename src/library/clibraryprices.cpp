@@ -37,40 +37,43 @@ void CLibraryPriceIndex::AddTender(long long nTenderId, CLibraryTenderInfo info)
 
 void CLibraryPriceIndex::AddLine(std::string_view strKey, std::string_view strUnit,
                                  long long nTenderId, long long nCents) {
-    std::vector<CUnitPrices>& listUnits = m_mapKeys[std::string(strKey)];
+    if (!m_pLastUnits || strKey != m_strLastKey) {
+        m_strLastKey = std::string(strKey);
+        m_pLastUnits = &m_mapKeys[m_strLastKey];
+    }
+    std::vector<CUnitPrices>& listUnits = *m_pLastUnits;
     auto it = std::find_if(listUnits.begin(), listUnits.end(),
                            [strUnit](const CUnitPrices& unit) { return unit.strUnit == strUnit; });
     if (it == listUnits.end()) {
         listUnits.push_back({std::string(strUnit), {}, {}});
         it = listUnits.end() - 1;
     }
-    it->listLines.emplace_back(nTenderId, nCents);
+    const CLibraryTenderInfo* pTender = Tender(nTenderId);
+    it->listLines.push_back({pTender ? pTender->nDate : 0, nTenderId, nCents});
 }
 
 void CLibraryPriceIndex::Finish() {
+    m_pLastUnits = nullptr;
     for (auto& [strKey, listUnits] : m_mapKeys) {
         for (CUnitPrices& unit : listUnits) {
             // The lines of one tender together, the newest tender first (of
             // two of the same date, the one recorded later).
-            auto dateOf = [this](long long nTenderId) {
-                const CLibraryTenderInfo* pInfo = Tender(nTenderId);
-                return pInfo ? pInfo->nDate : 0;
-            };
             std::sort(unit.listLines.begin(), unit.listLines.end(),
-                      [&dateOf](const auto& a, const auto& b) {
-                          const long long nDateA = dateOf(a.first), nDateB = dateOf(b.first);
-                          if (nDateA != nDateB)
-                              return nDateA > nDateB;
-                          return a.first > b.first;
+                      [](const CUnitPrices::CLine& a, const CUnitPrices::CLine& b) {
+                          if (a.nDate != b.nDate)
+                              return a.nDate > b.nDate;
+                          return a.nTenderId > b.nTenderId;
                       });
             CLibraryPrices& prices = unit.prices;
             prices.listOffers.clear();
+            std::vector<long long> listCents;
             for (size_t i = 0; i < unit.listLines.size();) {
-                const long long nTenderId = unit.listLines[i].first;
-                std::vector<long long> listCents;
-                for (; i < unit.listLines.size() && unit.listLines[i].first == nTenderId; ++i)
-                    listCents.push_back(unit.listLines[i].second);
-                prices.listOffers.push_back({nTenderId, dateOf(nTenderId), MedianCents(listCents)});
+                const CUnitPrices::CLine& first = unit.listLines[i];
+                listCents.clear();
+                for (; i < unit.listLines.size() && unit.listLines[i].nTenderId == first.nTenderId;
+                     ++i)
+                    listCents.push_back(unit.listLines[i].nCents);
+                prices.listOffers.push_back({first.nTenderId, first.nDate, MedianCents(listCents)});
             }
             unit.listLines.clear();
             unit.listLines.shrink_to_fit();

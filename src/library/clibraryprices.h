@@ -51,11 +51,20 @@ public:
 private:
     struct CUnitPrices {
         std::string strUnit;
-        std::vector<std::pair<long long, long long>> listLines; // tender, cents
+        struct CLine {
+            long long nDate;
+            long long nTenderId;
+            long long nCents;
+        };
+        std::vector<CLine> listLines;
         CLibraryPrices prices;
     };
     std::unordered_map<std::string, std::vector<CUnitPrices>> m_mapKeys;
     std::unordered_map<long long, CLibraryTenderInfo> m_mapTenders;
+    // Where the line added last went: the lines of a key come one after the
+    // other, as the index hands them out.
+    std::string m_strLastKey;
+    std::vector<CUnitPrices>* m_pLastUnits = nullptr;
 };
 
 // The median of the prices in cents: the middle one, or of an even number

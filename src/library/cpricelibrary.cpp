@@ -28,7 +28,8 @@ std::vector<std::string> SchemaStep(int nVersion, const CLibraryDatabase& databa
             " ON DELETE CASCADE, pos_key TEXT NOT NULL, unit TEXT NOT NULL, kind TEXT NOT NULL,"
             " quantity BIGINT NOT NULL, price_cents BIGINT NOT NULL, catalogue_year INTEGER,"
             " title TEXT NOT NULL)",
-            "CREATE INDEX price_lines_by_key ON price_lines (pos_key, unit)",
+            "CREATE INDEX price_lines_by_key ON price_lines (pos_key, unit, tender_id, "
+            "price_cents)",
             "CREATE INDEX price_lines_by_tender ON price_lines (tender_id)",
         };
     default:

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace tessaro {
 
 namespace {
@@ -40,8 +43,11 @@ private:
 } // namespace
 
 CSqliteDatabase::CSqliteDatabase(const std::string& strPath) : m_strPath(strPath) {
-    const int nCode = sqlite3_open_v2(strPath.c_str(), &m_pDb,
-                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One connection serves one thread: it needs none of SQLite's own locks
+    // around each call.
+    const int nCode =
+        sqlite3_open_v2(strPath.c_str(), &m_pDb,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (nCode != SQLITE_OK) {
         const std::string strError =
             m_pDb ? sqlite3_errmsg(m_pDb) : std::string(sqlite3_errstr(nCode));
@@ -69,8 +75,8 @@ CSqliteDatabase::CSqliteDatabase(const std::string& strPath) : m_strPath(strPath
         Run("PRAGMA foreign_keys=ON", {});
         Run("PRAGMA synchronous=NORMAL", {});
     } catch (...) {
-        for (auto& [strSql, pStatement] : m_mapStatements)
-            sqlite3_finalize(pStatement);
+        for (auto& [strSql, statement] : m_mapStatements)
+            sqlite3_finalize(statement.pStatement);
         m_mapStatements.clear();
         sqlite3_close(m_pDb);
         m_pDb = nullptr;
@@ -79,8 +85,8 @@ CSqliteDatabase::CSqliteDatabase(const std::string& strPath) : m_strPath(strPath
 }
 
 CSqliteDatabase::~CSqliteDatabase() {
-    for (auto& [strSql, pStatement] : m_mapStatements)
-        sqlite3_finalize(pStatement);
+    for (auto& [strSql, statement] : m_mapStatements)
+        sqlite3_finalize(statement.pStatement);
     sqlite3_close(m_pDb);
 }
 
@@ -89,22 +95,38 @@ void CSqliteDatabase::Fail(int nCode) const {
     throw CLibraryError(m_strPath + ": " + strError);
 }
 
-sqlite3_stmt* CSqliteDatabase::Prepare(const std::string& strSql) {
+const CSqliteDatabase::CStatement& CSqliteDatabase::Prepare(const std::string& strSql) {
     auto it = m_mapStatements.find(strSql);
     if (it != m_mapStatements.end())
         return it->second;
-    sqlite3_stmt* pStatement = nullptr;
+    CStatement statement;
     const int nCode = sqlite3_prepare_v2(m_pDb, strSql.c_str(), static_cast<int>(strSql.size()),
-                                         &pStatement, nullptr);
+                                         &statement.pStatement, nullptr);
     if (nCode != SQLITE_OK)
         Fail(nCode);
-    m_mapStatements.emplace(strSql, pStatement);
-    return pStatement;
+    // "$1" is a named parameter to SQLite, numbered in the order the names
+    // first appear; the numbers are read from the names, so that they mean
+    // what they mean to PostgreSQL whatever their order, and once, so that
+    // binding a statement of a thousand parameters does not look each name up.
+    const int nCount = sqlite3_bind_parameter_count(statement.pStatement);
+    for (int nIndex = 1; nIndex <= nCount; ++nIndex) {
+        const char* pszName = sqlite3_bind_parameter_name(statement.pStatement, nIndex);
+        if (!pszName || pszName[0] != '$')
+            continue;
+        const size_t nNumber = std::strtoul(pszName + 1, nullptr, 10);
+        if (nNumber == 0)
+            continue;
+        if (statement.listIndexOf.size() < nNumber)
+            statement.listIndexOf.resize(nNumber, 0);
+        statement.listIndexOf[nNumber - 1] = nIndex;
+    }
+    return m_mapStatements.emplace(strSql, std::move(statement)).first->second;
 }
 
 void CSqliteDatabase::Run(const std::string& strSql, const std::vector<CSqlValue>& listParams,
                           const CSqlRowHandler& fnRow) {
-    sqlite3_stmt* pStatement = Prepare(strSql);
+    const CStatement& statement = Prepare(strSql);
+    sqlite3_stmt* pStatement = statement.pStatement;
     // Left ready for the next run whatever happens here.
     struct CReset {
         sqlite3_stmt* pStatement;
@@ -113,11 +135,9 @@ void CSqliteDatabase::Run(const std::string& strSql, const std::vector<CSqlValue
             sqlite3_clear_bindings(pStatement);
         }
     } reset{pStatement};
-    // "$1" is a named parameter to SQLite; bound by its name, so that the
-    // numbers mean what they mean to PostgreSQL whatever their order.
-    for (size_t i = 0; i < listParams.size(); ++i) {
-        const std::string strName = "$" + std::to_string(i + 1);
-        const int nIndex = sqlite3_bind_parameter_index(pStatement, strName.c_str());
+    const size_t nBound = std::min(listParams.size(), statement.listIndexOf.size());
+    for (size_t i = 0; i < nBound; ++i) {
+        const int nIndex = statement.listIndexOf[i];
         if (nIndex == 0)
             continue;
         const CSqlValue& value = listParams[i];

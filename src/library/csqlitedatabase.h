@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,14 +35,20 @@ public:
     std::string Describe() const override { return "sqlite:" + m_strPath; }
 
 private:
+    // A prepared statement and, for each parameter number n of "$n", the
+    // index SQLite gave it (0: the statement has no such parameter).
+    struct CStatement {
+        sqlite3_stmt* pStatement = nullptr;
+        std::vector<int> listIndexOf;
+    };
     // The prepared statement of the SQL, made once and kept: a record
     // runs the same insert many times.
-    sqlite3_stmt* Prepare(const std::string& strSql);
+    const CStatement& Prepare(const std::string& strSql);
     [[noreturn]] void Fail(int nCode) const;
 
     std::string m_strPath;
     sqlite3* m_pDb = nullptr;
-    std::map<std::string, sqlite3_stmt*> m_mapStatements;
+    std::map<std::string, CStatement> m_mapStatements;
 };
 
 } // namespace tessaro
