@@ -13,7 +13,7 @@ namespace {
 // number, the same in every Tessaro.
 constexpr const char* kSchemaLockKey = "745100451";
 // Seconds a connection may take before the server counts as unreachable.
-constexpr const char* kConnectTimeout = "10";
+constexpr const char* kConnectTimeout = "5";
 
 // libpq's messages end in a line feed and may span lines.
 std::string OneLine(std::string strText) {

@@ -178,15 +178,17 @@ long long WithUplift(long long nCents, long long nUpliftHundredths) {
 }
 
 std::optional<long long> ParseUpliftHundredths(std::string_view strText) {
-    while (!strText.empty() && strText.back() == ' ')
-        strText.remove_suffix(1);
-    if (!strText.empty() && strText.back() == '%')
-        strText.remove_suffix(1);
-    while (!strText.empty() && (strText.back() == ' ' || strText.front() == ' ')) {
-        if (strText.back() == ' ')
-            strText.remove_suffix(1);
-        else
+    // Blanks around the number and one "%" after it are no part of it.
+    auto trim = [&strText] {
+        while (!strText.empty() && strText.front() == ' ')
             strText.remove_prefix(1);
+        while (!strText.empty() && strText.back() == ' ')
+            strText.remove_suffix(1);
+    };
+    trim();
+    if (!strText.empty() && strText.back() == '%') {
+        strText.remove_suffix(1);
+        trim();
     }
     if (strText.empty())
         return 0;
