@@ -15,6 +15,9 @@ packages=(
     # Spreadsheets: libxlsxwriter writes XLSX, libzip and pugixml read it;
     # LibreOffice is the real client the tests open our files with.
     libxlsxwriter-dev libzip-dev libpugixml-dev libreoffice-calc-nogui
+    # The price library: SQLite on one desk, PostgreSQL for a team; the
+    # server is the real one the tests start for themselves.
+    libsqlite3-dev libpq-dev postgresql
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils poppler-utils fonts-liberation
     clang libclang-rt-14-dev clang-format

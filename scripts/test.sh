@@ -19,4 +19,6 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-ctest --test-dir build-test --output-on-failure -j2
+# The price library's tests run against a real PostgreSQL server of their
+# own, started for the run and stopped after it.
+bash scripts/with-test-postgres.sh ctest --test-dir build-test --output-on-failure -j2

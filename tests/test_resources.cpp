@@ -341,10 +341,11 @@ std::string MnemonicOf(const std::string& strText) {
 // in "...", and no other item's does.
 bool OpensDialog(int nCommand) {
     static const std::set<int> s_setCommands = {
-        cmd::kFileOpen,  cmd::kFileSaveAs,       cmd::kFileExport,     cmd::kFileImportPrices,
-        cmd::kFilePrint, cmd::kFilePrintPreview, cmd::kFilePrintSetup, cmd::kEditFind,
-        cmd::kEditGoTo,  cmd::kShowTotals,       cmd::kChangeFont,     cmd::kSendMail,
-        cmd::kAppAbout,  cmd::kEditConditions,   cmd::kSender,         cmd::kFilePrintOffer};
+        cmd::kFileOpen,       cmd::kFileSaveAs,       cmd::kFileExport,     cmd::kFileImportPrices,
+        cmd::kFilePrint,      cmd::kFilePrintPreview, cmd::kFilePrintSetup, cmd::kEditFind,
+        cmd::kEditGoTo,       cmd::kShowTotals,       cmd::kChangeFont,     cmd::kSendMail,
+        cmd::kAppAbout,       cmd::kEditConditions,   cmd::kSender,         cmd::kFilePrintOffer,
+        cmd::kLibrarySuggest, cmd::kLibrarySettings};
     return s_setCommands.count(nCommand) > 0;
 }
 
@@ -405,7 +406,8 @@ TEST(ResourceMenus, GermanMenuHoldsTheExpectedCommands) {
         cmd::kViewStatusBar,   cmd::kViewFullText,     cmd::kViewShortText,
         cmd::kViewSearchTitle, cmd::kViewUnitColumn,   cmd::kViewQuantityLines,
         cmd::kViewHierarchy,   cmd::kView60CharText,   cmd::kViewGreyInput,
-        cmd::kSendMail,        cmd::kSender,           cmd::kAppAbout};
+        cmd::kSendMail,        cmd::kSender,           cmd::kLibraryRecord,
+        cmd::kLibrarySuggest,  cmd::kLibrarySettings,  cmd::kAppAbout};
     EXPECT_EQ(MenuCommands(CResourceTable::Menu(ELanguage::German)), listExpected);
 }
 

@@ -76,6 +76,9 @@ bool HasHandler(int nCommand) {
     case cmd::kEditConditions:
     case cmd::kSender:
     case cmd::kFilePrintOffer:
+    case cmd::kLibraryRecord:
+    case cmd::kLibrarySuggest:
+    case cmd::kLibrarySettings:
         return true;
     default:
         return false;
@@ -304,6 +307,15 @@ void CMainFrame::DispatchCommand(int nCommand) {
     case cmd::kSendMail:
         m_view.OnSendMail();
         break;
+    case cmd::kLibraryRecord:
+        m_view.OnRecordInLibrary();
+        break;
+    case cmd::kLibrarySuggest:
+        m_view.OnSuggestPrices();
+        break;
+    case cmd::kLibrarySettings:
+        m_view.OnLibrarySettings();
+        break;
     case cmd::kEditFind:
         m_view.OnFind();
         break;
@@ -372,7 +384,8 @@ void CMainFrame::UpdateCommands() {
             nCommand == cmd::kFileExport || nCommand == cmd::kFileImportPrices ||
             nCommand == cmd::kEditPaste || nCommand == cmd::kNextUnpriced ||
             nCommand == cmd::kPreviousUnpriced || nCommand == cmd::kEditConditions ||
-            nCommand == cmd::kFilePrintOffer)
+            nCommand == cmd::kFilePrintOffer || nCommand == cmd::kLibraryRecord ||
+            nCommand == cmd::kLibrarySuggest)
             bEnabled = m_view.CanSave();
         if (nCommand == cmd::kEditCopy)
             bEnabled = m_view.Grid().RowCount() > 0;

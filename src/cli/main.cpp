@@ -2,8 +2,10 @@
 // scripts and for checking a tender without the window.
 //
 // Exit status: 0 done, 1 usage or input error, 2 the tender could not be
-// loaded, 3 the tender was loaded but the save, pack or unpack failed.
+// loaded, 3 the tender was loaded but the save, pack or unpack failed, 4 the
+// price library could not be reached or is damaged.
 
+#include "cli/cclilibrary.h"
 #include "cli/cclioffer.h"
 #include "cli/cclipricechanges.h"
 #include "cli/ccliprinter.h"
@@ -72,6 +74,10 @@ void PrintUsage(std::ostream& out, const std::string& strCommand) {
         if (strCommand.empty() || strCommand == command.pszName)
             out << "  tessaro-cli [OPTIONS] " << command.pszUsage << "\n      "
                 << CResourceTable::Text(command.nText) << "\n";
+    // The price library's commands read their own options.
+    if (strCommand.empty() || strCommand == "library")
+        for (const std::string& strLine : LibraryUsage())
+            out << strLine << "\n";
     out << "OPTIONS:\n"
         << "  --lang de|fr|it                " << CResourceTable::Text(kIdCliOptionLang) << "\n"
         << "  --json                         " << CResourceTable::Text(kIdCliOptionJson) << "\n"
@@ -459,6 +465,15 @@ int main(int nArgc, char** pArgv) {
     CResourceTable::SetLanguage(CResourceTable::LanguageFromEnvironment());
     // UTF-8 on every platform, as the paths in the core are.
     const std::vector<std::string> listArgs = CommandLineArguments(nArgc, pArgv);
+    // The price library's commands have options of their own.
+    if (IsLibraryCommand(listArgs)) {
+        const int nStatus = RunLibraryCommand(listArgs);
+        if (!OutputWritten()) {
+            std::cerr << "tessaro-cli: " << CResourceTable::Text(kIdCliOutputFailed) << '\n';
+            return kExitFailed;
+        }
+        return nStatus;
+    }
     COptions options;
     if (const std::optional<int> nExit = ParseCommandLine(listArgs, options)) {
         if (!OutputWritten()) {

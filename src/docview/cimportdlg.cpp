@@ -90,6 +90,11 @@ CImportDlg::CImportDlg(const CSiaStore& store,
     Replan();
 }
 
+void CImportDlg::AddOptions(QWidget* pOptions) {
+    auto* pLayout = static_cast<QVBoxLayout*>(layout());
+    pLayout->insertWidget(pLayout->indexOf(m_pOnlyUnpriced), pOptions);
+}
+
 std::string CImportDlg::OutcomeText(const CImportLine& line) const {
     const auto* pOutcome = OutcomeOf(line.eAction);
     std::string strText =
@@ -99,6 +104,8 @@ std::string CImportDlg::OutcomeText(const CImportLine& line) const {
         if (!line.strRounded.empty())
             strText += "; " + FormatResource(CResourceTable::Text(kIdOutcomeRounded),
                                              {line.strRounded, Price(line.nNewCents)});
+        if (!line.strNote.empty())
+            strText += "; " + line.strNote;
     }
     return strText;
 }

@@ -45,9 +45,14 @@ public:
     // "2 neue Preise, 1 geänderter Preis, 0 ohne Treffer, 0 Konflikte".
     static std::string CountsText(const CImportPlan& plan);
 
-private:
+    // Options of the caller's own above the box "only lines without a
+    // price" (the dialog takes the widget); when they change, the caller
+    // plans again through Replan.
+    void AddOptions(QWidget* pOptions);
+    // Plans with the options shown and fills the preview.
     void Replan();
 
+private:
     const CSiaStore& m_store;
     std::function<CImportPlan(const CImportOptions&)> m_fnPlan;
     CImportPlan m_plan;

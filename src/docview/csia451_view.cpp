@@ -3,6 +3,7 @@
 #include "platform/cplatformpath.h"
 
 #include "docview/cimportdlg.h"
+#include "docview/clibrarysettings.h"
 #include "exchange/cpriceimport.h"
 #include "exchange/cspreadsheetexport.h"
 
@@ -80,6 +81,10 @@ CSIA451_View::CSIA451_View(CTessaroDoc& doc, CUserInteraction& ui, QWidget* pPar
             m_pBusy->Progress(nDone, nTotal);
     };
     m_grid.SetUserInteraction(&m_ui);
+    // The price cell's tooltip adds the library's price of the position.
+    m_grid.m_fnPriceTip = [this](const CSiaPosition& position) {
+        return QString::fromStdString(m_library.TipFor(m_store, position));
+    };
     // A note such as how a typed price was rounded shows in the status bar
     // of the window around the view, until the next message replaces it.
     m_grid.m_fnNote = [this](const QString& strNote) {
@@ -115,6 +120,8 @@ CSIA451_View::~CSIA451_View() {
 
 void CSIA451_View::SetSettings(QSettings* pSettings) {
     m_pSettings = pSettings;
+    if (pSettings)
+        m_library.SetSpec(ReadLibrarySettings(*pSettings));
     m_grid.SetSettings(pSettings);
     m_grid.LoadViewSettings();
     emit StateChanged();
@@ -169,6 +176,7 @@ bool CSIA451_View::ReadFile(const QString& strPath) {
     m_doc.UndoStack().clear();
     m_grid.ForgetRows();
     m_store = std::move(loaded);
+    m_library.ForgetTips();
     m_doc.ResetPrices();
     m_findBar.Invalidate();
     m_doc.SetModifiedFlag(false);
@@ -192,6 +200,9 @@ bool CSIA451_View::SaveSiaFile() {
     writer.SetSender(Sender().ForSave());
     const CSiaSaveResult result = writer.SaveSiaFile();
     AfterSave(result);
+    // The offer is in its files; now it goes into the price library.
+    if (result.bSaved)
+        RecordInLibrary(false);
     return result.bSaved;
 }
 
@@ -232,8 +243,10 @@ bool CSIA451_View::SaveSiaFileAs() {
     writer.SetSender(Sender().ForSave());
     const CSiaSaveResult result = writer.SaveSiaFileAs(strNewBase);
     AfterSave(result);
-    if (result.bSaved)
+    if (result.bSaved) {
+        RecordInLibrary(false);
         emit Loaded(QString::fromStdString(m_store.m_strFilePath));
+    }
     return result.bSaved;
 }
 

@@ -7,6 +7,7 @@
 #include "docview/csendersettings.h"
 #include "docview/ctessarodoc.h"
 #include "grid/csia451_grid.h"
+#include "library/clibrarydesk.h"
 #ifdef _WIN32
 #include "mail/cmapimailtransport.h"
 #else
@@ -36,6 +37,8 @@ class CBusyProgress;
 class CConditionsDlg;
 class CImportDlg;
 class CSenderDlg;
+class CLibrarySettingsDlg;
+class CSuggestOptionsBox;
 class CPrintPreviewDlg;
 class CTotalsDlg;
 
@@ -90,6 +93,14 @@ public:
     // tender, after a preview, as one step that can be undone; the files
     // change only when the tender is saved.
     void OnImportPrices();
+    // The price library (csia451_viewlibrary.cpp): the tender's prices
+    // recorded in it (also after every successful save), prices suggested
+    // from it with the import's preview as one step that can be undone,
+    // and which library to use.
+    void OnRecordInLibrary();
+    void OnSuggestPrices();
+    void OnLibrarySettings();
+    CLibraryDesk& Library() { return m_library; }
     void OnOpenHierarchyFile();
     void OnSendMail();
     void OnViewOption(int nCommand);
@@ -191,6 +202,11 @@ public:
     // Run the conditions and the sender dialogs; true: take them over.
     std::function<bool(CConditionsDlg& dialog)> m_fnRunConditions;
     std::function<bool(CSenderDlg& dialog)> m_fnRunSender;
+    // Runs the preview of the library's suggestions with their options;
+    // true: take the prices over.
+    std::function<bool(CImportDlg& dialog, CSuggestOptionsBox& options)> m_fnRunSuggest;
+    // Runs the library's settings; true: take them.
+    std::function<bool(CLibrarySettingsDlg& dialog)> m_fnRunLibrarySettings;
 
 signals:
     // The tender now lives at this path: it was loaded from it or saved
@@ -203,6 +219,10 @@ private:
     void AfterSave(const CSiaSaveResult& result);
     // Whether the tender's files can be written, after a load or a save.
     void UpdateReadOnly();
+    // Records the tender in the price library; bTell says how many lines
+    // in a message, else in the status bar. A library that fails is one
+    // message.
+    void RecordInLibrary(bool bTell);
 
     CTessaroDoc& m_doc;
     CUserInteraction& m_ui;
@@ -218,6 +238,7 @@ private:
     // The progress of the long work that runs, or null.
     CBusyProgress* m_pBusy = nullptr;
     bool m_bReadOnly = false;
+    CLibraryDesk m_library;
     // The program's settings (view options, the offer's), not owned.
     QSettings* m_pSettings = nullptr;
 };

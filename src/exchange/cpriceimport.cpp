@@ -696,11 +696,13 @@ std::vector<std::string> DescribeImport(const CImportPlan& plan) {
         const std::string strLine = line.strKey + "@" + std::to_string(line.nFileNo) + ":" +
                                     std::to_string(line.nPriceOffset);
         // Where the import rounded the written price to the cent, it says so.
-        const std::string strRounded =
+        std::string strRounded =
             line.strRounded.empty()
                 ? std::string()
                 : "; " + FormatResource(CResourceTable::Text(kIdOutcomeRounded),
                                         {line.strRounded, PriceText(line.nNewCents)});
+        if (!line.strNote.empty())
+            strRounded += "; " + line.strNote;
         switch (line.eAction) {
         case EImportAction::Price:
             listText.push_back("+ " + strLine + "  " + PriceText(line.nNewCents) + "  (" +

@@ -41,6 +41,10 @@ struct CImportLine {
     // Empty when the source held cents already (an earlier tender) or the
     // price needed no rounding.
     std::string strRounded;
+    // A remark the preview adds to what happens to a line that gets its
+    // price ("Preise streuen stark: …" for a suggestion from the library);
+    // empty for none.
+    std::string strNote;
 };
 
 struct CImportOptions {

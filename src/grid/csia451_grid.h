@@ -114,6 +114,9 @@ public:
     // Told a short note for the status bar, such as how a typed price was
     // rounded to the cent.
     std::function<void(const QString& strNote)> m_fnNote;
+    // Told a position whose price cell's tooltip is shown: a line of its
+    // own to add (the price library's price of the position), or empty.
+    std::function<QString(const CSiaPosition& position)> m_fnPriceTip;
     // Where a typed price that is refused is explained (with a beep); the
     // caller owns it. Without one a refusal only beeps.
     void SetUserInteraction(CUserInteraction* pUi) { m_pUi = pUi; }

@@ -470,6 +470,10 @@ int CSIA451_Grid::CellTipText(int nColumn, int nRow, int /*nSection*/, QString* 
             const QString strLegend =
                 ResourceText(nColumn == m_nColQuantity ? kIdLegendQuantity : kIdLegendAmount);
             *pText = pText->isEmpty() ? strLegend : *pText + "\n" + strLegend;
+        } else if (const CSiaPosition* pPosition = PositionOfRow(nRow); pPosition && m_fnPriceTip) {
+            const QString strLibrary = m_fnPriceTip(*pPosition);
+            if (!strLibrary.isEmpty())
+                *pText = pText->isEmpty() ? strLibrary : *pText + "\n" + strLibrary;
         }
         return 1;
     }

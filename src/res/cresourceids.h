@@ -196,6 +196,45 @@
     X(kIdAppUsageBill, 1331)                                                \
     X(kIdAppUsageTotals, 1332)                                              \
     X(kIdAppUsageOffer, 1333)                                               \
+    /* The price library: unreachable, where a suggestion comes from. */       \
+    X(kIdLibraryUnreachable, 1800)                                             \
+    X(kIdLibrarySourceLatest, 1801)                                            \
+    X(kIdLibrarySourceMedian, 1802)                                            \
+    X(kIdLibraryUplift, 1803)                                                  \
+    X(kIdLibrarySpread, 1804)                                                  \
+    X(kIdLibraryNoEntry, 1805)                                                 \
+    X(kIdLibraryOtherUnit, 1806)                                               \
+    X(kIdLibraryTooLarge, 1807)                                                \
+    X(kIdLibrarySourceName, 1808)                                              \
+    /* Its tooltip on a price, a recorded tender, the step of suggestions. */  \
+    X(kIdLibraryTipOne, 1810)                                                  \
+    X(kIdLibraryTipMany, 1811)                                                 \
+    X(kIdLibraryRecorded, 1812)                                                \
+    X(kIdStepLibrary, 1813)                                                    \
+    /* The suggestion options and the library's settings. */                   \
+    X(kIdLibrarySuggestTitle, 1820)                                            \
+    X(kIdLibraryLatest, 1821)                                                  \
+    X(kIdLibraryMedian, 1822)                                                  \
+    X(kIdLibraryUpliftLabel, 1823)                                             \
+    X(kIdLibraryRoundFive, 1824)                                               \
+    X(kIdLibrarySettingsTitle, 1830)                                           \
+    X(kIdLibraryDesk, 1831)                                                    \
+    X(kIdLibraryFile, 1832)                                                    \
+    X(kIdLibraryTeam, 1833)                                                    \
+    X(kIdLibraryHost, 1834)                                                    \
+    X(kIdLibraryPort, 1835)                                                    \
+    X(kIdLibraryDatabase, 1836)                                                \
+    X(kIdLibraryUser, 1837)                                                    \
+    X(kIdLibraryPasswordNote, 1838)                                            \
+    X(kIdLibraryNotUplift, 1839)                                               \
+    /* The tool's listing of the library. */                                   \
+    X(kIdLibraryStatsWhere, 1850)                                              \
+    X(kIdLibraryStatsTenders, 1851)                                            \
+    X(kIdLibraryStatsLines, 1852)                                              \
+    X(kIdLibraryStatsPositions, 1853)                                          \
+    X(kIdLibraryStatsPeriod, 1854)                                             \
+    X(kIdLibraryStatsSchema, 1855)                                             \
+    X(kIdLibraryNoEntries, 1856)                                               \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \
@@ -399,6 +438,11 @@ inline constexpr int kEditFindPrevious = 32792;
 inline constexpr int kEditConditions = 1490;
 inline constexpr int kSender = 1491;
 inline constexpr int kFilePrintOffer = 1492;
+// The price library's commands. Their ids lie in the range of the library's
+// texts, so that each prompt stands under its command's id there.
+inline constexpr int kLibraryRecord = 1890;
+inline constexpr int kLibrarySuggest = 1891;
+inline constexpr int kLibrarySettings = 1892;
 
 // Items of the grid's context menu; the grid hands each on as the view
 // command of the same name.

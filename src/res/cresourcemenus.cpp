@@ -123,6 +123,13 @@ constexpr CMenuRow kViewItems[] = {
 constexpr CMenuRow kExtrasItems[] = {
     {cmd::kSendMail, "&E-Mail-Nachricht...", "&Message e-mail...", "&Messaggio e-mail..."},
     {cmd::kSender, "&Absender...", "&Expéditeur...", "M&ittente..."},
+    kSeparator,
+    {cmd::kLibraryRecord, "In die &Preisbibliothek übernehmen",
+     "Enregistrer dans la &bibliothèque de prix", "Registra nella &biblioteca prezzi"},
+    {cmd::kLibrarySuggest, "Preise &vorschlagen...", "&Proposer des prix...",
+     "&Proponi prezzi..."},
+    {cmd::kLibrarySettings, "Preisbibliothek ein&richten...",
+     "Confi&gurer la bibliothèque de prix...", "Imposta bibli&oteca prezzi..."},
 };
 
 constexpr CMenuRow kHelpItems[] = {

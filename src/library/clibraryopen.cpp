@@ -1,0 +1,32 @@
+// Opening a library in a build with both client libraries (SQLite and
+// libpq).
+
+#include "library/clibraryspec.h"
+
+#include "library/cpostgresdatabase.h"
+#include "library/csqlitedatabase.h"
+#include "platform/cplatformpath.h"
+
+#include <filesystem>
+
+namespace tessaro {
+
+std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibrarySpec& spec) {
+    if (spec.eKind == CLibrarySpec::EKind::Postgres)
+        return std::make_unique<CPostgresDatabase>(spec.postgres);
+    std::string strPath = spec.strPath;
+    if (strPath.empty()) {
+        strPath = DeskLibraryPath();
+        if (strPath.empty())
+            throw CLibraryError("no data folder (HOME is not set)");
+        // The desk's own library is made where it belongs on first use; a
+        // file the user names must lie in a folder that exists.
+        std::error_code ec;
+        std::filesystem::create_directories(PathOf(strPath).parent_path(), ec);
+        if (ec)
+            throw CLibraryError(Utf8Of(PathOf(strPath).parent_path()) + ": " + ec.message());
+    }
+    return std::make_unique<CSqliteDatabase>(strPath);
+}
+
+} // namespace tessaro

@@ -1,0 +1,13 @@
+// Opening a library in a build without the database client libraries
+// (the Windows build, for now): every library is unreachable, with a reason
+// that says so, and the rest of the program works as before.
+
+#include "library/clibraryspec.h"
+
+namespace tessaro {
+
+std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibrarySpec& spec) {
+    throw CLibraryError(spec.Describe() + ": this build of Tessaro has no database client");
+}
+
+} // namespace tessaro
