@@ -195,7 +195,8 @@ reg_value 'HKCU\Software\Classes\Tessaro.Document\shell\open\command' |
 
 # It read the hierarchy file through its private temporary folder.
 temp=$("$wine" winepath -u "$("$wine" cmd /c echo %TEMP% | tr -d '\r')" | tr -d '\r')
-private=$(find "$temp" -maxdepth 1 -name 'tessaro-*' | head -n 1)
+# (Not a test's scratch folder, tessaro-test-*, which the GUI tests make there.)
+private=$(find "$temp" -maxdepth 1 -name 'tessaro-*' ! -name 'tessaro-test-*' | head -n 1)
 [[ -n "$private" && -d "$private" ]] || fail "the installed program made no private folder in $temp"
 
 # Its settings live in the registry, under the key of the language.
