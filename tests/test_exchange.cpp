@@ -195,9 +195,9 @@ TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
     zip_discard(pZip);
     const std::string strQuantityCol(1, static_cast<char>('A' + Column(heading, "Vorausmass")));
     const std::string strPriceCol(1, static_cast<char>('A' + nPrice));
-    EXPECT_NE(
-        strSheet.find("<f>ROUND(" + strQuantityCol + "9*" + strPriceCol + "9,2)</f><v>540</v>"),
-        std::string::npos)
+    EXPECT_NE(strSheet.find("<f>ROUND(" + strQuantityCol + "9*ROUND(" + strPriceCol +
+                            "9,2),2)</f><v>540</v>"),
+              std::string::npos)
         << strSheet;
     EXPECT_NE(strSheet.find("hidden=\"1\""), std::string::npos);
     EXPECT_NE(strSheet.find("<pane "), std::string::npos); // the frozen headings

@@ -293,9 +293,12 @@ void WriteBillSheet(lxw_worksheet* pSheet, const CSiaStore& store,
                 break;
             case EBillColumn::Amount:
                 if (pLine) {
+                    // The tender keeps the price to the cent: a price pasted
+                    // with more decimals is rounded by the import, so the
+                    // sheet rounds it too before it multiplies.
                     const std::string strFormula = "=ROUND(" + ColumnName(nQuantityColumn) +
-                                                   strRow + "*" + ColumnName(nPriceColumn) +
-                                                   strRow + ",2)";
+                                                   strRow + "*ROUND(" + ColumnName(nPriceColumn) +
+                                                   strRow + ",2),2)";
                     const long long nCents = AmountCents(pLine->m_dQuantity, pLine->m_dPrice);
                     result.Keep(worksheet_write_formula_num(pSheet, nRow, nCol, strFormula.c_str(),
                                                             formats.pMoney,

@@ -1,0 +1,223 @@
+// Our spreadsheets in LibreOffice, edited as estimators edit them: prices
+// pasted from elsewhere, columns deleted, rows sorted and filtered, cells
+// emptied, sheets saved as XLSX, ODS and CSV. For every case the prices the
+// sheet shows must sit on the same tender lines after the import, and the
+// total LibreOffice computes must be the total of "tessaro-cli totals".
+
+#include "csheetclient.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <set>
+
+namespace tessaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kXlsxFilter = "Calc MS Excel 2007 XML";
+
+// A number of the values LibreOffice wrote (a point, no grouping).
+std::optional<double> Number(const std::string& strField) {
+    if (strField.empty())
+        return std::nullopt;
+    size_t nEnd = 0;
+    try {
+        const double dValue = std::stod(strField, &nEnd);
+        if (nEnd == strField.size())
+            return dValue;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+long long Cents(double dValue) {
+    return std::llround(dValue * 100.0);
+}
+
+class SheetClientTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_bReady = CSheetClient::Start(); }
+    static void TearDownTestSuite() { CSheetClient::Stop(); }
+    void SetUp() override {
+        if (!s_bReady)
+            GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+        CopyExample(m_dir.Path(""));
+    }
+
+    std::string Path(const std::string& strName) const { return m_dir.Path(strName); }
+    CCliRun Cli(const std::vector<std::string>& listArgs) const {
+        return RunCli(listArgs, m_dir.Path(""));
+    }
+
+    // Opens the sheet in LibreOffice, runs strBody on it (the document is
+    // oDoc, the bill's sheet oBill), recalculates, saves it as strSaved
+    // with the filter given and its values as values-SHEET.csv.
+    void EditInLibreOffice(const std::string& strSheet, const std::string& strBody,
+                           const std::string& strSaved, const std::string& strFilter = kXlsxFilter,
+                           const std::string& strOptions = "") {
+        const std::string strMacro =
+            "    oDoc = OpenDoc(" + CSheetClient::BasicString(Path(strSheet)) +
+            ")\n"
+            "    oBill = Bill(oDoc)\n" +
+            strBody +
+            "\n    oDoc.calculateAll()\n"
+            "    SaveAs(oDoc, " +
+            CSheetClient::BasicString(Path(strSaved)) + ", " +
+            CSheetClient::BasicString(strFilter) + ", " + CSheetClient::BasicString(strOptions) +
+            ")\n"
+            "    SaveValues(oDoc, " +
+            CSheetClient::BasicString(Path("values.csv")) +
+            ")\n"
+            "    oDoc.close(True)\n";
+        std::string strError;
+        ASSERT_TRUE(CSheetClient::RunMacro(strMacro, strError)) << strError;
+    }
+
+    // The tender line of a row of the bill: by its hidden columns where the
+    // sheet still has them, else by its key and its visible codes, which
+    // tell the lines of the example apart.
+    const CTenderLine* LineOfRow(const CSheetValues& values,
+                                 const std::vector<std::string>& listRow,
+                                 const std::vector<CTenderLine>& listLines) const {
+        const size_t nFile = values.Column("tessaro-file"),
+                     nOffset = values.Column("tessaro-offset");
+        const std::string strKey = CSheetValues::Field(listRow, 0);
+        std::vector<const CTenderLine*> listFound;
+        for (const CTenderLine& line : listLines) {
+            if (line.strKey != strKey)
+                continue;
+            if (nFile != std::string::npos && nOffset != std::string::npos) {
+                if (Number(CSheetValues::Field(listRow, nFile)) == line.nFile &&
+                    Number(CSheetValues::Field(listRow, nOffset)) == line.nOffset)
+                    listFound.push_back(&line);
+                continue;
+            }
+            bool bSame =
+                CSheetValues::Field(listRow, values.Column("Art")) == line.strKind &&
+                Number(CSheetValues::Field(listRow, values.Column("Vorausmass"))) == line.dQuantity;
+            for (const auto& [strHeading, strCode] :
+                 std::vector<std::pair<std::string, std::string>>{{"BKP", "chapter"},
+                                                                  {"OGL", "ogl"},
+                                                                  {"PSL", "psl"},
+                                                                  {"VARG", "varg"},
+                                                                  {"VAR", "var"},
+                                                                  {"EKG", "ekg"},
+                                                                  {"ET", "et"}})
+                bSame = bSame && CSheetValues::Field(listRow, values.Column(strHeading)) ==
+                                     line.mapCodes.at(strCode);
+            if (bSame)
+                listFound.push_back(&line);
+        }
+        EXPECT_EQ(listFound.size(), 1u) << "row of " << strKey;
+        return listFound.size() == 1 ? listFound.front() : nullptr;
+    }
+
+    // Every price the sheet shows sits on its line of the tender, rounded
+    // to the cent as the tender keeps it, and every line the sheet shows
+    // without a price has none (but the keys of setKept, whose tender price
+    // the import left). LibreOffice's totals are those of the tool.
+    void ExpectSheetAgreesWithTender(const CSheetValues& values,
+                                     const std::set<std::string>& setKept = {}) const {
+        ASSERT_LT(values.nHeading, values.listBill.size()) << "no heading row in the bill";
+        const std::vector<CTenderLine> listLines = TenderLines(Path(""), "Muster.01S");
+        const size_t nPrice = values.Column("Preis");
+        ASSERT_NE(nPrice, std::string::npos);
+        size_t nRows = 0;
+        for (size_t i = values.nHeading + 1; i < values.listBill.size(); ++i) {
+            const std::vector<std::string>& listRow = values.listBill[i];
+            const std::string strKey = CSheetValues::Field(listRow, 0);
+            // Rows of positions of text only have no quantity; the rows of
+            // sums below the bill have no key.
+            if (strKey.empty() || CSheetValues::Field(listRow, values.Column("Vorausmass")).empty())
+                continue;
+            SCOPED_TRACE("sheet row " + std::to_string(i + 1) + ", " + strKey);
+            ++nRows;
+            const CTenderLine* pLine = LineOfRow(values, listRow, listLines);
+            if (!pLine)
+                continue;
+            const std::optional<double> dPrice = Number(CSheetValues::Field(listRow, nPrice));
+            if (setKept.count(strKey))
+                continue;
+            EXPECT_EQ(pLine->bPriced, dPrice.has_value());
+            if (dPrice) {
+                EXPECT_EQ(Cents(pLine->dPrice), Cents(*dPrice));
+            }
+        }
+        EXPECT_EQ(nRows, listLines.size());
+
+        const CTenderTotals totals = TenderTotals(Path(""), "Muster.01S");
+        size_t nChapters = 0;
+        bool bTotal = false;
+        for (const std::vector<std::string>& listRow : values.listTotals) {
+            const std::string strLabel = CSheetValues::Field(listRow, 0);
+            const std::optional<double> dAmount = Number(CSheetValues::Field(listRow, 2));
+            if (totals.mapChapters.count(strLabel)) {
+                ++nChapters;
+                ASSERT_TRUE(dAmount) << strLabel << ": " << CSheetValues::Field(listRow, 2);
+                EXPECT_EQ(Cents(*dAmount), Cents(totals.mapChapters.at(strLabel))) << strLabel;
+            }
+            if (CSheetValues::Field(listRow, 1) == "Total") {
+                bTotal = true;
+                ASSERT_TRUE(dAmount) << CSheetValues::Field(listRow, 2);
+                EXPECT_EQ(Cents(*dAmount), Cents(totals.dTotal));
+            }
+        }
+        EXPECT_EQ(nChapters, totals.mapChapters.size());
+        EXPECT_TRUE(bTotal) << "no total on the totals sheet";
+    }
+
+    static inline bool s_bReady = false;
+    CTempDir m_dir;
+};
+
+// Prices pasted as the values of a formula (the price times 1.0735, not
+// rounded to the cent): the tender rounds each to the cent, and the sheet
+// computes with the rounded price, so LibreOffice's total is the tender's.
+// The import names every price it rounded.
+TEST_F(SheetClientTest, UnroundedPricesComputeAsTheTender) {
+    ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    EditInLibreOffice("bill.xlsx",
+                      R"basic(
+    nPrice = ColumnOf(oBill, "Preis")
+    nQuantity = ColumnOf(oBill, "Vorausmass")
+    For i = HeadingRow(oBill) + 1 To LastRow(oBill)
+        If oBill.getCellByPosition(0, i).getString() <> "" And oBill.getCellByPosition(nQuantity, i).getString() <> "" Then
+            oCell = oBill.getCellByPosition(nPrice, i)
+            If oCell.getString() = "" Then oCell.setValue(12.34)
+            oCell.setValue(oCell.getValue() * 1.0735)
+        End If
+    Next
+)basic",
+                      "priced.xlsx");
+    const CSheetValues values = ReadValues(Path("values"));
+    ASSERT_LT(values.nHeading, values.listBill.size());
+
+    // The dry run names each price it rounds, and changes nothing.
+    size_t nUnrounded = 0;
+    for (size_t i = values.nHeading + 1; i < values.listBill.size(); ++i) {
+        const std::string strPrice =
+            CSheetValues::Field(values.listBill[i], values.Column("Preis"));
+        const std::optional<double> dPrice = Number(strPrice);
+        nUnrounded += dPrice && std::fabs(*dPrice * 100 - std::round(*dPrice * 100)) > 1e-6;
+    }
+    ASSERT_GT(nUnrounded, 20u);
+    const std::string strBefore = ReadBytes(Path("Muster.01S"));
+    CCliRun run = Cli({"import-prices", "--dry-run", "Muster.01S", "priced.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    size_t nNamed = 0;
+    for (size_t nAt = 0; (nAt = run.strOut.find("gerundet: ", nAt)) != std::string::npos; ++nAt)
+        ++nNamed;
+    EXPECT_EQ(nNamed, nUnrounded) << run.strOut;
+    EXPECT_EQ(ReadBytes(Path("Muster.01S")), strBefore);
+
+    run = Cli({"import-prices", "Muster.01S", "priced.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    ExpectSheetAgreesWithTender(values);
+}
+
+} // namespace
+} // namespace tessaro::test
