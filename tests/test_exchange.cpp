@@ -145,19 +145,24 @@ TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
     std::string strDetail;
     ASSERT_EQ(ReadXlsxTable(strOut, table, strDetail), ESheetError::None) << strDetail;
     // Project header, a blank row, the headings, then one row per line and
-    // one for the heading position.
-    ASSERT_EQ(table.listRows.size(), 4u + 7u);
+    // one for the heading position; below, the sum of the one chapter with
+    // lines that count, the total and the total a filter shows.
+    ASSERT_EQ(table.listRows.size(), 4u + 7u + 3u);
     EXPECT_EQ(table.listRows[1].listCells[1].strText, "Neubau Werkhof");
     const CSheetRow& heading = table.listRows[3];
     EXPECT_EQ(heading.nRow, 5);
     const int nKey = Column(heading, "NPK-Position"), nPrice = Column(heading, "Preis"),
               nAmount = Column(heading, "Betrag"), nCounts = Column(heading, "tessaro-counts"),
-              nOffset = Column(heading, "tessaro-offset");
+              nOffset = Column(heading, "tessaro-offset"), nCounted = Column(heading, "Zählt"),
+              nTitle = Column(heading, "Bezeichnung"), nChapter = Column(heading, "Kapitel");
     ASSERT_GE(nKey, 0);
     ASSERT_GE(nPrice, 0);
     ASSERT_GE(nAmount, 0);
     ASSERT_GE(nCounts, 0);
     ASSERT_GE(nOffset, 0);
+    ASSERT_GE(nCounted, 0);
+    ASSERT_GE(nTitle, 0);
+    ASSERT_GE(nChapter, 0);
     struct CExpected {
         const char* pszKey;
         const char* pszPrice; // "" for an empty cell
@@ -181,6 +186,24 @@ TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
         EXPECT_EQ(cell(nPrice), arrExpected[i].pszPrice);
         EXPECT_EQ(cell(nAmount), arrExpected[i].pszAmount);
         EXPECT_EQ(cell(nCounts), arrExpected[i].pszCounts);
+        // The visible column says the same.
+        EXPECT_EQ(cell(nCounted), arrExpected[i].pszCounts);
+    }
+    // The sums below the bill: per chapter, the total, what a filter shows.
+    const std::vector<std::vector<std::string>> listSums{
+        {"211", "Total Kapitel 211", "540"},
+        {"", "Total", "540"},
+        {"", "Total der angezeigten Zeilen", "540"}};
+    for (size_t i = 0; i < listSums.size(); ++i) {
+        const CSheetRow& row = table.listRows[4 + std::size(arrExpected) + i];
+        EXPECT_EQ(row.nRow, static_cast<int>(5 + std::size(arrExpected) + 2 + i));
+        auto cell = [&row](int nColumn) {
+            return static_cast<size_t>(nColumn) < row.listCells.size()
+                       ? row.listCells[static_cast<size_t>(nColumn)].strText
+                       : std::string();
+        };
+        EXPECT_EQ((std::vector<std::string>{cell(nChapter), cell(nTitle), cell(nAmount)}),
+                  listSums[i]);
     }
 
     // The amounts are formulas of their row; the identity columns are hidden.
@@ -199,6 +222,20 @@ TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
                             "9,2),2)</f><v>540</v>"),
               std::string::npos)
         << strSheet;
+    // Sums over the visible columns; the last one sums what a filter shows.
+    const std::string strCounted(1, static_cast<char>('A' + nCounted));
+    const std::string strAmount(1, static_cast<char>('A' + nAmount));
+    const std::string strChapter(1, static_cast<char>('A' + nChapter));
+    EXPECT_NE(strSheet.find("<f>SUMPRODUCT(($" + strChapter + "$6:$" + strChapter +
+                            "$12=" + strChapter + "14)*($" + strCounted + "$6:$" + strCounted +
+                            "$12=1)*$" + strAmount + "$6:$" + strAmount + "$12)</f><v>540</v>"),
+              std::string::npos)
+        << strSheet;
+    EXPECT_NE(strSheet.find("<f>SUMPRODUCT(SUBTOTAL(9,OFFSET($" + strAmount + "$6,ROW($" +
+                            strAmount + "$6:$" + strAmount + "$12)-ROW($" + strAmount +
+                            "$6),0)),($" + strCounted + "$6:$" + strCounted +
+                            "$12=1)*1)</f><v>540</v>"),
+              std::string::npos);
     EXPECT_NE(strSheet.find("hidden=\"1\""), std::string::npos);
     EXPECT_NE(strSheet.find("<pane "), std::string::npos); // the frozen headings
 }
@@ -362,12 +399,13 @@ TEST_F(ExchangeTest, CsvRoundTripAndPreview) {
     ASSERT_TRUE(ExportBill(m_store, strOut, {}, strError)) << strError;
     const std::string strCsv = ReadBytes(strOut);
     ASSERT_EQ(strCsv.rfind("\xEF\xBB\xBFNPK-Position;Bezeichnung;", 0), 0u) << strCsv;
-    // An unpriced line has an empty price; amounts with a decimal point.
-    EXPECT_NE(strCsv.find("211 100.100;Aushub;211;A;10.000;m3;;0.00;1;1;"), std::string::npos)
+    // An unpriced line has an empty price; amounts with a decimal point;
+    // whether a line counts, in words and for the import.
+    EXPECT_NE(strCsv.find("211 100.100;Aushub;211;A;10.000;m3;;0.00;ja;1;1;"), std::string::npos)
         << strCsv;
-    EXPECT_NE(strCsv.find("211 100.300;Schalung;211;A;12.000;m2;45.00;540.00;1;1;"),
+    EXPECT_NE(strCsv.find("211 100.300;Schalung;211;A;12.000;m2;45.00;540.00;ja;1;1;"),
               std::string::npos);
-    EXPECT_NE(strCsv.find("214 100.100;Reserve Holz;214;R;8.000;h;12.00;96.00;0;1;"),
+    EXPECT_NE(strCsv.find("214 100.100;Reserve Holz;214;R;8.000;h;12.00;96.00;nein;0;1;"),
               std::string::npos);
 
     // Rows shuffled by sorting: the identity columns still find each line.
@@ -715,16 +753,18 @@ TEST_F(ExchangeTest, ExportKeepsAReadOnlyTargetUnlessToldToReplaceIt) {
 // A bill longer than a sheet holds is refused whole: no part of it passes
 // for the bill, and a file at the target stays as it was.
 TEST_F(ExchangeTest, BillLongerThanASheetIsRefused) {
-    // The rows above the bill take five of the sheet's rows.
+    // The rows above the bill take five of the sheet's rows, the sums below
+    // it three and one for the chapter whose lines count.
     constexpr size_t kSheetRows = 1'048'576;
+    constexpr size_t kAround = 5 + 3 + 1;
     CSiaPosition* pPosition = m_store.FindPosition("211 100.100");
     ASSERT_NE(pPosition, nullptr);
     const CSiaQuantityLine line = *pPosition->m_listQuantities.at(0);
     const size_t nRows = BillRows(m_store).size();
     pPosition->m_listQuantities.reserve(kSheetRows);
-    for (size_t n = nRows; n < kSheetRows - 5 + 1; ++n)
+    for (size_t n = nRows; n < kSheetRows - kAround + 1; ++n)
         pPosition->m_listQuantities.push_back(std::make_unique<CSiaQuantityLine>(line));
-    ASSERT_EQ(BillRows(m_store).size(), kSheetRows - 4);
+    ASSERT_EQ(BillRows(m_store).size(), kSheetRows - kAround + 1);
     const std::string strOut = m_dir.Write("bill.xlsx", "earlier");
     std::string strError;
     EXPECT_FALSE(ExportBill(m_store, strOut, {}, strError));

@@ -150,6 +150,7 @@ protected:
         EXPECT_EQ(nRows, listLines.size());
 
         const CTenderTotals totals = TenderTotals(Path(""), "Muster.01S");
+        ExpectBillSums(values, totals);
         size_t nChapters = 0;
         bool bTotal = false;
         for (const std::vector<std::string>& listRow : values.listTotals) {
@@ -168,6 +169,38 @@ protected:
         }
         EXPECT_EQ(nChapters, totals.mapChapters.size());
         EXPECT_TRUE(bTotal) << "no total on the totals sheet";
+    }
+
+    // The sums below the bill: one per chapter label, the total, and the
+    // total of the rows a filter shows (all of them here).
+    static void ExpectBillSums(const CSheetValues& values, const CTenderTotals& totals) {
+        const size_t nChapter = values.Column("BKP"), nTitle = values.Column("Bezeichnung"),
+                     nAmount = values.Column("Betrag");
+        ASSERT_NE(nChapter, std::string::npos);
+        ASSERT_NE(nTitle, std::string::npos);
+        ASSERT_NE(nAmount, std::string::npos);
+        std::set<std::string> setChapters;
+        size_t nTotals = 0;
+        for (size_t i = values.nHeading + 1; i < values.listBill.size(); ++i) {
+            const std::vector<std::string>& listRow = values.listBill[i];
+            if (!CSheetValues::Field(listRow, 0).empty())
+                continue;
+            const std::string strChapter = CSheetValues::Field(listRow, nChapter);
+            const std::string strTitle = CSheetValues::Field(listRow, nTitle);
+            const std::optional<double> dAmount = Number(CSheetValues::Field(listRow, nAmount));
+            if (!strChapter.empty()) {
+                ASSERT_TRUE(totals.mapChapters.count(strChapter)) << strChapter;
+                ASSERT_TRUE(dAmount) << strChapter << ": " << CSheetValues::Field(listRow, nAmount);
+                EXPECT_EQ(Cents(*dAmount), Cents(totals.mapChapters.at(strChapter))) << strChapter;
+                setChapters.insert(strChapter);
+            } else if (strTitle == "Total" || strTitle == "Total der angezeigten Zeilen") {
+                ++nTotals;
+                ASSERT_TRUE(dAmount) << strTitle << ": " << CSheetValues::Field(listRow, nAmount);
+                EXPECT_EQ(Cents(*dAmount), Cents(totals.dTotal)) << strTitle;
+            }
+        }
+        EXPECT_EQ(setChapters.size(), totals.mapChapters.size());
+        EXPECT_EQ(nTotals, 2u);
     }
 
     static inline bool s_bReady = false;
@@ -217,6 +250,69 @@ TEST_F(SheetClientTest, UnroundedPricesComputeAsTheTender) {
     run = Cli({"import-prices", "Muster.01S", "priced.xlsx"});
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     ExpectSheetAgreesWithTender(values);
+}
+
+// Kinds Q, R, S, W and variants not chosen look as in the grid: the amount
+// in brackets and grey, "nein" in the column of what counts. The sums below
+// the bill add only the lines that count, and the last of them follows a
+// filter: filtered to one chapter it shows that chapter's total.
+TEST_F(SheetClientTest, LinesThatDoNotCountAreMarkedAndLeftOutOfTheSums) {
+    ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    EditInLibreOffice("bill.xlsx",
+                      R"basic(
+    nAmount = ColumnOf(oBill, "Betrag")
+    nCounted = ColumnOf(oBill, "Zählt")
+    nTitle = ColumnOf(oBill, "Bezeichnung")
+    nChapter = ColumnOf(oBill, "BKP")
+    nLastData = HeadingRow(oBill)
+    For i = HeadingRow(oBill) + 1 To LastRow(oBill)
+        If oBill.getCellByPosition(0, i).getString() <> "" Then nLastData = i
+        If oBill.getCellByPosition(nTitle, i).getString() = "Total der angezeigten Zeilen" Then nShown = i
+    Next
+    ' The variant not chosen, and a line that counts.
+    nRow = RowOf(oBill, "211 245.100", 1)
+    Fact("not counted: " & oBill.getCellByPosition(nAmount, nRow).getString() & " | " & oBill.getCellByPosition(nCounted, nRow).getString())
+    nRow = RowOf(oBill, "211 245.100", 0)
+    Fact("counted: " & oBill.getCellByPosition(nAmount, nRow).getString() & " | " & oBill.getCellByPosition(nCounted, nRow).getString())
+    nSum = 0
+    For i = HeadingRow(oBill) + 1 To nLastData
+        nSum = nSum + oBill.getCellByPosition(nAmount, i).getValue()
+    Next
+    Fact("column sum:" & Str(nSum))
+    Fact("shown:" & Str(oBill.getCellByPosition(nAmount, nShown).getValue()))
+    ' Filtered to chapter 214.00.
+    oRange = oBill.getCellRangeByPosition(0, HeadingRow(oBill), nCounted, nLastData)
+    oFilter = oRange.createFilterDescriptor(True)
+    Dim aFields(0) As New com.sun.star.sheet.TableFilterField
+    aFields(0).Field = nChapter
+    aFields(0).Operator = com.sun.star.sheet.FilterOperator.EQUAL
+    aFields(0).IsNumeric = False
+    aFields(0).StringValue = "214.00"
+    oFilter.setFilterFields(aFields())
+    oFilter.ContainsHeader = True
+    oRange.filter(oFilter)
+    oDoc.calculateAll()
+    Fact("filtered:" & Str(oBill.getCellByPosition(nAmount, nShown).getValue()))
+    ' And shown whole again.
+    oRange.filter(oRange.createFilterDescriptor(True))
+)basic",
+                      "bill-lo.xlsx");
+    const std::vector<std::string> listFacts = CSheetClient::Facts();
+    ASSERT_EQ(listFacts.size(), 5u);
+    EXPECT_EQ(listFacts[0], "not counted: (11,232.00) | nein");
+    EXPECT_EQ(listFacts[1], "counted: 6,006.00 | ja");
+    const CTenderTotals totals = TenderTotals(Path(""), "Muster.01S");
+    auto value = [](const std::string& strFact) {
+        return Cents(std::stod(strFact.substr(strFact.find(':') + 1)));
+    };
+    // Adding up the amount column counts what the offer does not.
+    EXPECT_GT(value(listFacts[2]), Cents(totals.dTotal));
+    EXPECT_EQ(value(listFacts[3]), Cents(totals.dTotal));
+    EXPECT_EQ(value(listFacts[4]), Cents(totals.mapChapters.at("214.00")));
+
+    const CCliRun run = Cli({"import-prices", "Muster.01S", "bill-lo.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    ExpectSheetAgreesWithTender(ReadValues(Path("values")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "totals/ctotals.h"
 
 #include <cctype>
 
@@ -31,6 +32,8 @@ int HeadingId(EBillColumn eColumn) {
         return kIdHeadingAmount;
     case EBillColumn::LongText:
         return kIdHeadingLongText;
+    case EBillColumn::Counted:
+        return kIdHeadingCounted;
     default:
         return 0;
     }
@@ -125,6 +128,7 @@ std::vector<CBillColumn> BillColumns(const CSiaStore& store, bool bLongTextColum
     add(EBillColumn::Unit);
     add(EBillColumn::Price);
     add(EBillColumn::Amount);
+    add(EBillColumn::Counted);
     if (bLongTextColumn)
         add(EBillColumn::LongText);
     add(EBillColumn::Counts, true);
@@ -145,7 +149,8 @@ std::vector<CBillRow> BillRows(const CSiaStore& store) {
         }
         bool bFirst = true;
         for (const auto& pLine : pPosition->m_listQuantities) {
-            listRows.push_back({pPosition, pLine.get(), bFirst});
+            listRows.push_back(
+                {pPosition, pLine.get(), bFirst, CTotals::Counts(*pLine, store.m_catalogues)});
             bFirst = false;
         }
     }
@@ -187,6 +192,8 @@ std::string BillCellText(const CBillRow& row, EBillColumn eColumn) {
         return pLine->m_strEt.Str();
     case EBillColumn::Kind:
         return std::string(1, pLine->m_chKind);
+    case EBillColumn::Counted:
+        return CResourceTable::Text(row.bCounts ? kIdSheetCountsYes : kIdSheetCountsNo);
     default:
         return std::string();
     }
@@ -197,8 +204,8 @@ bool IsReservedHeading(std::string_view strCell) {
          {EBillColumn::Key, EBillColumn::Title, EBillColumn::Ogl, EBillColumn::Psl,
           EBillColumn::Varg, EBillColumn::Var, EBillColumn::Lnr, EBillColumn::Ekg, EBillColumn::Et,
           EBillColumn::Kind, EBillColumn::Quantity, EBillColumn::Unit, EBillColumn::Price,
-          EBillColumn::Amount, EBillColumn::LongText, EBillColumn::Counts, EBillColumn::File,
-          EBillColumn::Offset})
+          EBillColumn::Amount, EBillColumn::Counted, EBillColumn::LongText, EBillColumn::Counts,
+          EBillColumn::File, EBillColumn::Offset})
         if (IsBillHeading(strCell, eColumn))
             return true;
     return false;

@@ -35,6 +35,7 @@ enum class EBillColumn {
     Unit,
     Price,
     Amount,
+    Counted, // whether the line counts in the totals, for the user and the sums
     LongText,
     Counts,
     File,
@@ -53,6 +54,7 @@ struct CBillRow {
     const CSiaPosition* pPosition = nullptr;
     const CSiaQuantityLine* pLine = nullptr;
     bool bFirstOfPosition = false;
+    bool bCounts = false; // the line counts in the totals (CTotals::Counts)
 };
 
 inline constexpr std::string_view kHeadingCounts = "tessaro-counts";
@@ -66,7 +68,8 @@ std::vector<CBillColumn> BillColumns(const CSiaStore& store, bool bLongTextColum
 std::vector<CBillRow> BillRows(const CSiaStore& store);
 
 // The text of a column that holds text (key, title, hierarchy codes, kind,
-// unit, long text) for the row; empty for the number columns.
+// unit, long text, whether the line counts) for the row; empty for the
+// number columns.
 std::string BillCellText(const CBillRow& row, EBillColumn eColumn);
 
 // The heading of a column as the export writes it in any of the three

@@ -122,6 +122,12 @@
     X(kIdImportSheetTooLarge, 1202)                                        \
     X(kIdImportAmbiguous, 1215)                                            \
     X(kIdReasonLinesTaken, 1216)                                           \
+    /* The sheet of the bill: whether a line counts, the sum a filter      \
+       keeps right. */                                                      \
+    X(kIdHeadingCounted, 1500)                                             \
+    X(kIdSheetCountsYes, 1501)                                             \
+    X(kIdSheetCountsNo, 1502)                                              \
+    X(kIdSheetShownTotal, 1503)                                            \
     /* The window: a tender that cannot be saved where it lies, Save As over \
        existing files, saving before a mail. */                                \
     X(kIdReadOnlyMark, 1230)                                                   \

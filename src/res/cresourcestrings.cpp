@@ -449,6 +449,13 @@ constexpr CStringRow kStrings[] = {
      "non è un file ordinario"},
     {1300, "Systemfehler %1 (%2)", "erreur système %1 (%2)", "errore di sistema %1 (%2)"},
     {1301, "der Grund ist nicht bekannt", "la raison n'est pas connue", "il motivo non è noto"},
+    // The sheet of the bill: the column that says whether a line counts in
+    // the totals, its values, and the sum of the counted lines a filter shows.
+    {1500, "Zählt", "Compte", "Conta"},
+    {1501, "ja", "oui", "sì"},
+    {1502, "nein", "non", "no"},
+    {1503, "Total der angezeigten Zeilen", "Total des lignes affichées",
+     "Totale delle righe visualizzate"},
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
     {2001, "Tessaro Version 1.0", "Tessaron version 1.0", "Tessarino versione 1.0"},
