@@ -128,6 +128,26 @@ const CPriceMap kUntouched{{"211 100.100", {"unpriced"}},
                            {"211 200.100", {"unpriced"}},
                            {"214 100.100", {"12.00"}}};
 
+// The bytes of one part of a workbook.
+std::string ZipEntry(const std::string& strPath, const char* pszName) {
+    zip_t* pZip = zip_open(strPath.c_str(), ZIP_RDONLY, nullptr);
+    if (!pZip)
+        return std::string();
+    zip_stat_t stat;
+    std::string strBytes;
+    if (zip_stat(pZip, pszName, 0, &stat) == 0) {
+        strBytes.resize(stat.size);
+        zip_file_t* pFile = zip_fopen(pZip, pszName, 0);
+        if (!pFile ||
+            zip_fread(pFile, strBytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
+            strBytes.clear();
+        if (pFile)
+            zip_fclose(pFile);
+    }
+    zip_discard(pZip);
+    return strBytes;
+}
+
 int Column(const CSheetRow& row, const std::string& strHeading) {
     for (size_t i = 0; i < row.listCells.size(); ++i)
         if (row.listCells[i].strText == strHeading)
@@ -207,15 +227,7 @@ TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
     }
 
     // The amounts are formulas of their row; the identity columns are hidden.
-    zip_t* pZip = zip_open(strOut.c_str(), ZIP_RDONLY, nullptr);
-    ASSERT_NE(pZip, nullptr);
-    zip_stat_t stat;
-    ASSERT_EQ(zip_stat(pZip, "xl/worksheets/sheet1.xml", 0, &stat), 0);
-    std::string strSheet(stat.size, '\0');
-    zip_file_t* pFile = zip_fopen(pZip, "xl/worksheets/sheet1.xml", 0);
-    ASSERT_EQ(zip_fread(pFile, strSheet.data(), stat.size), static_cast<zip_int64_t>(stat.size));
-    zip_fclose(pFile);
-    zip_discard(pZip);
+    const std::string strSheet = ZipEntry(strOut, "xl/worksheets/sheet1.xml");
     const std::string strQuantityCol(1, static_cast<char>('A' + Column(heading, "Vorausmass")));
     const std::string strPriceCol(1, static_cast<char>('A' + nPrice));
     EXPECT_NE(strSheet.find("<f>ROUND(" + strQuantityCol + "9*ROUND(" + strPriceCol +
@@ -238,6 +250,33 @@ TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
               std::string::npos);
     EXPECT_NE(strSheet.find("hidden=\"1\""), std::string::npos);
     EXPECT_NE(strSheet.find("<pane "), std::string::npos); // the frozen headings
+
+    // Protected without a password, sorting and filtering allowed; only the
+    // price cells are unlocked.
+    EXPECT_NE(strSheet.find("<sheetProtection sheet=\"1\""), std::string::npos);
+    EXPECT_EQ(strSheet.find("password="), std::string::npos);
+    EXPECT_NE(strSheet.find("sort=\"0\" autoFilter=\"0\""), std::string::npos) << strSheet;
+    const std::string strStyles = ZipEntry(strOut, "xl/styles.xml");
+    const size_t nXfs = strStyles.find("<cellXfs");
+    ASSERT_NE(nXfs, std::string::npos);
+    std::vector<std::string> listXfs;
+    const size_t nXfsEnd = strStyles.find("</cellXfs>", nXfs);
+    for (size_t nAt = strStyles.find("<xf ", nXfs); nAt < nXfsEnd;) {
+        const size_t nNext = std::min(strStyles.find("<xf ", nAt + 1), nXfsEnd);
+        listXfs.push_back(strStyles.substr(nAt, nNext - nAt));
+        nAt = nNext;
+    }
+    auto styleOf = [&](const std::string& strCell) -> std::string {
+        const size_t nCell = strSheet.find("<c r=\"" + strCell + "\"");
+        if (nCell == std::string::npos)
+            return "no cell " + strCell;
+        const size_t nStyle = strSheet.find(" s=\"", nCell);
+        const size_t nIndex = std::stoul(strSheet.substr(nStyle + 4));
+        return nIndex < listXfs.size() ? listXfs[nIndex] : "no style";
+    };
+    EXPECT_NE(styleOf(strPriceCol + "9").find("locked=\"0\""), std::string::npos);
+    EXPECT_NE(styleOf(strPriceCol + "6").find("locked=\"0\""), std::string::npos); // unpriced
+    EXPECT_EQ(styleOf(strQuantityCol + "9").find("locked=\"0\""), std::string::npos);
 }
 
 // The long text goes into a note on the title, or into a column of its own.

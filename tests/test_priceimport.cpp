@@ -216,6 +216,104 @@ INSTANTIATE_TEST_SUITE_P(
                    "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 1 Konflikte"}}),
     [](const auto& info) { return info.param.pszName; });
 
+// Edits of the sheet that the import does not take are never passed over
+// in silence: a changed quantity stays the planner's, an emptied price
+// stays unless the user asks to take it as "no price". "{C}" and "{D}"
+// stand for the file and offset of 211 100.100 and 211 100.300.
+struct CEditCase {
+    const char* pszName;
+    std::string strRows;
+    CImportOptions options;
+    std::vector<std::string> listPrices;
+    std::vector<std::string> listPreview; // the preview's lines, the counts last
+};
+
+class EditsNotTaken : public PriceImportTest, public testing::WithParamInterface<CEditCase> {};
+
+TEST_P(EditsNotTaken, AreNotedInThePreview) {
+    auto expand = [this](std::string str) {
+        const std::map<std::string, std::string> mapPlaces{
+            {"{C}", "1;" + std::to_string(Offset("211 100.100", 0))},
+            {"{D}", "1;" + std::to_string(Offset("211 100.300", 0))},
+            {"{c}", std::to_string(Offset("211 100.100", 0))},
+            {"{d}", std::to_string(Offset("211 100.300", 0))}};
+        for (const auto& [strName, strValue] : mapPlaces)
+            for (size_t n; (n = str.find(strName)) != std::string::npos;)
+                str.replace(n, strName.size(), strValue);
+        return str;
+    };
+    const CEditCase& c = GetParam();
+    const std::string strSource =
+        m_dir.Write("rows.csv", "NPK-Position;Art;Vorausmass;Preis;tessaro-file;tessaro-offset\n" +
+                                    expand(c.strRows));
+    const CImportPlan plan = PlanPriceImport(m_store, strSource, c.options, m_ui);
+    ASSERT_TRUE(plan.bRead) << plan.strError;
+    std::vector<std::string> listExpected;
+    for (const std::string& strLine : c.listPreview)
+        listExpected.push_back(expand(strLine));
+    EXPECT_EQ(DescribeImport(plan), listExpected);
+    ApplyPriceImport(m_store, plan);
+    EXPECT_EQ(Prices(), c.listPrices);
+}
+
+CImportOptions ClearEmptied(bool bOnlyUnpriced = false) {
+    CImportOptions options;
+    options.bClearEmptied = true;
+    options.bOnlyUnpriced = bOnlyUnpriced;
+    return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditsNotTaken,
+    testing::Values(
+        CEditCase{"QuantityChangedAndPriced",
+                  "211 100.100;A;12.5;7;{C}\n",
+                  {},
+                  {"7.00", "-", "-", "45.00"},
+                  {"# 211 100.100@1:{c}  (Zeile 2): Menge geändert: wird nicht übernommen "
+                   "(10.000 → 12.500)",
+                   "+ 211 100.100@1:{c}  7.00  (Zeile 2)",
+                   "1 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte, 1 Hinweis"}},
+        CEditCase{"QuantityEmptied",
+                  "211 100.300;A;;45;{D}\n",
+                  {},
+                  kUntouched,
+                  {"# 211 100.300@1:{d}  (Zeile 2): Menge geändert: wird nicht übernommen "
+                   "(12.000 → )",
+                   "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte, 1 Hinweis"}},
+        CEditCase{"PriceEmptiedStays",
+                  "211 100.300;A;12.000;;{D}\n",
+                  {},
+                  kUntouched,
+                  {"# 211 100.300@1:{d}  (Zeile 2): Preis geleert: bleibt",
+                   "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte, 1 Hinweis"}},
+        CEditCase{"PriceEmptiedTakenAway",
+                  "211 100.300;A;12.000;;{D}\n",
+                  ClearEmptied(),
+                  {"-", "-", "-", "-"},
+                  {"- 211 100.300@1:{d}  45.00 -> ohne Preis  (Zeile 2)",
+                   "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte, 1 entfernter "
+                   "Preis"}},
+        CEditCase{"OnlyUnpricedKeepsAnEmptiedPrice",
+                  "211 100.300;A;12.000;;{D}\n",
+                  ClearEmptied(true),
+                  kUntouched,
+                  {"# 211 100.300@1:{d}  (Zeile 2): Preis geleert: bleibt",
+                   "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte, 1 Hinweis"}},
+        CEditCase{"EmptyCellOfALineWithoutPrice",
+                  "211 100.100;A;10.000;;{C}\n",
+                  ClearEmptied(),
+                  kUntouched,
+                  {"0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte"}},
+        CEditCase{"EmptiedAndPricedByTwoRows",
+                  "211 100.300;A;12.000;;{D}\n211 100.300;A;12.000;50;{D}\n",
+                  ClearEmptied(),
+                  kUntouched,
+                  {"! 211 100.300@1:{d}  (Zeile 3): verschiedene Preise: 50.00 (Zeile 3), ohne "
+                   "Preis (Zeile 2)",
+                   "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 1 Konflikte"}}),
+    [](const auto& info) { return info.param.pszName; });
+
 // A price list is split at tabs whatever its first line holds, and a key
 // written without blanks names its position as Go to reads it.
 TEST_F(PriceImportTest, PriceListOfOneRuleForItsSeparatorAndKeys) {

@@ -116,12 +116,32 @@ protected:
         return listFound.size() == 1 ? listFound.front() : nullptr;
     }
 
+    // Where the sheet may differ from the tender: the positions whose price
+    // the import left as the tender has it, and by how much each chapter of
+    // the sheet differs (for an edit the import does not take).
+    struct CExpectedDifference {
+        std::set<std::string> setKept;
+        std::map<std::string, long long> mapChapterCents;
+        long long TotalCents() const {
+            long long nCents = 0;
+            for (const auto& [strChapter, nDifference] : mapChapterCents)
+                nCents += nDifference;
+            return nCents;
+        }
+        long long ChapterCents(const std::string& strChapter) const {
+            const auto it = mapChapterCents.find(strChapter);
+            return it == mapChapterCents.end() ? 0 : it->second;
+        }
+    };
+
     // Every price the sheet shows sits on its line of the tender, rounded
     // to the cent as the tender keeps it, and every line the sheet shows
-    // without a price has none (but the keys of setKept, whose tender price
-    // the import left). LibreOffice's totals are those of the tool.
+    // without a price has none (but the positions the import left).
+    // LibreOffice's totals are those of the tool, but for the difference
+    // expected.
     void ExpectSheetAgreesWithTender(const CSheetValues& values,
-                                     const std::set<std::string>& setKept = {}) const {
+                                     const CExpectedDifference& difference = {}) const {
+        const std::set<std::string>& setKept = difference.setKept;
         ASSERT_LT(values.nHeading, values.listBill.size()) << "no heading row in the bill";
         const std::vector<CTenderLine> listLines = TenderLines(Path(""), "Muster.01S");
         const size_t nPrice = values.Column("Preis");
@@ -150,7 +170,7 @@ protected:
         EXPECT_EQ(nRows, listLines.size());
 
         const CTenderTotals totals = TenderTotals(Path(""), "Muster.01S");
-        ExpectBillSums(values, totals);
+        ExpectBillSums(values, totals, difference);
         size_t nChapters = 0;
         bool bTotal = false;
         for (const std::vector<std::string>& listRow : values.listTotals) {
@@ -159,12 +179,14 @@ protected:
             if (totals.mapChapters.count(strLabel)) {
                 ++nChapters;
                 ASSERT_TRUE(dAmount) << strLabel << ": " << CSheetValues::Field(listRow, 2);
-                EXPECT_EQ(Cents(*dAmount), Cents(totals.mapChapters.at(strLabel))) << strLabel;
+                EXPECT_EQ(Cents(*dAmount) - difference.ChapterCents(strLabel),
+                          Cents(totals.mapChapters.at(strLabel)))
+                    << strLabel;
             }
             if (CSheetValues::Field(listRow, 1) == "Total") {
                 bTotal = true;
                 ASSERT_TRUE(dAmount) << CSheetValues::Field(listRow, 2);
-                EXPECT_EQ(Cents(*dAmount), Cents(totals.dTotal));
+                EXPECT_EQ(Cents(*dAmount) - difference.TotalCents(), Cents(totals.dTotal));
             }
         }
         EXPECT_EQ(nChapters, totals.mapChapters.size());
@@ -173,7 +195,8 @@ protected:
 
     // The sums below the bill: one per chapter label, the total, and the
     // total of the rows a filter shows (all of them here).
-    static void ExpectBillSums(const CSheetValues& values, const CTenderTotals& totals) {
+    static void ExpectBillSums(const CSheetValues& values, const CTenderTotals& totals,
+                               const CExpectedDifference& difference) {
         const size_t nChapter = values.Column("BKP"), nTitle = values.Column("Bezeichnung"),
                      nAmount = values.Column("Betrag");
         ASSERT_NE(nChapter, std::string::npos);
@@ -191,12 +214,15 @@ protected:
             if (!strChapter.empty()) {
                 ASSERT_TRUE(totals.mapChapters.count(strChapter)) << strChapter;
                 ASSERT_TRUE(dAmount) << strChapter << ": " << CSheetValues::Field(listRow, nAmount);
-                EXPECT_EQ(Cents(*dAmount), Cents(totals.mapChapters.at(strChapter))) << strChapter;
+                EXPECT_EQ(Cents(*dAmount) - difference.ChapterCents(strChapter),
+                          Cents(totals.mapChapters.at(strChapter)))
+                    << strChapter;
                 setChapters.insert(strChapter);
             } else if (strTitle == "Total" || strTitle == "Total der angezeigten Zeilen") {
                 ++nTotals;
                 ASSERT_TRUE(dAmount) << strTitle << ": " << CSheetValues::Field(listRow, nAmount);
-                EXPECT_EQ(Cents(*dAmount), Cents(totals.dTotal)) << strTitle;
+                EXPECT_EQ(Cents(*dAmount) - difference.TotalCents(), Cents(totals.dTotal))
+                    << strTitle;
             }
         }
         EXPECT_EQ(setChapters.size(), totals.mapChapters.size());
@@ -313,6 +339,73 @@ TEST_F(SheetClientTest, LinesThatDoNotCountAreMarkedAndLeftOutOfTheSums) {
     const CCliRun run = Cli({"import-prices", "Muster.01S", "bill-lo.xlsx"});
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     ExpectSheetAgreesWithTender(ReadValues(Path("values")));
+}
+
+// Only the prices are the contractor's: the sheet is protected without a
+// password, the price cells are not. A quantity changed and a price emptied
+// all the same (the protection lifted) are named by the import: the
+// quantity stays the planner's, the emptied price stays unless the user
+// asks to take it as "no price". The sheet's total then differs from the
+// tender's by exactly what was not taken.
+TEST_F(SheetClientTest, EditsTheImportDoesNotTakeAreNamed) {
+    ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    EditInLibreOffice("bill.xlsx",
+                      R"basic(
+    nPrice = ColumnOf(oBill, "Preis")
+    nQuantity = ColumnOf(oBill, "Vorausmass")
+    nRow = RowOf(oBill, "211 151.200", 0)
+    Fact("protected " & oBill.isProtected() & " " & oDoc.Sheets.getByIndex(1).isProtected())
+    Fact("price locked " & oBill.getCellByPosition(nPrice, nRow).CellProtection.IsLocked)
+    Fact("quantity locked " & oBill.getCellByPosition(nQuantity, nRow).CellProtection.IsLocked)
+    oBill.unprotect("")
+    oBill.getCellByPosition(nQuantity, nRow).setValue(450)
+    oBill.getCellByPosition(nPrice, RowOf(oBill, "211 151.100", 0)).clearContents(5)
+)basic",
+                      "edited.xlsx");
+    EXPECT_EQ(CSheetClient::Facts(),
+              (std::vector<std::string>{"protected True True", "price locked False",
+                                        "quantity locked True"}));
+    const CSheetValues values = ReadValues(Path("values"));
+    const std::vector<CTenderLine> listLines = TenderLines(Path(""), "Muster.01S");
+    auto lineName = [&listLines](const std::string& strKey) {
+        for (const CTenderLine& line : listLines)
+            if (line.strKey == strKey)
+                return strKey + "@" + std::to_string(line.nFile) + ":" +
+                       std::to_string(line.nOffset);
+        return std::string("no line ") + strKey;
+    };
+    // "Zeile 12": the sheet's row of a position, as the user sees it.
+    auto sheetRow = [&values](const std::string& strKey) {
+        for (size_t i = 0; i < values.listBill.size(); ++i)
+            if (CSheetValues::Field(values.listBill[i], 0) == strKey)
+                return "Zeile " + std::to_string(i + 1);
+        return std::string("no row");
+    };
+    const std::string strBefore = ReadBytes(Path("Muster.01S"));
+    CCliRun run = Cli({"import-prices", "--dry-run", "Muster.01S", "edited.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_NE(run.strOut.find("# " + lineName("211 151.200") + "  (" + sheetRow("211 151.200") +
+                              "): Menge geändert: wird nicht übernommen (420.000 → 450.000)"),
+              std::string::npos)
+        << run.strOut;
+    EXPECT_NE(run.strOut.find("# " + lineName("211 151.100") + "  (" + sheetRow("211 151.100") +
+                              "): Preis geleert: bleibt"),
+              std::string::npos)
+        << run.strOut;
+    EXPECT_EQ(ReadBytes(Path("Muster.01S")), strBefore);
+
+    // The sheet counts 30 m3 more of 24.80, and 85.5 m3 of 18.40 less.
+    run = Cli({"import-prices", "Muster.01S", "edited.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    ExpectSheetAgreesWithTender(values, {{"211 151.100"}, {{"211.00", 74400 - 157320}}});
+
+    run = Cli({"import-prices", "--clear-emptied", "Muster.01S", "edited.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_NE(run.strOut.find("- " + lineName("211 151.100") + "  18.40 -> ohne Preis  (" +
+                              sheetRow("211 151.100") + ")"),
+              std::string::npos)
+        << run.strOut;
+    ExpectSheetAgreesWithTender(values, {{}, {{"211.00", 74400}}});
 }
 
 } // namespace

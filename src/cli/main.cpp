@@ -47,7 +47,8 @@ int Usage() {
               << "  tessaro-cli [OPTIONS] price FILE (--set KEY=PRICE | --set KEY@OFFSET=PRICE)... "
                  "| --from PRICES.tsv\n"
               << "  tessaro-cli [OPTIONS] export [--long-text] FILE OUT.xlsx|OUT.csv\n"
-              << "  tessaro-cli [OPTIONS] import-prices [--only-unpriced] [--dry-run] FILE SOURCE\n"
+              << "  tessaro-cli [OPTIONS] import-prices [--only-unpriced] [--clear-emptied] "
+                 "[--dry-run] FILE SOURCE\n"
               << "  tessaro-cli [OPTIONS] pack FILE OUT.VSIA\n"
               << "  tessaro-cli [OPTIONS] unpack FILE.VSIA\n"
               << "OPTIONS: --lang de|fr|it  --json  --keep-uncompressed-hierarchy\n";
@@ -61,6 +62,7 @@ struct COptions {
     bool bLongText = false;           // export: the long text as a column
     bool bImportOnlyUnpriced = false; // import-prices: priced lines keep their price
     bool bDryRun = false;             // import-prices: show what would change, save nothing
+    bool bClearEmptied = false;       // import-prices: an emptied price cell takes the price away
     std::vector<std::string> listArgs;
     CCliPriceChanges prices;
     bool bPriceOptions = false;
@@ -159,6 +161,10 @@ const char* ActionName(EImportAction eAction) {
         return "unmatched";
     case EImportAction::Conflict:
         return "conflict";
+    case EImportAction::Clear:
+        return "clear";
+    case EImportAction::Note:
+        return "note";
     }
     return "";
 }
@@ -168,22 +174,30 @@ nlohmann::json ImportJson(const CImportPlan& plan, bool bSaved) {
     json["read"] = plan.bRead;
     json["saved"] = bSaved;
     json["lines"] = nlohmann::json::array();
-    std::map<std::string, int> mapCounts{
-        {"price", 0}, {"change", 0}, {"unmatched", 0}, {"conflict", 0}};
+    std::map<std::string, int> mapCounts{{"price", 0},    {"change", 0}, {"unmatched", 0},
+                                         {"conflict", 0}, {"clear", 0},  {"note", 0}};
     for (const CImportLine& line : plan.listLines) {
         nlohmann::json item = {
             {"action", ActionName(line.eAction)}, {"key", line.strKey}, {"source", line.strSource}};
-        if (line.eAction == EImportAction::Price || line.eAction == EImportAction::Change) {
+        if (line.eAction == EImportAction::Price || line.eAction == EImportAction::Change ||
+            line.eAction == EImportAction::Clear) {
             item["file"] = line.nFileNo;
             item["offset"] = line.nPriceOffset;
             item["oldPriced"] = line.bOldPriced;
             item["old"] = FormatCents(line.nOldCents);
-            item["new"] = FormatCents(line.nNewCents);
+            // A price taken away has none.
+            item["new"] = line.eAction == EImportAction::Clear
+                              ? nlohmann::json()
+                              : nlohmann::json(FormatCents(line.nNewCents));
             // The price as the source wrote it, where taking it rounded it.
             if (!line.strRounded.empty())
                 item["written"] = line.strRounded;
         } else {
             item["reason"] = line.strReason;
+            if (line.eAction == EImportAction::Note) {
+                item["file"] = line.nFileNo;
+                item["offset"] = line.nPriceOffset;
+            }
         }
         ++mapCounts[ActionName(line.eAction)];
         json["lines"].push_back(item);
@@ -195,6 +209,7 @@ nlohmann::json ImportJson(const CImportPlan& plan, bool bSaved) {
 int RunImportPrices(CSiaStore& store, CConsoleInteraction& ui, const COptions& options) {
     CImportOptions importOptions;
     importOptions.bOnlyUnpriced = options.bImportOnlyUnpriced;
+    importOptions.bClearEmptied = options.bClearEmptied;
     const CImportPlan plan = PlanPriceImport(store, options.listArgs[2], importOptions, ui);
     if (!plan.bRead) {
         std::cerr << plan.strError << '\n';
@@ -202,7 +217,8 @@ int RunImportPrices(CSiaStore& store, CConsoleInteraction& ui, const COptions& o
     }
     const bool bChanges =
         std::any_of(plan.listLines.begin(), plan.listLines.end(), [](const auto& line) {
-            return line.eAction == EImportAction::Price || line.eAction == EImportAction::Change;
+            return line.eAction == EImportAction::Price || line.eAction == EImportAction::Change ||
+                   line.eAction == EImportAction::Clear;
         });
     bool bSaved = false;
     if (bChanges && !options.bDryRun) {
@@ -246,6 +262,8 @@ int main(int nArgc, char** pArgv) {
             options.bImportOnlyUnpriced = true;
         } else if (strArg == "--dry-run") {
             options.bDryRun = true;
+        } else if (strArg == "--clear-emptied") {
+            options.bClearEmptied = true;
         } else if (strArg == "--keep-uncompressed-hierarchy") {
             options.bKeepUncompressedHierarchy = true;
         } else if (strArg == "--lang") {
@@ -288,7 +306,8 @@ int main(int nArgc, char** pArgv) {
     if (!bKnown || (options.bPriceOptions && strCommand != "price") ||
         (options.bOnlyUnpriced && strCommand != "list") ||
         (options.bLongText && strCommand != "export") ||
-        ((options.bImportOnlyUnpriced || options.bDryRun) && strCommand != "import-prices"))
+        ((options.bImportOnlyUnpriced || options.bDryRun || options.bClearEmptied) &&
+         strCommand != "import-prices"))
         return Usage();
 
     // A tender too large for the memory at hand ends with a message, not

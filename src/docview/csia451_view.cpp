@@ -388,7 +388,9 @@ void CSIA451_View::OnImportPrices() {
     // The planned lines become one step of the undo stack.
     std::vector<CSIA451_Grid::CPriceEdit> listEdits;
     for (const CImportLine& line : dialog.Plan().listLines) {
-        if (line.eAction != EImportAction::Price && line.eAction != EImportAction::Change)
+        const bool bClear = line.eAction == EImportAction::Clear;
+        if (line.eAction != EImportAction::Price && line.eAction != EImportAction::Change &&
+            !bClear)
             continue;
         CSiaPosition* pPosition = m_store.FindPosition(line.strKey);
         if (!pPosition)
@@ -396,7 +398,8 @@ void CSIA451_View::OnImportPrices() {
         for (const auto& pLine : pPosition->m_listQuantities)
             if (pLine->m_nFileNo == line.nFileNo && pLine->m_nPriceOffset == line.nPriceOffset)
                 listEdits.push_back({pPosition, pLine.get(), pLine->m_dPrice, pLine->m_bPriced,
-                                     static_cast<double>(line.nNewCents) / 100.0, true});
+                                     bClear ? 0.0 : static_cast<double>(line.nNewCents) / 100.0,
+                                     !bClear});
     }
     const QString strStep = QString::fromStdString(
         FormatResource(CResourceTable::Text(kIdStepImport), {std::to_string(listEdits.size())}));

@@ -93,6 +93,7 @@ public:
 
 private:
     void WriteProjectHeader(lxw_worksheet* pSheet);
+    static void Protect(lxw_worksheet* pSheet);
     void WriteBillRow(lxw_worksheet* pSheet, lxw_row_t nRow, const CBillRow& row,
                       const std::vector<CBillColumn>& listColumns, std::vector<size_t>& listWidths);
     void WriteBillSums(lxw_worksheet* pSheet, lxw_row_t nRow, size_t nRows,
@@ -111,6 +112,7 @@ private:
     lxw_format* m_pHeading = nullptr;
     lxw_format* m_pQuantity = nullptr;
     lxw_format* m_pMoney = nullptr;
+    lxw_format* m_pPriceInput = nullptr; // the one column the user types into
     lxw_format* m_pMoneyBold = nullptr;
     lxw_format* m_pWrap = nullptr;
     // A line that does not count: its amount in brackets and grey, and the
@@ -121,8 +123,9 @@ private:
 };
 
 bool CXlsxBook::AddFormats() {
-    for (lxw_format** ppFormat : {&m_pBold, &m_pHeading, &m_pQuantity, &m_pMoney, &m_pMoneyBold,
-                                  &m_pWrap, &m_pMoneyNotCounted, &m_pCounted, &m_pNotCounted}) {
+    for (lxw_format** ppFormat :
+         {&m_pBold, &m_pHeading, &m_pQuantity, &m_pMoney, &m_pPriceInput, &m_pMoneyBold, &m_pWrap,
+          &m_pMoneyNotCounted, &m_pCounted, &m_pNotCounted}) {
         *ppFormat = workbook_add_format(m_pBook);
         if (!*ppFormat)
             return false;
@@ -135,6 +138,8 @@ bool CXlsxBook::AddFormats() {
     // format would stand at a fixed place instead of grouping thousands.
     format_set_num_format(m_pQuantity, "#,##0.000");
     format_set_num_format(m_pMoney, "#,##0.00");
+    format_set_num_format(m_pPriceInput, "#,##0.00");
+    format_set_unlocked(m_pPriceInput);
     format_set_num_format(m_pMoneyBold, "#,##0.00");
     format_set_bold(m_pMoneyBold);
     format_set_text_wrap(m_pWrap);
@@ -201,9 +206,9 @@ void CXlsxBook::WriteBillRow(lxw_worksheet* pSheet, lxw_row_t nRow, const CBillR
             // An unpriced line has an empty price cell, not 0.
             if (pLine && pLine->m_bPriced)
                 m_result.Keep(
-                    worksheet_write_number(pSheet, nRow, nCol, pLine->m_dPrice, m_pMoney));
+                    worksheet_write_number(pSheet, nRow, nCol, pLine->m_dPrice, m_pPriceInput));
             else if (pLine)
-                m_result.Keep(worksheet_write_blank(pSheet, nRow, nCol, m_pMoney));
+                m_result.Keep(worksheet_write_blank(pSheet, nRow, nCol, m_pPriceInput));
             break;
         case EBillColumn::Amount:
             if (pLine) {
@@ -348,6 +353,7 @@ void CXlsxBook::WriteBill(lxw_worksheet* pSheet, const std::vector<CBillColumn>&
             listColumns[i].bHidden ? &hidden : nullptr));
     }
     worksheet_freeze_panes(pSheet, kXlsxFirstDataRow, 0);
+    Protect(pSheet);
     // The filter covers the bill's rows, not the sums below them.
     m_result.Keep(worksheet_autofilter(
         pSheet, kXlsxHeadingRow, 0,
@@ -411,6 +417,20 @@ void CXlsxBook::WriteTotals(lxw_worksheet* pSheet, const std::string& strBillShe
         pSheet, 1, 1, static_cast<double>(std::min<size_t>(nWidth + 2, 60)), nullptr));
     m_result.Keep(worksheet_set_column(pSheet, 2, 2, 18, nullptr));
     worksheet_freeze_panes(pSheet, kXlsxFirstDataRow, 0);
+    Protect(pSheet);
+}
+
+// Only the prices are the contractor's: the sheet is protected without a
+// password, so that a spreadsheet says so before a quantity is typed over
+// (and lifts it with one command where the user wants to). Sorting,
+// filtering and the widths and heights of columns and rows stay free.
+void CXlsxBook::Protect(lxw_worksheet* pSheet) {
+    lxw_protection protection = {};
+    protection.format_columns = 1;
+    protection.format_rows = 1;
+    protection.sort = 1;
+    protection.autofilter = 1;
+    worksheet_protect(pSheet, nullptr, &protection);
 }
 
 } // namespace

@@ -128,6 +128,16 @@
     X(kIdSheetCountsYes, 1501)                                             \
     X(kIdSheetCountsNo, 1502)                                              \
     X(kIdSheetShownTotal, 1503)                                            \
+    /* The import: edits of the sheet it does not take, prices taken away. */ \
+    X(kIdNoteQuantityChanged, 1504)                                        \
+    X(kIdNotePriceEmptied, 1505)                                           \
+    X(kIdImportWithoutPrice, 1506)                                         \
+    X(kIdOutcomeClear, 1507)                                               \
+    X(kIdCountClearOne, 1508)                                              \
+    X(kIdCountClearMany, 1509)                                             \
+    X(kIdCountNoteOne, 1510)                                               \
+    X(kIdCountNoteMany, 1511)                                              \
+    X(kIdImportClearEmptied, 1512)                                         \
     /* The window: a tender that cannot be saved where it lies, Save As over \
        existing files, saving before a mail. */                                \
     X(kIdReadOnlyMark, 1230)                                                   \

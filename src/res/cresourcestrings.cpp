@@ -456,6 +456,20 @@ constexpr CStringRow kStrings[] = {
     {1502, "nein", "non", "no"},
     {1503, "Total der angezeigten Zeilen", "Total des lignes affichées",
      "Totale delle righe visualizzate"},
+    // The import: an edit of the sheet it does not take, a price taken away
+    // (an emptied cell, when the user asks for it), their counts, the box.
+    {1504, "Menge geändert: wird nicht übernommen", "quantité modifiée : n'est pas reprise",
+     "quantità modificata: non viene ripresa"},
+    {1505, "Preis geleert: bleibt", "prix effacé : reste", "prezzo cancellato: rimane"},
+    {1506, "ohne Preis", "sans prix", "senza prezzo"},
+    {1507, "Preis wird entfernt", "le prix est retiré", "il prezzo viene tolto"},
+    {1508, "%s entfernter Preis", "%s prix retiré", "%s prezzo tolto"},
+    {1509, "%s entfernte Preise", "%s prix retirés", "%s prezzi tolti"},
+    {1510, "%s Hinweis", "%s remarque", "%s avviso"},
+    {1511, "%s Hinweise", "%s remarques", "%s avvisi"},
+    {1512, "Geleerte Preise übernehmen: die Zeile ist dann ohne Preis",
+     "Reprendre les prix effacés : la ligne est alors sans prix",
+     "Riprendere i prezzi cancellati: la riga è allora senza prezzo"},
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
     {2001, "Tessaro Version 1.0", "Tessaron version 1.0", "Tessarino versione 1.0"},

@@ -1,0 +1,356 @@
+#include "exchange/csheetimport.h"
+
+#include "exchange/cbillsheet.h"
+#include "exchange/cpricecollector.h"
+#include "exchange/cpricelist.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
+#include "sia451/cnumberformat.h"
+#include "sia451/csiafiles.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <set>
+#include <tuple>
+
+namespace tessaro {
+
+namespace {
+
+std::string Trim(std::string_view str) {
+    while (!str.empty() && (str.front() == ' ' || str.front() == '\t'))
+        str.remove_prefix(1);
+    while (!str.empty() && (str.back() == ' ' || str.back() == '\t' || str.back() == '\r'))
+        str.remove_suffix(1);
+    return std::string(str);
+}
+
+// A number cell holds the binary value as its writer printed it, up to 17
+// digits ("11.770000000000001"). Excel shows and computes with 15
+// significant digits, so the cents are taken from the value cut to those:
+// a price the user sees as 1.005 is 1.01, as when typed into the grid.
+std::optional<long long> NumberCellCents(const std::string& strText) {
+    double dValue = 0.0;
+    const char* pEnd = strText.data() + strText.size();
+    auto result = std::from_chars(strText.data(), pEnd, dValue);
+    if (result.ec != std::errc() || result.ptr != pEnd || !std::isfinite(dValue))
+        return std::nullopt;
+    char szDigits[64];
+    auto printed = std::to_chars(szDigits, szDigits + sizeof(szDigits), dValue,
+                                 std::chars_format::scientific, 14);
+    // "-1.23450000000000e+03": sign, 15 digits, exponent.
+    std::string_view strSci(szDigits, static_cast<size_t>(printed.ptr - szDigits));
+    const bool bNegative = strSci.front() == '-';
+    if (bNegative)
+        strSci.remove_prefix(1);
+    const size_t nE = strSci.find('e');
+    std::string strDigits =
+        std::string(strSci.substr(0, 1)) + std::string(strSci.substr(2, nE - 2));
+    int nExponent = 0;
+    std::from_chars(strSci.data() + nE + 1 + (strSci[nE + 1] == '+'), strSci.data() + strSci.size(),
+                    nExponent);
+    // From 1e15 on, the 15 digits are all before the point (and the value is
+    // far beyond any price field).
+    if (nExponent >= 15)
+        return bNegative ? -kMaxCents : kMaxCents;
+    // Place the point after digit nExponent + 1.
+    std::string strPlain;
+    if (nExponent < 0)
+        strPlain = "0." + std::string(static_cast<size_t>(-nExponent - 1), '0') + strDigits;
+    else
+        strPlain = strDigits.substr(0, static_cast<size_t>(nExponent) + 1) + "." +
+                   strDigits.substr(static_cast<size_t>(nExponent) + 1);
+    std::optional<long long> nCents = ParsePriceCents(strPlain);
+    if (nCents && bNegative)
+        *nCents = -*nCents;
+    return nCents;
+}
+
+std::optional<int> IntegerCell(const CSheetCell& cell) {
+    const std::string strText = Trim(cell.strText);
+    double dValue = 0.0;
+    const char* pEnd = strText.data() + strText.size();
+    auto result = std::from_chars(strText.data(), pEnd, dValue);
+    if (strText.empty() || result.ec != std::errc() || result.ptr != pEnd ||
+        dValue != std::floor(dValue) || dValue < 0 || dValue > 2147483647.0)
+        return std::nullopt;
+    return static_cast<int>(dValue);
+}
+
+const CSheetCell* CellAt(const CSheetRow& row, int nColumn) {
+    if (nColumn < 0 || static_cast<size_t>(nColumn) >= row.listCells.size())
+        return nullptr;
+    return &row.listCells[static_cast<size_t>(nColumn)];
+}
+
+// A number of a cell: a number cell by its value, a text as a contractor
+// writes numbers ("1'250.500", "12,5"); nothing for an empty cell or a
+// text that is no number.
+std::optional<double> CellNumber(const CSheetCell& cell) {
+    std::string strText = Trim(cell.strText);
+    if (!cell.bNumber) {
+        std::string strPlain;
+        for (size_t i = 0; i < strText.size(); ++i) {
+            const unsigned char ch = static_cast<unsigned char>(strText[i]);
+            if (ch == '\'' || ch == ' ')
+                continue;
+            strPlain += ch == ',' ? '.' : static_cast<char>(ch);
+        }
+        strText = strPlain;
+    }
+    double dValue = 0.0;
+    const char* pEnd = strText.data() + strText.size();
+    auto result = std::from_chars(strText.data(), pEnd, dValue);
+    if (strText.empty() || result.ec != std::errc() || result.ptr != pEnd || !std::isfinite(dValue))
+        return std::nullopt;
+    return dValue;
+}
+
+// Quantities are kept to the thousandth.
+bool SameQuantity(std::optional<double> dQuantity, const CSiaQuantityLine& line) {
+    return dQuantity && std::fabs(*dQuantity - line.m_dQuantity) < 0.0005;
+}
+
+std::string QuantityText(double dQuantity) {
+    std::string strText = FormatFixed(dQuantity, 3);
+    FormatThousands(strText);
+    return strText;
+}
+
+// A price as a cell holds it; the error names where it is.
+std::optional<long long> ReadPrice(const std::string& strText, bool bNumber,
+                                   const std::string& strKey, const std::string& strWhere,
+                                   std::string& strError) {
+    std::optional<long long> nCents = bNumber ? NumberCellCents(strText) : ParsePriceCents(strText);
+    if (!nCents) {
+        strError = ImportText(kIdImportNotAPrice, {strWhere, strText});
+        return std::nullopt;
+    }
+    if (!FitsPriceField(*nCents)) {
+        strError = strWhere + ": " + ImportText(kIdPriceTooLarge, {strText, strKey});
+        return std::nullopt;
+    }
+    return nCents;
+}
+
+// The line of a row whose identity columns were removed: of the lines of
+// its position that no other row names, the first of the row's quantity
+// kind and quantity (which survive sorting), else the first in the file's
+// order; null when every line is named already.
+const CSiaQuantityLine* LineByContent(const CSiaPosition& position, const CSheetCell* pKind,
+                                      const CSheetCell* pQuantity,
+                                      std::set<const CSiaQuantityLine*>& setTaken) {
+    const std::string strKind =
+        pKind ? Trim(WithoutTextGuard(Trim(pKind->strText))) : std::string();
+    const std::optional<double> dQuantity = pQuantity ? CellNumber(*pQuantity) : std::nullopt;
+    const CSiaQuantityLine* pFound = nullptr;
+    for (const auto& pLine : position.m_listQuantities) {
+        if (setTaken.count(pLine.get()))
+            continue;
+        if (!pFound)
+            pFound = pLine.get();
+        if (strKind == std::string(1, pLine->m_chKind) && SameQuantity(dQuantity, *pLine)) {
+            pFound = pLine.get();
+            break;
+        }
+    }
+    if (pFound)
+        setTaken.insert(pFound);
+    return pFound;
+}
+
+// The columns of the sheet, by the heading row.
+struct CTableColumns {
+    int nKey = -1, nPrice = -1, nFile = -1, nOffset = -1, nKind = -1, nQuantity = -1;
+};
+
+// The columns of a heading row as the export writes them: the key is the
+// first column so headed, every other the last. The export writes the
+// chapter column, whose heading the tender's catalogue names, between the
+// key and all the others, and an older export headed it "Preis" when the
+// catalogue was so called: the price is never taken from it.
+CTableColumns ColumnsOf(const CSheetRow& row) {
+    CTableColumns columns;
+    for (size_t i = 0; i < row.listCells.size(); ++i) {
+        const std::string& strCell = row.listCells[i].strText;
+        const int nColumn = static_cast<int>(i);
+        if (columns.nKey < 0 && IsBillHeading(strCell, EBillColumn::Key))
+            columns.nKey = nColumn;
+        else if (IsBillHeading(strCell, EBillColumn::Price))
+            columns.nPrice = nColumn;
+        else if (IsBillHeading(strCell, EBillColumn::File))
+            columns.nFile = nColumn;
+        else if (IsBillHeading(strCell, EBillColumn::Offset))
+            columns.nOffset = nColumn;
+        else if (IsBillHeading(strCell, EBillColumn::Kind))
+            columns.nKind = nColumn;
+        else if (IsBillHeading(strCell, EBillColumn::Quantity))
+            columns.nQuantity = nColumn;
+    }
+    return columns;
+}
+
+CImportLine NoteLine(const CSiaPosition& position, const CSiaQuantityLine& line,
+                     const std::string& strRow, const std::string& strReason) {
+    CImportLine note = UnmatchedLine(position.m_strKey, strRow, strReason);
+    note.eAction = EImportAction::Note;
+    note.nFileNo = line.m_nFileNo;
+    note.nPriceOffset = line.m_nPriceOffset;
+    note.bOldPriced = line.m_bPriced;
+    note.nOldCents = std::llround(line.m_dPrice * 100.0);
+    return note;
+}
+
+} // namespace
+
+CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
+                               const std::string& strSource, const CImportOptions& options) {
+    const std::string strName = FileNameOf(strSource);
+    // The heading row: the first with the key and the price column.
+    CTableColumns columns;
+    size_t nHeading = 0;
+    for (; nHeading < table.listRows.size(); ++nHeading) {
+        columns = ColumnsOf(table.listRows[nHeading]);
+        if (columns.nKey >= 0 && columns.nPrice >= 0)
+            break;
+    }
+    if (nHeading == table.listRows.size())
+        return FailedPlan(
+            ImportText(kIdImportNoHeading, {strName, CResourceTable::Text(kIdHeadingPosition),
+                                            CResourceTable::Text(kIdHeadingPrice)}));
+
+    // Every row that names a price ends as matched, unmatched or in a
+    // conflict. Rows whose hidden columns name their line are matched
+    // first, so that a row without them never takes a line another row
+    // names; those take the lines left, in the order of the sheet.
+    struct CPriceRow {
+        const CSheetRow* pRow = nullptr;
+        const CSiaPosition* pPosition = nullptr;
+        long long nCents = 0;
+        std::string strRow;
+        std::string strRounded;
+    };
+    std::vector<CPriceRow> listByContent;
+    // The lines of the plan that belong to one row (unmatched, notes), by
+    // row number.
+    std::vector<std::pair<int, CImportLine>> listRowLines;
+    std::set<const CSiaQuantityLine*> setTaken;
+    std::vector<std::tuple<const CSiaPosition*, const CSiaQuantityLine*, long long, std::string,
+                           std::string>>
+        listNamed;
+    std::vector<std::tuple<const CSiaPosition*, const CSiaQuantityLine*, std::string>> listCleared;
+    CImportPlan plan;
+    for (size_t i = nHeading + 1; i < table.listRows.size(); ++i) {
+        const CSheetRow& row = table.listRows[i];
+        const CSheetCell* pKey = CellAt(row, columns.nKey);
+        const CSheetCell* pPrice = CellAt(row, columns.nPrice);
+        // The export guarded texts that a spreadsheet would take for a formula.
+        const std::string strKey =
+            pKey ? Trim(WithoutTextGuard(Trim(pKey->strText))) : std::string();
+        const std::string strPrice = pPrice ? Trim(pPrice->strText) : std::string();
+        // Blank rows and the sums below the bill name no line.
+        if (strKey.empty())
+            continue;
+        const std::string strWhere =
+            strName + ", " + ImportText(kIdImportRow, {std::to_string(row.nRow)});
+        const std::string strRow = ImportText(kIdImportRow, {std::to_string(row.nRow)});
+        std::optional<long long> nCents;
+        std::string strRounded;
+        if (!strPrice.empty()) {
+            // A truth value or a date in the price column would read as a
+            // number (1, 0, a count of days): refused as a text is that is
+            // no price.
+            if (pPrice->eKind == ESheetCellKind::Boolean)
+                return FailedPlan(ImportText(kIdImportBooleanCell, {strWhere}));
+            if (pPrice->eKind == ESheetCellKind::Date)
+                return FailedPlan(ImportText(kIdImportDateCell, {strWhere}));
+            nCents = ReadPrice(strPrice, pPrice->bNumber, strKey, strWhere, plan.strError);
+            if (!nCents)
+                return FailedPlan(plan.strError);
+            if (IsRoundedPrice(strPrice, pPrice->bNumber))
+                strRounded = strPrice;
+        }
+        const CSiaPosition* pPosition = FindPositionByNumber(store, strKey);
+        if (!pPosition) {
+            if (nCents)
+                listRowLines.push_back(
+                    {row.nRow, UnmatchedLine(strKey, strRow, ImportText(kIdReasonNoPosition))});
+            continue;
+        }
+        // The hidden columns name the line; where they were removed or
+        // emptied, the row is matched by its content below.
+        const CSheetCell* pFile = CellAt(row, columns.nFile);
+        const CSheetCell* pOffset = CellAt(row, columns.nOffset);
+        std::optional<int> nFileNo = pFile ? IntegerCell(*pFile) : std::nullopt;
+        std::optional<int> nPriceOffset = pOffset ? IntegerCell(*pOffset) : std::nullopt;
+        if (!nFileNo || !nPriceOffset) {
+            if (nCents)
+                listByContent.push_back({&row, pPosition, *nCents, strRow, strRounded});
+            continue;
+        }
+        const CNamedLines named = LinesNamed(*pPosition, nFileNo, nPriceOffset);
+        if (named.listLines.empty()) {
+            if (nCents)
+                listRowLines.push_back({row.nRow, UnmatchedLine(pPosition->m_strKey, strRow,
+                                                                ImportText(kIdReasonNoLine))});
+            continue;
+        }
+        const CSiaQuantityLine* pLine = named.listLines.front();
+        setTaken.insert(pLine);
+        // A quantity is the planner's: one changed in the sheet is not
+        // taken, and the preview says so.
+        if (const CSheetCell* pQuantity = CellAt(row, columns.nQuantity);
+            columns.nQuantity >= 0 &&
+            !SameQuantity(pQuantity ? CellNumber(*pQuantity) : std::nullopt, *pLine)) {
+            const std::string strWritten = pQuantity ? Trim(pQuantity->strText) : std::string();
+            const std::optional<double> dWritten =
+                pQuantity ? CellNumber(*pQuantity) : std::nullopt;
+            listRowLines.push_back(
+                {row.nRow, NoteLine(*pPosition, *pLine, strRow,
+                                    CResourceTable::Text(kIdNoteQuantityChanged) + " (" +
+                                        QuantityText(pLine->m_dQuantity) + " → " +
+                                        (dWritten ? QuantityText(*dWritten) : strWritten) + ")")});
+        }
+        if (nCents) {
+            listNamed.emplace_back(pPosition, pLine, *nCents, strRow, strRounded);
+        } else if (pLine->m_bPriced) {
+            // An emptied price cell: the line keeps its price, unless the
+            // user chose to take such a line as unpriced.
+            if (options.bClearEmptied && !options.bOnlyUnpriced)
+                listCleared.emplace_back(pPosition, pLine, strRow);
+            else
+                listRowLines.push_back(
+                    {row.nRow, NoteLine(*pPosition, *pLine, strRow,
+                                        CResourceTable::Text(kIdNotePriceEmptied))});
+        }
+    }
+    CPriceCollector collector;
+    for (const auto& [pPosition, pLine, nCents, strRow, strRounded] : listNamed)
+        collector.Add(*pPosition, *pLine, nCents, strRow, strRounded);
+    for (const auto& [pPosition, pLine, strRow] : listCleared)
+        collector.AddClear(*pPosition, *pLine, strRow);
+    for (const CPriceRow& priceRow : listByContent) {
+        const CSiaQuantityLine* pFound =
+            LineByContent(*priceRow.pPosition, CellAt(*priceRow.pRow, columns.nKind),
+                          CellAt(*priceRow.pRow, columns.nQuantity), setTaken);
+        if (!pFound) {
+            listRowLines.push_back(
+                {priceRow.pRow->nRow, UnmatchedLine(priceRow.pPosition->m_strKey, priceRow.strRow,
+                                                    ImportText(kIdReasonLinesTaken))});
+            continue;
+        }
+        collector.Add(*priceRow.pPosition, *pFound, priceRow.nCents, priceRow.strRow,
+                      priceRow.strRounded);
+    }
+    std::stable_sort(listRowLines.begin(), listRowLines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [nRow, line] : listRowLines)
+        plan.listLines.push_back(std::move(line));
+    collector.Finish(options, plan);
+    plan.bRead = true;
+    return plan;
+}
+
+} // namespace tessaro
