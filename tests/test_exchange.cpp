@@ -249,6 +249,15 @@ TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
                             "$12=1)*1)</f><v>540</v>"),
               std::string::npos);
     EXPECT_NE(strSheet.find("hidden=\"1\""), std::string::npos);
+    // The totals sheet, too, reads whether a line counts from the visible
+    // column, never from the hidden ones.
+    const std::string strTotals = ZipEntry(strOut, "xl/worksheets/sheet2.xml");
+    EXPECT_NE(strTotals.find("!$" + strCounted + "$6:$" + strCounted + "$12=1)"), std::string::npos)
+        << strTotals;
+    for (int nHidden : {nCounts, nOffset, Column(heading, "tessaro-file")})
+        EXPECT_EQ(strTotals.find("$" + std::string(1, static_cast<char>('A' + nHidden)) + "$"),
+                  std::string::npos)
+            << nHidden;
     EXPECT_NE(strSheet.find("<pane "), std::string::npos); // the frozen headings
 
     // Protected without a password, sorting and filtering allowed; only the

@@ -408,5 +408,35 @@ TEST_F(SheetClientTest, EditsTheImportDoesNotTakeAreNamed) {
     ExpectSheetAgreesWithTender(values, {{}, {{"211.00", 74400}}});
 }
 
+// The hidden columns deleted, as a user tidying the sheet deletes them: the
+// totals sheet and the sums of the bill go on computing from the visible
+// columns, no cell shows an error, and the import still finds every line.
+TEST_F(SheetClientTest, TotalsSurviveDeletingTheHiddenColumns) {
+    ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    EditInLibreOffice("bill.xlsx",
+                      R"basic(
+    oBill.unprotect("")
+    For Each sHeading In Array("tessaro-offset", "tessaro-file", "tessaro-counts")
+        oBill.getColumns().removeByIndex(ColumnOf(oBill, sHeading), 1)
+    Next
+    oDoc.calculateAll()
+    For Each oSheet In oDoc.Sheets
+        For i = 0 To LastRow(oSheet)
+            For j = 0 To 30
+                If oSheet.getCellByPosition(j, i).getError() <> 0 Then Fact(oSheet.Name & " " & i & " " & j & " " & oSheet.getCellByPosition(j, i).getString())
+            Next
+        Next
+    Next
+)basic",
+                      "tidied.xlsx");
+    EXPECT_EQ(CSheetClient::Facts(), std::vector<std::string>{}) << "cells that show an error";
+    const CSheetValues values = ReadValues(Path("values"));
+    ASSERT_EQ(values.Column("tessaro-file"), std::string::npos);
+    const CCliRun run = Cli({"import-prices", "Muster.01S", "tidied.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_EQ(run.strOut, "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte\n");
+    ExpectSheetAgreesWithTender(values);
+}
+
 } // namespace
 } // namespace tessaro::test

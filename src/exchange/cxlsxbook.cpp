@@ -363,8 +363,10 @@ void CXlsxBook::WriteBill(lxw_worksheet* pSheet, const std::vector<CBillColumn>&
 
 // The chapter totals as formulas over the bill sheet: the amounts of the
 // lines of the chapter that count. SUMPRODUCT with "=" compares the labels
-// as text; SUMIF would read "211.1" and "211.10" as the same number.
-// Returns the row after the last chapter.
+// as text; SUMIF would read "211.1" and "211.10" as the same number. They
+// read the visible columns only, so that deleting the hidden ones breaks
+// nothing. Returns the row after the last chapter: rows that add to the
+// chapters (the offer's total and what it is made of) follow there.
 lxw_row_t CXlsxBook::WriteTotalsChapters(lxw_worksheet* pSheet, const std::string& strBillSheet,
                                          const std::vector<CBillColumn>& listColumns,
                                          size_t nRows) {
@@ -372,7 +374,7 @@ lxw_row_t CXlsxBook::WriteTotalsChapters(lxw_worksheet* pSheet, const std::strin
         return SheetReference(strBillSheet) + DataRange(ColumnOf(listColumns, eColumn), nRows);
     };
     const std::string strChapters = range(EBillColumn::Chapter);
-    const std::string strCounts = range(EBillColumn::Counts);
+    const std::string strCounts = range(EBillColumn::Counted);
     const std::string strAmounts = range(EBillColumn::Amount);
     lxw_row_t nRow = kXlsxFirstDataRow;
     for (const CTotalsEntry& entry : CTotals::FillTotals(m_store)) {
