@@ -99,6 +99,7 @@ protected:
             bool bSame =
                 CSheetValues::Field(listRow, values.Column("Art")) == line.strKind &&
                 Number(CSheetValues::Field(listRow, values.Column("Vorausmass"))) == line.dQuantity;
+            // The codes the sheet still has.
             for (const auto& [strHeading, strCode] :
                  std::vector<std::pair<std::string, std::string>>{{"BKP", "chapter"},
                                                                   {"OGL", "ogl"},
@@ -107,8 +108,9 @@ protected:
                                                                   {"VAR", "var"},
                                                                   {"EKG", "ekg"},
                                                                   {"ET", "et"}})
-                bSame = bSame && CSheetValues::Field(listRow, values.Column(strHeading)) ==
-                                     line.mapCodes.at(strCode);
+                bSame = bSame && (values.Column(strHeading) == std::string::npos ||
+                                  CSheetValues::Field(listRow, values.Column(strHeading)) ==
+                                      line.mapCodes.at(strCode));
             if (bSame)
                 listFound.push_back(&line);
         }
@@ -156,12 +158,12 @@ protected:
                 continue;
             SCOPED_TRACE("sheet row " + std::to_string(i + 1) + ", " + strKey);
             ++nRows;
+            if (setKept.count(strKey))
+                continue;
             const CTenderLine* pLine = LineOfRow(values, listRow, listLines);
             if (!pLine)
                 continue;
             const std::optional<double> dPrice = Number(CSheetValues::Field(listRow, nPrice));
-            if (setKept.count(strKey))
-                continue;
             EXPECT_EQ(pLine->bPriced, dPrice.has_value());
             if (dPrice) {
                 EXPECT_EQ(Cents(pLine->dPrice), Cents(*dPrice));
@@ -436,6 +438,82 @@ TEST_F(SheetClientTest, TotalsSurviveDeletingTheHiddenColumns) {
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     EXPECT_EQ(run.strOut, "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte\n");
     ExpectSheetAgreesWithTender(values);
+}
+
+// Basic that deletes the bill's columns of these headings.
+std::string DeleteColumns(const std::vector<std::string>& listHeadings) {
+    std::string strBasic = "    oBill.unprotect(\"\")\n";
+    for (const std::string& strHeading : listHeadings)
+        strBasic += "    oBill.getColumns().removeByIndex(ColumnOf(oBill, " +
+                    CSheetClient::BasicString(strHeading) + "), 1)\n";
+    return strBasic;
+}
+
+// Basic that prices the two variants of 211 245.100 (one quantity, told
+// apart only by the VAR code) with the prices given.
+std::string PriceVariants(const std::string& strFirst, const std::string& strSecond) {
+    return R"basic(
+    For n = 0 To 1
+        nRow = RowOf(oBill, "211 245.100", n)
+        If oBill.getCellByPosition(ColumnOf(oBill, "VAR"), nRow).getString() = "001" Then
+            oBill.getCellByPosition(ColumnOf(oBill, "Preis"), nRow).setValue()basic" +
+           strFirst + R"basic()
+        Else
+            oBill.getCellByPosition(ColumnOf(oBill, "Preis"), nRow).setValue()basic" +
+           strSecond + R"basic()
+        End If
+    Next
+)basic";
+}
+
+// The hidden columns deleted and the rows sorted by price: each row finds
+// its line by what it shows, the two variants of one quantity by their VAR
+// code, and no price lands on the other variant. Without the VAR column
+// nothing tells the two apart: the preview names both rows as conflicts,
+// and the variants keep their prices.
+TEST_F(SheetClientTest, SortedWithoutHiddenColumnsEveryPriceStaysOnItsLine) {
+    ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    EditInLibreOffice("bill.xlsx",
+                      DeleteColumns({"tessaro-offset", "tessaro-file", "tessaro-counts"}) +
+                          PriceVariants("40", "70") + R"basic(
+    nLastData = HeadingRow(oBill)
+    For i = HeadingRow(oBill) + 1 To LastRow(oBill)
+        If oBill.getCellByPosition(0, i).getString() <> "" Then nLastData = i
+    Next
+    oRange = oBill.getCellRangeByPosition(0, HeadingRow(oBill) + 1, ColumnOf(oBill, "Zählt"), nLastData)
+    Dim aFields(0) As New com.sun.star.table.TableSortField
+    aFields(0).Field = ColumnOf(oBill, "Preis")
+    aFields(0).IsAscending = False
+    Dim aSort(0) As New com.sun.star.beans.PropertyValue
+    aSort(0).Name = "SortFields"
+    aSort(0).Value = aFields()
+    oRange.sort(aSort())
+)basic",
+                      "sorted.xlsx");
+    CSheetValues values = ReadValues(Path("values"));
+    ASSERT_EQ(values.Column("tessaro-offset"), std::string::npos);
+    ASSERT_NE(CSheetValues::Field(values.listBill[values.nHeading + 1], 0), "211 111.200")
+        << "not sorted";
+    CCliRun run = Cli({"import-prices", "Muster.01S", "sorted.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_NE(run.strOut.find("0 ohne Treffer, 0 Konflikte"), std::string::npos) << run.strOut;
+    ExpectSheetAgreesWithTender(values);
+
+    EditInLibreOffice("sorted.xlsx", PriceVariants("41", "71") + DeleteColumns({"VAR"}),
+                      "without-var.xlsx");
+    values = ReadValues(Path("values"));
+    run = Cli({"import-prices", "Muster.01S", "without-var.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    size_t nConflicts = 0;
+    for (size_t nAt = 0;
+         (nAt = run.strOut.find("! 211 245.100  (Zeile ", nAt)) != std::string::npos; ++nAt)
+        ++nConflicts;
+    EXPECT_EQ(nConflicts, 2u) << run.strOut;
+    EXPECT_NE(run.strOut.find("die Angaben der Zeile passen auf 2 Mengenzeilen der Position"),
+              std::string::npos)
+        << run.strOut;
+    // The sheet counts the chosen variant at 41.00, the tender at 40.00.
+    ExpectSheetAgreesWithTender(values, {{"211 245.100"}, {{"211.00", 15600}}});
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -135,35 +136,12 @@ std::optional<long long> ReadPrice(const std::string& strText, bool bNumber,
     return nCents;
 }
 
-// The line of a row whose identity columns were removed: of the lines of
-// its position that no other row names, the first of the row's quantity
-// kind and quantity (which survive sorting), else the first in the file's
-// order; null when every line is named already.
-const CSiaQuantityLine* LineByContent(const CSiaPosition& position, const CSheetCell* pKind,
-                                      const CSheetCell* pQuantity,
-                                      std::set<const CSiaQuantityLine*>& setTaken) {
-    const std::string strKind =
-        pKind ? Trim(WithoutTextGuard(Trim(pKind->strText))) : std::string();
-    const std::optional<double> dQuantity = pQuantity ? CellNumber(*pQuantity) : std::nullopt;
-    const CSiaQuantityLine* pFound = nullptr;
-    for (const auto& pLine : position.m_listQuantities) {
-        if (setTaken.count(pLine.get()))
-            continue;
-        if (!pFound)
-            pFound = pLine.get();
-        if (strKind == std::string(1, pLine->m_chKind) && SameQuantity(dQuantity, *pLine)) {
-            pFound = pLine.get();
-            break;
-        }
-    }
-    if (pFound)
-        setTaken.insert(pFound);
-    return pFound;
-}
-
-// The columns of the sheet, by the heading row.
+// The columns of the sheet, by the heading row. The codes are those the
+// export writes: they tell the lines of a position apart where the hidden
+// columns were removed.
 struct CTableColumns {
-    int nKey = -1, nPrice = -1, nFile = -1, nOffset = -1, nKind = -1, nQuantity = -1;
+    int nKey = -1, nPrice = -1, nFile = -1, nOffset = -1, nKind = -1, nQuantity = -1, nUnit = -1;
+    std::vector<std::pair<EBillColumn, int>> listCodes; // chapter, OGL … ET found
 };
 
 // The columns of a heading row as the export writes them: the key is the
@@ -171,8 +149,9 @@ struct CTableColumns {
 // chapter column, whose heading the tender's catalogue names, between the
 // key and all the others, and an older export headed it "Preis" when the
 // catalogue was so called: the price is never taken from it.
-CTableColumns ColumnsOf(const CSheetRow& row) {
+CTableColumns ColumnsOf(const CSheetRow& row, const std::string& strChapterHeading) {
     CTableColumns columns;
+    std::map<EBillColumn, int> mapCodes;
     for (size_t i = 0; i < row.listCells.size(); ++i) {
         const std::string& strCell = row.listCells[i].strText;
         const int nColumn = static_cast<int>(i);
@@ -188,8 +167,68 @@ CTableColumns ColumnsOf(const CSheetRow& row) {
             columns.nKind = nColumn;
         else if (IsBillHeading(strCell, EBillColumn::Quantity))
             columns.nQuantity = nColumn;
+        else if (IsBillHeading(strCell, EBillColumn::Unit))
+            columns.nUnit = nColumn;
+        else if (IsBillHeading(strCell, EBillColumn::Chapter) ||
+                 (!strChapterHeading.empty() && Trim(strCell) == strChapterHeading))
+            mapCodes[EBillColumn::Chapter] = nColumn;
+        for (EBillColumn eCode :
+             {EBillColumn::Ogl, EBillColumn::Psl, EBillColumn::Varg, EBillColumn::Var,
+              EBillColumn::Lnr, EBillColumn::Ekg, EBillColumn::Et})
+            if (IsBillHeading(strCell, eCode))
+                mapCodes[eCode] = nColumn;
     }
+    columns.listCodes.assign(mapCodes.begin(), mapCodes.end());
     return columns;
+}
+
+// A text cell as the export wrote it: trimmed, without the guard against
+// formulas.
+std::string CellText(const CSheetCell* pCell) {
+    return pCell ? Trim(WithoutTextGuard(Trim(pCell->strText))) : std::string();
+}
+
+// Whether the row shows the line: every code the sheet has equal to the
+// line's, the kind and the quantity too where the row gives them (a cell
+// emptied there says nothing).
+bool RowShowsLine(const CSheetRow& row, const CTableColumns& columns, const CSiaPosition& position,
+                  const CSiaQuantityLine& line) {
+    const CSheetCell* pKind = CellAt(row, columns.nKind);
+    const std::string strKind = CellText(pKind);
+    if (!strKind.empty() && strKind != std::string(1, line.m_chKind))
+        return false;
+    const CSheetCell* pQuantity = CellAt(row, columns.nQuantity);
+    if (pQuantity && !Trim(pQuantity->strText).empty() &&
+        !SameQuantity(CellNumber(*pQuantity), line))
+        return false;
+    for (const auto& [eCode, nColumn] : columns.listCodes) {
+        CBillRow billRow;
+        billRow.pPosition = &position;
+        billRow.pLine = &line;
+        if (CellText(CellAt(row, nColumn)) != BillCellText(billRow, eCode))
+            return false;
+    }
+    return true;
+}
+
+// The lines of the position a row without its hidden columns shows, of
+// those no other row names by its hidden columns. bTaken: lines that the
+// row shows are named by others.
+std::vector<const CSiaQuantityLine*> LinesShown(const CSheetRow& row, const CTableColumns& columns,
+                                                const CSiaPosition& position,
+                                                const std::set<const CSiaQuantityLine*>& setTaken,
+                                                bool& bTaken) {
+    std::vector<const CSiaQuantityLine*> listLines;
+    bTaken = false;
+    for (const auto& pLine : position.m_listQuantities) {
+        if (!RowShowsLine(row, columns, position, *pLine))
+            continue;
+        if (setTaken.count(pLine.get()))
+            bTaken = true;
+        else
+            listLines.push_back(pLine.get());
+    }
+    return listLines;
 }
 
 CImportLine NoteLine(const CSiaPosition& position, const CSiaQuantityLine& line,
@@ -210,9 +249,13 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
     const std::string strName = FileNameOf(strSource);
     // The heading row: the first with the key and the price column.
     CTableColumns columns;
+    std::string strChapterHeading;
+    for (const CBillColumn& column : BillColumns(store, false))
+        if (column.eColumn == EBillColumn::Chapter)
+            strChapterHeading = column.strHeading;
     size_t nHeading = 0;
     for (; nHeading < table.listRows.size(); ++nHeading) {
-        columns = ColumnsOf(table.listRows[nHeading]);
+        columns = ColumnsOf(table.listRows[nHeading], strChapterHeading);
         if (columns.nKey >= 0 && columns.nPrice >= 0)
             break;
     }
@@ -224,11 +267,13 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
     // Every row that names a price ends as matched, unmatched or in a
     // conflict. Rows whose hidden columns name their line are matched
     // first, so that a row without them never takes a line another row
-    // names; those take the lines left, in the order of the sheet.
+    // names. Those find their line by what the sheet shows of it: the
+    // position and every code; a row that two lines fit is a conflict,
+    // never a guess (and so is a line that two rows give different prices).
     struct CPriceRow {
         const CSheetRow* pRow = nullptr;
         const CSiaPosition* pPosition = nullptr;
-        long long nCents = 0;
+        std::optional<long long> nCents;
         std::string strRow;
         std::string strRounded;
     };
@@ -286,8 +331,7 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
         std::optional<int> nFileNo = pFile ? IntegerCell(*pFile) : std::nullopt;
         std::optional<int> nPriceOffset = pOffset ? IntegerCell(*pOffset) : std::nullopt;
         if (!nFileNo || !nPriceOffset) {
-            if (nCents)
-                listByContent.push_back({&row, pPosition, *nCents, strRow, strRounded});
+            listByContent.push_back({&row, pPosition, nCents, strRow, strRounded});
             continue;
         }
         const CNamedLines named = LinesNamed(*pPosition, nFileNo, nPriceOffset);
@@ -332,17 +376,52 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
     for (const auto& [pPosition, pLine, strRow] : listCleared)
         collector.AddClear(*pPosition, *pLine, strRow);
     for (const CPriceRow& priceRow : listByContent) {
-        const CSiaQuantityLine* pFound =
-            LineByContent(*priceRow.pPosition, CellAt(*priceRow.pRow, columns.nKind),
-                          CellAt(*priceRow.pRow, columns.nQuantity), setTaken);
-        if (!pFound) {
+        const CSheetRow& row = *priceRow.pRow;
+        const CSiaPosition& position = *priceRow.pPosition;
+        bool bTaken = false;
+        const std::vector<const CSiaQuantityLine*> listLines =
+            LinesShown(row, columns, position, setTaken, bTaken);
+        // A row without a price changes nothing, unless it empties the
+        // price of the one line it shows.
+        const bool bEmptied =
+            !priceRow.nCents && std::any_of(listLines.begin(), listLines.end(),
+                                            [](const auto* pLine) { return pLine->m_bPriced; });
+        if (!priceRow.nCents && !bEmptied)
+            continue;
+        // A price per another unit is not this position's price.
+        const std::string strUnit = CellText(CellAt(row, columns.nUnit));
+        if (!strUnit.empty() && strUnit != position.m_strUnit.Str()) {
             listRowLines.push_back(
-                {priceRow.pRow->nRow, UnmatchedLine(priceRow.pPosition->m_strKey, priceRow.strRow,
-                                                    ImportText(kIdReasonLinesTaken))});
+                {row.nRow,
+                 UnmatchedLine(position.m_strKey, priceRow.strRow,
+                               ImportText(kIdReasonUnit, {strUnit, position.m_strUnit.Str()}))});
             continue;
         }
-        collector.Add(*priceRow.pPosition, *pFound, priceRow.nCents, priceRow.strRow,
-                      priceRow.strRounded);
+        if (listLines.empty()) {
+            listRowLines.push_back(
+                {row.nRow,
+                 UnmatchedLine(position.m_strKey, priceRow.strRow,
+                               ImportText(bTaken ? kIdReasonLinesTaken : kIdReasonNoLineShown))});
+            continue;
+        }
+        if (listLines.size() > 1) {
+            if (!priceRow.nCents && !(options.bClearEmptied && !options.bOnlyUnpriced))
+                continue;
+            CImportLine conflict = UnmatchedLine(
+                position.m_strKey, priceRow.strRow,
+                ImportText(kIdReasonSeveralLines, {std::to_string(listLines.size())}));
+            conflict.eAction = EImportAction::Conflict;
+            listRowLines.push_back({row.nRow, conflict});
+            continue;
+        }
+        const CSiaQuantityLine& line = *listLines.front();
+        if (priceRow.nCents)
+            collector.Add(position, line, *priceRow.nCents, priceRow.strRow, priceRow.strRounded);
+        else if (options.bClearEmptied && !options.bOnlyUnpriced)
+            collector.AddClear(position, line, priceRow.strRow);
+        else
+            listRowLines.push_back({row.nRow, NoteLine(position, line, priceRow.strRow,
+                                                       CResourceTable::Text(kIdNotePriceEmptied))});
     }
     std::stable_sort(listRowLines.begin(), listRowLines.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

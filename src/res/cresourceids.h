@@ -138,6 +138,10 @@
     X(kIdCountNoteOne, 1510)                                               \
     X(kIdCountNoteMany, 1511)                                              \
     X(kIdImportClearEmptied, 1512)                                         \
+    /* The import: a row without its hidden columns that fits no line, or \
+       several. */                                                          \
+    X(kIdReasonNoLineShown, 1513)                                          \
+    X(kIdReasonSeveralLines, 1514)                                         \
     /* The window: a tender that cannot be saved where it lies, Save As over \
        existing files, saving before a mail. */                                \
     X(kIdReadOnlyMark, 1230)                                                   \

@@ -470,6 +470,14 @@ constexpr CStringRow kStrings[] = {
     {1512, "Geleerte Preise übernehmen: die Zeile ist dann ohne Preis",
      "Reprendre les prix effacés : la ligne est alors sans prix",
      "Riprendere i prezzi cancellati: la riga è allora senza prezzo"},
+    // A row without its hidden columns: no line of the position has what
+    // the row shows (kind, quantity, codes), or several have (%s of them).
+    {1513, "keine Mengenzeile der Position hat die Angaben dieser Zeile",
+     "aucune ligne de quantité de la position n'a les données de cette ligne",
+     "nessuna riga di quantità della posizione ha i dati di questa riga"},
+    {1514, "die Angaben der Zeile passen auf %s Mengenzeilen der Position",
+     "les données de la ligne correspondent à %s lignes de quantité de la position",
+     "i dati della riga corrispondono a %s righe di quantità della posizione"},
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
     {2001, "Tessaro Version 1.0", "Tessaron version 1.0", "Tessarino versione 1.0"},
