@@ -288,27 +288,44 @@ TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
     EXPECT_EQ(styleOf(strQuantityCol + "9").find("locked=\"0\""), std::string::npos);
 }
 
-// The long text goes into a note on the title, or into a column of its own.
-TEST_F(ExchangeTest, LongTextAsNoteOrColumn) {
-    for (const bool bColumn : {false, true}) {
-        SCOPED_TRACE(bColumn ? "column" : "note");
+// The long text goes into a column of its own, hidden unless asked for
+// shown; notes on the title only when asked for (they make a large
+// workbook slow to open).
+TEST_F(ExchangeTest, LongTextAsHiddenColumnShownColumnOrNotes) {
+    const struct {
+        const char* pszName;
+        ELongText eLongText;
+        bool bColumn;
+        bool bHidden;
+        bool bNotes;
+    } arrCases[] = {{"default", ELongText::HiddenColumn, true, true, false},
+                    {"column", ELongText::Column, true, false, false},
+                    {"notes", ELongText::Notes, false, false, true}};
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
         CExportOptions options;
-        options.bLongTextColumn = bColumn;
+        if (c.eLongText != ELongText::HiddenColumn)
+            options.eLongText = c.eLongText;
         std::string strError;
-        const std::string strOut = m_dir.Path(bColumn ? "column.xlsx" : "note.xlsx");
+        const std::string strOut = m_dir.Path(std::string(c.pszName) + ".xlsx");
         ASSERT_TRUE(ExportBill(m_store, strOut, options, strError)) << strError;
         CSheetTable table;
         ASSERT_EQ(ReadXlsxTable(strOut, table, strError), ESheetError::None);
         const int nText = Column(table.listRows[3], "Text");
-        EXPECT_EQ(nText >= 0, bColumn);
-        if (bColumn) {
+        EXPECT_EQ(nText >= 0, c.bColumn);
+        if (nText >= 0) {
             EXPECT_EQ(table.listRows[7].listCells.at(static_cast<size_t>(nText)).strText,
                       "Schalung Typ 2, sauber");
+            // The column's own entry says whether it is hidden.
+            const std::string strSheet = ZipEntry(strOut, "xl/worksheets/sheet1.xml");
+            const std::string strCol = "<col min=\"" + std::to_string(nText + 1) + "\" max=\"" +
+                                       std::to_string(nText + 1) + "\"";
+            const size_t nCol = strSheet.find(strCol);
+            ASSERT_NE(nCol, std::string::npos) << strSheet;
+            const std::string strEntry = strSheet.substr(nCol, strSheet.find("/>", nCol) - nCol);
+            EXPECT_EQ(strEntry.find("hidden=\"1\"") != std::string::npos, c.bHidden) << strEntry;
         }
-        zip_t* pZip = zip_open(strOut.c_str(), ZIP_RDONLY, nullptr);
-        ASSERT_NE(pZip, nullptr);
-        EXPECT_EQ(zip_name_locate(pZip, "xl/comments1.xml", 0) >= 0, !bColumn);
-        zip_discard(pZip);
+        EXPECT_EQ(!ZipEntry(strOut, "xl/comments1.xml").empty(), c.bNotes);
     }
 }
 

@@ -516,5 +516,41 @@ TEST_F(SheetClientTest, SortedWithoutHiddenColumnsEveryPriceStaysOnItsLine) {
     ExpectSheetAgreesWithTender(values, {{"211 245.100"}, {{"211.00", 15600}}});
 }
 
+// The long text in a column of its own, hidden and wrapped, that the user
+// shows when it is wanted; no note per position, which makes Calc slow to
+// open a large workbook. Notes only when asked for.
+TEST_F(SheetClientTest, LongTextIsAHiddenColumnAndNotesOnlyWhenAskedFor) {
+    ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    ASSERT_EQ(Cli({"export", "--long-text=notes", "Muster.01S", "notes.xlsx"}).nStatus, 0);
+    EditInLibreOffice("notes.xlsx", R"basic(
+    Fact("notes " & oBill.getAnnotations().getCount() & " text column " & ColumnOf(oBill, "Text"))
+)basic",
+                      "notes-lo.xlsx");
+    EXPECT_EQ(CSheetClient::Facts(), std::vector<std::string>{"notes 29 text column -1"});
+    EditInLibreOffice("bill.xlsx", R"basic(
+    oColumn = oBill.getColumns().getByIndex(ColumnOf(oBill, "Text"))
+    oCell = oBill.getCellByPosition(ColumnOf(oBill, "Text"), RowOf(oBill, "211 151.200", 0))
+    Fact("notes " & oBill.getAnnotations().getCount() & " visible " & oColumn.IsVisible & " wrapped " & oCell.IsTextWrapped)
+    Fact(oCell.getString())
+    Fact("height " & (oBill.getRows().getByIndex(RowOf(oBill, "211 151.200", 0)).Height = oBill.getRows().getByIndex(RowOf(oBill, "211 161.100", 0)).Height))
+    oBill.unprotect("")
+    oColumn.IsVisible = True
+)basic",
+                      "shown.xlsx");
+    const std::vector<std::string> listFacts = CSheetClient::Facts();
+    ASSERT_EQ(listFacts.size(), 6u);
+    EXPECT_EQ(listFacts[0], "notes 0 visible False wrapped True");
+    // The text as the tender has it, line by line.
+    EXPECT_EQ(listFacts[1] + "\n" + listFacts[2] + "\n" + listFacts[3] + "\n" + listFacts[4],
+              "Aushub maschinell, Boden-\nklasse 3 bis 4, inkl. Ab-\ntransport und "
+              "Deponiegebühren.\nSohle vom Geologen abnehmen.");
+    // The hidden text does not make its row higher.
+    EXPECT_EQ(listFacts[5], "height True");
+    const CCliRun run = Cli({"import-prices", "Muster.01S", "shown.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_EQ(run.strOut, "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte\n");
+    ExpectSheetAgreesWithTender(ReadValues(Path("values")));
+}
+
 } // namespace
 } // namespace tessaro::test

@@ -46,7 +46,7 @@ int Usage() {
               << "  tessaro-cli [OPTIONS] totals FILE\n"
               << "  tessaro-cli [OPTIONS] price FILE (--set KEY=PRICE | --set KEY@OFFSET=PRICE)... "
                  "| --from PRICES.tsv\n"
-              << "  tessaro-cli [OPTIONS] export [--long-text] FILE OUT.xlsx|OUT.csv\n"
+              << "  tessaro-cli [OPTIONS] export [--long-text[=notes]] FILE OUT.xlsx|OUT.csv\n"
               << "  tessaro-cli [OPTIONS] import-prices [--only-unpriced] [--clear-emptied] "
                  "[--dry-run] FILE SOURCE\n"
               << "  tessaro-cli [OPTIONS] pack FILE OUT.VSIA\n"
@@ -59,10 +59,11 @@ struct COptions {
     bool bJson = false;
     bool bOnlyUnpriced = false;
     bool bKeepUncompressedHierarchy = false;
-    bool bLongText = false;           // export: the long text as a column
-    bool bImportOnlyUnpriced = false; // import-prices: priced lines keep their price
-    bool bDryRun = false;             // import-prices: show what would change, save nothing
-    bool bClearEmptied = false;       // import-prices: an emptied price cell takes the price away
+    bool bLongText = false;                        // export: --long-text given
+    ELongText eLongText = ELongText::HiddenColumn; // export: where the long text goes
+    bool bImportOnlyUnpriced = false;              // import-prices: priced lines keep their price
+    bool bDryRun = false;       // import-prices: show what would change, save nothing
+    bool bClearEmptied = false; // import-prices: an emptied price cell takes the price away
     std::vector<std::string> listArgs;
     CCliPriceChanges prices;
     bool bPriceOptions = false;
@@ -141,7 +142,7 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
 
 int RunExport(const CSiaStore& store, const COptions& options) {
     CExportOptions exportOptions;
-    exportOptions.bLongTextColumn = options.bLongText;
+    exportOptions.eLongText = options.eLongText;
     std::string strError;
     if (!ExportBill(store, options.listArgs[2], exportOptions, strError)) {
         std::cerr << strError << '\n';
@@ -256,8 +257,12 @@ int main(int nArgc, char** pArgv) {
             options.bJson = true;
         } else if (strArg == "--unpriced") {
             options.bOnlyUnpriced = true;
-        } else if (strArg == "--long-text") {
+        } else if (strArg == "--long-text" || strArg == "--long-text=column") {
             options.bLongText = true;
+            options.eLongText = ELongText::Column;
+        } else if (strArg == "--long-text=notes") {
+            options.bLongText = true;
+            options.eLongText = ELongText::Notes;
         } else if (strArg == "--only-unpriced") {
             options.bImportOnlyUnpriced = true;
         } else if (strArg == "--dry-run") {

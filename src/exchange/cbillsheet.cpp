@@ -95,7 +95,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
-std::vector<CBillColumn> BillColumns(const CSiaStore& store, bool bLongTextColumn) {
+std::vector<CBillColumn> BillColumns(const CSiaStore& store, ELongText eLongText) {
     const CSiaCatalogues& catalogues = store.m_catalogues;
     std::vector<CBillColumn> listColumns;
     auto add = [&listColumns](EBillColumn eColumn, bool bHidden = false) {
@@ -129,8 +129,8 @@ std::vector<CBillColumn> BillColumns(const CSiaStore& store, bool bLongTextColum
     add(EBillColumn::Price);
     add(EBillColumn::Amount);
     add(EBillColumn::Counted);
-    if (bLongTextColumn)
-        add(EBillColumn::LongText);
+    if (eLongText != ELongText::Notes)
+        add(EBillColumn::LongText, eLongText == ELongText::HiddenColumn);
     add(EBillColumn::Counts, true);
     add(EBillColumn::File, true);
     add(EBillColumn::Offset, true);

@@ -61,8 +61,19 @@ inline constexpr std::string_view kHeadingCounts = "tessaro-counts";
 inline constexpr std::string_view kHeadingFile = "tessaro-file";
 inline constexpr std::string_view kHeadingOffset = "tessaro-offset";
 
-// The columns of the tender's bill, headings in the program's language.
-std::vector<CBillColumn> BillColumns(const CSiaStore& store, bool bLongTextColumn);
+// Where the workbook puts a position's long text. A note per position
+// makes a large workbook slow to open (Calc builds a drawing shape for
+// each); a column costs no more than its cells.
+enum class ELongText {
+    HiddenColumn, // a column, hidden and wrapped, that the user may show
+    Column,       // a column shown, the rows as high as their text
+    Notes         // a note on the title (no column)
+};
+
+// The columns of the tender's bill, headings in the program's language;
+// the long text is a column unless it goes into notes.
+std::vector<CBillColumn> BillColumns(const CSiaStore& store,
+                                     ELongText eLongText = ELongText::HiddenColumn);
 
 // Every row in display order.
 std::vector<CBillRow> BillRows(const CSiaStore& store);

@@ -250,7 +250,7 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
     // The heading row: the first with the key and the price column.
     CTableColumns columns;
     std::string strChapterHeading;
-    for (const CBillColumn& column : BillColumns(store, false))
+    for (const CBillColumn& column : BillColumns(store))
         if (column.eColumn == EBillColumn::Chapter)
             strChapterHeading = column.strHeading;
     size_t nHeading = 0;

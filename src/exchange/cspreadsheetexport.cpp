@@ -133,7 +133,8 @@ std::string NumberText(const CBillRow& row, EBillColumn eColumn, const CSiaCatal
 
 bool WriteCsv(const CSiaStore& store, const std::string& strOut, const CExportOptions& options,
               std::string& strError) {
-    const std::vector<CBillColumn> listColumns = BillColumns(store, options.bLongTextColumn);
+    const std::vector<CBillColumn> listColumns = BillColumns(
+        store, options.eLongText == ELongText::Column ? ELongText::Column : ELongText::Notes);
     CScratchFile scratch;
     if (!CreateScratch(scratch, strOut, strError))
         return false;

@@ -258,7 +258,8 @@ void CXlsxBook::WriteBillRow(lxw_worksheet* pSheet, lxw_row_t nRow, const CBillR
         }
     }
     // Without a text column the long text is a note on the title.
-    if (!m_options.bLongTextColumn && row.bFirstOfPosition && !row.pPosition->m_strText.empty())
+    if (m_options.eLongText == ELongText::Notes && row.bFirstOfPosition &&
+        !row.pPosition->m_strText.empty())
         m_result.Keep(
             worksheet_write_comment(pSheet, nRow, 1, CellText(row.pPosition->m_strText).c_str()));
 }
@@ -459,7 +460,7 @@ bool WriteXlsxBook(const CSiaStore& store, const std::vector<CBillRow>& listRows
         return false;
     }
     const std::string strBillSheet = CResourceTable::Text(kIdSheetBill);
-    const std::vector<CBillColumn> listColumns = BillColumns(store, options.bLongTextColumn);
+    const std::vector<CBillColumn> listColumns = BillColumns(store, options.eLongText);
     lxw_worksheet* pBill = workbook_add_worksheet(pBook, strBillSheet.c_str());
     lxw_worksheet* pTotals =
         workbook_add_worksheet(pBook, CResourceTable::Text(kIdTotalsTitle).c_str());
