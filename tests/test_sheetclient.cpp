@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
 
 namespace tessaro::test {
 namespace {
@@ -101,7 +103,7 @@ protected:
                 Number(CSheetValues::Field(listRow, values.Column("Vorausmass"))) == line.dQuantity;
             // The codes the sheet still has.
             for (const auto& [strHeading, strCode] :
-                 std::vector<std::pair<std::string, std::string>>{{"BKP", "chapter"},
+                 std::vector<std::pair<std::string, std::string>>{{m_strChapterHeading, "chapter"},
                                                                   {"OGL", "ogl"},
                                                                   {"PSL", "psl"},
                                                                   {"VARG", "varg"},
@@ -145,7 +147,7 @@ protected:
                                      const CExpectedDifference& difference = {}) const {
         const std::set<std::string>& setKept = difference.setKept;
         ASSERT_LT(values.nHeading, values.listBill.size()) << "no heading row in the bill";
-        const std::vector<CTenderLine> listLines = TenderLines(Path(""), "Muster.01S");
+        const std::vector<CTenderLine> listLines = TenderLines(Path(""), m_strTender);
         const size_t nPrice = values.Column("Preis");
         ASSERT_NE(nPrice, std::string::npos);
         size_t nRows = 0;
@@ -171,7 +173,7 @@ protected:
         }
         EXPECT_EQ(nRows, listLines.size());
 
-        const CTenderTotals totals = TenderTotals(Path(""), "Muster.01S");
+        const CTenderTotals totals = TenderTotals(Path(""), m_strTender);
         ExpectBillSums(values, totals, difference);
         size_t nChapters = 0;
         bool bTotal = false;
@@ -197,10 +199,10 @@ protected:
 
     // The sums below the bill: one per chapter label, the total, and the
     // total of the rows a filter shows (all of them here).
-    static void ExpectBillSums(const CSheetValues& values, const CTenderTotals& totals,
-                               const CExpectedDifference& difference) {
-        const size_t nChapter = values.Column("BKP"), nTitle = values.Column("Bezeichnung"),
-                     nAmount = values.Column("Betrag");
+    void ExpectBillSums(const CSheetValues& values, const CTenderTotals& totals,
+                        const CExpectedDifference& difference) const {
+        const size_t nChapter = values.Column(m_strChapterHeading),
+                     nTitle = values.Column("Bezeichnung"), nAmount = values.Column("Betrag");
         ASSERT_NE(nChapter, std::string::npos);
         ASSERT_NE(nTitle, std::string::npos);
         ASSERT_NE(nAmount, std::string::npos);
@@ -233,6 +235,9 @@ protected:
 
     static inline bool s_bReady = false;
     CTempDir m_dir;
+    // The tender of the test and the heading of its chapter column.
+    std::string m_strTender = "Muster.01S";
+    std::string m_strChapterHeading = "BKP";
 };
 
 // Prices pasted as the values of a formula (the price times 1.0735, not
@@ -538,17 +543,174 @@ TEST_F(SheetClientTest, LongTextIsAHiddenColumnAndNotesOnlyWhenAskedFor) {
 )basic",
                       "shown.xlsx");
     const std::vector<std::string> listFacts = CSheetClient::Facts();
-    ASSERT_EQ(listFacts.size(), 6u);
+    ASSERT_EQ(listFacts.size(), 5u);
     EXPECT_EQ(listFacts[0], "notes 0 visible False wrapped True");
-    // The text as the tender has it, line by line.
-    EXPECT_EQ(listFacts[1] + "\n" + listFacts[2] + "\n" + listFacts[3] + "\n" + listFacts[4],
-              "Aushub maschinell, Boden-\nklasse 3 bis 4, inkl. Ab-\ntransport und "
+    // The text joined into lines as the grid's wide text shows it.
+    EXPECT_EQ(listFacts[1] + "\n" + listFacts[2] + "\n" + listFacts[3],
+              "Aushub maschinell, Bodenklasse 3 bis 4, inkl. Ab-\ntransport und "
               "Deponiegebühren.\nSohle vom Geologen abnehmen.");
     // The hidden text does not make its row higher.
-    EXPECT_EQ(listFacts[5], "height True");
+    EXPECT_EQ(listFacts[4], "height True");
     const CCliRun run = Cli({"import-prices", "Muster.01S", "shown.xlsx"});
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     EXPECT_EQ(run.strOut, "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte\n");
+    ExpectSheetAgreesWithTender(ReadValues(Path("values")));
+}
+
+// A tender of 150 positions whose catalogue has no name (the label ":"
+// alone), for a bill of several pages; its project has an "&".
+std::string LongTender() {
+    std::vector<std::string> listLines{HeaderRecord("Werkhof & Lager Uster"),
+                                       Record({{1, "B"}, {2, "001"}, {42, "0"}})};
+    for (int i = 0; i < 150; ++i) {
+        const std::string strKey = "211 " + std::to_string(100 + i) + ".100";
+        listLines.push_back(PositionRecord(strKey, "Position " + std::to_string(i)));
+        listLines.push_back(Record({{1, "G"},
+                                    {2, strKey.substr(0, 3)},
+                                    {8, strKey.substr(4, 3)},
+                                    {11, strKey.substr(8, 3)},
+                                    {42, "5"},
+                                    {59, "m2"}}));
+        listLines.push_back(QuantityRecord(strKey, 'A', 1000 * (i + 1), 1250 + i));
+    }
+    listLines.push_back(EndRecord(-1));
+    return Lines(listLines);
+}
+
+std::string Command(const std::string& strCommand) {
+    std::string strOut;
+    if (FILE* pPipe = ::popen(strCommand.c_str(), "r")) {
+        char szBuffer[4096];
+        for (size_t n; (n = std::fread(szBuffer, 1, sizeof(szBuffer), pPipe)) > 0;)
+            strOut.append(szBuffer, n);
+        ::pclose(pPipe);
+    }
+    return strOut;
+}
+
+// The bill prints as the program prints it: landscape, every column on the
+// width of the page, the headings on every page, the project (its "&" as
+// it is) in the header, "Seite n von m" in the footer. A catalogue without
+// a name heads its chapter column "Kapitel".
+TEST_F(SheetClientTest, PrintedPagesCarryHeadingsProjectAndPageNumbers) {
+    m_dir.Write("Lang.01S", LongTender());
+    m_strTender = "Lang.01S";
+    m_strChapterHeading = "Kapitel";
+    ASSERT_EQ(Cli({"export", "Lang.01S", "bill.xlsx"}).nStatus, 0);
+    ASSERT_TRUE(CSheetClient::Convert(Path("bill.xlsx"), "pdf", Path("")));
+    const std::string strPdf = Path("bill.pdf");
+    const std::string strInfo = Command("pdfinfo -f 1 -l 99 " + strPdf + " 2>/dev/null");
+    const size_t nPagesAt = strInfo.find("Pages:");
+    ASSERT_NE(nPagesAt, std::string::npos) << strInfo;
+    const int nPages = std::stoi(strInfo.substr(nPagesAt + 6));
+    int nBillPages = 0;
+    for (int nPage = 1; nPage <= nPages; ++nPage) {
+        SCOPED_TRACE("page " + std::to_string(nPage));
+        const std::string strText = Command("pdftotext -layout -f " + std::to_string(nPage) +
+                                            " -l " + std::to_string(nPage) + " " + strPdf + " -");
+        EXPECT_NE(strText.find("Werkhof & Lager Uster"), std::string::npos) << strText;
+        EXPECT_NE(strText.find("Seite " + std::to_string(nPage) + " von "), std::string::npos)
+            << strText;
+        if (strText.find("Position ") == std::string::npos)
+            continue; // the totals
+        ++nBillPages;
+        for (const char* pszHeading :
+             {"NPK-Position", "Bezeichnung", "Kapitel", "Vorausmass", "Preis", "Betrag", "Zählt"})
+            EXPECT_NE(strText.find(pszHeading), std::string::npos) << pszHeading << "\n" << strText;
+        EXPECT_EQ(strText.find("tessaro-"), std::string::npos) << strText;
+        // "Page    1 size:  841.89 x 595.304 pts (A4)": landscape.
+        const std::string strPage =
+            "Page " + std::string(nPage < 10 ? "   " : "  ") + std::to_string(nPage) + " size:";
+        const size_t nSize = strInfo.find(strPage);
+        ASSERT_NE(nSize, std::string::npos) << strInfo;
+        std::istringstream size(strInfo.substr(nSize + strPage.size()));
+        double dWidth = 0, dHeight = 0;
+        std::string strBy;
+        size >> dWidth >> strBy >> dHeight;
+        EXPECT_GT(dWidth, dHeight) << strInfo;
+        EXPECT_NEAR(dWidth, 841.9, 1.0);
+    }
+    // The document's title and author: the project and the program.
+    EXPECT_NE(strInfo.find("Title:           Werkhof & Lager Uster\n"), std::string::npos)
+        << strInfo;
+    EXPECT_NE(strInfo.find("Author:          Tessaro\n"), std::string::npos) << strInfo;
+    EXPECT_GE(nBillPages, 3);
+    EXPECT_LT(nBillPages, nPages);
+
+    EditInLibreOffice("bill.xlsx", "", "bill-lo.xlsx");
+    const CCliRun run = Cli({"import-prices", "Lang.01S", "bill-lo.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    ExpectSheetAgreesWithTender(ReadValues(Path("values")));
+}
+
+// Basic that says whether the first column of a sheet is as wide as the
+// label of its second row needs, measured by Calc on a sheet of its own.
+std::string LabelFits(const std::string& strSheet) {
+    return "    oSheet = " + strSheet + R"basic(
+    oDoc.Sheets.insertNewByName("Probe", oDoc.Sheets.getCount())
+    oProbe = oDoc.Sheets.getByName("Probe")
+    oLabel = oSheet.getCellByPosition(0, 1)
+    oProbe.getCellByPosition(0, 0).setString(oLabel.getString())
+    oProbe.getCellByPosition(0, 0).CharWeight = oLabel.CharWeight
+    oProbe.getCellByPosition(0, 0).CharHeight = oLabel.CharHeight
+    oProbe.getCellByPosition(0, 0).CharFontName = oLabel.CharFontName
+    oProbe.getColumns().getByIndex(0).OptimalWidth = True
+    Fact(oLabel.getString() & " fits " & (oSheet.getColumns().getByIndex(0).Width >= oProbe.getColumns().getByIndex(0).Width))
+    oDoc.Sheets.removeByName("Probe")
+)basic";
+}
+
+// Basic that says whether the rows of these positions are at least as high
+// as Calc finds their text needs.
+std::string RowsFit(const std::string& strSheet, const std::string& strFind,
+                    const std::string& strWhat) {
+    return "    oSheet = " + strSheet + R"basic(
+    oSheet.unprotect("")
+    bFits = True
+    For Each sKey In Array()basic" +
+           strFind + R"basic()
+        nRow = -1
+        For i = 0 To LastRow(oSheet)
+            If nRow < 0 And oSheet.getCellByPosition(0, i).getString() = sKey Then nRow = i
+        Next
+        oRow = oSheet.getRows().getByIndex(nRow)
+        nHeight = oRow.Height
+        oRow.OptimalHeight = True
+        If nHeight < oRow.Height - 5 Or nHeight < 2 * oSheet.getRows().getByIndex(0).Height Then
+            bFits = False
+            Fact(sKey & ": " & nHeight & " for " & oRow.Height)
+        End If
+    Next
+    Fact(")basic" +
+           strWhat + R"basic( fit " & bFits)
+)basic";
+}
+
+// The layout: titles of two lines on the totals sheet wrap on rows as high
+// as both; the first column fits the project header's labels; the unit
+// stands apart from the quantity; with --long-text the text column is shown
+// and every row is as high as its text.
+TEST_F(SheetClientTest, TwoLineTitlesLabelsUnitsAndLongTextFitTheirCells) {
+    ASSERT_EQ(Cli({"export", "--long-text", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    EditInLibreOffice(
+        "bill.xlsx",
+        R"basic(
+    oTotals = oDoc.Sheets.getByIndex(1)
+    Fact("wrapped " & oTotals.getCellByPosition(1, 6).IsTextWrapped & " " & oTotals.getCellByPosition(1, 6).getString())
+    nUnit = ColumnOf(oBill, "EH")
+    Fact("unit indent " & (oBill.getCellByPosition(nUnit, RowOf(oBill, "211 151.200", 0)).ParaIndent > 0))
+    Fact("text shown " & oBill.getColumns().getByIndex(ColumnOf(oBill, "Text")).IsVisible)
+)basic" + LabelFits("oBill") +
+            LabelFits("oTotals") + RowsFit("oTotals", "\"214.00\", \"221.00\"", "titles") +
+            RowsFit("oBill", "\"211 151.200\", \"211 111.200\", \"211 245.100\"", "texts"),
+        "bill-lo.xlsx");
+    EXPECT_EQ(CSheetClient::Facts(),
+              (std::vector<std::string>{
+                  "wrapped True Montagebau in Holz", "Elementbau, Dach und Wände",
+                  "unit indent True", "text shown True", "Prj-Bezeichnung: fits True",
+                  "Prj-Bezeichnung: fits True", "titles fit True", "texts fit True"}));
+    const CCliRun run = Cli({"import-prices", "Muster.01S", "bill-lo.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
     ExpectSheetAgreesWithTender(ReadValues(Path("values")));
 }
 

@@ -108,11 +108,12 @@ std::vector<CBillColumn> BillColumns(const CSiaStore& store, ELongText eLongText
     // gives one (BKP, NPK …), as in the grid; but never a name that the
     // export writes over another column ("Preis", "Menge", "tessaro-file"
     // in any language): the import finds its columns by those.
+    // A catalogue of no name (the label ":" alone) keeps the plain heading.
     if (!catalogues.m_strCatalogueLabel.empty()) {
-        std::string strLabel = catalogues.m_strCatalogueLabel;
-        if (strLabel[0] == ':')
-            strLabel.erase(0, 1);
-        if (!IsReservedHeading(strLabel))
+        std::string strLabel = Trimmed(catalogues.m_strCatalogueLabel);
+        if (!strLabel.empty() && strLabel[0] == ':')
+            strLabel = Trimmed(strLabel.substr(1));
+        if (!strLabel.empty() && !IsReservedHeading(strLabel))
             listColumns.back().strHeading = strLabel;
     }
     const std::pair<int, EBillColumn> arrHierarchy[] = {
@@ -165,7 +166,12 @@ std::string BillCellText(const CBillRow& row, EBillColumn eColumn) {
     case EBillColumn::Title:
         return row.pPosition->m_strTitle;
     case EBillColumn::LongText:
-        return row.bFirstOfPosition ? row.pPosition->m_strText : std::string();
+        // The text joined into lines of some 60 characters, as the grid's
+        // wide text shows it.
+        if (!row.bFirstOfPosition)
+            return std::string();
+        return row.pPosition->m_bTextJoined ? row.pPosition->m_strJoinedText
+                                            : row.pPosition->m_strText;
     case EBillColumn::Unit:
         return pLine ? row.pPosition->m_strUnit.Str() : std::string();
     default:

@@ -15,6 +15,13 @@ namespace {
 
 // Excel's limit for the text of a cell and of a note.
 constexpr size_t kMaxCellText = 32767;
+// The height of a line of text in points, in the workbook's default font.
+constexpr double kLineHeight = 15.0;
+// A4, as the paper of the sheets.
+constexpr uint8_t kPaperA4 = 9;
+// The width of the long text column: its lines are joined to some 60
+// characters.
+constexpr double kLongTextWidth = 66.0;
 
 // The text cut to what a cell holds, at a character boundary.
 std::string CellText(std::string str) {
@@ -94,6 +101,9 @@ public:
 private:
     void WriteProjectHeader(lxw_worksheet* pSheet);
     static void Protect(lxw_worksheet* pSheet);
+    void SetUpPages(lxw_worksheet* pSheet, bool bLandscape);
+    static size_t HeaderLabelWidth();
+    static std::string HeaderText(const std::string& strText);
     void WriteBillRow(lxw_worksheet* pSheet, lxw_row_t nRow, const CBillRow& row,
                       const std::vector<CBillColumn>& listColumns, std::vector<size_t>& listWidths);
     void WriteBillSums(lxw_worksheet* pSheet, lxw_row_t nRow, size_t nRows,
@@ -114,7 +124,10 @@ private:
     lxw_format* m_pMoney = nullptr;
     lxw_format* m_pPriceInput = nullptr; // the one column the user types into
     lxw_format* m_pMoneyBold = nullptr;
+    lxw_format* m_pTop = nullptr; // on a row of two lines, at the first
+    lxw_format* m_pMoneyTop = nullptr;
     lxw_format* m_pWrap = nullptr;
+    lxw_format* m_pUnit = nullptr; // set off from the quantity on its left
     // A line that does not count: its amount in brackets and grey, and the
     // column that says so ("ja" / "nein" for 1 / 0).
     lxw_format* m_pMoneyNotCounted = nullptr;
@@ -125,7 +138,7 @@ private:
 bool CXlsxBook::AddFormats() {
     for (lxw_format** ppFormat :
          {&m_pBold, &m_pHeading, &m_pQuantity, &m_pMoney, &m_pPriceInput, &m_pMoneyBold, &m_pWrap,
-          &m_pMoneyNotCounted, &m_pCounted, &m_pNotCounted}) {
+          &m_pUnit, &m_pTop, &m_pMoneyTop, &m_pMoneyNotCounted, &m_pCounted, &m_pNotCounted}) {
         *ppFormat = workbook_add_format(m_pBook);
         if (!*ppFormat)
             return false;
@@ -144,6 +157,10 @@ bool CXlsxBook::AddFormats() {
     format_set_bold(m_pMoneyBold);
     format_set_text_wrap(m_pWrap);
     format_set_align(m_pWrap, LXW_ALIGN_VERTICAL_TOP);
+    format_set_indent(m_pUnit, 1);
+    format_set_align(m_pTop, LXW_ALIGN_VERTICAL_TOP);
+    format_set_num_format(m_pMoneyTop, "#,##0.00");
+    format_set_align(m_pMoneyTop, LXW_ALIGN_VERTICAL_TOP);
     // As the grid shows the amount of a line that does not count.
     format_set_num_format(m_pMoneyNotCounted, "(#,##0.00);(-#,##0.00);(0.00)");
     format_set_font_color(m_pMoneyNotCounted, LXW_COLOR_GRAY);
@@ -248,14 +265,24 @@ void CXlsxBook::WriteBillRow(lxw_worksheet* pSheet, lxw_row_t nRow, const CBillR
             if (strText.empty())
                 break;
             lxw_format* pFormat = eColumn == EBillColumn::LongText ? m_pWrap
-                                  : pLine                          ? nullptr
-                                                                   : m_pBold;
+                                  : !pLine                         ? m_pBold
+                                  : eColumn == EBillColumn::Unit   ? m_pUnit
+                                                                   : nullptr;
             m_result.Keep(worksheet_write_string(pSheet, nRow, nCol, strText.c_str(), pFormat));
             if (eColumn != EBillColumn::LongText)
                 listWidths[i] = std::max(listWidths[i], DisplayLength(strText));
             break;
         }
         }
+    }
+    // A text column shown: the row as high as the text's lines, so that
+    // they neither overlap the next row nor are cut.
+    if (m_options.eLongText == ELongText::Column && row.bFirstOfPosition &&
+        !row.pPosition->m_strText.empty()) {
+        const std::string strText = BillCellText(row, EBillColumn::LongText);
+        const int nLines = 1 + static_cast<int>(std::count(strText.begin(), strText.end(), '\n'));
+        if (nLines > 1)
+            m_result.Keep(worksheet_set_row(pSheet, nRow, kLineHeight * nLines + 2, nullptr));
     }
     // Without a text column the long text is a note on the title.
     if (m_options.eLongText == ELongText::Notes && row.bFirstOfPosition &&
@@ -327,6 +354,8 @@ void CXlsxBook::WriteBill(lxw_worksheet* pSheet, const std::vector<CBillColumn>&
                                              listColumns[i].strHeading.c_str(), m_pHeading));
         listWidths[i] = DisplayLength(listColumns[i].strHeading);
     }
+    // The first column holds the labels of the project header too.
+    listWidths[0] = std::max(listWidths[0], HeaderLabelWidth());
     lxw_row_t nRow = kXlsxFirstDataRow;
     for (const CBillRow& row : listRows)
         WriteBillRow(pSheet, nRow++, row, listColumns, listWidths);
@@ -334,7 +363,8 @@ void CXlsxBook::WriteBill(lxw_worksheet* pSheet, const std::vector<CBillColumn>&
 
     for (size_t i = 0; i < listColumns.size(); ++i) {
         const lxw_col_t nCol = static_cast<lxw_col_t>(i);
-        double dWidth = static_cast<double>(std::clamp<size_t>(listWidths[i] + 2, 6, 60));
+        // Bold headings and labels take a little more than their letters.
+        double dWidth = static_cast<double>(std::clamp<size_t>(listWidths[i] + 3, 6, 60));
         switch (listColumns[i].eColumn) {
         case EBillColumn::Quantity:
         case EBillColumn::Price:
@@ -342,7 +372,7 @@ void CXlsxBook::WriteBill(lxw_worksheet* pSheet, const std::vector<CBillColumn>&
             dWidth = 15;
             break;
         case EBillColumn::LongText:
-            dWidth = 60;
+            dWidth = kLongTextWidth;
             break;
         default:
             break;
@@ -355,6 +385,7 @@ void CXlsxBook::WriteBill(lxw_worksheet* pSheet, const std::vector<CBillColumn>&
     }
     worksheet_freeze_panes(pSheet, kXlsxFirstDataRow, 0);
     Protect(pSheet);
+    SetUpPages(pSheet, true);
     // The filter covers the bill's rows, not the sums below them.
     m_result.Keep(worksheet_autofilter(
         pSheet, kXlsxHeadingRow, 0,
@@ -380,12 +411,17 @@ lxw_row_t CXlsxBook::WriteTotalsChapters(lxw_worksheet* pSheet, const std::strin
     lxw_row_t nRow = kXlsxFirstDataRow;
     for (const CTotalsEntry& entry : CTotals::FillTotals(m_store)) {
         const std::string strRow = std::to_string(nRow + 1);
-        m_result.Keep(worksheet_write_string(pSheet, nRow, 0, entry.m_strKey.c_str(), nullptr));
+        m_result.Keep(worksheet_write_string(pSheet, nRow, 0, entry.m_strKey.c_str(), m_pTop));
+        // A title of two lines keeps its break, on a row as high as both.
+        const int nLines = 1 + static_cast<int>(std::count(entry.m_strDesignation.begin(),
+                                                           entry.m_strDesignation.end(), '\n'));
         m_result.Keep(worksheet_write_string(pSheet, nRow, 1,
-                                             CellText(entry.m_strDesignation).c_str(), nullptr));
+                                             CellText(entry.m_strDesignation).c_str(), m_pWrap));
+        if (nLines > 1)
+            m_result.Keep(worksheet_set_row(pSheet, nRow, kLineHeight * nLines + 2, nullptr));
         const std::string strFormula = "=SUMPRODUCT((" + strChapters + "=A" + strRow + ")*(" +
                                        strCounts + "=1)*" + strAmounts + ")";
-        m_result.Keep(worksheet_write_formula_num(pSheet, nRow, 2, strFormula.c_str(), m_pMoney,
+        m_result.Keep(worksheet_write_formula_num(pSheet, nRow, 2, strFormula.c_str(), m_pMoneyTop,
                                                   Money(entry.m_nAmountCents)));
         ++nRow;
     }
@@ -403,9 +439,16 @@ void CXlsxBook::WriteTotals(lxw_worksheet* pSheet, const std::string& strBillShe
     m_result.Keep(worksheet_write_string(
         pSheet, kXlsxHeadingRow, 2, CResourceTable::Text(kIdHeadingAmount).c_str(), m_pHeading));
     const lxw_row_t nRow = WriteTotalsChapters(pSheet, strBillSheet, listColumns, nRows);
+    // As wide as the longest line of a title.
     size_t nWidth = 20;
-    for (const CTotalsEntry& entry : CTotals::FillTotals(m_store))
-        nWidth = std::max(nWidth, DisplayLength(entry.m_strDesignation));
+    for (const CTotalsEntry& entry : CTotals::FillTotals(m_store)) {
+        std::string_view strRest = entry.m_strDesignation;
+        for (size_t nBreak; (nBreak = strRest.find('\n')) != std::string_view::npos;) {
+            nWidth = std::max(nWidth, DisplayLength(std::string(strRest.substr(0, nBreak))));
+            strRest.remove_prefix(nBreak + 1);
+        }
+        nWidth = std::max(nWidth, DisplayLength(std::string(strRest)));
+    }
     const long long nTotal = CTotals::Pricing(m_store).nTotalCents;
     m_result.Keep(worksheet_write_string(pSheet, nRow, 1,
                                          CResourceTable::Text(kIdGrandTotal).c_str(), m_pBold));
@@ -415,12 +458,54 @@ void CXlsxBook::WriteTotals(lxw_worksheet* pSheet, const std::string& strBillShe
             : "=SUM(C" + std::to_string(kXlsxFirstDataRow + 1) + ":C" + std::to_string(nRow) + ")";
     m_result.Keep(worksheet_write_formula_num(pSheet, nRow, 2, strTotal.c_str(), m_pMoneyBold,
                                               Money(nTotal)));
-    m_result.Keep(worksheet_set_column(pSheet, 0, 0, 14, nullptr));
     m_result.Keep(worksheet_set_column(
-        pSheet, 1, 1, static_cast<double>(std::min<size_t>(nWidth + 2, 60)), nullptr));
+        pSheet, 0, 0, static_cast<double>(std::max<size_t>(14, HeaderLabelWidth() + 3)), nullptr));
+    m_result.Keep(worksheet_set_column(
+        pSheet, 1, 1, static_cast<double>(std::min<size_t>(nWidth + 3, 60)), nullptr));
     m_result.Keep(worksheet_set_column(pSheet, 2, 2, 18, nullptr));
     worksheet_freeze_panes(pSheet, kXlsxFirstDataRow, 0);
     Protect(pSheet);
+    SetUpPages(pSheet, false);
+}
+
+size_t CXlsxBook::HeaderLabelWidth() {
+    size_t nWidth = 0;
+    for (int nId : {kIdLabelProjectId, kIdLabelProjectName, kIdLabelDocumentId})
+        nWidth = std::max(nWidth, DisplayLength(CResourceTable::Text(nId)));
+    return nWidth;
+}
+
+// A header and footer character "&" written as itself.
+std::string CXlsxBook::HeaderText(const std::string& strText) {
+    std::string strOut;
+    for (const char ch : strText) {
+        if (ch == '&')
+            strOut += '&';
+        strOut += ch;
+    }
+    return strOut;
+}
+
+// Printed as the program prints the bill: A4, as wide as the page, the
+// headings on every page, the project in the header, the date and "Seite n
+// von m" in the footer.
+void CXlsxBook::SetUpPages(lxw_worksheet* pSheet, bool bLandscape) {
+    worksheet_set_paper(pSheet, kPaperA4);
+    if (bLandscape)
+        worksheet_set_landscape(pSheet);
+    worksheet_fit_to_pages(pSheet, 1, 0);
+    m_result.Keep(worksheet_repeat_rows(pSheet, kXlsxHeadingRow, kXlsxHeadingRow));
+    // A header or footer holds 255 characters.
+    std::string strProject = m_store.m_strProjectName;
+    if (DisplayLength(strProject) > 120)
+        strProject = strProject.substr(0, 120);
+    while (!strProject.empty() && (static_cast<unsigned char>(strProject.back()) & 0xC0) == 0x80)
+        strProject.pop_back();
+    m_result.Keep(worksheet_set_header(
+        pSheet,
+        ("&L" + HeaderText(strProject) + "&R" + HeaderText(m_store.m_strProjectId)).c_str()));
+    const std::string strPage = FormatResource(CResourceTable::Text(kIdPrintPageOf), {"&P", "&N"});
+    m_result.Keep(worksheet_set_footer(pSheet, ("&L&D&R" + strPage).c_str()));
 }
 
 // Only the prices are the contractor's: the sheet is protected without a
@@ -453,7 +538,14 @@ bool WriteXlsxBook(const CSiaStore& store, const std::vector<CBillRow>& listRows
         strReason = "xlsx";
         return false;
     }
+    // The document's title and author: the project and the program.
+    const std::string strAuthor = CResourceTable::Text(kIdApplicationTitle);
+    lxw_doc_properties properties = {};
+    properties.title = const_cast<char*>(store.m_strProjectName.c_str());
+    properties.subject = const_cast<char*>(store.m_strProjectId.c_str());
+    properties.author = const_cast<char*>(strAuthor.c_str());
     CXlsxBook book(store, options, pBook);
+    book.m_result.Keep(workbook_set_properties(pBook, &properties));
     if (!book.AddFormats()) {
         workbook_close(pBook);
         strReason = lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED);
