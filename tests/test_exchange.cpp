@@ -464,14 +464,14 @@ TEST_F(ExchangeTest, CsvRoundTripAndPreview) {
     ASSERT_TRUE(ExportBill(m_store, strOut, {}, strError)) << strError;
     const std::string strCsv = ReadBytes(strOut);
     ASSERT_EQ(strCsv.rfind("\xEF\xBB\xBFNPK-Position;Bezeichnung;", 0), 0u) << strCsv;
-    // An unpriced line has an empty price; amounts with a decimal point;
-    // whether a line counts, in words and for the import.
-    EXPECT_NE(strCsv.find("211 100.100;Aushub;211;A;10.000;m3;;0.00;ja;1;1;"), std::string::npos)
+    // An unpriced line has an empty price; numbers with decimals as digits
+    // over a power of ten, which every locale reads; whether a line counts,
+    // in words and for the import.
+    EXPECT_NE(strCsv.find("211 100.100;Aushub;211;A;10;m3;;0;ja;1;1;"), std::string::npos)
         << strCsv;
-    EXPECT_NE(strCsv.find("211 100.300;Schalung;211;A;12.000;m2;45.00;540.00;ja;1;1;"),
-              std::string::npos);
-    EXPECT_NE(strCsv.find("214 100.100;Reserve Holz;214;R;8.000;h;12.00;96.00;nein;0;1;"),
-              std::string::npos);
+    EXPECT_NE(strCsv.find("211 100.200;Beton;211;B;=225/100;m3;;0;ja;1;1;"), std::string::npos);
+    EXPECT_NE(strCsv.find("211 100.300;Schalung;211;A;12;m2;45;540;ja;1;1;"), std::string::npos);
+    EXPECT_NE(strCsv.find("214 100.100;Reserve Holz;214;R;8;h;12;96;nein;0;1;"), std::string::npos);
 
     // Rows shuffled by sorting: the identity columns still find each line.
     std::string strEdited = EditCsv(strCsv.substr(3), {{"211 100.100#0", "12,5"},
@@ -606,13 +606,30 @@ TEST_P(BadSourceTest, IsRefusedWithAMessageAndNothingChanges) {
 
 const std::string kCsvHeading = "NPK-Position;Preis\n";
 
+// A compound document (the container of .xls workbooks and of an XLSX with
+// a password): its header, then one entry of its directory naming a
+// stream.
+std::string CompoundDocument(const std::string& strStream) {
+    std::string strBytes = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    strBytes.resize(512, '\0');
+    std::string strEntry;
+    for (char ch : strStream)
+        strEntry += std::string(1, ch) + '\0';
+    strEntry.resize(128, '\0');
+    strEntry[64] = static_cast<char>(2 * strStream.size() + 2);
+    strEntry[66] = 2;
+    return strBytes + strEntry;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSourceTest,
     testing::Values(
         CBadSource{"NotANumber", "p.csv", kCsvHeading + "211 100.100;12\n211 100.300;zwölf\n",
                    "p.csv, Zeile 3: \"zwölf\" ist kein Preis"},
-        CBadSource{"TwoDecimalSeparators", "p.csv", kCsvHeading + "211 100.100;1.250,50\n",
-                   "Zeile 2: \"1.250,50\""},
+        CBadSource{"GroupsOfTwoDigits", "p.csv", kCsvHeading + "211 100.100;1.25,50\n",
+                   "Zeile 2: \"1.25,50\""},
+        CBadSource{"TwoDecimalCommas", "p.csv", kCsvHeading + "211 100.100;1,25,5\n",
+                   "Zeile 2: \"1,25,5\""},
         CBadSource{"TooLargeForTheField", "p.csv", kCsvHeading + "211 100.100;10'000'000'000\n",
                    "Zeile 2: Der Preis 10'000'000'000 der Position 211 100.100 passt nicht"},
         CBadSource{"NoHeadingRow", "p.csv", "211 100.100;12\n",
@@ -621,9 +638,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "p.tsv, Zeile 2: \"1 2 3\" ist kein Preis"},
         CBadSource{"TextNamedXlsx", "p.xlsx", "NPK-Position;Preis\n", "keine Tabelle"},
         CBadSource{"BinaryAsCsv", "p.csv", std::string("\x01\x00\x02PK", 5), "keine Tabelle"},
-        CBadSource{"PasswordProtected", "p.xlsx",
-                   std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
+        CBadSource{"PasswordProtected", "p.xlsx", CompoundDocument("EncryptedPackage"),
                    "mit einem Passwort geschützt"},
+        CBadSource{"XlsNamedXlsx", "p.xlsx", CompoundDocument("Workbook"),
+                   "p.xlsx ist keine XLSX-Datei, sondern eine Tabelle im Format Excel 97–2003 "
+                   "(.xls)"},
+        CBadSource{"Xls", "p.xls", CompoundDocument("Workbook"),
+                   "Tabellen im Format Excel 97–2003 (.xls) werden nicht unterstützt"},
+        CBadSource{"FlatOds", "p.fods",
+                   "<?xml version=\"1.0\"?><office:document office:mimetype=\"application/"
+                   "vnd.oasis.opendocument.spreadsheet\"/>",
+                   "Tabellen im Format OpenDocument Flat XML (.fods) werden nicht unterstützt"},
+        CBadSource{"FlatOdsNamedCsv", "p.csv",
+                   "<?xml version=\"1.0\"?><office:document office:mimetype=\"application/"
+                   "vnd.oasis.opendocument.spreadsheet\"/>",
+                   "Tabellen im Format OpenDocument Flat XML (.fods) werden nicht unterstützt"},
         CBadSource{"Truncated", "p.xlsx", "TRUNCATED", "ist beschädigt"}),
     [](const auto& info) { return info.param.pszName; });
 
@@ -734,14 +763,14 @@ TEST_F(ExchangeTest, CsvKeepsTextsThatLookLikeFormulasAsText) {
         const char* pszQuantity;
         const char* pszAmount;
     } arrCases[] = {
-        {1, "'=WEBSERVICE(\"http://a.b/\")", "A", "10.000", "450.00"},
-        {2, "'=A1", "A", "5.500", "0.00"},
-        {3, "'=A1", "'-", "2.500", "0.00"},
-        {4, "'+41 Beton", "A", "-3.000", "-30.00"},
-        {5, "'-Schalung", "A", "1.000", "0.00"},
-        {6, "'@SUMME", "A", "1.000", "0.00"},
-        {7, "'\tTab", "A", "1.000", "0.00"},
-        {8, "Mauerwerk = 2 Lagen", "A", "1.000", "0.00"},
+        {1, "'=WEBSERVICE(\"http://a.b/\")", "A", "10", "450"},
+        {2, "'=A1", "A", "=55/10", "0"},
+        {3, "'=A1", "'-", "=25/10", "0"},
+        {4, "'+41 Beton", "A", "-3", "-30"},
+        {5, "'-Schalung", "A", "1", "0"},
+        {6, "'@SUMME", "A", "1", "0"},
+        {7, "'\tTab", "A", "1", "0"},
+        {8, "Mauerwerk = 2 Lagen", "A", "1", "0"},
     };
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszTitle);
@@ -752,7 +781,7 @@ TEST_F(ExchangeTest, CsvKeepsTextsThatLookLikeFormulasAsText) {
         EXPECT_EQ(listFields[nQuantity], c.pszQuantity);
         EXPECT_EQ(listFields[nAmount], c.pszAmount);
     }
-    EXPECT_EQ(listRows[4][nPrice], "10.00");
+    EXPECT_EQ(listRows[4][nPrice], "10");
 
     // Sorted in a spreadsheet and without the identity columns, the rows
     // find their lines by key, kind and quantity: the guarded kind "-" too.

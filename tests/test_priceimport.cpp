@@ -434,6 +434,60 @@ INSTANTIATE_TEST_SUITE_P(
                     "1 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte"}}),
     [](const auto& info) { return info.param.pszName; });
 
+// Numbers as sheets write them when saved as CSV in another locale: a
+// decimal comma with points, blanks or no-break spaces between thousands
+// (it-IT, de-DE, fr-FR), an apostrophe (de-CH), and our own digits over a
+// power of ten. Each row's quantity is the tender's (no note), and each
+// price lands as written. "{A}", "{C}", "{D}": the identity of the lines.
+TEST_F(PriceImportTest, NumbersOfEveryLocaleAreRead) {
+    const std::map<std::string, std::string> mapPlaces{
+        {"{A}", "1;" + std::to_string(Offset("211 100.200", 0))},
+        {"{B}", "1;" + std::to_string(Offset("211 100.200", 1))},
+        {"{C}", "1;" + std::to_string(Offset("211 100.100", 0))},
+        {"{D}", "1;" + std::to_string(Offset("211 100.300", 0))}};
+    const struct {
+        const char* pszName;
+        std::string strRows;
+        std::vector<std::string> listPrices;
+    } arrCases[] = {
+        {"it-IT",
+         "211 100.100;10,000;18.500,00;{C}\n211 100.200;5,500;1.234,5;{A}\n",
+         {"18500.00", "1234.50", "-", "45.00"}},
+        {"it-IT, a price without decimals",
+         "211 100.100;10,000;18.500;{C}\n211 100.200;5,500;7,25;{A}\n",
+         {"18500.00", "7.25", "-", "45.00"}},
+        {"fr-FR",
+         "211 100.100;10,000;18 500,00;{C}\n211 100.200;5,500;18\xC2\xA0"
+         "500,5;{A}\n211 100.300;12,000;1\xE2\x80\xAF"
+         "000,00;{D}\n",
+         {"18500.00", "18500.50", "-", "1000.00"}},
+        {"de-CH",
+         "211 100.100;10.000;18'500.00;{C}\n211 100.200;5.500;1.5;{A}\n",
+         {"18500.00", "1.50", "-", "45.00"}},
+        {"our own",
+         "211 100.100;10;18500;{C}\n211 100.200;=55/10;=1840/100;{A}\n"
+         "211 100.200;=225/100;=-5/10;{B}\n",
+         {"18500.00", "18.40", "-0.50", "45.00"}},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        Load(Tender("NPK"));
+        std::string strRows = c.strRows;
+        for (const auto& [strName, strValue] : mapPlaces)
+            for (size_t n; (n = strRows.find(strName)) != std::string::npos;)
+                strRows.replace(n, strName.size(), strValue);
+        const CImportPlan plan = Plan(m_dir.Write(
+            "sheet.csv", "NPK-Position;Vorausmass;Preis;tessaro-file;tessaro-offset\n" + strRows));
+        ASSERT_TRUE(plan.bRead) << plan.strError;
+        for (const CImportLine& line : plan.listLines)
+            EXPECT_TRUE(line.eAction == EImportAction::Price ||
+                        line.eAction == EImportAction::Change)
+                << DescribeImport(plan).front();
+        ApplyPriceImport(m_store, plan);
+        EXPECT_EQ(Prices(), c.listPrices);
+    }
+}
+
 // A price list is split at tabs whatever its first line holds, and a key
 // written without blanks names its position as Go to reads it.
 TEST_F(PriceImportTest, PriceListOfOneRuleForItsSeparatorAndKeys) {

@@ -52,12 +52,27 @@ std::string PriceText(long long nCents) {
     return strText;
 }
 
-CImportPlan PlanFromSpreadsheet(const CSiaStore& store, const std::string& strSource, bool bXlsx,
-                                const CImportOptions& options) {
+// The kind of workbook a file of a spreadsheet holds.
+enum class EWorkbook { Xlsx, Ods, Csv };
+
+CImportPlan PlanFromSpreadsheet(const CSiaStore& store, const std::string& strSource,
+                                EWorkbook eWorkbook, const CImportOptions& options) {
     CSheetTable table;
     std::string strDetail;
-    const ESheetError eError = bXlsx ? ReadXlsxTable(strSource, table, strDetail)
-                                     : ReadCsvTable(strSource, table, strDetail);
+    // Of a workbook's sheets, the bill is the one with its heading row,
+    // wherever the user moved it.
+    ESheetError eError = ESheetError::None;
+    switch (eWorkbook) {
+    case EWorkbook::Xlsx:
+        eError = ReadXlsxTable(strSource, table, strDetail, HasBillHeading);
+        break;
+    case EWorkbook::Ods:
+        eError = ReadOdsTable(strSource, table, strDetail, HasBillHeading);
+        break;
+    case EWorkbook::Csv:
+        eError = ReadCsvTable(strSource, table, strDetail);
+        break;
+    }
     switch (eError) {
     case ESheetError::None:
         return PlanFromSheetTable(store, table, strSource, options);
@@ -71,6 +86,14 @@ CImportPlan PlanFromSpreadsheet(const CSiaStore& store, const std::string& strSo
         if (!strDetail.empty())
             return FailedPlan(Text(kIdImportSheetTooLarge, {strSource, strDetail}));
         return FailedPlan(Text(kIdImportTooLarge, {strSource}));
+    case ESheetError::OtherFormat: {
+        const std::string strFormat =
+            strDetail == "xls" ? "Excel 97–2003 (.xls)" : "OpenDocument Flat XML (.fods)";
+        // Named as a workbook it is not, the file is not what its name says.
+        if (eWorkbook == EWorkbook::Xlsx && Extension(strSource) == "xlsx")
+            return FailedPlan(Text(kIdImportNotXlsx, {strSource, strFormat}));
+        return FailedPlan(Text(kIdImportNotSupported, {strSource, strFormat}));
+    }
     }
     return FailedPlan(Text(kIdImportUnreadable, {strSource}));
 }
@@ -295,15 +318,30 @@ CImportPlan PlanPriceImport(const CSiaStore& store, const std::string& strSource
     std::error_code ec;
     if (!std::filesystem::is_regular_file(strSource, ec))
         return FailedPlan(Text(kIdCannotOpen, {strSource}));
-    const std::string strStart = FileStart(strSource, 4);
+    // The kind of source by its first bytes, then by its name: an
+    // OpenDocument package names its kind uncompressed at its start.
+    const std::string strStart = FileStart(strSource, 128);
     const std::string strExtension = Extension(strSource);
-    if (strStart == std::string("PK\x03\x04", 4) || strExtension == "xlsx")
-        return PlanFromSpreadsheet(store, strSource, true, options);
+    const bool bZip = strStart.rfind(std::string("PK\x03\x04", 4), 0) == 0;
+    const bool bCompound =
+        strStart.rfind(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), 0) == 0;
+    if ((bZip &&
+         strStart.find("application/vnd.oasis.opendocument.spreadsheet") != std::string::npos) ||
+        (!bZip && strExtension == "ods"))
+        return PlanFromSpreadsheet(store, strSource, EWorkbook::Ods, options);
+    if (bZip || bCompound || strExtension == "xlsx")
+        return PlanFromSpreadsheet(store, strSource, EWorkbook::Xlsx, options);
+    // A flat OpenDocument file is one XML document of the whole workbook.
+    if (strExtension == "fods" ||
+        (strStart.rfind("<?xml", 0) == 0 &&
+         FileStart(strSource, 4096).find("opendocument.spreadsheet") != std::string::npos))
+        return FailedPlan(
+            Text(kIdImportNotSupported, {strSource, "OpenDocument Flat XML (.fods)"}));
     if (IsTenderFile(strSource))
         return PlanFromTender(store, strSource, options, ui);
     if (strExtension == "tsv")
         return PlanFromTsv(store, strSource, options);
-    return PlanFromSpreadsheet(store, strSource, false, options);
+    return PlanFromSpreadsheet(store, strSource, EWorkbook::Csv, options);
 }
 
 bool IsRoundedPrice(const std::string& strText, bool bNumberCell) {

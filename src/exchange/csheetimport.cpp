@@ -86,20 +86,129 @@ const CSheetCell* CellAt(const CSheetRow& row, int nColumn) {
     return &row.listCells[static_cast<size_t>(nColumn)];
 }
 
-// A number of a cell: a number cell by its value, a text as a contractor
-// writes numbers ("1'250.500", "12,5"); nothing for an empty cell or a
-// text that is no number.
-std::optional<double> CellNumber(const CSheetCell& cell) {
+// A number as our CSV writes it where a decimal point could be misread:
+// "=855/10" (85.5), "=-25/10", "=18500": digits over a power of ten.
+std::optional<std::string> FormulaNumber(std::string_view str) {
+    str.remove_prefix(1);
+    std::string strSign;
+    if (!str.empty() && str.front() == '-') {
+        strSign = "-";
+        str.remove_prefix(1);
+    }
+    const size_t nSlash = str.find('/');
+    const std::string_view strDigits = str.substr(0, nSlash);
+    const std::string_view strDivisor =
+        nSlash == std::string_view::npos ? std::string_view("1") : str.substr(nSlash + 1);
+    if (strDigits.empty() || strDigits.size() > 20 ||
+        strDigits.find_first_not_of("0123456789") != std::string_view::npos || strDivisor.empty() ||
+        strDivisor.size() > 7 || strDivisor.front() != '1' ||
+        strDivisor.find_first_not_of('0', 1) != std::string_view::npos)
+        return std::nullopt;
+    const size_t nDecimals = strDivisor.size() - 1;
+    std::string strNumber(strDigits);
+    if (strNumber.size() <= nDecimals)
+        strNumber.insert(0, nDecimals + 1 - strNumber.size(), '0');
+    if (nDecimals)
+        strNumber.insert(strNumber.size() - nDecimals, ".");
+    return strSign + strNumber;
+}
+
+// Whether a text writes a number with a decimal comma: one comma, after
+// any point, followed by digits alone ("18.500,00", "85,5", "1 250,50").
+bool HasDecimalComma(std::string_view str) {
+    const size_t nComma = str.rfind(',');
+    if (nComma == std::string_view::npos || str.find(',') != nComma ||
+        str.find('.', nComma) != std::string_view::npos || nComma + 1 == str.size())
+        return false;
+    return str.substr(nComma + 1).find_first_not_of("0123456789 ") == std::string_view::npos;
+}
+
+// A number written by a contractor or a spreadsheet of any locale, as
+// "[-]digits[.digits]": grouped by apostrophes, blanks or the separator
+// that is not the decimal one ("1'250.50", "1 250,5", "18.500,00",
+// "1,250.50"); our CSV's "=855/10". With one point or comma alone, that is
+// the decimal separator, but in a column written with decimal commas a
+// point before three digits groups thousands ("18.500" is 18500 there).
+// Groups are of three digits after the first; anything else is no number.
+std::optional<std::string> PlainNumber(std::string_view str, bool bCommaColumn) {
+    while (!str.empty() && str.front() == ' ')
+        str.remove_prefix(1);
+    while (!str.empty() && str.back() == ' ')
+        str.remove_suffix(1);
+    if (!str.empty() && str.front() == '=')
+        return FormulaNumber(str);
+    std::string strSign;
+    if (!str.empty() && (str.front() == '-' || str.front() == '+')) {
+        if (str.front() == '-')
+            strSign = "-";
+        str.remove_prefix(1);
+    }
+    // The characters, with the blanks and apostrophes of grouping as 'g'.
+    std::string strMarks;
+    for (size_t i = 0; i < str.size(); ++i) {
+        const std::string_view strRest = str.substr(i);
+        if (strRest.rfind("\xC2\xA0", 0) == 0 || strRest.rfind("\xE2\x80\xAF", 0) == 0 ||
+            strRest.rfind("\xE2\x80\x99", 0) == 0) {
+            strMarks += 'g';
+            i += strRest[0] == '\xC2' ? 1 : 2;
+        } else if (str[i] == '\'' || str[i] == ' ') {
+            strMarks += 'g';
+        } else if ((str[i] >= '0' && str[i] <= '9') || str[i] == '.' || str[i] == ',') {
+            strMarks += str[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    const size_t nPoints = static_cast<size_t>(std::count(strMarks.begin(), strMarks.end(), '.'));
+    const size_t nCommas = static_cast<size_t>(std::count(strMarks.begin(), strMarks.end(), ','));
+    char chDecimal = 0;
+    if (nPoints && nCommas) {
+        chDecimal = strMarks.find_last_of(".,") == strMarks.rfind('.') ? '.' : ',';
+        if ((chDecimal == '.' ? nPoints : nCommas) != 1)
+            return std::nullopt;
+    } else if (nPoints == 1 || nCommas == 1) {
+        chDecimal = nPoints ? '.' : ',';
+        const size_t nAt = strMarks.find(chDecimal);
+        if (chDecimal == '.' && bCommaColumn && strMarks.size() - nAt - 1 == 3 &&
+            strMarks.find_first_not_of("0123456789", nAt + 1) == std::string::npos)
+            chDecimal = 0;
+    }
+    const size_t nDecimal = chDecimal ? strMarks.find(chDecimal) : std::string::npos;
+    std::string strInteger = strMarks.substr(0, nDecimal);
+    const std::string strFraction =
+        nDecimal == std::string::npos ? std::string() : strMarks.substr(nDecimal + 1);
+    if (strFraction.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    // The groups of the integer part: 1 to 3 digits, then 3 each.
+    std::string strDigits;
+    size_t nGroup = 0, nGroups = 0;
+    for (size_t i = 0; i <= strInteger.size(); ++i) {
+        if (i == strInteger.size() || !(strInteger[i] >= '0' && strInteger[i] <= '9')) {
+            if (nGroup == 0 && (i < strInteger.size() || nGroups))
+                return std::nullopt;
+            if ((nGroups && nGroup != 3) || (!nGroups && i < strInteger.size() && nGroup > 3))
+                return std::nullopt;
+            ++nGroups;
+            nGroup = 0;
+            continue;
+        }
+        strDigits += strInteger[i];
+        ++nGroup;
+    }
+    if (strDigits.empty() && strFraction.empty())
+        return std::nullopt;
+    return strSign + strDigits + (nDecimal == std::string::npos ? "" : "." + strFraction);
+}
+
+// A number of a cell: a number cell by its value, a text as PlainNumber
+// reads it; nothing for an empty cell or a text that is no number.
+std::optional<double> CellNumber(const CSheetCell& cell, bool bCommaColumn = false) {
     std::string strText = Trim(cell.strText);
     if (!cell.bNumber) {
-        std::string strPlain;
-        for (size_t i = 0; i < strText.size(); ++i) {
-            const unsigned char ch = static_cast<unsigned char>(strText[i]);
-            if (ch == '\'' || ch == ' ')
-                continue;
-            strPlain += ch == ',' ? '.' : static_cast<char>(ch);
-        }
-        strText = strPlain;
+        const std::optional<std::string> strPlain = PlainNumber(strText, bCommaColumn);
+        if (!strPlain)
+            return std::nullopt;
+        strText = *strPlain;
     }
     double dValue = 0.0;
     const char* pEnd = strText.data() + strText.size();
@@ -121,10 +230,15 @@ std::string QuantityText(double dQuantity) {
 }
 
 // A price as a cell holds it; the error names where it is.
-std::optional<long long> ReadPrice(const std::string& strText, bool bNumber,
+std::optional<long long> ReadPrice(const std::string& strText, bool bNumber, bool bCommaColumn,
                                    const std::string& strKey, const std::string& strWhere,
                                    std::string& strError) {
-    std::optional<long long> nCents = bNumber ? NumberCellCents(strText) : ParsePriceCents(strText);
+    std::optional<long long> nCents;
+    if (bNumber) {
+        nCents = NumberCellCents(strText);
+    } else if (const std::optional<std::string> strPlain = PlainNumber(strText, bCommaColumn)) {
+        nCents = ParsePriceCents(*strPlain);
+    }
     if (!nCents) {
         strError = ImportText(kIdImportNotAPrice, {strWhere, strText});
         return std::nullopt;
@@ -142,6 +256,8 @@ std::optional<long long> ReadPrice(const std::string& strText, bool bNumber,
 struct CTableColumns {
     int nKey = -1, nPrice = -1, nFile = -1, nOffset = -1, nKind = -1, nQuantity = -1, nUnit = -1;
     std::vector<std::pair<EBillColumn, int>> listCodes; // chapter, OGL … ET found
+    // The price and quantity columns hold numbers with decimal commas.
+    bool bCommaPrices = false, bCommaQuantities = false;
 };
 
 // The columns of a heading row as the export writes them: the key is the
@@ -199,7 +315,7 @@ bool RowShowsLine(const CSheetRow& row, const CTableColumns& columns, const CSia
         return false;
     const CSheetCell* pQuantity = CellAt(row, columns.nQuantity);
     if (pQuantity && !Trim(pQuantity->strText).empty() &&
-        !SameQuantity(CellNumber(*pQuantity), line))
+        !SameQuantity(CellNumber(*pQuantity, columns.bCommaQuantities), line))
         return false;
     for (const auto& [eCode, nColumn] : columns.listCodes) {
         CBillRow billRow;
@@ -244,6 +360,13 @@ CImportLine NoteLine(const CSiaPosition& position, const CSiaQuantityLine& line,
 
 } // namespace
 
+bool HasBillHeading(const CSheetTable& table) {
+    return std::any_of(table.listRows.begin(), table.listRows.end(), [](const CSheetRow& row) {
+        const CTableColumns columns = ColumnsOf(row, std::string());
+        return columns.nKey >= 0 && columns.nPrice >= 0;
+    });
+}
+
 CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
                                const std::string& strSource, const CImportOptions& options) {
     const std::string strName = FileNameOf(strSource);
@@ -259,6 +382,14 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
         if (columns.nKey >= 0 && columns.nPrice >= 0)
             break;
     }
+    // A column written with decimal commas (a sheet saved as CSV in a
+    // German, French or Italian locale) groups thousands with points.
+    for (size_t i = nHeading + 1; i < table.listRows.size(); ++i)
+        for (auto [nColumn, pbComma] : {std::pair(columns.nPrice, &columns.bCommaPrices),
+                                        std::pair(columns.nQuantity, &columns.bCommaQuantities)})
+            if (const CSheetCell* pCell = CellAt(table.listRows[i], nColumn);
+                pCell && !pCell->bNumber && HasDecimalComma(Trim(pCell->strText)))
+                *pbComma = true;
     if (nHeading == table.listRows.size())
         return FailedPlan(
             ImportText(kIdImportNoHeading, {strName, CResourceTable::Text(kIdHeadingPosition),
@@ -311,10 +442,14 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
                 return FailedPlan(ImportText(kIdImportBooleanCell, {strWhere}));
             if (pPrice->eKind == ESheetCellKind::Date)
                 return FailedPlan(ImportText(kIdImportDateCell, {strWhere}));
-            nCents = ReadPrice(strPrice, pPrice->bNumber, strKey, strWhere, plan.strError);
+            nCents = ReadPrice(strPrice, pPrice->bNumber, columns.bCommaPrices, strKey, strWhere,
+                               plan.strError);
             if (!nCents)
                 return FailedPlan(plan.strError);
-            if (IsRoundedPrice(strPrice, pPrice->bNumber))
+            const std::string strPlain =
+                pPrice->bNumber ? strPrice
+                                : PlainNumber(strPrice, columns.bCommaPrices).value_or(strPrice);
+            if (IsRoundedPrice(strPlain, pPrice->bNumber))
                 strRounded = strPrice;
         }
         const CSiaPosition* pPosition = FindPositionByNumber(store, strKey);
@@ -347,10 +482,12 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
         // taken, and the preview says so.
         if (const CSheetCell* pQuantity = CellAt(row, columns.nQuantity);
             columns.nQuantity >= 0 &&
-            !SameQuantity(pQuantity ? CellNumber(*pQuantity) : std::nullopt, *pLine)) {
+            !SameQuantity(pQuantity ? CellNumber(*pQuantity, columns.bCommaQuantities)
+                                    : std::nullopt,
+                          *pLine)) {
             const std::string strWritten = pQuantity ? Trim(pQuantity->strText) : std::string();
             const std::optional<double> dWritten =
-                pQuantity ? CellNumber(*pQuantity) : std::nullopt;
+                pQuantity ? CellNumber(*pQuantity, columns.bCommaQuantities) : std::nullopt;
             listRowLines.push_back(
                 {row.nRow, NoteLine(*pPosition, *pLine, strRow,
                                     CResourceTable::Text(kIdNoteQuantityChanged) + " (" +

@@ -17,4 +17,8 @@ namespace tessaro {
 CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
                                const std::string& strSource, const CImportOptions& options);
 
+// Whether the table has the bill's heading row (the key and the price
+// column): of a workbook's sheets, the bill is the one that has it.
+bool HasBillHeading(const CSheetTable& table);
+
 } // namespace tessaro

@@ -79,8 +79,8 @@ bool Finish(CScratchFile& scratch, const std::string& strOut, const CExportOptio
 }
 
 // ---------------------------------------------------------------------------
-// CSV: what a Swiss Excel opens correctly by double-click — UTF-8 with a
-// byte-order mark, semicolons, a decimal point, numbers without separators.
+// CSV: what a spreadsheet opens correctly by double-click in any locale —
+// UTF-8 with a byte-order mark, semicolons, numbers without separators.
 
 std::string CsvField(const std::string& str) {
     if (str.find_first_of(";\"\r\n") == std::string::npos)
@@ -108,6 +108,32 @@ bool IsNumberColumn(EBillColumn eColumn) {
     }
 }
 
+// A number that every locale's spreadsheet reads as the same number. A
+// decimal point is a thousands separator to an Italian or German reader
+// ("85.500" becomes 85500) and no number at all to a French one, and a
+// decimal comma the same the other way round; digits alone mean the same
+// everywhere. So a number with decimals is written as digits over a power
+// of ten, a formula of numbers only that Excel and LibreOffice compute:
+// 85.500 -> "=855/10", -2.25 -> "=-225/100", 18500.00 -> "18500".
+std::string LocaleFreeNumber(std::string strFixed) {
+    const size_t nPoint = strFixed.find('.');
+    if (nPoint == std::string::npos)
+        return strFixed;
+    while (strFixed.back() == '0')
+        strFixed.pop_back();
+    if (strFixed.back() == '.') {
+        strFixed.pop_back();
+        return strFixed == "-0" ? "0" : strFixed;
+    }
+    const size_t nDecimals = strFixed.size() - nPoint - 1;
+    std::string strDigits = strFixed.substr(0, nPoint) + strFixed.substr(nPoint + 1);
+    const bool bNegative = !strDigits.empty() && strDigits[0] == '-';
+    const size_t nFirst = strDigits.find_first_not_of("-0");
+    strDigits = (bNegative ? "-" : "") +
+                (nFirst == std::string::npos ? std::string("0") : strDigits.substr(nFirst));
+    return "=" + strDigits + "/1" + std::string(nDecimals, '0');
+}
+
 // The text of a number column; empty for a row without a quantity line.
 std::string NumberText(const CBillRow& row, EBillColumn eColumn, const CSiaCatalogues& catalogues) {
     const CSiaQuantityLine* pLine = row.pLine;
@@ -115,11 +141,11 @@ std::string NumberText(const CBillRow& row, EBillColumn eColumn, const CSiaCatal
         return std::string();
     switch (eColumn) {
     case EBillColumn::Quantity:
-        return FormatFixed(pLine->m_dQuantity, 3);
+        return LocaleFreeNumber(FormatFixed(pLine->m_dQuantity, 3));
     case EBillColumn::Price:
-        return pLine->m_bPriced ? FormatFixed(pLine->m_dPrice, 2) : std::string();
+        return pLine->m_bPriced ? LocaleFreeNumber(FormatFixed(pLine->m_dPrice, 2)) : std::string();
     case EBillColumn::Amount:
-        return FormatCents(AmountCents(pLine->m_dQuantity, pLine->m_dPrice));
+        return LocaleFreeNumber(FormatCents(AmountCents(pLine->m_dQuantity, pLine->m_dPrice)));
     case EBillColumn::Counts:
         return CTotals::Counts(*pLine, catalogues) ? "1" : "0";
     case EBillColumn::File:

@@ -142,6 +142,9 @@
        several. */                                                          \
     X(kIdReasonNoLineShown, 1513)                                          \
     X(kIdReasonSeveralLines, 1514)                                         \
+    /* A workbook of a kind the import does not read. */                 \
+    X(kIdImportNotXlsx, 1515)                                              \
+    X(kIdImportNotSupported, 1516)                                         \
     /* The window: a tender that cannot be saved where it lies, Save As over \
        existing files, saving before a mail. */                                \
     X(kIdReadOnlyMark, 1230)                                                   \
