@@ -66,6 +66,26 @@ Function OpenDoc(sPath As String) As Object
     OpenDoc = StarDesktop.loadComponentFromURL(ConvertToURL(sPath), "_blank", 0, aProps())
 End Function
 
+Function OpenDocWith(sPath As String, sFilter As String, sOptions As String) As Object
+    Dim aProps(2) As New com.sun.star.beans.PropertyValue
+    aProps(0).Name = "Hidden"
+    aProps(0).Value = True
+    aProps(1).Name = "FilterName"
+    aProps(1).Value = sFilter
+    aProps(2).Name = "FilterOptions"
+    aProps(2).Value = sOptions
+    OpenDocWith = StarDesktop.loadComponentFromURL(ConvertToURL(sPath), "_blank", 0, aProps())
+End Function
+
+Sub SaveWithPassword(oDoc As Object, sPath As String, sFilter As String, sPassword As String)
+    Dim aProps(1) As New com.sun.star.beans.PropertyValue
+    aProps(0).Name = "FilterName"
+    aProps(0).Value = sFilter
+    aProps(1).Name = "Password"
+    aProps(1).Value = sPassword
+    oDoc.storeToURL(ConvertToURL(sPath), aProps())
+End Sub
+
 Sub SaveAs(oDoc As Object, sPath As String, sFilter As String, sOptions As String)
     Dim aProps(1) As New com.sun.star.beans.PropertyValue
     aProps(0).Name = "FilterName"

@@ -52,7 +52,9 @@ public:
     // library, with the helpers below at hand, in a LibreOffice of its own.
     // True when it ran to its end; strError holds LibreOffice's error.
     //
-    // Helpers of the macro: OpenDoc(path) opens a document hidden;
+    // Helpers of the macro: OpenDoc(path) opens a document hidden,
+    // OpenDocWith(path, filter, options) with an import filter;
+    // SaveWithPassword(doc, path, filter, password) stores it encrypted;
     // SaveAs(doc, path, filter, options) stores it; SaveValues(doc, path)
     // writes every sheet's values as CSV (comma, UTF-8) to
     // PATH-without-".csv"-SHEETNAME.csv; Bill(doc) is the sheet of the bill,

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,10 +23,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* kXlsxFilter = "Calc MS Excel 2007 XML";
 
-// A number of the values LibreOffice wrote (a point, no grouping).
-std::optional<double> Number(const std::string& strField) {
+// A number of the values LibreOffice wrote: no grouping, a point (or the
+// comma of a cell formatted for a locale that writes one).
+std::optional<double> Number(std::string strField) {
     if (strField.empty())
         return std::nullopt;
+    if (strField.find('.') == std::string::npos && strField.find(',') == strField.rfind(','))
+        std::replace(strField.begin(), strField.end(), ',', '.');
     size_t nEnd = 0;
     try {
         const double dValue = std::stod(strField, &nEnd);
@@ -58,23 +62,30 @@ protected:
     // Opens the sheet in LibreOffice, runs strBody on it (the document is
     // oDoc, the bill's sheet oBill), recalculates, saves it as strSaved
     // with the filter given and its values as values-SHEET.csv.
+    // A CSV is opened with the import filter's options strOpenOptions.
     void EditInLibreOffice(const std::string& strSheet, const std::string& strBody,
                            const std::string& strSaved, const std::string& strFilter = kXlsxFilter,
-                           const std::string& strOptions = "") {
-        const std::string strMacro =
-            "    oDoc = OpenDoc(" + CSheetClient::BasicString(Path(strSheet)) +
-            ")\n"
-            "    oBill = Bill(oDoc)\n" +
-            strBody +
-            "\n    oDoc.calculateAll()\n"
-            "    SaveAs(oDoc, " +
-            CSheetClient::BasicString(Path(strSaved)) + ", " +
-            CSheetClient::BasicString(strFilter) + ", " + CSheetClient::BasicString(strOptions) +
-            ")\n"
-            "    SaveValues(oDoc, " +
-            CSheetClient::BasicString(Path("values.csv")) +
-            ")\n"
-            "    oDoc.close(True)\n";
+                           const std::string& strOptions = "",
+                           const std::string& strOpenOptions = "") {
+        const std::string strOpen =
+            strOpenOptions.empty() ? "OpenDoc(" + CSheetClient::BasicString(Path(strSheet)) + ")"
+                                   : "OpenDocWith(" + CSheetClient::BasicString(Path(strSheet)) +
+                                         ", \"Text - txt - csv (StarCalc)\", " +
+                                         CSheetClient::BasicString(strOpenOptions) + ")";
+        const std::string strMacro = "    oDoc = " + strOpen +
+                                     "\n"
+                                     "    oBill = Bill(oDoc)\n" +
+                                     strBody +
+                                     "\n    oDoc.calculateAll()\n"
+                                     "    SaveAs(oDoc, " +
+                                     CSheetClient::BasicString(Path(strSaved)) + ", " +
+                                     CSheetClient::BasicString(strFilter) + ", " +
+                                     CSheetClient::BasicString(strOptions) +
+                                     ")\n"
+                                     "    SaveValues(oDoc, " +
+                                     CSheetClient::BasicString(Path("values.csv")) +
+                                     ")\n"
+                                     "    oDoc.close(True)\n";
         std::string strError;
         ASSERT_TRUE(CSheetClient::RunMacro(strMacro, strError)) << strError;
     }
@@ -709,6 +720,190 @@ TEST_F(SheetClientTest, TwoLineTitlesLabelsUnitsAndLongTextFitTheirCells) {
                   "wrapped True Montagebau in Holz", "Elementbau, Dach und Wände",
                   "unit indent True", "text shown True", "Prj-Bezeichnung: fits True",
                   "Prj-Bezeichnung: fits True", "titles fit True", "texts fit True"}));
+    const CCliRun run = Cli({"import-prices", "Muster.01S", "bill-lo.xlsx"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    ExpectSheetAgreesWithTender(ReadValues(Path("values")));
+}
+
+// LibreOffice's own format: the prices typed, the bill moved behind the
+// totals, saved as ODS. The import finds the bill by its heading row.
+TEST_F(SheetClientTest, OdsWithTheBillMovedBehindTheTotals) {
+    ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    EditInLibreOffice("bill.xlsx", R"basic(
+    oBill.getCellByPosition(ColumnOf(oBill, "Preis"), RowOf(oBill, "211 151.100", 0)).setValue(19.5)
+    oBill.getCellByPosition(ColumnOf(oBill, "Preis"), RowOf(oBill, "221 111.100", 0)).setValue(33)
+    oDoc.Sheets.moveByName(oBill.Name, 2)
+    Fact("first " & oDoc.Sheets.getByIndex(0).Name)
+)basic",
+                      "bill.ods", "calc8");
+    EXPECT_EQ(CSheetClient::Facts(), std::vector<std::string>{"first Totale"});
+    const CCliRun run = Cli({"import-prices", "Muster.01S", "bill.ods"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_NE(run.strOut.find("2 geänderte Preise, 0 ohne Treffer, 0 Konflikte"), std::string::npos)
+        << run.strOut;
+    ExpectSheetAgreesWithTender(ReadValues(Path("values")));
+}
+
+// Basic that shows the number columns of the bill in the number format of
+// a locale ("#.##0,00" of it-IT) and types a price of thousands.
+std::string LocaleFormats(const std::string& strLanguage, const std::string& strCountry,
+                          const std::string& strMoney, const std::string& strQuantity) {
+    return R"basic(
+    Dim aLocale As New com.sun.star.lang.Locale
+    aLocale.Language = ")basic" +
+           strLanguage + R"basic("
+    aLocale.Country = ")basic" +
+           strCountry + R"basic("
+    oFormats = oDoc.getNumberFormats()
+    nMoney = oFormats.queryKey(")basic" +
+           strMoney + R"basic(", aLocale, False)
+    If nMoney = -1 Then nMoney = oFormats.addNew(")basic" +
+           strMoney + R"basic(", aLocale)
+    nQuantityFormat = oFormats.queryKey(")basic" +
+           strQuantity + R"basic(", aLocale, False)
+    If nQuantityFormat = -1 Then nQuantityFormat = oFormats.addNew(")basic" +
+           strQuantity + R"basic(", aLocale)
+    oBill.unprotect("")
+    nFirst = HeadingRow(oBill) + 1
+    nLast = LastRow(oBill)
+    For Each sHeading In Array("Preis", "Betrag")
+        oBill.getCellRangeByPosition(ColumnOf(oBill, sHeading), nFirst, ColumnOf(oBill, sHeading), nLast).NumberFormat = nMoney
+    Next
+    oBill.getCellRangeByPosition(ColumnOf(oBill, "Vorausmass"), nFirst, ColumnOf(oBill, "Vorausmass"), nLast).NumberFormat = nQuantityFormat
+    oBill.getCellByPosition(ColumnOf(oBill, "Preis"), RowOf(oBill, "211 113.100", 0)).setValue(19250.75)
+    Fact(oBill.getCellByPosition(ColumnOf(oBill, "Preis"), RowOf(oBill, "211 113.100", 0)).getString())
+)basic";
+}
+
+// A CSV saved from Calc with the numbers as a German, Italian or French
+// locale shows them: decimal commas, thousands grouped by points or
+// blanks ("19.250,75", "19 250,75"). The import reads every number.
+TEST_F(SheetClientTest, CsvWithDecimalCommasAndGroupedThousands) {
+    ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    const struct {
+        const char* pszLocale;
+        std::string strBody;
+        std::string strShown;
+    } arrCases[] = {
+        {"it-IT", LocaleFormats("it", "IT", "#.##0,00", "#.##0,000"), "19.250,75"},
+        {"de-DE", LocaleFormats("de", "DE", "#.##0,00", "#.##0,000"), "19.250,75"},
+        {"fr-FR", LocaleFormats("fr", "FR", "# ##0,00", "# ##0,000"),
+         "19\xE2\x80\xAF"
+         "250,75"},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszLocale);
+        // The values as shown, with the sheet's separators.
+        EditInLibreOffice("bill.xlsx", c.strBody, std::string(c.pszLocale) + ".csv",
+                          "Text - txt - csv (StarCalc)", "59,34,76,1,,0,false,true,true");
+        const std::vector<std::string> listFacts = CSheetClient::Facts();
+        ASSERT_EQ(listFacts.size(), 1u);
+        // fr-FR groups by a narrow or a plain no-break space.
+        if (std::string(c.pszLocale) != "fr-FR") {
+            EXPECT_EQ(listFacts[0], c.strShown);
+        }
+        const std::string strCsv = ReadBytes(Path(std::string(c.pszLocale) + ".csv"));
+        EXPECT_NE(strCsv.find(";420,000;"), std::string::npos) << strCsv.substr(0, 2000);
+        const CCliRun run = Cli({"import-prices", "Muster.01S", std::string(c.pszLocale) + ".csv"});
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        EXPECT_EQ(run.strOut.find("Menge geändert"), std::string::npos) << run.strOut;
+        EXPECT_NE(run.strOut.find("18'500.00 -> 19'250.75"), std::string::npos) << run.strOut;
+        ExpectSheetAgreesWithTender(ReadValues(Path("values")));
+        // Back to the tender's price for the next locale.
+        ASSERT_EQ(Cli({"price", "Muster.01S", "--set", "211 113.100=18500"}).nStatus, 0);
+    }
+}
+
+// Our CSV opened in Calc under an Italian locale, where a point groups
+// thousands: every quantity, price and amount is still the number it is
+// (not 85.500 read as 85500), and the CSV Calc saves from it imports
+// without a change. Calc's total of the counted amounts is the tender's.
+TEST_F(SheetClientTest, OurCsvInAnItalianCalc) {
+    ASSERT_EQ(Cli({"export", "Muster.01S", "bill.csv"}).nStatus, 0);
+    EditInLibreOffice("bill.csv", R"basic(
+    oSheet = oDoc.Sheets.getByIndex(0)
+    nAmount = ColumnOf(oSheet, "Betrag")
+    nCounted = ColumnOf(oSheet, "Zählt")
+    nTotal = 0
+    For i = HeadingRow(oSheet) + 1 To LastRow(oSheet)
+        If oSheet.getCellByPosition(nCounted, i).getString() = "ja" Then nTotal = nTotal + oSheet.getCellByPosition(nAmount, i).getValue()
+    Next
+    Fact("total:" & Str(nTotal))
+    Fact("quantity:" & Str(oSheet.getCellByPosition(ColumnOf(oSheet, "Vorausmass"), RowOf(oSheet, "211 151.100", 0)).getValue()))
+)basic",
+                      "bill-it.csv", "Text - txt - csv (StarCalc)",
+                      "59,34,76,1,,1040,false,true,true", "59,34,76,1,,1040");
+    const std::vector<std::string> listFacts = CSheetClient::Facts();
+    ASSERT_EQ(listFacts.size(), 2u);
+    EXPECT_EQ(Cents(std::stod(listFacts[0].substr(6))),
+              Cents(TenderTotals(Path(""), "Muster.01S").dTotal));
+    EXPECT_EQ(listFacts[1], "quantity: 85.5");
+    // Every number as Calc read it, against the tender.
+    const std::vector<std::vector<std::string>> listValues =
+        ParseCsvText(ReadBytes(Path("values-bill.csv")), ',');
+    ASSERT_FALSE(listValues.empty());
+    CSheetValues values;
+    values.listBill = listValues;
+    const size_t nQuantity = values.Column("Vorausmass");
+    ASSERT_NE(nQuantity, std::string::npos);
+    const std::vector<CTenderLine> listLines = TenderLines(Path(""), "Muster.01S");
+    std::map<std::pair<long long, long long>, double> mapQuantities;
+    for (size_t i = 1; i < listValues.size(); ++i)
+        if (const std::optional<double> dQuantity =
+                Number(CSheetValues::Field(listValues[i], nQuantity)))
+            mapQuantities[{
+                std::stoll(CSheetValues::Field(listValues[i], values.Column("tessaro-file"))),
+                std::stoll(CSheetValues::Field(listValues[i], values.Column("tessaro-offset")))}] =
+                *dQuantity;
+    ASSERT_EQ(mapQuantities.size(), listLines.size());
+    for (const CTenderLine& line : listLines)
+        EXPECT_EQ(mapQuantities[std::make_pair(line.nFile, line.nOffset)], line.dQuantity)
+            << line.strKey;
+    const CCliRun run = Cli({"import-prices", "Muster.01S", "bill-it.csv"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_EQ(run.strOut, "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte\n");
+}
+
+// Workbooks the import does not read are named for what they are: an
+// Excel 97 workbook named .xlsx is no XLSX file (not one protected by a
+// password), a flat .fods is not supported, an ODS saved with a password
+// is protected; and nothing changes.
+TEST_F(SheetClientTest, WorkbooksOfOtherKindsAreNamed) {
+    ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    EditInLibreOffice("bill.xlsx",
+                      R"basic(
+    SaveAs(oDoc, ")basic" +
+                          Path("old.xls") +
+                          R"basic(", "MS Excel 97", "")
+    SaveAs(oDoc, ")basic" +
+                          Path("flat.fods") +
+                          R"basic(", "OpenDocument Spreadsheet Flat XML", "")
+    SaveWithPassword(oDoc, ")basic" +
+                          Path("locked.ods") +
+                          R"basic(", "calc8", "geheim")
+)basic",
+                      "bill-lo.xlsx");
+    fs::rename(Path("old.xls"), Path("renamed.xlsx"));
+    const std::string strBefore = ReadBytes(Path("Muster.01S"));
+    const struct {
+        const char* pszFile;
+        const char* pszMessage;
+    } arrCases[] = {
+        {"renamed.xlsx", "renamed.xlsx ist keine XLSX-Datei, sondern eine Tabelle im Format Excel "
+                         "97–2003 (.xls)."},
+        {"flat.fods", "flat.fods: Tabellen im Format OpenDocument Flat XML (.fods) werden nicht "
+                      "unterstützt."},
+        {"locked.ods", "locked.ods ist mit einem Passwort geschützt."},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszFile);
+        ASSERT_TRUE(fs::exists(Path(c.pszFile)));
+        const CCliRun run = Cli({"import-prices", "Muster.01S", c.pszFile});
+        EXPECT_EQ(run.nStatus, 1);
+        EXPECT_NE(run.strErr.find(c.pszMessage), std::string::npos) << run.strErr;
+        EXPECT_EQ(ReadBytes(Path("Muster.01S")), strBefore);
+    }
+    // The workbook LibreOffice saved itself imports as it is.
     const CCliRun run = Cli({"import-prices", "Muster.01S", "bill-lo.xlsx"});
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     ExpectSheetAgreesWithTender(ReadValues(Path("values")));
