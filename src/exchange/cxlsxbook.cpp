@@ -510,8 +510,9 @@ void CXlsxBook::SetUpPages(lxw_worksheet* pSheet, bool bLandscape) {
 
 // Only the prices are the contractor's: the sheet is protected without a
 // password, so that a spreadsheet says so before a quantity is typed over
-// (and lifts it with one command where the user wants to). Sorting,
-// filtering and the widths and heights of columns and rows stay free.
+// (and lifts it with one command where the user wants to). Filtering and
+// the widths and heights of columns and rows stay free; sorting is allowed
+// too, though Excel and Calc sort locked cells only once it is lifted.
 void CXlsxBook::Protect(lxw_worksheet* pSheet) {
     lxw_protection protection = {};
     protection.format_columns = 1;
