@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     const bool bXlsx = (pData[0] & 1) != 0;
     const std::string strPath = (tree.Work() / (bXlsx ? "prices.xlsx" : "prices.csv")).string();
     WriteWholeFile(strPath, pData + 1, nSize - 1);
-    ReadSheetFile(strPath, bXlsx);
+    ReadSheetFile(strPath, bXlsx ? ESheetFile::Xlsx : ESheetFile::Csv);
     tree.CheckAndClear();
     return 0;
 }

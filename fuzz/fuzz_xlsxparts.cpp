@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     AddPart(pZip, "xl/_rels/workbook.xml.rels", kRels);
     FUZZ_CHECK(zip_close(pZip) == 0);
 
-    ReadSheetFile(strPath, true);
+    ReadSheetFile(strPath, ESheetFile::Xlsx);
     tree.CheckAndClear();
     return 0;
 }

@@ -16,6 +16,9 @@
 
 namespace tessaro::fuzz {
 
+// The kinds of file a sheet target reads.
+enum class ESheetFile { Csv, Xlsx, Ods };
+
 inline void CheckTable(const CSheetTable& table, bool bXlsx) {
     size_t nCells = 0;
     unsigned long long nTextBytes = 0;
@@ -38,13 +41,14 @@ inline void CheckTable(const CSheetTable& table, bool bXlsx) {
 
 // Reads the file as a workbook or as CSV, checks the table, then plans an
 // import from it as the window and the command-line tool do.
-inline void ReadSheetFile(const std::string& strPath, bool bXlsx) {
+inline void ReadSheetFile(const std::string& strPath, ESheetFile eFile) {
     CSheetTable table;
     std::string strDetail;
-    const ESheetError eError =
-        bXlsx ? ReadXlsxTable(strPath, table, strDetail) : ReadCsvTable(strPath, table, strDetail);
+    const ESheetError eError = eFile == ESheetFile::Xlsx  ? ReadXlsxTable(strPath, table, strDetail)
+                               : eFile == ESheetFile::Ods ? ReadOdsTable(strPath, table, strDetail)
+                                                          : ReadCsvTable(strPath, table, strDetail);
     if (eError == ESheetError::None)
-        CheckTable(table, bXlsx);
+        CheckTable(table, eFile != ESheetFile::Csv);
 
     static const CSiaStore s_empty;
     CSilentInteraction ui;

@@ -128,6 +128,26 @@ const CPriceMap kUntouched{{"211 100.100", {"unpriced"}},
                            {"211 200.100", {"unpriced"}},
                            {"214 100.100", {"12.00"}}};
 
+// The bytes of one part of a workbook.
+std::string ZipEntry(const std::string& strPath, const char* pszName) {
+    zip_t* pZip = zip_open(strPath.c_str(), ZIP_RDONLY, nullptr);
+    if (!pZip)
+        return std::string();
+    zip_stat_t stat;
+    std::string strBytes;
+    if (zip_stat(pZip, pszName, 0, &stat) == 0) {
+        strBytes.resize(stat.size);
+        zip_file_t* pFile = zip_fopen(pZip, pszName, 0);
+        if (!pFile ||
+            zip_fread(pFile, strBytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
+            strBytes.clear();
+        if (pFile)
+            zip_fclose(pFile);
+    }
+    zip_discard(pZip);
+    return strBytes;
+}
+
 int Column(const CSheetRow& row, const std::string& strHeading) {
     for (size_t i = 0; i < row.listCells.size(); ++i)
         if (row.listCells[i].strText == strHeading)
@@ -145,19 +165,24 @@ TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
     std::string strDetail;
     ASSERT_EQ(ReadXlsxTable(strOut, table, strDetail), ESheetError::None) << strDetail;
     // Project header, a blank row, the headings, then one row per line and
-    // one for the heading position.
-    ASSERT_EQ(table.listRows.size(), 4u + 7u);
+    // one for the heading position; below, the sum of the one chapter with
+    // lines that count, the total and the total a filter shows.
+    ASSERT_EQ(table.listRows.size(), 4u + 7u + 3u);
     EXPECT_EQ(table.listRows[1].listCells[1].strText, "Neubau Werkhof");
     const CSheetRow& heading = table.listRows[3];
     EXPECT_EQ(heading.nRow, 5);
     const int nKey = Column(heading, "NPK-Position"), nPrice = Column(heading, "Preis"),
               nAmount = Column(heading, "Betrag"), nCounts = Column(heading, "tessaro-counts"),
-              nOffset = Column(heading, "tessaro-offset");
+              nOffset = Column(heading, "tessaro-offset"), nCounted = Column(heading, "Zählt"),
+              nTitle = Column(heading, "Bezeichnung"), nChapter = Column(heading, "Kapitel");
     ASSERT_GE(nKey, 0);
     ASSERT_GE(nPrice, 0);
     ASSERT_GE(nAmount, 0);
     ASSERT_GE(nCounts, 0);
     ASSERT_GE(nOffset, 0);
+    ASSERT_GE(nCounted, 0);
+    ASSERT_GE(nTitle, 0);
+    ASSERT_GE(nChapter, 0);
     struct CExpected {
         const char* pszKey;
         const char* pszPrice; // "" for an empty cell
@@ -181,49 +206,126 @@ TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
         EXPECT_EQ(cell(nPrice), arrExpected[i].pszPrice);
         EXPECT_EQ(cell(nAmount), arrExpected[i].pszAmount);
         EXPECT_EQ(cell(nCounts), arrExpected[i].pszCounts);
+        // The visible column says the same.
+        EXPECT_EQ(cell(nCounted), arrExpected[i].pszCounts);
+    }
+    // The sums below the bill: per chapter, the total, what a filter shows.
+    const std::vector<std::vector<std::string>> listSums{
+        {"211", "Total Kapitel 211", "540"},
+        {"", "Total", "540"},
+        {"", "Total der angezeigten Zeilen", "540"}};
+    for (size_t i = 0; i < listSums.size(); ++i) {
+        const CSheetRow& row = table.listRows[4 + std::size(arrExpected) + i];
+        EXPECT_EQ(row.nRow, static_cast<int>(5 + std::size(arrExpected) + 2 + i));
+        auto cell = [&row](int nColumn) {
+            return static_cast<size_t>(nColumn) < row.listCells.size()
+                       ? row.listCells[static_cast<size_t>(nColumn)].strText
+                       : std::string();
+        };
+        EXPECT_EQ((std::vector<std::string>{cell(nChapter), cell(nTitle), cell(nAmount)}),
+                  listSums[i]);
     }
 
     // The amounts are formulas of their row; the identity columns are hidden.
-    zip_t* pZip = zip_open(strOut.c_str(), ZIP_RDONLY, nullptr);
-    ASSERT_NE(pZip, nullptr);
-    zip_stat_t stat;
-    ASSERT_EQ(zip_stat(pZip, "xl/worksheets/sheet1.xml", 0, &stat), 0);
-    std::string strSheet(stat.size, '\0');
-    zip_file_t* pFile = zip_fopen(pZip, "xl/worksheets/sheet1.xml", 0);
-    ASSERT_EQ(zip_fread(pFile, strSheet.data(), stat.size), static_cast<zip_int64_t>(stat.size));
-    zip_fclose(pFile);
-    zip_discard(pZip);
+    const std::string strSheet = ZipEntry(strOut, "xl/worksheets/sheet1.xml");
     const std::string strQuantityCol(1, static_cast<char>('A' + Column(heading, "Vorausmass")));
     const std::string strPriceCol(1, static_cast<char>('A' + nPrice));
-    EXPECT_NE(
-        strSheet.find("<f>ROUND(" + strQuantityCol + "9*" + strPriceCol + "9,2)</f><v>540</v>"),
-        std::string::npos)
+    EXPECT_NE(strSheet.find("<f>ROUND(" + strQuantityCol + "9*ROUND(" + strPriceCol +
+                            "9,2),2)</f><v>540</v>"),
+              std::string::npos)
         << strSheet;
+    // Sums over the visible columns; the last one sums what a filter shows.
+    const std::string strCounted(1, static_cast<char>('A' + nCounted));
+    const std::string strAmount(1, static_cast<char>('A' + nAmount));
+    const std::string strChapter(1, static_cast<char>('A' + nChapter));
+    EXPECT_NE(strSheet.find("<f>SUMPRODUCT(($" + strChapter + "$6:$" + strChapter +
+                            "$12=" + strChapter + "14)*($" + strCounted + "$6:$" + strCounted +
+                            "$12=1)*$" + strAmount + "$6:$" + strAmount + "$12)</f><v>540</v>"),
+              std::string::npos)
+        << strSheet;
+    EXPECT_NE(strSheet.find("<f>SUMPRODUCT(SUBTOTAL(9,OFFSET($" + strAmount + "$6,ROW($" +
+                            strAmount + "$6:$" + strAmount + "$12)-ROW($" + strAmount +
+                            "$6),0)),($" + strCounted + "$6:$" + strCounted +
+                            "$12=1)*1)</f><v>540</v>"),
+              std::string::npos);
     EXPECT_NE(strSheet.find("hidden=\"1\""), std::string::npos);
+    // The totals sheet, too, reads whether a line counts from the visible
+    // column, never from the hidden ones.
+    const std::string strTotals = ZipEntry(strOut, "xl/worksheets/sheet2.xml");
+    EXPECT_NE(strTotals.find("!$" + strCounted + "$6:$" + strCounted + "$12=1)"), std::string::npos)
+        << strTotals;
+    for (int nHidden : {nCounts, nOffset, Column(heading, "tessaro-file")})
+        EXPECT_EQ(strTotals.find("$" + std::string(1, static_cast<char>('A' + nHidden)) + "$"),
+                  std::string::npos)
+            << nHidden;
     EXPECT_NE(strSheet.find("<pane "), std::string::npos); // the frozen headings
+
+    // Protected without a password, sorting and filtering allowed; only the
+    // price cells are unlocked.
+    EXPECT_NE(strSheet.find("<sheetProtection sheet=\"1\""), std::string::npos);
+    EXPECT_EQ(strSheet.find("password="), std::string::npos);
+    EXPECT_NE(strSheet.find("sort=\"0\" autoFilter=\"0\""), std::string::npos) << strSheet;
+    const std::string strStyles = ZipEntry(strOut, "xl/styles.xml");
+    const size_t nXfs = strStyles.find("<cellXfs");
+    ASSERT_NE(nXfs, std::string::npos);
+    std::vector<std::string> listXfs;
+    const size_t nXfsEnd = strStyles.find("</cellXfs>", nXfs);
+    for (size_t nAt = strStyles.find("<xf ", nXfs); nAt < nXfsEnd;) {
+        const size_t nNext = std::min(strStyles.find("<xf ", nAt + 1), nXfsEnd);
+        listXfs.push_back(strStyles.substr(nAt, nNext - nAt));
+        nAt = nNext;
+    }
+    auto styleOf = [&](const std::string& strCell) -> std::string {
+        const size_t nCell = strSheet.find("<c r=\"" + strCell + "\"");
+        if (nCell == std::string::npos)
+            return "no cell " + strCell;
+        const size_t nStyle = strSheet.find(" s=\"", nCell);
+        const size_t nIndex = std::stoul(strSheet.substr(nStyle + 4));
+        return nIndex < listXfs.size() ? listXfs[nIndex] : "no style";
+    };
+    EXPECT_NE(styleOf(strPriceCol + "9").find("locked=\"0\""), std::string::npos);
+    EXPECT_NE(styleOf(strPriceCol + "6").find("locked=\"0\""), std::string::npos); // unpriced
+    EXPECT_EQ(styleOf(strQuantityCol + "9").find("locked=\"0\""), std::string::npos);
 }
 
-// The long text goes into a note on the title, or into a column of its own.
-TEST_F(ExchangeTest, LongTextAsNoteOrColumn) {
-    for (const bool bColumn : {false, true}) {
-        SCOPED_TRACE(bColumn ? "column" : "note");
+// The long text goes into a column of its own, hidden unless asked for
+// shown; notes on the title only when asked for (they make a large
+// workbook slow to open).
+TEST_F(ExchangeTest, LongTextAsHiddenColumnShownColumnOrNotes) {
+    const struct {
+        const char* pszName;
+        ELongText eLongText;
+        bool bColumn;
+        bool bHidden;
+        bool bNotes;
+    } arrCases[] = {{"default", ELongText::HiddenColumn, true, true, false},
+                    {"column", ELongText::Column, true, false, false},
+                    {"notes", ELongText::Notes, false, false, true}};
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
         CExportOptions options;
-        options.bLongTextColumn = bColumn;
+        if (c.eLongText != ELongText::HiddenColumn)
+            options.eLongText = c.eLongText;
         std::string strError;
-        const std::string strOut = m_dir.Path(bColumn ? "column.xlsx" : "note.xlsx");
+        const std::string strOut = m_dir.Path(std::string(c.pszName) + ".xlsx");
         ASSERT_TRUE(ExportBill(m_store, strOut, options, strError)) << strError;
         CSheetTable table;
         ASSERT_EQ(ReadXlsxTable(strOut, table, strError), ESheetError::None);
         const int nText = Column(table.listRows[3], "Text");
-        EXPECT_EQ(nText >= 0, bColumn);
-        if (bColumn) {
+        EXPECT_EQ(nText >= 0, c.bColumn);
+        if (nText >= 0) {
             EXPECT_EQ(table.listRows[7].listCells.at(static_cast<size_t>(nText)).strText,
                       "Schalung Typ 2, sauber");
+            // The column's own entry says whether it is hidden.
+            const std::string strSheet = ZipEntry(strOut, "xl/worksheets/sheet1.xml");
+            const std::string strCol = "<col min=\"" + std::to_string(nText + 1) + "\" max=\"" +
+                                       std::to_string(nText + 1) + "\"";
+            const size_t nCol = strSheet.find(strCol);
+            ASSERT_NE(nCol, std::string::npos) << strSheet;
+            const std::string strEntry = strSheet.substr(nCol, strSheet.find("/>", nCol) - nCol);
+            EXPECT_EQ(strEntry.find("hidden=\"1\"") != std::string::npos, c.bHidden) << strEntry;
         }
-        zip_t* pZip = zip_open(strOut.c_str(), ZIP_RDONLY, nullptr);
-        ASSERT_NE(pZip, nullptr);
-        EXPECT_EQ(zip_name_locate(pZip, "xl/comments1.xml", 0) >= 0, !bColumn);
-        zip_discard(pZip);
+        EXPECT_EQ(!ZipEntry(strOut, "xl/comments1.xml").empty(), c.bNotes);
     }
 }
 
@@ -362,13 +464,14 @@ TEST_F(ExchangeTest, CsvRoundTripAndPreview) {
     ASSERT_TRUE(ExportBill(m_store, strOut, {}, strError)) << strError;
     const std::string strCsv = ReadBytes(strOut);
     ASSERT_EQ(strCsv.rfind("\xEF\xBB\xBFNPK-Position;Bezeichnung;", 0), 0u) << strCsv;
-    // An unpriced line has an empty price; amounts with a decimal point.
-    EXPECT_NE(strCsv.find("211 100.100;Aushub;211;A;10.000;m3;;0.00;1;1;"), std::string::npos)
+    // An unpriced line has an empty price; numbers with decimals as digits
+    // over a power of ten, which every locale reads; whether a line counts,
+    // in words and for the import.
+    EXPECT_NE(strCsv.find("211 100.100;Aushub;211;A;10;m3;;0;ja;1;1;"), std::string::npos)
         << strCsv;
-    EXPECT_NE(strCsv.find("211 100.300;Schalung;211;A;12.000;m2;45.00;540.00;1;1;"),
-              std::string::npos);
-    EXPECT_NE(strCsv.find("214 100.100;Reserve Holz;214;R;8.000;h;12.00;96.00;0;1;"),
-              std::string::npos);
+    EXPECT_NE(strCsv.find("211 100.200;Beton;211;B;=225/100;m3;;0;ja;1;1;"), std::string::npos);
+    EXPECT_NE(strCsv.find("211 100.300;Schalung;211;A;12;m2;45;540;ja;1;1;"), std::string::npos);
+    EXPECT_NE(strCsv.find("214 100.100;Reserve Holz;214;R;8;h;12;96;nein;0;1;"), std::string::npos);
 
     // Rows shuffled by sorting: the identity columns still find each line.
     std::string strEdited = EditCsv(strCsv.substr(3), {{"211 100.100#0", "12,5"},
@@ -503,13 +606,30 @@ TEST_P(BadSourceTest, IsRefusedWithAMessageAndNothingChanges) {
 
 const std::string kCsvHeading = "NPK-Position;Preis\n";
 
+// A compound document (the container of .xls workbooks and of an XLSX with
+// a password): its header, then one entry of its directory naming a
+// stream.
+std::string CompoundDocument(const std::string& strStream) {
+    std::string strBytes = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    strBytes.resize(512, '\0');
+    std::string strEntry;
+    for (char ch : strStream)
+        strEntry += std::string(1, ch) + '\0';
+    strEntry.resize(128, '\0');
+    strEntry[64] = static_cast<char>(2 * strStream.size() + 2);
+    strEntry[66] = 2;
+    return strBytes + strEntry;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSourceTest,
     testing::Values(
         CBadSource{"NotANumber", "p.csv", kCsvHeading + "211 100.100;12\n211 100.300;zwölf\n",
                    "p.csv, Zeile 3: \"zwölf\" ist kein Preis"},
-        CBadSource{"TwoDecimalSeparators", "p.csv", kCsvHeading + "211 100.100;1.250,50\n",
-                   "Zeile 2: \"1.250,50\""},
+        CBadSource{"GroupsOfTwoDigits", "p.csv", kCsvHeading + "211 100.100;1.25,50\n",
+                   "Zeile 2: \"1.25,50\""},
+        CBadSource{"TwoDecimalCommas", "p.csv", kCsvHeading + "211 100.100;1,25,5\n",
+                   "Zeile 2: \"1,25,5\""},
         CBadSource{"TooLargeForTheField", "p.csv", kCsvHeading + "211 100.100;10'000'000'000\n",
                    "Zeile 2: Der Preis 10'000'000'000 der Position 211 100.100 passt nicht"},
         CBadSource{"NoHeadingRow", "p.csv", "211 100.100;12\n",
@@ -518,9 +638,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "p.tsv, Zeile 2: \"1 2 3\" ist kein Preis"},
         CBadSource{"TextNamedXlsx", "p.xlsx", "NPK-Position;Preis\n", "keine Tabelle"},
         CBadSource{"BinaryAsCsv", "p.csv", std::string("\x01\x00\x02PK", 5), "keine Tabelle"},
-        CBadSource{"PasswordProtected", "p.xlsx",
-                   std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
+        CBadSource{"PasswordProtected", "p.xlsx", CompoundDocument("EncryptedPackage"),
                    "mit einem Passwort geschützt"},
+        CBadSource{"XlsNamedXlsx", "p.xlsx", CompoundDocument("Workbook"),
+                   "p.xlsx ist keine XLSX-Datei, sondern eine Tabelle im Format Excel 97–2003 "
+                   "(.xls)"},
+        CBadSource{"Xls", "p.xls", CompoundDocument("Workbook"),
+                   "Tabellen im Format Excel 97–2003 (.xls) werden nicht unterstützt"},
+        CBadSource{"FlatOds", "p.fods",
+                   "<?xml version=\"1.0\"?><office:document office:mimetype=\"application/"
+                   "vnd.oasis.opendocument.spreadsheet\"/>",
+                   "Tabellen im Format OpenDocument Flat XML (.fods) werden nicht unterstützt"},
+        CBadSource{"FlatOdsNamedCsv", "p.csv",
+                   "<?xml version=\"1.0\"?><office:document office:mimetype=\"application/"
+                   "vnd.oasis.opendocument.spreadsheet\"/>",
+                   "Tabellen im Format OpenDocument Flat XML (.fods) werden nicht unterstützt"},
         CBadSource{"Truncated", "p.xlsx", "TRUNCATED", "ist beschädigt"}),
     [](const auto& info) { return info.param.pszName; });
 
@@ -631,14 +763,14 @@ TEST_F(ExchangeTest, CsvKeepsTextsThatLookLikeFormulasAsText) {
         const char* pszQuantity;
         const char* pszAmount;
     } arrCases[] = {
-        {1, "'=WEBSERVICE(\"http://a.b/\")", "A", "10.000", "450.00"},
-        {2, "'=A1", "A", "5.500", "0.00"},
-        {3, "'=A1", "'-", "2.500", "0.00"},
-        {4, "'+41 Beton", "A", "-3.000", "-30.00"},
-        {5, "'-Schalung", "A", "1.000", "0.00"},
-        {6, "'@SUMME", "A", "1.000", "0.00"},
-        {7, "'\tTab", "A", "1.000", "0.00"},
-        {8, "Mauerwerk = 2 Lagen", "A", "1.000", "0.00"},
+        {1, "'=WEBSERVICE(\"http://a.b/\")", "A", "10", "450"},
+        {2, "'=A1", "A", "=55/10", "0"},
+        {3, "'=A1", "'-", "=25/10", "0"},
+        {4, "'+41 Beton", "A", "-3", "-30"},
+        {5, "'-Schalung", "A", "1", "0"},
+        {6, "'@SUMME", "A", "1", "0"},
+        {7, "'\tTab", "A", "1", "0"},
+        {8, "Mauerwerk = 2 Lagen", "A", "1", "0"},
     };
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszTitle);
@@ -649,7 +781,7 @@ TEST_F(ExchangeTest, CsvKeepsTextsThatLookLikeFormulasAsText) {
         EXPECT_EQ(listFields[nQuantity], c.pszQuantity);
         EXPECT_EQ(listFields[nAmount], c.pszAmount);
     }
-    EXPECT_EQ(listRows[4][nPrice], "10.00");
+    EXPECT_EQ(listRows[4][nPrice], "10");
 
     // Sorted in a spreadsheet and without the identity columns, the rows
     // find their lines by key, kind and quantity: the guarded kind "-" too.
@@ -715,16 +847,18 @@ TEST_F(ExchangeTest, ExportKeepsAReadOnlyTargetUnlessToldToReplaceIt) {
 // A bill longer than a sheet holds is refused whole: no part of it passes
 // for the bill, and a file at the target stays as it was.
 TEST_F(ExchangeTest, BillLongerThanASheetIsRefused) {
-    // The rows above the bill take five of the sheet's rows.
+    // The rows above the bill take five of the sheet's rows, the sums below
+    // it three and one for the chapter whose lines count.
     constexpr size_t kSheetRows = 1'048'576;
+    constexpr size_t kAround = 5 + 3 + 1;
     CSiaPosition* pPosition = m_store.FindPosition("211 100.100");
     ASSERT_NE(pPosition, nullptr);
     const CSiaQuantityLine line = *pPosition->m_listQuantities.at(0);
     const size_t nRows = BillRows(m_store).size();
     pPosition->m_listQuantities.reserve(kSheetRows);
-    for (size_t n = nRows; n < kSheetRows - 5 + 1; ++n)
+    for (size_t n = nRows; n < kSheetRows - kAround + 1; ++n)
         pPosition->m_listQuantities.push_back(std::make_unique<CSiaQuantityLine>(line));
-    ASSERT_EQ(BillRows(m_store).size(), kSheetRows - 4);
+    ASSERT_EQ(BillRows(m_store).size(), kSheetRows - kAround + 1);
     const std::string strOut = m_dir.Write("bill.xlsx", "earlier");
     std::string strError;
     EXPECT_FALSE(ExportBill(m_store, strOut, {}, strError));

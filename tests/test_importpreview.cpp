@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -130,6 +131,62 @@ TEST_F(ImportPreviewTest, ARoundedPriceOfACsvRowIsNamed) {
     ASSERT_EQ(m_listRows.size(), 1u);
     EXPECT_EQ(m_listRows[0][CImportDlg::kColOutcome],
               "Preis wird geändert; gerundet: 25.3333 → 25.33");
+}
+
+// Edits of the sheet that the import does not take are rows of the
+// preview; an emptied price is taken as "no price" only once the box says
+// so, and that is one step to undo as well.
+TEST_F(ImportPreviewTest, EditsNotTakenAreShownAndAnEmptiedPriceIsTakenOnlyWhenAsked) {
+    auto offset = [this](const std::string& strKey) {
+        return std::to_string(
+            View().Store().FindPosition(strKey)->m_listQuantities[0]->m_nPriceOffset);
+    };
+    const std::string strCsv =
+        m_dir.Write("preise.csv", "NPK-Position;Vorausmass;Preis;tessaro-file;tessaro-offset\n"
+                                  "211 151.100;85.5;;1;" +
+                                      offset("211 151.100") + "\n211 151.200;450;24.80;1;" +
+                                      offset("211 151.200") + "\n");
+    std::vector<std::vector<std::string>> listBefore, listAfter;
+    bool bOffAtFirst = false;
+    m_ui.m_listAnswers.push_back(strCsv);
+    View().m_fnRunImport = [&](CImportDlg& dialog) {
+        auto rows = [&dialog] {
+            std::vector<std::vector<std::string>> listRows;
+            const QTableWidget* pTable = dialog.PreviewTable();
+            for (int nRow = 0; nRow < pTable->rowCount(); ++nRow)
+                listRows.push_back(
+                    {pTable->item(nRow, CImportDlg::kColPosition)->text().toStdString(),
+                     pTable->item(nRow, CImportDlg::kColNewPrice)->text().toStdString(),
+                     pTable->item(nRow, CImportDlg::kColOutcome)->text().toStdString()});
+            listRows.push_back({dialog.CountsLabel()->text().toStdString()});
+            return listRows;
+        };
+        bOffAtFirst = !dialog.ClearEmptiedBox()->isChecked();
+        listBefore = rows();
+        QTest::mouseClick(dialog.ClearEmptiedBox(), Qt::LeftButton, {},
+                          dialog.ClearEmptiedBox()->rect().center());
+        listAfter = rows();
+        return true;
+    };
+    m_pFrame->RunCommand(cmd::kFileImportPrices);
+    EXPECT_TRUE(bOffAtFirst);
+    EXPECT_EQ(listBefore,
+              (std::vector<std::vector<std::string>>{
+                  {"211 151.100", "", "Preis geleert: bleibt"},
+                  {"211 151.200", "", "Menge geändert: wird nicht übernommen (420.000 → 450.000)"},
+                  {"0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte, 2 Hinweise"}}));
+    EXPECT_EQ(listAfter,
+              (std::vector<std::vector<std::string>>{
+                  {"211 151.200", "", "Menge geändert: wird nicht übernommen (420.000 → 450.000)"},
+                  {"211 151.100", "ohne Preis", "Preis wird entfernt"},
+                  {"0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte, 1 entfernter "
+                   "Preis, 1 Hinweis"}}));
+    const CSiaQuantityLine& line = *View().Store().FindPosition("211 151.100")->m_listQuantities[0];
+    EXPECT_FALSE(line.m_bPriced);
+    EXPECT_EQ(View().Store().FindPosition("211 151.200")->m_listQuantities[0]->m_nQuantity, 420000);
+    m_pFrame->RunCommand(cmd::kEditUndo);
+    EXPECT_TRUE(line.m_bPriced);
+    EXPECT_EQ(line.m_nPriceCents, 1840);
 }
 
 TEST(ImportRounding, DigitsBeyondTheCentsThatAreNotZeros) {

@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueNamedLikeAColumn,
 TEST_F(PriceImportTest, OlderExportWithAChapterColumnHeadedPreis) {
     const std::string strSource =
         m_dir.Write("alt.csv", "NPK-Position;Bezeichnung;Preis;Art;Menge;EH;Preis;Betrag\n"
-                               "211 100.100;Aushub;21100;A;10.000;m3;12.50;125.00\n"
-                               "211 100.300;Schalung;21100;A;12.000;m2;45.00;540.00\n");
+                               "211 100.100;Aushub;21100;A;10.000;;12.50;125.00\n"
+                               "211 100.300;Schalung;21100;A;12.000;;45.00;540.00\n");
     const CImportPlan plan = Plan(strSource);
     ASSERT_TRUE(plan.bRead) << plan.strError;
     ApplyPriceImport(m_store, plan);
@@ -167,7 +167,7 @@ TEST_P(RowsWithoutIdentity, EveryRowEndsMatchedUnmatchedOrInConflict) {
             {"{B}", "1;" + std::to_string(Offset("211 100.200", 1))},
             {"{C}", "1;" + std::to_string(Offset("211 100.100", 0))},
             {"{a}", std::to_string(Offset("211 100.200", 0))},
-            {"{b}", std::to_string(Offset("211 100.200", 1))},
+            {"{b0}", std::to_string(Offset("211 100.200", 1))},
             {"{c}", std::to_string(Offset("211 100.100", 0))}};
         for (const auto& [strName, strValue] : mapPlaces)
             for (size_t n; (n = str.find(strName)) != std::string::npos;)
@@ -194,12 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
         CRowsCase{"ContentRowBeforeTheRowThatNamesItsLine",
                   "211 100.200;;;8;;\n211 100.200;A;5.500;7;{A}\n",
                   {"-", "7.00", "8.00", "45.00"},
-                  {"+ 211 100.200@1:{a}  7.00  (Zeile 3)", "+ 211 100.200@1:{b}  8.00  (Zeile 2)",
+                  {"+ 211 100.200@1:{a}  7.00  (Zeile 3)", "+ 211 100.200@1:{b0}  8.00  (Zeile 2)",
                    "2 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte"}},
         CRowsCase{"SamePriceAfterTheRowThatNamesItsLine",
                   "211 100.200;A;5.500;8;{A}\n211 100.200;;;8;;\n",
                   {"-", "8.00", "8.00", "45.00"},
-                  {"+ 211 100.200@1:{a}  8.00  (Zeile 2)", "+ 211 100.200@1:{b}  8.00  (Zeile 3)",
+                  {"+ 211 100.200@1:{a}  8.00  (Zeile 2)", "+ 211 100.200@1:{b0}  8.00  (Zeile 3)",
                    "2 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte"}},
         CRowsCase{"NoLineLeft",
                   "211 100.100;;;6;;\n211 100.100;A;10.000;5;{C}\n",
@@ -215,6 +215,278 @@ INSTANTIATE_TEST_SUITE_P(
                    "(Zeile 3)",
                    "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 1 Konflikte"}}),
     [](const auto& info) { return info.param.pszName; });
+
+// Edits of the sheet that the import does not take are never passed over
+// in silence: a changed quantity stays the planner's, an emptied price
+// stays unless the user asks to take it as "no price". "{C}" and "{D}"
+// stand for the file and offset of 211 100.100 and 211 100.300.
+struct CEditCase {
+    const char* pszName;
+    std::string strRows;
+    CImportOptions options;
+    std::vector<std::string> listPrices;
+    std::vector<std::string> listPreview; // the preview's lines, the counts last
+};
+
+class EditsNotTaken : public PriceImportTest, public testing::WithParamInterface<CEditCase> {};
+
+TEST_P(EditsNotTaken, AreNotedInThePreview) {
+    auto expand = [this](std::string str) {
+        const std::map<std::string, std::string> mapPlaces{
+            {"{C}", "1;" + std::to_string(Offset("211 100.100", 0))},
+            {"{D}", "1;" + std::to_string(Offset("211 100.300", 0))},
+            {"{c}", std::to_string(Offset("211 100.100", 0))},
+            {"{d}", std::to_string(Offset("211 100.300", 0))}};
+        for (const auto& [strName, strValue] : mapPlaces)
+            for (size_t n; (n = str.find(strName)) != std::string::npos;)
+                str.replace(n, strName.size(), strValue);
+        return str;
+    };
+    const CEditCase& c = GetParam();
+    const std::string strSource =
+        m_dir.Write("rows.csv", "NPK-Position;Art;Vorausmass;Preis;tessaro-file;tessaro-offset\n" +
+                                    expand(c.strRows));
+    const CImportPlan plan = PlanPriceImport(m_store, strSource, c.options, m_ui);
+    ASSERT_TRUE(plan.bRead) << plan.strError;
+    std::vector<std::string> listExpected;
+    for (const std::string& strLine : c.listPreview)
+        listExpected.push_back(expand(strLine));
+    EXPECT_EQ(DescribeImport(plan), listExpected);
+    ApplyPriceImport(m_store, plan);
+    EXPECT_EQ(Prices(), c.listPrices);
+}
+
+CImportOptions ClearEmptied(bool bOnlyUnpriced = false) {
+    CImportOptions options;
+    options.bClearEmptied = true;
+    options.bOnlyUnpriced = bOnlyUnpriced;
+    return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditsNotTaken,
+    testing::Values(
+        CEditCase{"QuantityChangedAndPriced",
+                  "211 100.100;A;12.5;7;{C}\n",
+                  {},
+                  {"7.00", "-", "-", "45.00"},
+                  {"# 211 100.100@1:{c}  (Zeile 2): Menge geändert: wird nicht übernommen "
+                   "(10.000 → 12.500)",
+                   "+ 211 100.100@1:{c}  7.00  (Zeile 2)",
+                   "1 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte, 1 Hinweis"}},
+        CEditCase{"QuantityEmptied",
+                  "211 100.300;A;;45;{D}\n",
+                  {},
+                  kUntouched,
+                  {"# 211 100.300@1:{d}  (Zeile 2): Menge geändert: wird nicht übernommen "
+                   "(12.000 → )",
+                   "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte, 1 Hinweis"}},
+        CEditCase{"PriceEmptiedStays",
+                  "211 100.300;A;12.000;;{D}\n",
+                  {},
+                  kUntouched,
+                  {"# 211 100.300@1:{d}  (Zeile 2): Preis geleert: bleibt",
+                   "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte, 1 Hinweis"}},
+        CEditCase{"PriceEmptiedTakenAway",
+                  "211 100.300;A;12.000;;{D}\n",
+                  ClearEmptied(),
+                  {"-", "-", "-", "-"},
+                  {"- 211 100.300@1:{d}  45.00 -> ohne Preis  (Zeile 2)",
+                   "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte, 1 entfernter "
+                   "Preis"}},
+        CEditCase{"OnlyUnpricedKeepsAnEmptiedPrice",
+                  "211 100.300;A;12.000;;{D}\n",
+                  ClearEmptied(true),
+                  kUntouched,
+                  {"# 211 100.300@1:{d}  (Zeile 2): Preis geleert: bleibt",
+                   "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte, 1 Hinweis"}},
+        CEditCase{"EmptyCellOfALineWithoutPrice",
+                  "211 100.100;A;10.000;;{C}\n",
+                  ClearEmptied(),
+                  kUntouched,
+                  {"0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte"}},
+        CEditCase{"EmptiedAndPricedByTwoRows",
+                  "211 100.300;A;12.000;;{D}\n211 100.300;A;12.000;50;{D}\n",
+                  ClearEmptied(),
+                  kUntouched,
+                  {"! 211 100.300@1:{d}  (Zeile 3): verschiedene Preise: 50.00 (Zeile 3), ohne "
+                   "Preis (Zeile 2)",
+                   "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 1 Konflikte"}}),
+    [](const auto& info) { return info.param.pszName; });
+
+// Rows whose hidden columns were deleted (and then sorted) find their line
+// by everything the sheet shows of it: the position, the kind, the
+// quantity and every code. Where that still fits two lines, or two rows
+// give one line different prices, the preview names a conflict and no
+// price is taken; the import never guesses.
+std::string CodedLine(const std::string& strKey, long long nThousandths, const std::string& strOgl,
+                      const std::string& strVarg, const std::string& strVar) {
+    std::string strLine = Line(strKey, 'A', nThousandths, {});
+    strLine = Record({{1, strLine}, {18, strOgl}, {30, strVarg}, {33, strVar}});
+    return strLine;
+}
+
+std::string UnitLine(const std::string& strKey, const std::string& strUnit) {
+    return Record({{1, "G"},
+                   {2, strKey.substr(0, 3)},
+                   {8, strKey.substr(4, 3)},
+                   {11, strKey.substr(8, 3)},
+                   {42, "5"},
+                   {59, strUnit}});
+}
+
+struct CMatchCase {
+    const char* pszName;
+    std::string strSheet; // heading row and rows
+    std::vector<std::string> listPrices;
+    std::vector<std::string> listPreview;
+};
+
+class MatchingWithoutHiddenColumns : public PriceImportTest,
+                                     public testing::WithParamInterface<CMatchCase> {};
+
+TEST_P(MatchingWithoutHiddenColumns, FitsOneLineOrIsAConflict) {
+    // Two variants of one quantity, two parts of the building, two lines
+    // that nothing tells apart.
+    Load(Lines({HeaderRecord("Werkhof"), PositionRecord("211 100.100", "Dämmung"),
+                UnitLine("211 100.100", "m2"), CodedLine("211 100.100", 156'000, "", "V01", "001"),
+                CodedLine("211 100.100", 156'000, "", "V01", "002"),
+                PositionRecord("211 100.200", "Beton"), UnitLine("211 100.200", "m3"),
+                CodedLine("211 100.200", 10'000, "10", "", ""),
+                CodedLine("211 100.200", 10'000, "20", "", ""),
+                PositionRecord("211 100.300", "Doppelt"), UnitLine("211 100.300", "m3"),
+                CodedLine("211 100.300", 5'000, "", "", ""),
+                CodedLine("211 100.300", 5'000, "", "", ""), EndRecord(-1)}));
+    const CMatchCase& c = GetParam();
+    const CImportPlan plan = Plan(m_dir.Write("sheet.csv", c.strSheet));
+    ASSERT_TRUE(plan.bRead) << plan.strError;
+    // "{b0}": the price offset of the first line of 211 100.200.
+    const std::map<std::string, std::string> mapPlaces{
+        {"{a0}", std::to_string(Offset("211 100.100", 0))},
+        {"{a1}", std::to_string(Offset("211 100.100", 1))},
+        {"{b0}", std::to_string(Offset("211 100.200", 0))},
+        {"{b1}", std::to_string(Offset("211 100.200", 1))}};
+    std::vector<std::string> listExpected = c.listPreview;
+    for (std::string& strLine : listExpected)
+        for (const auto& [strName, strValue] : mapPlaces)
+            for (size_t n; (n = strLine.find(strName)) != std::string::npos;)
+                strLine.replace(n, strName.size(), strValue);
+    EXPECT_EQ(DescribeImport(plan), listExpected);
+    ApplyPriceImport(m_store, plan);
+    EXPECT_EQ(Prices(), c.listPrices);
+}
+
+const char kCodedHeading[] = "NPK-Position;Art;Vorausmass;EH;OGL;VARG;VAR;Preis\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchingWithoutHiddenColumns,
+    testing::Values(
+        CMatchCase{
+            "SortedRowsFindTheirLinesByTheirCodes",
+            std::string(kCodedHeading) + "211 100.200;A;10.000;m3;20;;;7\n"
+                                         "211 100.100;A;156.000;m2;;V01;002;72\n"
+                                         "211 100.200;A;10.000;m3;10;;;6\n"
+                                         "211 100.100;A;156.000;m2;;V01;001;38.50\n",
+            {"38.50", "72.00", "6.00", "7.00", "-", "-"},
+            {"+ 211 100.200@1:{b1}  7.00  (Zeile 2)", "+ 211 100.100@1:{a1}  72.00  (Zeile 3)",
+             "+ 211 100.200@1:{b0}  6.00  (Zeile 4)", "+ 211 100.100@1:{a0}  38.50  (Zeile 5)",
+             "4 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte"}},
+        CMatchCase{"WithoutTheVariantColumnTwoLinesFit",
+                   "NPK-Position;Art;Vorausmass;Preis\n"
+                   "211 100.100;A;156.000;72\n211 100.100;A;156.000;38.50\n",
+                   {"-", "-", "-", "-", "-", "-"},
+                   {"! 211 100.100  (Zeile 2): die Angaben der Zeile passen auf 2 Mengenzeilen "
+                    "der Position",
+                    "! 211 100.100  (Zeile 3): die Angaben der Zeile passen auf 2 Mengenzeilen "
+                    "der Position",
+                    "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 2 Konflikte"}},
+        CMatchCase{"LinesThatNothingTellsApart",
+                   std::string(kCodedHeading) + "211 100.300;A;5.000;m3;;;;9\n",
+                   {"-", "-", "-", "-", "-", "-"},
+                   {"! 211 100.300  (Zeile 2): die Angaben der Zeile passen auf 2 Mengenzeilen "
+                    "der Position",
+                    "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 1 Konflikte"}},
+        CMatchCase{"TwoRowsGiveOneLineTwoPrices",
+                   std::string(kCodedHeading) + "211 100.200;A;10.000;m3;10;;;6\n"
+                                                "211 100.200;A;10.000;m3;10;;;8\n",
+                   {"-", "-", "-", "-", "-", "-"},
+                   {"! 211 100.200@1:{b0}  (Zeile 2): verschiedene Preise: 6.00 (Zeile 2), 8.00 "
+                    "(Zeile 3)",
+                    "0 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 1 Konflikte"}},
+        CMatchCase{"CodesOfNoLine",
+                   std::string(kCodedHeading) + "211 100.200;A;10.000;m3;30;;;6\n"
+                                                "211 100.200;A;12.000;m3;10;;;6\n",
+                   {"-", "-", "-", "-", "-", "-"},
+                   {"? 211 100.200  (Zeile 2): keine Mengenzeile der Position hat die Angaben "
+                    "dieser Zeile",
+                    "? 211 100.200  (Zeile 3): keine Mengenzeile der Position hat die Angaben "
+                    "dieser Zeile",
+                    "0 neue Preise, 0 geänderte Preise, 2 ohne Treffer, 0 Konflikte"}},
+        CMatchCase{"AnotherUnit",
+                   std::string(kCodedHeading) + "211 100.200;A;10.000;m2;10;;;6\n",
+                   {"-", "-", "-", "-", "-", "-"},
+                   {"? 211 100.200  (Zeile 2): Einheit m2 statt m3",
+                    "0 neue Preise, 0 geänderte Preise, 1 ohne Treffer, 0 Konflikte"}},
+        CMatchCase{"KindAndQuantityEmptiedTheCodeTells",
+                   std::string(kCodedHeading) + "211 100.200;;;;10;;;6\n",
+                   {"-", "-", "6.00", "-", "-", "-"},
+                   {"+ 211 100.200@1:{b0}  6.00  (Zeile 2)",
+                    "1 neue Preise, 0 geänderte Preise, 0 ohne Treffer, 0 Konflikte"}}),
+    [](const auto& info) { return info.param.pszName; });
+
+// Numbers as sheets write them when saved as CSV in another locale: a
+// decimal comma with points, blanks or no-break spaces between thousands
+// (it-IT, de-DE, fr-FR), an apostrophe (de-CH), and our own digits over a
+// power of ten. Each row's quantity is the tender's (no note), and each
+// price lands as written. "{A}", "{C}", "{D}": the identity of the lines.
+TEST_F(PriceImportTest, NumbersOfEveryLocaleAreRead) {
+    const std::map<std::string, std::string> mapPlaces{
+        {"{A}", "1;" + std::to_string(Offset("211 100.200", 0))},
+        {"{B}", "1;" + std::to_string(Offset("211 100.200", 1))},
+        {"{C}", "1;" + std::to_string(Offset("211 100.100", 0))},
+        {"{D}", "1;" + std::to_string(Offset("211 100.300", 0))}};
+    const struct {
+        const char* pszName;
+        std::string strRows;
+        std::vector<std::string> listPrices;
+    } arrCases[] = {
+        {"it-IT",
+         "211 100.100;10,000;18.500,00;{C}\n211 100.200;5,500;1.234,5;{A}\n",
+         {"18500.00", "1234.50", "-", "45.00"}},
+        {"it-IT, a price without decimals",
+         "211 100.100;10,000;18.500;{C}\n211 100.200;5,500;7,25;{A}\n",
+         {"18500.00", "7.25", "-", "45.00"}},
+        {"fr-FR",
+         "211 100.100;10,000;18 500,00;{C}\n211 100.200;5,500;18\xC2\xA0"
+         "500,5;{A}\n211 100.300;12,000;1\xE2\x80\xAF"
+         "000,00;{D}\n",
+         {"18500.00", "18500.50", "-", "1000.00"}},
+        {"de-CH",
+         "211 100.100;10.000;18'500.00;{C}\n211 100.200;5.500;1.5;{A}\n",
+         {"18500.00", "1.50", "-", "45.00"}},
+        {"our own",
+         "211 100.100;10;18500;{C}\n211 100.200;=55/10;=1840/100;{A}\n"
+         "211 100.200;=225/100;=-5/10;{B}\n",
+         {"18500.00", "18.40", "-0.50", "45.00"}},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        Load(Tender("NPK"));
+        std::string strRows = c.strRows;
+        for (const auto& [strName, strValue] : mapPlaces)
+            for (size_t n; (n = strRows.find(strName)) != std::string::npos;)
+                strRows.replace(n, strName.size(), strValue);
+        const CImportPlan plan = Plan(m_dir.Write(
+            "sheet.csv", "NPK-Position;Vorausmass;Preis;tessaro-file;tessaro-offset\n" + strRows));
+        ASSERT_TRUE(plan.bRead) << plan.strError;
+        for (const CImportLine& line : plan.listLines)
+            EXPECT_TRUE(line.eAction == EImportAction::Price ||
+                        line.eAction == EImportAction::Change)
+                << DescribeImport(plan).front();
+        ApplyPriceImport(m_store, plan);
+        EXPECT_EQ(Prices(), c.listPrices);
+    }
+}
 
 // A price list is split at tabs whatever its first line holds, and a key
 // written without blanks names its position as Go to reads it.

@@ -98,6 +98,33 @@ protected:
         return strPath;
     }
 
+    // An OpenDocument spreadsheet of the given tables (their XML), as
+    // LibreOffice packs it: the kind stored first, then the content.
+    std::string OdsWorkbook(const std::string& strTables, const std::string& strManifest = "") {
+        const std::string strPath = m_dir.Path("prices.ods");
+        zip_t* pZip = zip_open(strPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
+        EXPECT_NE(pZip, nullptr);
+        auto add = [pZip](const char* pszName, const std::string& strBytes, bool bStore) {
+            char* pCopy = static_cast<char*>(std::malloc(strBytes.size() + 1));
+            std::memcpy(pCopy, strBytes.data(), strBytes.size());
+            zip_source_t* pSource = zip_source_buffer(pZip, pCopy, strBytes.size(), 1);
+            const zip_int64_t nIndex = zip_file_add(pZip, pszName, pSource, ZIP_FL_OVERWRITE);
+            EXPECT_GE(nIndex, 0);
+            if (bStore)
+                zip_set_file_compression(pZip, static_cast<zip_uint64_t>(nIndex), ZIP_CM_STORE, 0);
+        };
+        add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", true);
+        add("content.xml",
+            "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\" "
+            "xmlns:calcext=\"c\"><office:body><office:spreadsheet>" +
+                strTables + "</office:spreadsheet></office:body></office:document-content>",
+            false);
+        if (!strManifest.empty())
+            add("META-INF/manifest.xml", strManifest, false);
+        EXPECT_EQ(zip_close(pZip), 0);
+        return strPath;
+    }
+
     CImportPlan Plan(const std::string& strSource) {
         return PlanPriceImport(m_store, strSource, CImportOptions(), m_ui);
     }
@@ -252,6 +279,102 @@ TEST_F(SheetReaderTest, ASharedStringNamedByManyCellsIsBoundedAndTheSheetNamed) 
 
 // Our own export of 100,000 positions is read back: every line whose price
 // was taken away after the export gets it again from the sheet.
+// An OpenDocument spreadsheet as LibreOffice saves it: the bill need not be
+// its first sheet (a sheet of notes in front, the totals moved before it);
+// cells repeated over columns and rows are as many cells; numbers,
+// currencies and formulas by their value; a text by its paragraphs, its
+// spans and its blanks.
+TEST_F(SheetReaderTest, OdsSheetIsFoundByItsHeadingRow) {
+    auto cell = [](const std::string& strAttributes, const std::string& strText) {
+        return "<table:table-cell " + strAttributes + "><text:p>" + strText +
+               "</text:p></table:table-cell>";
+    };
+    const std::string strNotes = "<table:table table:name=\"Notizen\"><table:table-row>" +
+                                 cell("office:value-type=\"string\"", "Preis") +
+                                 "</table:table-row></table:table>";
+    const std::string strBill =
+        "<table:table table:name=\"Leistungsverzeichnis\">"
+        "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/></table:table-row>"
+        "<table:table-header-rows><table:table-row>" +
+        cell("office:value-type=\"string\"", "NPK-<text:span>Posi</text:span>tion") +
+        "<table:table-cell table:number-columns-repeated=\"3\"/>" +
+        cell("office:value-type=\"string\"", "Preis") +
+        "</table:table-row></table:table-header-rows>"
+        "<table:table-row>" +
+        cell("office:value-type=\"string\"", "211<text:s/>100.100") +
+        "<table:table-cell table:number-columns-repeated=\"3\"/>" +
+        cell("table:formula=\"of:=[.Z1]*1.1\" office:value-type=\"currency\" "
+             "office:currency=\"CHF\" office:value=\"12.345\" calcext:value-type=\"currency\"",
+             "CHF 12.35") +
+        "</table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell "
+        "table:number-columns-repeated=\"1024\"/></table:table-row>"
+        "</table:table>";
+    const std::string strPath = OdsWorkbook(strNotes + strBill);
+
+    CSheetTable table;
+    std::string strDetail;
+    ASSERT_EQ(ReadOdsTable(strPath, table, strDetail), ESheetError::None) << strDetail;
+    EXPECT_EQ(table.strName, "Notizen"); // the first sheet, unless told which
+    ASSERT_EQ(ReadOdsTable(
+                  strPath, table, strDetail,
+                  [](const CSheetTable& sheet) { return sheet.strName == "Leistungsverzeichnis"; }),
+              ESheetError::None);
+    ASSERT_EQ(table.listRows.size(), 2u);
+    EXPECT_EQ(table.listRows[0].nRow, 3);
+    ASSERT_EQ(table.listRows[0].listCells.size(), 5u);
+    EXPECT_EQ(table.listRows[0].listCells[0].strText, "NPK-Position");
+    EXPECT_EQ(table.listRows[0].listCells[4].strText, "Preis");
+    EXPECT_EQ(table.listRows[1].listCells[0].strText, "211 100.100");
+    EXPECT_TRUE(table.listRows[1].listCells[4].bNumber);
+    EXPECT_EQ(table.listRows[1].listCells[4].strText, "12.345");
+
+    // The import takes the sheet with the heading row, and the price by its
+    // value, rounded to the cent.
+    const CImportPlan plan = Plan(strPath);
+    ASSERT_TRUE(plan.bRead) << plan.strError;
+    ASSERT_EQ(plan.listLines.size(), 1u) << DescribeImport(plan).front();
+    EXPECT_EQ(plan.listLines[0].eAction, EImportAction::Price);
+    EXPECT_EQ(plan.listLines[0].nNewCents, 1235);
+    EXPECT_EQ(plan.listLines[0].strSource, "Zeile 4");
+}
+
+// What an ODS cell holds but a price: a truth value, a date, an error of a
+// formula; and a package saved with a password.
+TEST_F(SheetReaderTest, OdsCellsThatHoldNoPriceAndAPassword) {
+    const struct {
+        const char* pszCell;
+        const char* pszMessagePart;
+    } arrCases[] = {
+        {"<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"/>",
+         "Wahrheitswert"},
+        {"<table:table-cell office:value-type=\"date\" office:date-value=\"2026-12-01\"/>",
+         "Datum"},
+        {"<table:table-cell table:formula=\"of:=1/0\" office:value-type=\"float\" "
+         "office:value=\"0\" calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"
+         "</table:table-cell>",
+         "\"#DIV/0!\" ist kein Preis"},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszMessagePart);
+        const std::string strPath = OdsWorkbook(
+            "<table:table table:name=\"LV\"><table:table-row><table:table-cell><text:p>"
+            "NPK-Position</text:p></table:table-cell><table:table-cell><text:p>Preis</text:p>"
+            "</table:table-cell></table:table-row><table:table-row><table:table-cell><text:p>" +
+            kKey + "</text:p></table:table-cell>" + c.pszCell + "</table:table-row></table:table>");
+        const CImportPlan plan = Plan(strPath);
+        EXPECT_FALSE(plan.bRead);
+        EXPECT_NE(plan.strError.find(c.pszMessagePart), std::string::npos) << plan.strError;
+    }
+    const CImportPlan locked =
+        Plan(OdsWorkbook("", "<manifest:manifest><manifest:file-entry manifest:full-path="
+                             "\"content.xml\"><manifest:encryption-data/></manifest:file-entry>"
+                             "</manifest:manifest>"));
+    EXPECT_FALSE(locked.bRead);
+    EXPECT_NE(locked.strError.find("mit einem Passwort geschützt"), std::string::npos)
+        << locked.strError;
+}
+
 TEST(SheetReaderLarge, OurOwnExportOfAHundredThousandPositionsComesBack) {
     CResourceTable::SetLanguage(ELanguage::German);
     CTempDir dir;

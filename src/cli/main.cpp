@@ -60,8 +60,9 @@ constexpr CCommand kCommands[] = {
     {"conditions", "conditions FILE [--set NAME=VALUE]...", kIdCliConditions},
     {"price", "price FILE (--set KEY=PRICE | --set KEY@[FILE:]OFFSET=PRICE)... | --from PRICES.tsv",
      kIdCliPrice},
-    {"export", "export [--long-text] FILE OUT.xlsx|OUT.csv", kIdCliExport},
-    {"import-prices", "import-prices [--only-unpriced] [--dry-run] FILE SOURCE", kIdCliImport},
+    {"export", "export [--long-text[=notes]] FILE OUT.xlsx|OUT.csv", kIdCliExport},
+    {"import-prices", "import-prices [--only-unpriced] [--clear-emptied] [--dry-run] FILE SOURCE",
+     kIdCliImport},
     {"pack", "pack FILE OUT.VSIA", kIdCliPack},
     {"unpack", "unpack FILE.VSIA", kIdCliUnpack},
 };
@@ -100,9 +101,11 @@ struct COptions {
     bool bJson = false;
     bool bOnlyUnpriced = false;
     bool bKeepUncompressedHierarchy = false;
-    bool bLongText = false;           // export: the long text as a column
-    bool bImportOnlyUnpriced = false; // import-prices: priced lines keep their price
-    bool bDryRun = false;             // import-prices: show what would change, save nothing
+    bool bLongText = false;                        // export: --long-text given
+    ELongText eLongText = ELongText::HiddenColumn; // export: where the long text goes
+    bool bImportOnlyUnpriced = false;              // import-prices: priced lines keep their price
+    bool bDryRun = false;       // import-prices: show what would change, save nothing
+    bool bClearEmptied = false; // import-prices: an emptied price cell takes the price away
     std::vector<std::string> listArgs;
     CCliPriceChanges prices;
     bool bPriceOptions = false;
@@ -211,7 +214,7 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
 
 int RunExport(const CSiaStore& store, const COptions& options) {
     CExportOptions exportOptions;
-    exportOptions.bLongTextColumn = options.bLongText;
+    exportOptions.eLongText = options.eLongText;
     std::string strError;
     if (!ExportBill(store, options.listArgs[2], exportOptions, strError)) {
         std::cerr << strError << '\n';
@@ -231,6 +234,10 @@ const char* ActionName(EImportAction eAction) {
         return "unmatched";
     case EImportAction::Conflict:
         return "conflict";
+    case EImportAction::Clear:
+        return "clear";
+    case EImportAction::Note:
+        return "note";
     }
     return "";
 }
@@ -240,22 +247,30 @@ nlohmann::json ImportJson(const CImportPlan& plan, bool bSaved) {
     json["read"] = plan.bRead;
     json["saved"] = bSaved;
     json["lines"] = nlohmann::json::array();
-    std::map<std::string, int> mapCounts{
-        {"price", 0}, {"change", 0}, {"unmatched", 0}, {"conflict", 0}};
+    std::map<std::string, int> mapCounts{{"price", 0},    {"change", 0}, {"unmatched", 0},
+                                         {"conflict", 0}, {"clear", 0},  {"note", 0}};
     for (const CImportLine& line : plan.listLines) {
         nlohmann::json item = {
             {"action", ActionName(line.eAction)}, {"key", line.strKey}, {"source", line.strSource}};
-        if (line.eAction == EImportAction::Price || line.eAction == EImportAction::Change) {
+        if (line.eAction == EImportAction::Price || line.eAction == EImportAction::Change ||
+            line.eAction == EImportAction::Clear) {
             item["file"] = line.nFileNo;
             item["offset"] = line.nPriceOffset;
             item["oldPriced"] = line.bOldPriced;
             item["old"] = FormatCents(line.nOldCents);
-            item["new"] = FormatCents(line.nNewCents);
+            // A price taken away has none.
+            item["new"] = line.eAction == EImportAction::Clear
+                              ? nlohmann::json()
+                              : nlohmann::json(FormatCents(line.nNewCents));
             // The price as the source wrote it, where taking it rounded it.
             if (!line.strRounded.empty())
                 item["written"] = line.strRounded;
         } else {
             item["reason"] = line.strReason;
+            if (line.eAction == EImportAction::Note) {
+                item["file"] = line.nFileNo;
+                item["offset"] = line.nPriceOffset;
+            }
         }
         ++mapCounts[ActionName(line.eAction)];
         json["lines"].push_back(item);
@@ -267,6 +282,7 @@ nlohmann::json ImportJson(const CImportPlan& plan, bool bSaved) {
 int RunImportPrices(CSiaStore& store, CConsoleInteraction& ui, const COptions& options) {
     CImportOptions importOptions;
     importOptions.bOnlyUnpriced = options.bImportOnlyUnpriced;
+    importOptions.bClearEmptied = options.bClearEmptied;
     const CImportPlan plan = PlanPriceImport(store, options.listArgs[2], importOptions, ui);
     if (!plan.bRead) {
         std::cerr << plan.strError << '\n';
@@ -274,7 +290,8 @@ int RunImportPrices(CSiaStore& store, CConsoleInteraction& ui, const COptions& o
     }
     const bool bChanges =
         std::any_of(plan.listLines.begin(), plan.listLines.end(), [](const auto& line) {
-            return line.eAction == EImportAction::Price || line.eAction == EImportAction::Change;
+            return line.eAction == EImportAction::Price || line.eAction == EImportAction::Change ||
+                   line.eAction == EImportAction::Clear;
         });
     bool bSaved = false;
     if (bChanges && !options.bDryRun) {
@@ -339,7 +356,11 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& listArgs, CO
         mapCommands[command.pszName] = pCommand;
     }
     mapCommands["list"]->add_flag("--unpriced", options.bOnlyUnpriced);
-    mapCommands["export"]->add_flag("--long-text", options.bLongText);
+    // --long-text puts the long text in a column shown, --long-text=notes
+    // into notes; without it the column is there, hidden.
+    std::string strLongText;
+    mapCommands["export"]->add_flag("--long-text{column}", strLongText);
+    mapCommands["import-prices"]->add_flag("--clear-emptied", options.bClearEmptied);
     mapCommands["import-prices"]->add_flag("--only-unpriced", options.bImportOnlyUnpriced);
     mapCommands["import-prices"]->add_flag("--dry-run", options.bDryRun);
     mapCommands["price"]->add_option("--set", listSet);
@@ -418,6 +439,14 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& listArgs, CO
         return UsageError(
             FormatResource(CResourceTable::Text(kIdCliUnknownCommand), {options.listArgs[nWanted]}),
             strCommand);
+    if (strLongText == "column" || strLongText == "notes") {
+        options.bLongText = true;
+        options.eLongText = strLongText == "notes" ? ELongText::Notes : ELongText::Column;
+    } else if (!strLongText.empty()) {
+        return UsageError(
+            FormatResource(CResourceTable::Text(kIdCliBadValue), {strLongText, "--long-text"}),
+            strCommand);
+    }
     if (strCommand == "export") {
         // The format follows the extension; another one writes nothing.
         const std::string& strOut = options.listArgs[2];

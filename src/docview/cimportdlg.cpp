@@ -22,17 +22,24 @@ namespace {
 // Each outcome of the plan: what the preview says happens to its line
 // (%s the plan's reason), whether the line's price is taken, and its count
 // for one and for many. A new outcome is a new row.
+// A text 0 shows the reason alone; the counts of the last outcomes appear
+// only where there are any.
 constexpr struct {
     EImportAction eAction;
     int nText;
     bool bTaken;
     int nCountOne;
     int nCountMany;
+    bool bCountAlways;
 } kOutcomes[] = {
-    {EImportAction::Price, kIdOutcomePrice, true, kIdCountNewOne, kIdCountNewMany},
-    {EImportAction::Change, kIdOutcomeChange, true, kIdCountChangedOne, kIdCountChangedMany},
-    {EImportAction::Unmatched, kIdOutcomeUnmatched, false, kIdCountUnmatched, kIdCountUnmatched},
-    {EImportAction::Conflict, kIdOutcomeConflict, false, kIdCountConflictOne, kIdCountConflictMany},
+    {EImportAction::Price, kIdOutcomePrice, true, kIdCountNewOne, kIdCountNewMany, true},
+    {EImportAction::Change, kIdOutcomeChange, true, kIdCountChangedOne, kIdCountChangedMany, true},
+    {EImportAction::Unmatched, kIdOutcomeUnmatched, false, kIdCountUnmatched, kIdCountUnmatched,
+     true},
+    {EImportAction::Conflict, kIdOutcomeConflict, false, kIdCountConflictOne, kIdCountConflictMany,
+     true},
+    {EImportAction::Clear, kIdOutcomeClear, true, kIdCountClearOne, kIdCountClearMany, false},
+    {EImportAction::Note, 0, false, kIdCountNoteOne, kIdCountNoteMany, false},
 };
 
 const auto* OutcomeOf(EImportAction eAction) {
@@ -64,6 +71,7 @@ CImportDlg::CImportDlg(const CSiaStore& store,
     : QDialog(pParent), m_store(store), m_fnPlan(std::move(fnPlan)),
       m_pTable(new QTableWidget(this)), m_pCounts(new QLabel(this)),
       m_pOnlyUnpriced(new QCheckBox(ResourceText(kIdImportOnlyUnpriced), this)),
+      m_pClearEmptied(new QCheckBox(ResourceText(kIdImportClearEmptied), this)),
       m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle(ResourceText(kIdImportTitle));
     setModal(true);
@@ -82,11 +90,13 @@ CImportDlg::CImportDlg(const CSiaStore& store,
     pLayout->addWidget(m_pTable);
     pLayout->addWidget(m_pCounts);
     pLayout->addWidget(m_pOnlyUnpriced);
+    pLayout->addWidget(m_pClearEmptied);
     pLayout->addWidget(m_pButtons);
     resize(860, 480);
     connect(m_pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_pOnlyUnpriced, &QCheckBox::toggled, this, &CImportDlg::Replan);
+    connect(m_pClearEmptied, &QCheckBox::toggled, this, &CImportDlg::Replan);
     Replan();
 }
 
@@ -98,8 +108,9 @@ void CImportDlg::AddOptions(QWidget* pOptions) {
 std::string CImportDlg::OutcomeText(const CImportLine& line) const {
     const auto* pOutcome = OutcomeOf(line.eAction);
     std::string strText =
-        pOutcome ? FormatResource(CResourceTable::Text(pOutcome->nText), {line.strReason})
-                 : line.strReason;
+        pOutcome && pOutcome->nText
+            ? FormatResource(CResourceTable::Text(pOutcome->nText), {line.strReason})
+            : line.strReason;
     if (pOutcome && pOutcome->bTaken) {
         if (!line.strRounded.empty())
             strText += "; " + FormatResource(CResourceTable::Text(kIdOutcomeRounded),
@@ -116,6 +127,8 @@ std::string CImportDlg::CountsText(const CImportPlan& plan) {
         size_t nCount = 0;
         for (const CImportLine& line : plan.listLines)
             nCount += line.eAction == outcome.eAction;
+        if (!nCount && !outcome.bCountAlways)
+            continue;
         const int nId = IsSingular(nCount) ? outcome.nCountOne : outcome.nCountMany;
         strText += (strText.empty() ? "" : ", ") +
                    FormatResource(CResourceTable::Text(nId), {std::to_string(nCount)});
@@ -126,6 +139,7 @@ std::string CImportDlg::CountsText(const CImportPlan& plan) {
 void CImportDlg::Replan() {
     CImportOptions options;
     options.bOnlyUnpriced = m_pOnlyUnpriced->isChecked();
+    options.bClearEmptied = m_pClearEmptied->isChecked();
     m_plan = m_fnPlan(options);
     m_pTable->setRowCount(0);
     if (!m_plan.bRead) {
@@ -146,7 +160,9 @@ void CImportDlg::Replan() {
             Q(line.strKey),
             pPosition ? Q(pPosition->m_strTitle) : QString(),
             bLine && line.bOldPriced ? Q(Price(line.nOldCents)) : QString(),
-            bTaken ? Q(Price(line.nNewCents)) : QString(),
+            line.eAction == EImportAction::Clear ? ResourceText(kIdImportWithoutPrice)
+            : bTaken                             ? Q(Price(line.nNewCents))
+                                                 : QString(),
             Q(OutcomeText(line)),
         };
         for (int nColumn = 0; nColumn < kColumns; ++nColumn) {

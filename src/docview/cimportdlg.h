@@ -2,8 +2,8 @@
 // The preview of a price import: what the source would change in the open
 // tender, line by line, before anything changes, as a table (position,
 // title, old price, new price, what happens) with the counts below it. The
-// user takes it over or leaves it; "only lines without a price" plans the
-// import again.
+// user takes it over or leaves it; "only lines without a price" and "take
+// emptied prices" (off at first) plan the import again.
 
 #include "exchange/cpriceimport.h"
 
@@ -35,6 +35,7 @@ public:
     // The plan as last made and shown.
     const CImportPlan& Plan() const { return m_plan; }
     QCheckBox* OnlyUnpricedBox() const { return m_pOnlyUnpriced; }
+    QCheckBox* ClearEmptiedBox() const { return m_pClearEmptied; }
     QTableWidget* PreviewTable() const { return m_pTable; }
     QLabel* CountsLabel() const { return m_pCounts; }
     QDialogButtonBox* Buttons() const { return m_pButtons; }
@@ -59,6 +60,7 @@ private:
     QTableWidget* m_pTable;
     QLabel* m_pCounts;
     QCheckBox* m_pOnlyUnpriced;
+    QCheckBox* m_pClearEmptied;
     QDialogButtonBox* m_pButtons;
 };
 

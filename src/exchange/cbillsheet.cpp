@@ -2,6 +2,7 @@
 
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
+#include "totals/ctotals.h"
 
 #include <cctype>
 
@@ -31,6 +32,8 @@ int HeadingId(EBillColumn eColumn) {
         return kIdHeadingAmount;
     case EBillColumn::LongText:
         return kIdHeadingLongText;
+    case EBillColumn::Counted:
+        return kIdHeadingCounted;
     default:
         return 0;
     }
@@ -92,7 +95,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
-std::vector<CBillColumn> BillColumns(const CSiaStore& store, bool bLongTextColumn) {
+std::vector<CBillColumn> BillColumns(const CSiaStore& store, ELongText eLongText) {
     const CSiaCatalogues& catalogues = store.m_catalogues;
     std::vector<CBillColumn> listColumns;
     auto add = [&listColumns](EBillColumn eColumn, bool bHidden = false) {
@@ -105,11 +108,12 @@ std::vector<CBillColumn> BillColumns(const CSiaStore& store, bool bLongTextColum
     // gives one (BKP, NPK …), as in the grid; but never a name that the
     // export writes over another column ("Preis", "Menge", "tessaro-file"
     // in any language): the import finds its columns by those.
+    // A catalogue of no name (the label ":" alone) keeps the plain heading.
     if (!catalogues.m_strCatalogueLabel.empty()) {
-        std::string strLabel = catalogues.m_strCatalogueLabel;
-        if (strLabel[0] == ':')
-            strLabel.erase(0, 1);
-        if (!IsReservedHeading(strLabel))
+        std::string strLabel = Trimmed(catalogues.m_strCatalogueLabel);
+        if (!strLabel.empty() && strLabel[0] == ':')
+            strLabel = Trimmed(strLabel.substr(1));
+        if (!strLabel.empty() && !IsReservedHeading(strLabel))
             listColumns.back().strHeading = strLabel;
     }
     const std::pair<int, EBillColumn> arrHierarchy[] = {
@@ -125,8 +129,9 @@ std::vector<CBillColumn> BillColumns(const CSiaStore& store, bool bLongTextColum
     add(EBillColumn::Unit);
     add(EBillColumn::Price);
     add(EBillColumn::Amount);
-    if (bLongTextColumn)
-        add(EBillColumn::LongText);
+    add(EBillColumn::Counted);
+    if (eLongText != ELongText::Notes)
+        add(EBillColumn::LongText, eLongText == ELongText::HiddenColumn);
     add(EBillColumn::Counts, true);
     add(EBillColumn::File, true);
     add(EBillColumn::Offset, true);
@@ -145,7 +150,8 @@ std::vector<CBillRow> BillRows(const CSiaStore& store) {
         }
         bool bFirst = true;
         for (const auto& pLine : pPosition->m_listQuantities) {
-            listRows.push_back({pPosition, pLine.get(), bFirst});
+            listRows.push_back(
+                {pPosition, pLine.get(), bFirst, CTotals::Counts(*pLine, store.m_catalogues)});
             bFirst = false;
         }
     }
@@ -160,7 +166,12 @@ std::string BillCellText(const CBillRow& row, EBillColumn eColumn) {
     case EBillColumn::Title:
         return row.pPosition->m_strTitle;
     case EBillColumn::LongText:
-        return row.bFirstOfPosition ? row.pPosition->m_strText : std::string();
+        // The text joined into lines of some 60 characters, as the grid's
+        // wide text shows it.
+        if (!row.bFirstOfPosition)
+            return std::string();
+        return row.pPosition->m_bTextJoined ? row.pPosition->m_strJoinedText
+                                            : row.pPosition->m_strText;
     case EBillColumn::Unit:
         return pLine ? row.pPosition->m_strUnit.Str() : std::string();
     default:
@@ -187,6 +198,8 @@ std::string BillCellText(const CBillRow& row, EBillColumn eColumn) {
         return pLine->m_strEt.Str();
     case EBillColumn::Kind:
         return std::string(1, pLine->m_chKind);
+    case EBillColumn::Counted:
+        return CResourceTable::Text(row.bCounts ? kIdSheetCountsYes : kIdSheetCountsNo);
     default:
         return std::string();
     }
@@ -197,8 +210,8 @@ bool IsReservedHeading(std::string_view strCell) {
          {EBillColumn::Key, EBillColumn::Title, EBillColumn::Ogl, EBillColumn::Psl,
           EBillColumn::Varg, EBillColumn::Var, EBillColumn::Lnr, EBillColumn::Ekg, EBillColumn::Et,
           EBillColumn::Kind, EBillColumn::Quantity, EBillColumn::Unit, EBillColumn::Price,
-          EBillColumn::Amount, EBillColumn::LongText, EBillColumn::Counts, EBillColumn::File,
-          EBillColumn::Offset})
+          EBillColumn::Amount, EBillColumn::Counted, EBillColumn::LongText, EBillColumn::Counts,
+          EBillColumn::File, EBillColumn::Offset})
         if (IsBillHeading(strCell, eColumn))
             return true;
     return false;

@@ -35,6 +35,7 @@ enum class EBillColumn {
     Unit,
     Price,
     Amount,
+    Counted, // whether the line counts in the totals, for the user and the sums
     LongText,
     Counts,
     File,
@@ -53,20 +54,33 @@ struct CBillRow {
     const CSiaPosition* pPosition = nullptr;
     const CSiaQuantityLine* pLine = nullptr;
     bool bFirstOfPosition = false;
+    bool bCounts = false; // the line counts in the totals (CTotals::Counts)
 };
 
 inline constexpr std::string_view kHeadingCounts = "tessaro-counts";
 inline constexpr std::string_view kHeadingFile = "tessaro-file";
 inline constexpr std::string_view kHeadingOffset = "tessaro-offset";
 
-// The columns of the tender's bill, headings in the program's language.
-std::vector<CBillColumn> BillColumns(const CSiaStore& store, bool bLongTextColumn);
+// Where the workbook puts a position's long text. A note per position
+// makes a large workbook slow to open (Calc builds a drawing shape for
+// each); a column costs no more than its cells.
+enum class ELongText {
+    HiddenColumn, // a column, hidden and wrapped, that the user may show
+    Column,       // a column shown, the rows as high as their text
+    Notes         // a note on the title (no column)
+};
+
+// The columns of the tender's bill, headings in the program's language;
+// the long text is a column unless it goes into notes.
+std::vector<CBillColumn> BillColumns(const CSiaStore& store,
+                                     ELongText eLongText = ELongText::HiddenColumn);
 
 // Every row in display order.
 std::vector<CBillRow> BillRows(const CSiaStore& store);
 
 // The text of a column that holds text (key, title, hierarchy codes, kind,
-// unit, long text) for the row; empty for the number columns.
+// unit, long text, whether the line counts) for the row; empty for the
+// number columns.
 std::string BillCellText(const CBillRow& row, EBillColumn eColumn);
 
 // The heading of a column as the export writes it in any of the three

@@ -22,20 +22,22 @@ enum class EImportAction {
     Price,     // an unpriced line gets a price
     Change,    // a priced line gets another price
     Unmatched, // a row or position of the source that matches no line
-    Conflict   // the source names different prices for one line
+    Conflict,  // the source names different prices for one line
+    Clear,     // a priced line loses its price (an emptied cell, when asked for)
+    Note       // an edit of the source that is not taken (a changed quantity …)
 };
 
 struct CImportLine {
     EImportAction eAction = EImportAction::Unmatched;
     std::string strKey; // position key; for Unmatched the key the row names, if any
-    int nFileNo = 0;    // the line changed (Price, Change): file number and price offset
+    int nFileNo = 0;    // the line (Price, Change, Clear, Note): file number and price offset
     int nPriceOffset = 0;
     bool bOldPriced = false;
     long long nOldCents = 0;
     long long nNewCents = 0;
     std::string
         strSource; // where the value came from: "Zeile 12", a position of the earlier tender
-    std::string strReason; // for Conflict and Unmatched: why
+    std::string strReason; // for Conflict, Unmatched and Note: why, or what was not taken
     // The price as the source wrote it (a cell's or a field's text), for a
     // price rounded to the cent on the way in: "0.125" became 13 cents.
     // Empty when the source held cents already (an earlier tender) or the
@@ -49,6 +51,9 @@ struct CImportLine {
 
 struct CImportOptions {
     bool bOnlyUnpriced = false; // lines that have a price keep it
+    // A price cell emptied in the sheet takes the line's price away; else
+    // the line keeps its price and the plan notes the emptied cell.
+    bool bClearEmptied = false;
 };
 
 struct CImportPlan {
@@ -72,16 +77,16 @@ CImportPlan PlanPriceImport(const CSiaStore& store, const std::string& strSource
 // cent.
 bool IsRoundedPrice(const std::string& strText, bool bNumberCell);
 
-// The lines of the plan's Price and Change lines with the prices they get;
-// nothing for a plan that was not read.
+// The lines of the plan's Price and Change lines with the prices they get,
+// and of its Clear lines with none; nothing for a plan that was not read.
 std::vector<CLinePrice> ImportedPrices(CSiaStore& store, const CImportPlan& plan);
 // Gives those lines their prices (SetLinePrices).
 void ApplyPriceImport(CSiaStore& store, const CImportPlan& plan);
 
 // The preview as text lines in the program's language, the same the
 // command-line tool prints: the lines that get a price, those whose price
-// changes old -> new, the rows that match nothing, the conflicts, and the
-// counts of each.
+// changes old -> new or is taken away, the rows that match nothing, the
+// conflicts, the edits not taken, and the counts of each.
 std::vector<std::string> DescribeImport(const CImportPlan& plan);
 
 } // namespace tessaro

@@ -1,5 +1,7 @@
 #include "exchange/csheetreader.h"
 
+#include "exchange/cziparchive.h"
+
 #include "platform/cplatformpath.h"
 
 #include <pugixml.hpp>
@@ -7,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,32 +19,6 @@ namespace tessaro {
 
 namespace {
 
-// The element name without its namespace prefix: LibreOffice and Excel
-// write "sheet", other writers "x:sheet".
-std::string_view LocalName(const pugi::xml_node& node) {
-    std::string_view strName = node.name();
-    const size_t nColon = strName.find(':');
-    return nColon == std::string_view::npos ? strName : strName.substr(nColon + 1);
-}
-
-pugi::xml_node Child(const pugi::xml_node& node, std::string_view strName) {
-    for (pugi::xml_node child : node.children())
-        if (LocalName(child) == strName)
-            return child;
-    return pugi::xml_node();
-}
-
-// The attribute of that local name ("r:id" is found as "id").
-pugi::xml_attribute Attribute(const pugi::xml_node& node, std::string_view strName) {
-    for (pugi::xml_attribute attr : node.attributes()) {
-        std::string_view strAttr = attr.name();
-        const size_t nColon = strAttr.find(':');
-        if ((nColon == std::string_view::npos ? strAttr : strAttr.substr(nColon + 1)) == strName)
-            return attr;
-    }
-    return pugi::xml_attribute();
-}
-
 // The text of a string item: its "t" elements in order, without the
 // phonetic runs ("rPh") that some writers add. Walked along the parent
 // links rather than by recursion: a few kilobytes of nested elements in a
@@ -49,7 +26,7 @@ pugi::xml_attribute Attribute(const pugi::xml_node& node, std::string_view strNa
 void CollectText(const pugi::xml_node& item, std::string& strText) {
     pugi::xml_node node = item.first_child();
     while (node) {
-        const std::string_view strName = LocalName(node);
+        const std::string_view strName = XmlLocalName(node);
         if (strName == "t") {
             strText += node.text().get();
         } else if (strName != "rPh" && node.first_child()) {
@@ -105,117 +82,56 @@ bool IsDateFormatId(unsigned nId) {
            (nId >= 50 && nId <= 58);
 }
 
-class CZipArchive {
-public:
-    ~CZipArchive() {
-        if (m_pZip)
-            zip_discard(m_pZip);
-    }
-    ESheetError Open(const std::string& strPath, std::string& strDetail) {
-        int nError = 0;
-        m_pZip = zip_open(strPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &nError);
-        if (m_pZip)
-            return ESheetError::None;
-        // A ZIP whose end was cut off is a damaged workbook, not another
-        // kind of file.
-        if (nError == ZIP_ER_NOZIP && FileStart(strPath, 4) != std::string("PK\x03\x04", 4))
-            return ESheetError::Unreadable;
-        zip_error_t error;
-        zip_error_init_with_code(&error, nError);
-        strDetail = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        return ESheetError::Damaged;
-    }
-    // The bytes of an entry; nothing with the error set when it is missing,
-    // too large, encrypted or damaged.
-    std::optional<std::string> Read(const std::string& strName, ESheetError& eError,
-                                    std::string& strDetail,
-                                    unsigned long long nMaxBytes = kMaxPartBytes) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat(m_pZip, strName.c_str(), 0, &stat) != 0) {
-            eError = ESheetError::Damaged;
-            strDetail = strName + ": missing";
-            return std::nullopt;
-        }
-        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
-            eError = ESheetError::Protected;
-            return std::nullopt;
-        }
-        if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > nMaxBytes) {
-            eError = ESheetError::TooLarge;
-            return std::nullopt;
-        }
-        zip_file_t* pFile = zip_fopen(m_pZip, strName.c_str(), 0);
-        if (!pFile) {
-            eError = ESheetError::Damaged;
-            strDetail = strName + ": " + zip_strerror(m_pZip);
-            return std::nullopt;
-        }
-        std::string strBytes(static_cast<size_t>(stat.size), '\0');
-        zip_int64_t nRead = stat.size ? zip_fread(pFile, strBytes.data(), stat.size) : 0;
-        // One byte more than declared would be a lie about the size.
-        char chExtra = 0;
-        const bool bLonger = nRead >= 0 && zip_fread(pFile, &chExtra, 1) > 0;
-        if (nRead < 0 || static_cast<zip_uint64_t>(nRead) != stat.size || bLonger) {
-            eError = ESheetError::Damaged;
-            strDetail = strName + ": " + zip_file_strerror(pFile);
-            zip_fclose(pFile);
-            return std::nullopt;
-        }
-        zip_fclose(pFile);
-        return strBytes;
-    }
-    bool Has(const std::string& strName) {
-        return zip_name_locate(m_pZip, strName.c_str(), 0) >= 0;
-    }
-
-private:
-    zip_t* m_pZip = nullptr;
+// A sheet of the workbook: its name and the part that holds it.
+struct CSheetPart {
+    std::string strName;
+    std::string strPart;
 };
 
-// Parses in the bytes' own buffer, which must outlive the document: a sheet
-// near the size limit is then held once, not twice.
-bool Parse(pugi::xml_document& document, std::string& strBytes, const std::string& strName,
-           std::string& strDetail) {
-    pugi::xml_parse_result result = document.load_buffer_inplace(strBytes.data(), strBytes.size());
-    if (result)
-        return true;
-    strDetail = strName + ": " + result.description();
-    return false;
-}
-
-// The part that holds the first sheet, from the workbook and its
-// relationships; "xl/worksheets/sheet1.xml" when they do not say. The
-// sheet's name as the workbook gives it goes to strSheetName.
-std::string FirstSheetPart(CZipArchive& zip, ESheetError& eError, std::string& strDetail,
-                           std::string& strSheetName) {
-    const std::string strDefault = "xl/worksheets/sheet1.xml";
+// The sheets in the workbook's order, from the workbook and its
+// relationships; a sheet the relationships do not place is
+// "xl/worksheets/sheetN.xml" as the writers name them. At most
+// kMaxSheetCells of them: more would be a lie.
+std::vector<CSheetPart> SheetParts(CZipArchive& zip, ESheetError& eError, std::string& strDetail) {
+    std::vector<CSheetPart> listParts;
     std::optional<std::string> strWorkbook = zip.Read("xl/workbook.xml", eError, strDetail);
     std::optional<std::string> strRels =
         strWorkbook ? zip.Read("xl/_rels/workbook.xml.rels", eError, strDetail) : std::nullopt;
     if (!strWorkbook || !strRels)
-        return std::string();
+        return listParts;
     pugi::xml_document workbook, rels;
-    if (!Parse(workbook, *strWorkbook, "xl/workbook.xml", strDetail) ||
-        !Parse(rels, *strRels, "xl/_rels/workbook.xml.rels", strDetail)) {
+    if (!ParseXmlInPlace(workbook, *strWorkbook, "xl/workbook.xml", strDetail) ||
+        !ParseXmlInPlace(rels, *strRels, "xl/_rels/workbook.xml.rels", strDetail)) {
         eError = ESheetError::Damaged;
-        return std::string();
+        return listParts;
     }
-    const pugi::xml_node sheet = Child(Child(Child(workbook, "workbook"), "sheets"), "sheet");
-    strSheetName = sheet.attribute("name").value();
-    const std::string strId = Attribute(sheet, "id").value();
-    for (pugi::xml_node rel : Child(rels, "Relationships").children()) {
-        if (LocalName(rel) != "Relationship" || strId.empty() ||
-            strId != rel.attribute("Id").value())
+    std::map<std::string, std::string> mapTargets;
+    for (pugi::xml_node rel : XmlChild(rels, "Relationships").children()) {
+        if (XmlLocalName(rel) != "Relationship")
             continue;
         std::string strTarget = rel.attribute("Target").value();
         // Targets are relative to "xl/", or absolute in the package.
-        if (!strTarget.empty() && strTarget[0] == '/')
-            return strTarget.substr(1);
-        return "xl/" + strTarget;
+        mapTargets.emplace(rel.attribute("Id").value(), !strTarget.empty() && strTarget[0] == '/'
+                                                            ? strTarget.substr(1)
+                                                            : "xl/" + strTarget);
     }
-    return strDefault;
+    for (pugi::xml_node sheet : XmlChild(XmlChild(workbook, "workbook"), "sheets").children()) {
+        if (XmlLocalName(sheet) != "sheet")
+            continue;
+        const auto it = mapTargets.find(XmlAttribute(sheet, "id").value());
+        listParts.push_back(
+            {sheet.attribute("name").value(),
+             it != mapTargets.end() && !it->first.empty()
+                 ? it->second
+                 : "xl/worksheets/sheet" + std::to_string(listParts.size() + 1) + ".xml"});
+        if (listParts.size() > kMaxSheetCells) {
+            eError = ESheetError::TooLarge;
+            return {};
+        }
+    }
+    if (listParts.empty())
+        listParts.push_back({std::string(), "xl/worksheets/sheet1.xml"});
+    return listParts;
 }
 
 // For each cell style (the "s" of a cell, an index into cellXfs), whether
@@ -229,16 +145,16 @@ ESheetError DateStyles(CZipArchive& zip, std::vector<bool>& listDate, std::strin
     if (!strStyles)
         return eError;
     pugi::xml_document styles;
-    if (!Parse(styles, *strStyles, "xl/styles.xml", strDetail))
+    if (!ParseXmlInPlace(styles, *strStyles, "xl/styles.xml", strDetail))
         return ESheetError::Damaged;
-    const pugi::xml_node styleSheet = Child(styles, "styleSheet");
+    const pugi::xml_node styleSheet = XmlChild(styles, "styleSheet");
     std::map<unsigned, bool> mapCustom;
-    for (pugi::xml_node format : Child(styleSheet, "numFmts").children())
-        if (LocalName(format) == "numFmt")
+    for (pugi::xml_node format : XmlChild(styleSheet, "numFmts").children())
+        if (XmlLocalName(format) == "numFmt")
             mapCustom[format.attribute("numFmtId").as_uint()] =
                 IsDateFormatCode(format.attribute("formatCode").value());
-    for (pugi::xml_node xf : Child(styleSheet, "cellXfs").children()) {
-        if (LocalName(xf) != "xf")
+    for (pugi::xml_node xf : XmlChild(styleSheet, "cellXfs").children()) {
+        if (XmlLocalName(xf) != "xf")
             continue;
         const unsigned nId = xf.attribute("numFmtId").as_uint();
         const auto it = mapCustom.find(nId);
@@ -274,64 +190,31 @@ std::string FileStart(const std::string& strPath, size_t nBytes) {
     return strBytes;
 }
 
-ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::string& strDetail) {
-    // An XLSX saved with a password is not a ZIP but an encrypted compound
-    // document that holds the workbook in a stream "EncryptedPackage".
-    if (FileStart(strPath, 8) == std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
-        return ESheetError::Protected;
-    CZipArchive zip;
-    ESheetError eError = zip.Open(strPath, strDetail);
-    if (eError != ESheetError::None)
-        return eError;
-    if (!zip.Has("xl/workbook.xml"))
-        return ESheetError::Unreadable;
-    std::string strSheetName;
-    const std::string strSheetPart = FirstSheetPart(zip, eError, strDetail, strSheetName);
-    if (strSheetPart.empty())
-        return eError;
-    // The sheet itself, its cells or the text they make too large: the
-    // message names the sheet. (Shared strings or styles too large are the
-    // workbook's, named by its file.)
+namespace {
+
+// The cells of one sheet of a workbook. The sheet itself, its cells or the
+// text they make too large: strDetail names the sheet.
+ESheetError ReadXlsxSheet(CZipArchive& zip, const CSheetPart& part,
+                          const std::vector<std::string>& listShared,
+                          const std::vector<bool>& listDateStyle, CSheetTable& table,
+                          std::string& strDetail) {
     auto tooLarge = [&]() {
-        strDetail = strSheetName.empty() ? strSheetPart : strSheetName;
+        strDetail = part.strName.empty() ? part.strPart : part.strName;
         return ESheetError::TooLarge;
     };
-
-    std::vector<std::string> listShared;
-    if (zip.Has("xl/sharedStrings.xml")) {
-        std::optional<std::string> strShared = zip.Read("xl/sharedStrings.xml", eError, strDetail);
-        if (!strShared)
-            return eError;
-        pugi::xml_document shared;
-        if (!Parse(shared, *strShared, "xl/sharedStrings.xml", strDetail))
-            return ESheetError::Damaged;
-        for (pugi::xml_node item : Child(shared, "sst").children()) {
-            if (LocalName(item) != "si")
-                continue;
-            // More strings than cells are of no use and only take memory.
-            if (listShared.size() >= kMaxSheetCells)
-                return ESheetError::TooLarge;
-            std::string strText;
-            CollectText(item, strText);
-            listShared.push_back(std::move(strText));
-        }
-    }
-    std::vector<bool> listDateStyle;
-    eError = DateStyles(zip, listDateStyle, strDetail);
-    if (eError != ESheetError::None)
-        return eError;
-
-    std::optional<std::string> strSheet = zip.Read(strSheetPart, eError, strDetail, kMaxSheetBytes);
+    ESheetError eError = ESheetError::None;
+    std::optional<std::string> strSheet = zip.Read(part.strPart, eError, strDetail, kMaxSheetBytes);
     if (!strSheet)
         return eError == ESheetError::TooLarge ? tooLarge() : eError;
     pugi::xml_document sheet;
-    if (!Parse(sheet, *strSheet, strSheetPart, strDetail))
+    if (!ParseXmlInPlace(sheet, *strSheet, part.strPart, strDetail))
         return ESheetError::Damaged;
+    table.strName = part.strName;
     int nLastRow = 0;
     size_t nCells = 0;
     unsigned long long nTextBytes = 0;
-    for (pugi::xml_node rowNode : Child(Child(sheet, "worksheet"), "sheetData").children()) {
-        if (LocalName(rowNode) != "row")
+    for (pugi::xml_node rowNode : XmlChild(XmlChild(sheet, "worksheet"), "sheetData").children()) {
+        if (XmlLocalName(rowNode) != "row")
             continue;
         CSheetRow row;
         // Rows and cells without a reference follow the one before.
@@ -339,7 +222,7 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
         nLastRow = row.nRow;
         int nLastColumn = -1;
         for (pugi::xml_node cellNode : rowNode.children()) {
-            if (LocalName(cellNode) != "c")
+            if (XmlLocalName(cellNode) != "c")
                 continue;
             int nColumn = ColumnOfReference(cellNode.attribute("r").value());
             if (nColumn < 0)
@@ -349,13 +232,13 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
                 continue;
             CSheetCell cell;
             const std::string_view strType = cellNode.attribute("t").value();
-            const char* pszValue = Child(cellNode, "v").text().get();
+            const char* pszValue = XmlChild(cellNode, "v").text().get();
             if (strType == "s") {
                 const unsigned long nIndex = std::strtoul(pszValue, nullptr, 10);
                 if (nIndex < listShared.size())
                     cell.strText = listShared[nIndex];
             } else if (strType == "inlineStr") {
-                CollectText(Child(cellNode, "is"), cell.strText);
+                CollectText(XmlChild(cellNode, "is"), cell.strText);
             } else {
                 // A formula cell is read by the value its writer computed.
                 cell.strText = pszValue;
@@ -386,6 +269,101 @@ ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::s
         }
         table.listRows.push_back(std::move(row));
     }
+    return ESheetError::None;
+}
+
+// The names of the streams of a compound document (the container of an
+// .xls workbook and of an XLSX saved with a password), from the entries
+// of its directory: 128 bytes each, the name in UTF-16 with its length in
+// bytes at 64 and the kind at 66 (2 a stream). The directory's sectors lie
+// at multiples of 128 bytes after the header, so the file is looked at
+// there only, up to the size a sheet may have.
+bool HasCompoundStream(const std::string& strPath, std::string_view strStream) {
+    std::string strName;
+    for (char ch : strStream) {
+        strName += ch;
+        strName += '\0';
+    }
+    const size_t nNameBytes = strName.size() + 2;
+    std::ifstream file(PathOf(strPath), std::ios::binary);
+    std::vector<char> vecEntry(128);
+    for (unsigned long long nAt = 0; nAt < kMaxSheetBytes; nAt += 128) {
+        if (!file.read(vecEntry.data(), 128))
+            return false;
+        if (std::memcmp(vecEntry.data(), strName.data(), strName.size()) == 0 &&
+            vecEntry[strName.size()] == 0 && vecEntry[strName.size() + 1] == 0 &&
+            static_cast<unsigned char>(vecEntry[64]) == nNameBytes && vecEntry[65] == 0 &&
+            vecEntry[66] == 2)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::string& strDetail,
+                          const std::function<bool(const CSheetTable&)>& fnWanted) {
+    // A compound document: an XLSX saved with a password holds the workbook
+    // in a stream "EncryptedPackage"; any other is a workbook of another
+    // kind (Excel 97 to 2003) that was given the name of an XLSX.
+    if (FileStart(strPath, 8) == std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        if (HasCompoundStream(strPath, "EncryptedPackage"))
+            return ESheetError::Protected;
+        strDetail = "xls";
+        return ESheetError::OtherFormat;
+    }
+    CZipArchive zip;
+    ESheetError eError = zip.Open(strPath, strDetail);
+    if (eError != ESheetError::None)
+        return eError;
+    if (!zip.Has("xl/workbook.xml"))
+        return ESheetError::Unreadable;
+    const std::vector<CSheetPart> listParts = SheetParts(zip, eError, strDetail);
+    if (listParts.empty())
+        return eError;
+
+    // Shared strings or styles too large are the workbook's, named by its
+    // file.
+    std::vector<std::string> listShared;
+    if (zip.Has("xl/sharedStrings.xml")) {
+        std::optional<std::string> strShared = zip.Read("xl/sharedStrings.xml", eError, strDetail);
+        if (!strShared)
+            return eError;
+        pugi::xml_document shared;
+        if (!ParseXmlInPlace(shared, *strShared, "xl/sharedStrings.xml", strDetail))
+            return ESheetError::Damaged;
+        for (pugi::xml_node item : XmlChild(shared, "sst").children()) {
+            if (XmlLocalName(item) != "si")
+                continue;
+            // More strings than cells are of no use and only take memory.
+            if (listShared.size() >= kMaxSheetCells)
+                return ESheetError::TooLarge;
+            std::string strText;
+            CollectText(item, strText);
+            listShared.push_back(std::move(strText));
+        }
+    }
+    std::vector<bool> listDateStyle;
+    eError = DateStyles(zip, listDateStyle, strDetail);
+    if (eError != ESheetError::None)
+        return eError;
+
+    // The sheets one by one, until one is wanted; none wanted gives the
+    // first. A sheet that cannot be read ends the reading.
+    CSheetTable first;
+    for (size_t i = 0; i < listParts.size(); ++i) {
+        CSheetTable sheet;
+        eError = ReadXlsxSheet(zip, listParts[i], listShared, listDateStyle, sheet, strDetail);
+        if (eError != ESheetError::None)
+            return eError;
+        if (!fnWanted || fnWanted(sheet)) {
+            table = std::move(sheet);
+            return ESheetError::None;
+        }
+        if (i == 0)
+            first = std::move(sheet);
+    }
+    table = std::move(first);
     return ESheetError::None;
 }
 

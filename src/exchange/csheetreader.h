@@ -1,9 +1,10 @@
 #pragma once
-// Reads the cells of a spreadsheet as text, for the price import: the first
-// sheet of an XLSX workbook (as written by us, Excel or LibreOffice), or a
-// CSV file. The file is outside input: sizes are capped before anything is
-// unpacked, and nothing in it names a path that is opened.
+// Reads the cells of a spreadsheet as text, for the price import: a sheet
+// of an XLSX workbook (as written by us, Excel or LibreOffice) or of an
+// OpenDocument spreadsheet, or a CSV file. The file is outside input: sizes are capped before
+// anything is unpacked, and nothing in it names a path that is opened.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct CSheetRow {
 };
 
 struct CSheetTable {
+    std::string strName;             // a workbook's sheet: its name
     std::vector<CSheetRow> listRows; // in file order
 };
 
@@ -52,13 +54,27 @@ inline constexpr unsigned long long kMaxSheetTextBytes = 256ull << 20;
 inline constexpr size_t kMaxSheetCells = 8'000'000;
 inline constexpr int kMaxSheetColumns = 1024;
 
-enum class ESheetError { None, Unreadable, Protected, Damaged, TooLarge };
+// OtherFormat: a workbook of a kind that is not read, named in strDetail
+// by its usual extension ("xls" for Excel 97 to 2003, "fods" for a flat
+// OpenDocument file).
+enum class ESheetError { None, Unreadable, Protected, Damaged, TooLarge, OtherFormat };
 
-// The first sheet of the workbook. On failure the kind of error and, for a
-// damaged file, what is wrong in strDetail; for a sheet too large to read,
-// strDetail is the sheet's name (empty when the workbook is too large before
-// its sheet is known).
-ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::string& strDetail);
+// A sheet of an XLSX workbook: the first that fnWanted accepts, in the
+// workbook's order (the first sheet when none is accepted, or without
+// fnWanted). On failure the kind of error and, for a damaged file, what
+// is wrong in strDetail; for a sheet too large to read, strDetail is the
+// sheet's name (empty when the workbook is too large before its sheet is
+// known).
+ESheetError ReadXlsxTable(const std::string& strPath, CSheetTable& table, std::string& strDetail,
+                          const std::function<bool(const CSheetTable&)>& fnWanted = {});
+
+// A sheet of an OpenDocument spreadsheet (.ods, as LibreOffice saves it),
+// chosen and failing as ReadXlsxTable does. A cell of a number, currency
+// or percentage is a number by its value, as is a formula by the value
+// LibreOffice computed; repeated rows and columns are read as many times
+// as they hold something.
+ESheetError ReadOdsTable(const std::string& strPath, CSheetTable& table, std::string& strDetail,
+                         const std::function<bool(const CSheetTable&)>& fnWanted = {});
 
 // A CSV file: UTF-8 with or without a byte-order mark, fields separated by
 // ";" (as a Swiss Excel writes them), or by a tab or "," when the first

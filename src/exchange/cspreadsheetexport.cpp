@@ -1,6 +1,7 @@
 #include "exchange/cspreadsheetexport.h"
 
 #include "exchange/cbillsheet.h"
+#include "exchange/cxlsxbook.h"
 #include "packing/ctempfolder.h"
 #include "platform/cplatformfile.h"
 #include "platform/cplatformpath.h"
@@ -23,12 +24,6 @@ namespace tessaro {
 
 namespace {
 
-// The rows above the bill: three lines of the project header, a blank line,
-// then the column headings; the data begin below them.
-constexpr int kHeadingRow = 4;
-constexpr int kFirstDataRow = 5;
-// Excel's limit for the text of a cell and of a note.
-constexpr size_t kMaxCellText = 32767;
 // The rows a sheet holds (Excel's limit, and the library's).
 constexpr size_t kMaxSheetRows = LXW_ROW_MAX;
 
@@ -37,34 +32,6 @@ std::string Lower(std::string str) {
         if (ch >= 'A' && ch <= 'Z')
             ch = static_cast<char>(ch - 'A' + 'a');
     return str;
-}
-
-// "A" for column 0, "Z" for 25, "AA" for 26.
-std::string ColumnName(int nColumn) {
-    std::string strName;
-    for (int n = nColumn + 1; n > 0; n = (n - 1) / 26)
-        strName.insert(strName.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return strName;
-}
-
-// The text cut to what a cell holds, at a character boundary.
-std::string CellText(std::string str) {
-    if (str.size() <= kMaxCellText)
-        return str;
-    size_t nEnd = kMaxCellText;
-    while (nEnd > 0 && (static_cast<unsigned char>(str[nEnd]) & 0xC0) == 0x80)
-        --nEnd;
-    str.resize(nEnd);
-    return str;
-}
-
-// Characters, not bytes, for the column widths.
-size_t DisplayLength(const std::string& str) {
-    size_t nLength = 0;
-    for (char ch : str)
-        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
-            ++nLength;
-    return nLength;
 }
 
 std::string ExportFailed(const std::string& strOut, const std::string& strReason) {
@@ -112,8 +79,8 @@ bool Finish(CScratchFile& scratch, const std::string& strOut, const CExportOptio
 }
 
 // ---------------------------------------------------------------------------
-// CSV: what a Swiss Excel opens correctly by double-click — UTF-8 with a
-// byte-order mark, semicolons, a decimal point, numbers without separators.
+// CSV: what a spreadsheet opens correctly by double-click in any locale —
+// UTF-8 with a byte-order mark, semicolons, numbers without separators.
 
 std::string CsvField(const std::string& str) {
     if (str.find_first_of(";\"\r\n") == std::string::npos)
@@ -141,10 +108,30 @@ bool IsNumberColumn(EBillColumn eColumn) {
     }
 }
 
-// A sheet's number cell of a value in units (thousandths, cents): the
-// double nearest to the decimal the file holds.
-double SheetNumber(long long nUnits, int nUnitsPerOne) {
-    return static_cast<double>(nUnits) / nUnitsPerOne;
+// A number that every locale's spreadsheet reads as the same number. A
+// decimal point is a thousands separator to an Italian or German reader
+// ("85.500" becomes 85500) and no number at all to a French one, and a
+// decimal comma the same the other way round; digits alone mean the same
+// everywhere. So a number with decimals is written as digits over a power
+// of ten, a formula of numbers only that Excel and LibreOffice compute:
+// 85.500 -> "=855/10", -2.25 -> "=-225/100", 18500.00 -> "18500".
+std::string LocaleFreeNumber(std::string strFixed) {
+    const size_t nPoint = strFixed.find('.');
+    if (nPoint == std::string::npos)
+        return strFixed;
+    while (strFixed.back() == '0')
+        strFixed.pop_back();
+    if (strFixed.back() == '.') {
+        strFixed.pop_back();
+        return strFixed == "-0" ? "0" : strFixed;
+    }
+    const size_t nDecimals = strFixed.size() - nPoint - 1;
+    std::string strDigits = strFixed.substr(0, nPoint) + strFixed.substr(nPoint + 1);
+    const bool bNegative = !strDigits.empty() && strDigits[0] == '-';
+    const size_t nFirst = strDigits.find_first_not_of("-0");
+    strDigits = (bNegative ? "-" : "") +
+                (nFirst == std::string::npos ? std::string("0") : strDigits.substr(nFirst));
+    return "=" + strDigits + "/1" + std::string(nDecimals, '0');
 }
 
 // The text of a number column; empty for a row without a quantity line.
@@ -154,11 +141,12 @@ std::string NumberText(const CBillRow& row, EBillColumn eColumn, const CSiaCatal
         return std::string();
     switch (eColumn) {
     case EBillColumn::Quantity:
-        return FormatThousandths(pLine->m_nQuantity);
+        return LocaleFreeNumber(FormatThousandths(pLine->m_nQuantity));
     case EBillColumn::Price:
-        return pLine->m_bPriced ? FormatCents(pLine->m_nPriceCents) : std::string();
+        return pLine->m_bPriced ? LocaleFreeNumber(FormatCents(pLine->m_nPriceCents))
+                                : std::string();
     case EBillColumn::Amount:
-        return FormatCents(LineAmountCents(*pLine));
+        return LocaleFreeNumber(FormatCents(LineAmountCents(*pLine)));
     case EBillColumn::Counts:
         return CTotals::Counts(*pLine, catalogues) ? "1" : "0";
     case EBillColumn::File:
@@ -172,7 +160,8 @@ std::string NumberText(const CBillRow& row, EBillColumn eColumn, const CSiaCatal
 
 bool WriteCsv(const CSiaStore& store, const std::string& strOut, const CExportOptions& options,
               std::string& strError) {
-    const std::vector<CBillColumn> listColumns = BillColumns(store, options.bLongTextColumn);
+    const std::vector<CBillColumn> listColumns = BillColumns(
+        store, options.eLongText == ELongText::Column ? ELongText::Column : ELongText::Notes);
     CScratchFile scratch;
     if (!CreateScratch(scratch, strOut, strError))
         return false;
@@ -212,225 +201,6 @@ bool WriteCsv(const CSiaStore& store, const std::string& strOut, const CExportOp
 }
 
 // ---------------------------------------------------------------------------
-// XLSX
-
-// A sheet name in a formula, quoted.
-std::string SheetReference(const std::string& strName) {
-    std::string strQuoted = "'";
-    for (char ch : strName) {
-        if (ch == '\'')
-            strQuoted += '\'';
-        strQuoted += ch;
-    }
-    return strQuoted + "'!";
-}
-
-// The first error of the library's calls on a workbook.
-struct CLxwResult {
-    lxw_error eFirst = LXW_NO_ERROR;
-    void Keep(lxw_error eError) {
-        if (eFirst == LXW_NO_ERROR)
-            eFirst = eError;
-    }
-    bool Ok() const { return eFirst == LXW_NO_ERROR; }
-};
-
-struct CFormats {
-    lxw_format* pBold = nullptr;
-    lxw_format* pHeading = nullptr;
-    lxw_format* pQuantity = nullptr;
-    lxw_format* pMoney = nullptr;
-    lxw_format* pMoneyBold = nullptr;
-    lxw_format* pWrap = nullptr;
-};
-
-void WriteProjectHeader(lxw_worksheet* pSheet, const CSiaStore& store, const CFormats& formats,
-                        CLxwResult& result) {
-    const std::pair<int, const std::string*> arrHeader[] = {
-        {kIdLabelProjectId, &store.m_strProjectId},
-        {kIdLabelProjectName, &store.m_strProjectName},
-        {kIdLabelDocumentId, &store.m_strDocumentId}};
-    lxw_row_t nRow = 0;
-    for (const auto& [nId, pValue] : arrHeader) {
-        result.Keep(worksheet_write_string(pSheet, nRow, 0, CResourceTable::Text(nId).c_str(),
-                                           formats.pBold));
-        result.Keep(worksheet_write_string(pSheet, nRow, 1, CellText(*pValue).c_str(), nullptr));
-        ++nRow;
-    }
-}
-
-// Writes the bill sheet; returns the columns as placed, for the totals.
-void WriteBillSheet(lxw_worksheet* pSheet, const CSiaStore& store,
-                    const std::vector<CBillColumn>& listColumns,
-                    const std::vector<CBillRow>& listRows, const CExportOptions& options,
-                    const CFormats& formats, CLxwResult& result) {
-    WriteProjectHeader(pSheet, store, formats, result);
-    std::vector<size_t> listWidths(listColumns.size(), 0);
-    int nQuantityColumn = 0, nPriceColumn = 0;
-    for (size_t i = 0; i < listColumns.size(); ++i) {
-        result.Keep(worksheet_write_string(pSheet, kHeadingRow, static_cast<lxw_col_t>(i),
-                                           listColumns[i].strHeading.c_str(), formats.pHeading));
-        listWidths[i] = DisplayLength(listColumns[i].strHeading);
-        if (listColumns[i].eColumn == EBillColumn::Quantity)
-            nQuantityColumn = static_cast<int>(i);
-        if (listColumns[i].eColumn == EBillColumn::Price)
-            nPriceColumn = static_cast<int>(i);
-    }
-    lxw_row_t nRow = kFirstDataRow;
-    for (const CBillRow& row : listRows) {
-        const CSiaQuantityLine* pLine = row.pLine;
-        const std::string strRow = std::to_string(nRow + 1);
-        for (size_t i = 0; i < listColumns.size(); ++i) {
-            const lxw_col_t nCol = static_cast<lxw_col_t>(i);
-            const EBillColumn eColumn = listColumns[i].eColumn;
-            switch (eColumn) {
-            case EBillColumn::Quantity:
-                if (pLine)
-                    result.Keep(worksheet_write_number(pSheet, nRow, nCol,
-                                                       SheetNumber(pLine->m_nQuantity, 1000),
-                                                       formats.pQuantity));
-                break;
-            case EBillColumn::Price:
-                // An unpriced line has an empty price cell, not 0.
-                if (pLine && pLine->m_bPriced)
-                    result.Keep(worksheet_write_number(pSheet, nRow, nCol,
-                                                       SheetNumber(pLine->m_nPriceCents, 100),
-                                                       formats.pMoney));
-                else if (pLine)
-                    result.Keep(worksheet_write_blank(pSheet, nRow, nCol, formats.pMoney));
-                break;
-            case EBillColumn::Amount:
-                if (pLine) {
-                    const std::string strFormula = "=ROUND(" + ColumnName(nQuantityColumn) +
-                                                   strRow + "*" + ColumnName(nPriceColumn) +
-                                                   strRow + ",2)";
-                    const long long nCents = LineAmountCents(*pLine);
-                    result.Keep(worksheet_write_formula_num(pSheet, nRow, nCol, strFormula.c_str(),
-                                                            formats.pMoney,
-                                                            static_cast<double>(nCents) / 100.0));
-                }
-                break;
-            case EBillColumn::Counts:
-                if (pLine)
-                    result.Keep(worksheet_write_number(
-                        pSheet, nRow, nCol, CTotals::Counts(*pLine, store.m_catalogues) ? 1 : 0,
-                        nullptr));
-                break;
-            case EBillColumn::File:
-                if (pLine)
-                    result.Keep(
-                        worksheet_write_number(pSheet, nRow, nCol, pLine->m_nFileNo, nullptr));
-                break;
-            case EBillColumn::Offset:
-                if (pLine)
-                    result.Keep(
-                        worksheet_write_number(pSheet, nRow, nCol, pLine->m_nPriceOffset, nullptr));
-                break;
-            default: {
-                const std::string strText = CellText(BillCellText(row, eColumn));
-                if (strText.empty())
-                    break;
-                lxw_format* pFormat = eColumn == EBillColumn::LongText ? formats.pWrap
-                                      : pLine                          ? nullptr
-                                                                       : formats.pBold;
-                result.Keep(worksheet_write_string(pSheet, nRow, nCol, strText.c_str(), pFormat));
-                if (eColumn != EBillColumn::LongText)
-                    listWidths[i] = std::max(listWidths[i], DisplayLength(strText));
-                break;
-            }
-            }
-        }
-        // Without a text column the long text is a note on the title.
-        if (!options.bLongTextColumn && row.bFirstOfPosition && !row.pPosition->m_strText.empty())
-            result.Keep(worksheet_write_comment(pSheet, nRow, 1,
-                                                CellText(row.pPosition->m_strText).c_str()));
-        ++nRow;
-    }
-
-    for (size_t i = 0; i < listColumns.size(); ++i) {
-        const lxw_col_t nCol = static_cast<lxw_col_t>(i);
-        double dWidth = static_cast<double>(std::clamp<size_t>(listWidths[i] + 2, 6, 60));
-        switch (listColumns[i].eColumn) {
-        case EBillColumn::Quantity:
-        case EBillColumn::Price:
-        case EBillColumn::Amount:
-            dWidth = 15;
-            break;
-        case EBillColumn::LongText:
-            dWidth = 60;
-            break;
-        default:
-            break;
-        }
-        lxw_row_col_options hidden = {1, 0, 0};
-        result.Keep(worksheet_set_column_opt(
-            pSheet, nCol, nCol, dWidth,
-            listColumns[i].eColumn == EBillColumn::LongText ? formats.pWrap : nullptr,
-            listColumns[i].bHidden ? &hidden : nullptr));
-    }
-    worksheet_freeze_panes(pSheet, kFirstDataRow, 0);
-    result.Keep(worksheet_autofilter(pSheet, kHeadingRow, 0,
-                                     std::max<lxw_row_t>(kHeadingRow, nRow - 1),
-                                     static_cast<lxw_col_t>(listColumns.size() - 1)));
-}
-
-// The chapter totals as formulas over the bill sheet: the amounts of the
-// lines of the chapter that count. SUMPRODUCT with "=" compares the labels
-// as text; SUMIF would read "211.1" and "211.10" as the same number.
-void WriteTotalsSheet(lxw_worksheet* pSheet, const CSiaStore& store,
-                      const std::string& strBillSheet, const std::vector<CBillColumn>& listColumns,
-                      size_t nRows, const CFormats& formats, CLxwResult& result) {
-    WriteProjectHeader(pSheet, store, formats, result);
-    result.Keep(worksheet_write_string(pSheet, kHeadingRow, 0, listColumns[2].strHeading.c_str(),
-                                       formats.pHeading));
-    result.Keep(worksheet_write_string(pSheet, kHeadingRow, 1,
-                                       CResourceTable::Text(kIdHeadingDesignation).c_str(),
-                                       formats.pHeading));
-    result.Keep(worksheet_write_string(
-        pSheet, kHeadingRow, 2, CResourceTable::Text(kIdHeadingAmount).c_str(), formats.pHeading));
-    auto range = [&](EBillColumn eColumn) {
-        int nColumn = 0;
-        for (size_t i = 0; i < listColumns.size(); ++i)
-            if (listColumns[i].eColumn == eColumn)
-                nColumn = static_cast<int>(i);
-        const std::string strColumn = "$" + ColumnName(nColumn) + "$";
-        return SheetReference(strBillSheet) + strColumn + std::to_string(kFirstDataRow + 1) + ":" +
-               strColumn + std::to_string(kFirstDataRow + std::max<size_t>(nRows, 1));
-    };
-    const std::string strChapters = range(EBillColumn::Chapter);
-    const std::string strCounts = range(EBillColumn::Counts);
-    const std::string strAmounts = range(EBillColumn::Amount);
-
-    const std::vector<CTotalsEntry> listTotals = CTotals::FillTotals(store);
-    lxw_row_t nRow = kFirstDataRow;
-    size_t nWidth = 20;
-    for (const CTotalsEntry& entry : listTotals) {
-        const std::string strRow = std::to_string(nRow + 1);
-        result.Keep(worksheet_write_string(pSheet, nRow, 0, entry.m_strKey.c_str(), nullptr));
-        result.Keep(worksheet_write_string(pSheet, nRow, 1,
-                                           CellText(entry.m_strDesignation).c_str(), nullptr));
-        nWidth = std::max(nWidth, DisplayLength(entry.m_strDesignation));
-        const std::string strFormula = "=SUMPRODUCT((" + strChapters + "=A" + strRow + ")*(" +
-                                       strCounts + "=1)*" + strAmounts + ")";
-        result.Keep(worksheet_write_formula_num(pSheet, nRow, 2, strFormula.c_str(), formats.pMoney,
-                                                static_cast<double>(entry.m_nAmountCents) / 100.0));
-        ++nRow;
-    }
-    const long long nTotal = CTotals::Pricing(store).nTotalCents;
-    result.Keep(worksheet_write_string(pSheet, nRow, 1, CResourceTable::Text(kIdGrandTotal).c_str(),
-                                       formats.pBold));
-    const std::string strTotal = listTotals.empty() ? std::string("=0")
-                                                    : "=SUM(C" + std::to_string(kFirstDataRow + 1) +
-                                                          ":C" + std::to_string(nRow) + ")";
-    result.Keep(worksheet_write_formula_num(pSheet, nRow, 2, strTotal.c_str(), formats.pMoneyBold,
-                                            static_cast<double>(nTotal) / 100.0));
-    result.Keep(worksheet_set_column(pSheet, 0, 0, 14, nullptr));
-    result.Keep(worksheet_set_column(
-        pSheet, 1, 1, static_cast<double>(std::min<size_t>(nWidth + 2, 60)), nullptr));
-    result.Keep(worksheet_set_column(pSheet, 2, 2, 18, nullptr));
-    worksheet_freeze_panes(pSheet, kFirstDataRow, 0);
-}
-
 // Copies the finished workbook into the scratch file, through its descriptor.
 bool CopyInto(const std::string& strFrom, CScratchFile& scratch) {
     const std::unique_ptr<CFdStream> pFrom = OpenFileForReading(strFrom, false);
@@ -448,8 +218,11 @@ bool CopyInto(const std::string& strFrom, CScratchFile& scratch) {
 bool WriteXlsx(const CSiaStore& store, const std::string& strOut, const CExportOptions& options,
                std::string& strError) {
     const std::vector<CBillRow> listRows = BillRows(store);
-    if (listRows.size() > kMaxSheetRows - kFirstDataRow) {
-        std::string strRows = std::to_string(listRows.size() + kFirstDataRow);
+    // The rows above the bill, the bill, and the sums below it.
+    const size_t nNeeded = listRows.size() + kXlsxFirstDataRow + kXlsxRowsAfterBill +
+                           CTotals::FillTotals(store).size();
+    if (nNeeded > kMaxSheetRows) {
+        std::string strRows = std::to_string(nNeeded);
         std::string strMax = std::to_string(kMaxSheetRows);
         FormatThousands(strRows);
         FormatThousands(strMax);
@@ -475,52 +248,9 @@ bool WriteXlsx(const CSiaStore& store, const std::string& strOut, const CExportO
         return false;
     }
     book.Stream().Close();
-    lxw_workbook* pBook = workbook_new(book.TempPath().c_str());
-    if (!pBook) {
-        strError = ExportFailed(strOut, "xlsx");
-        return false;
-    }
-    // "#,##0.00" is Excel's number format with the grouping of the reader's
-    // locale: a Swiss Excel shows 1'234.50. A literal apostrophe in the
-    // format would stand at a fixed place instead of grouping thousands.
-    CFormats formats;
-    for (lxw_format** ppFormat : {&formats.pBold, &formats.pHeading, &formats.pQuantity,
-                                  &formats.pMoney, &formats.pMoneyBold, &formats.pWrap})
-        *ppFormat = workbook_add_format(pBook);
-    CLxwResult result;
-    if (!formats.pBold || !formats.pHeading || !formats.pQuantity || !formats.pMoney ||
-        !formats.pMoneyBold || !formats.pWrap) {
-        workbook_close(pBook);
-        strError = ExportFailed(strOut, lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
-        return false;
-    }
-    format_set_bold(formats.pBold);
-    format_set_bold(formats.pHeading);
-    format_set_bottom(formats.pHeading, LXW_BORDER_THIN);
-    format_set_num_format(formats.pQuantity, "#,##0.000");
-    format_set_num_format(formats.pMoney, "#,##0.00");
-    format_set_num_format(formats.pMoneyBold, "#,##0.00");
-    format_set_bold(formats.pMoneyBold);
-    format_set_text_wrap(formats.pWrap);
-    format_set_align(formats.pWrap, LXW_ALIGN_VERTICAL_TOP);
-
-    const std::string strBillSheet = CResourceTable::Text(kIdSheetBill);
-    const std::vector<CBillColumn> listColumns = BillColumns(store, options.bLongTextColumn);
-    lxw_worksheet* pBill = workbook_add_worksheet(pBook, strBillSheet.c_str());
-    lxw_worksheet* pTotals =
-        workbook_add_worksheet(pBook, CResourceTable::Text(kIdTotalsTitle).c_str());
-    // Every write of the library is checked: the first that fails spoils
-    // the workbook, so that no part of a bill passes for the whole.
-    if (!pBill || !pTotals)
-        result.Keep(LXW_ERROR_MEMORY_MALLOC_FAILED);
-    if (result.Ok())
-        WriteBillSheet(pBill, store, listColumns, listRows, options, formats, result);
-    if (result.Ok())
-        WriteTotalsSheet(pTotals, store, strBillSheet, listColumns, listRows.size(), formats,
-                         result);
-    result.Keep(workbook_close(pBook));
-    if (!result.Ok()) {
-        strError = ExportFailed(strOut, lxw_strerror(result.eFirst));
+    std::string strReason;
+    if (!WriteXlsxBook(store, listRows, book.TempPath(), options, strReason)) {
+        strError = ExportFailed(strOut, strReason);
         return false;
     }
     if (!CopyInto(book.TempPath(), scratch)) {

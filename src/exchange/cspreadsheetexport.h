@@ -10,6 +10,7 @@
 // offset of each line, so that the price import finds the line again
 // however the user sorts or filters the rows.
 
+#include "exchange/cbillsheet.h"
 #include "sia451/csiastore.h"
 
 #include <string>
@@ -17,7 +18,10 @@
 namespace tessaro {
 
 struct CExportOptions {
-    bool bLongTextColumn = false; // long text as a wrapped column (else as a cell note)
+    // The long text: a hidden column by default (notes only when asked
+    // for, as they slow the opening of a large workbook). A CSV has no
+    // hidden columns and no notes: it holds the text only as a column shown.
+    ELongText eLongText = ELongText::HiddenColumn;
     // A read-only file at the target is replaced only when the user said so.
     bool bReplaceReadOnly = false;
 };

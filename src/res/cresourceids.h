@@ -122,6 +122,29 @@
     X(kIdImportSheetTooLarge, 1202)                                        \
     X(kIdImportAmbiguous, 1215)                                            \
     X(kIdReasonLinesTaken, 1216)                                           \
+    /* The sheet of the bill: whether a line counts, the sum a filter      \
+       keeps right. */                                                      \
+    X(kIdHeadingCounted, 1500)                                             \
+    X(kIdSheetCountsYes, 1501)                                             \
+    X(kIdSheetCountsNo, 1502)                                              \
+    X(kIdSheetShownTotal, 1503)                                            \
+    /* The import: edits of the sheet it does not take, prices taken away. */ \
+    X(kIdNoteQuantityChanged, 1504)                                        \
+    X(kIdNotePriceEmptied, 1505)                                           \
+    X(kIdImportWithoutPrice, 1506)                                         \
+    X(kIdOutcomeClear, 1507)                                               \
+    X(kIdCountClearOne, 1508)                                              \
+    X(kIdCountClearMany, 1509)                                             \
+    X(kIdCountNoteOne, 1510)                                               \
+    X(kIdCountNoteMany, 1511)                                              \
+    X(kIdImportClearEmptied, 1512)                                         \
+    /* The import: a row without its hidden columns that fits no line, or \
+       several. */                                                          \
+    X(kIdReasonNoLineShown, 1513)                                          \
+    X(kIdReasonSeveralLines, 1514)                                         \
+    /* A workbook of a kind the import does not read. */                 \
+    X(kIdImportNotXlsx, 1515)                                              \
+    X(kIdImportNotSupported, 1516)                                         \
     /* The window: a tender that cannot be saved where it lies, Save As over \
        existing files, saving before a mail. */                                \
     X(kIdReadOnlyMark, 1230)                                                   \
