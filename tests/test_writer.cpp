@@ -347,7 +347,7 @@ TEST_F(WriterTest, AChangeOutsideThePatchedLinesIsKept) {
     m_dir.Write("set.02S", strBytes);
     SetModified(m_strFile2, 1500000000);
     SetPrices();
-    const std::vector<double> listPrices = Prices();
+    const std::vector<long long> listPrices = Prices();
     ASSERT_TRUE(Save());
     ExpectOnlyKindAndPricesChanged(strBytes, ReadBytes(m_strFile2), OffsetsOfFile(m_store, 2));
     ASSERT_TRUE(Load());
@@ -398,7 +398,7 @@ TEST_F(WriterTest, ASetOfManyBlocksSavesEveryLine) {
             pLine->m_nPriceCents = nCents += 37;
             pLine->m_bPriced = true;
         }
-    const std::vector<double> listPrices = Prices();
+    const std::vector<long long> listPrices = Prices();
     ASSERT_TRUE(Save()) << LastMessage();
     for (int nFile : {1, 2}) {
         SCOPED_TRACE(nFile);
