@@ -257,6 +257,43 @@ TEST(PatchedCopy, RefusesEveryLineThatIsNotTheOneRead) {
     }
 }
 
+// Numbers written with blanks before their digits, as the reader takes
+// them (" 99" is 99, the key's "099"): the line is the one of its key, and
+// not of another.
+TEST(PatchedCopy, NumbersWithBlanksAreReadAsTheReaderReadsThem) {
+    std::string strLine = QuantityRecord("211 099.400", 'A', 1000, 500);
+    ASSERT_EQ(strLine.substr(7, 3), "099");
+    strLine.replace(7, 3, " 99");
+    strLine.replace(10, 3, "400");
+    std::string strChapter = strLine;
+    strChapter.replace(1, 3, " 21");
+    const std::string strHeader = HeaderRecord() + "\r\n";
+    const int nField = static_cast<int>(strHeader.size()) + 61;
+    const struct {
+        const std::string* pLine;
+        const char* pszKey;
+        bool bTheLine;
+    } arrCases[] = {{&strLine, "211 099.400", true},
+                    {&strLine, "211 098.400", false},
+                    {&strLine, "211 990.400", false},
+                    {&strChapter, "021 099.400", true},
+                    {&strChapter, "211 099.400", false}};
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(*c.pLine + " " + c.pszKey);
+        const std::string strBytes = strHeader + *c.pLine + "\r\n";
+        const CRun run = Copy(strBytes, {Priced(nField, c.pszKey, 1234)}, 5);
+        if (!c.bTheLine) {
+            EXPECT_EQ(run.eOutcome, CPatchedCopy::EOutcome::Changed);
+            continue;
+        }
+        ASSERT_EQ(run.eOutcome, CPatchedCopy::EOutcome::Written);
+        std::string strExpected = strBytes;
+        strExpected[kKindOffset] = 'C';
+        strExpected.replace(static_cast<size_t>(nField), 13, "+000000001234");
+        EXPECT_EQ(run.strWritten, strExpected);
+    }
+}
+
 TEST(PatchedCopy, AFailedReadOrWriteStopsTheCopy) {
     const CFixture fixture;
     for (long long nFailAt : {0LL, 10LL, 200LL, static_cast<long long>(fixture.Bytes().size())}) {

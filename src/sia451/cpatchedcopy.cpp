@@ -178,6 +178,19 @@ bool CPatchedCopy::Flush() {
 }
 
 bool CPatchedCopy::IsQuantityLineOf(std::string_view strLine, std::string_view strKey) {
+    // Nearly every line holds chapter, position and sub-position as three
+    // digits each, which is how the key spells them: those are compared as
+    // they stand. Any other line is cut as the reader cuts it.
+    auto digits = [&strLine](size_t nAt) {
+        return std::all_of(strLine.begin() + nAt, strLine.begin() + nAt + 3,
+                           [](char ch) { return ch >= '0' && ch <= '9'; });
+    };
+    if (strLine.size() > static_cast<size_t>(kKindOffset) && digits(1) && digits(7) && digits(10)) {
+        return strLine[0] == 'G' && strLine[41] == '6' && strKey.size() == 11 && strKey[3] == ' ' &&
+               strKey[7] == '.' && strKey.substr(0, 3) == strLine.substr(1, 3) &&
+               strKey.substr(4, 3) == strLine.substr(7, 3) &&
+               strKey.substr(8, 3) == strLine.substr(10, 3);
+    }
     CSiaRecordHead head;
     CutSiaHead(strLine, head, false);
     return head.m_chRecordKind == 'G' && head.m_nLineType == 6 && !strKey.empty() &&

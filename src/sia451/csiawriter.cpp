@@ -159,12 +159,15 @@ template <class TCopies> void SyncFolders(const TCopies& listCopies) {
 std::string FormatPriceField(long long nCents) {
     if (!FitsPriceField(nCents))
         return std::string();
-    const unsigned long long nMagnitude = nCents < 0
-                                              ? 0ULL - static_cast<unsigned long long>(nCents)
-                                              : static_cast<unsigned long long>(nCents);
-    std::string strDigits = std::to_string(nMagnitude);
-    strDigits.insert(0, kPriceDigits - strDigits.size(), '0');
-    return (nCents < 0 ? "-" : "+") + strDigits;
+    // Digit by digit into the field: a save formats every price of the
+    // tender.
+    std::string strField(1 + kPriceDigits, '0');
+    strField[0] = nCents < 0 ? '-' : '+';
+    unsigned long long nMagnitude = nCents < 0 ? 0ULL - static_cast<unsigned long long>(nCents)
+                                               : static_cast<unsigned long long>(nCents);
+    for (size_t i = kPriceDigits; nMagnitude > 0; --i, nMagnitude /= 10)
+        strField[i] = static_cast<char>('0' + nMagnitude % 10);
+    return strField;
 }
 
 CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui)
