@@ -68,7 +68,8 @@ CPatchedCopy::EOutcome CPatchedCopy::Run(std::string* pWritten) {
         const size_t nLineStart = nField - kPriceFieldOffset;
         const size_t nFieldEnd = nField + kPriceFieldWidth;
         // The line starts after the header and after the line patched
-        // before: a store that names lines of its own is not the one read.
+        // before: a store that names a line twice, or one inside the
+        // header, was not read from this file.
         if (nLineStart <= m_nCopied)
             return EOutcome::Changed;
         if (!Ensure(nLineStart - 1, nFieldEnd))
