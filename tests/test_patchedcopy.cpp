@@ -102,15 +102,18 @@ struct CRun {
     std::string strKept;    // what the copy handed back
     std::vector<size_t> listWrites;
     std::vector<std::pair<int, int>> listGrowth;
+    std::vector<size_t> listDropped;
 };
 
 // Runs the copy over strBytes read nChunk bytes at a time.
-CRun Copy(const std::string& strBytes, const std::vector<CPricePatch>& listPatches, size_t nChunk,
-          std::function<bool(size_t nWrite)> fnMayWrite = nullptr, long long nFailReadAt = -1) {
+CRun CopyWithRecords(const std::string& strBytes, const std::vector<CPricePatch>& listPatches,
+                     const std::vector<CRecordPatch>& listRecordPatches, size_t nChunk,
+                     std::function<bool(size_t nWrite)> fnMayWrite = nullptr,
+                     long long nFailReadAt = -1) {
     CRun run;
     size_t nRead = 0;
     CPatchedCopy copy(
-        listPatches,
+        listPatches, listRecordPatches,
         [&](char* pData, size_t nMost) -> long long {
             if (nFailReadAt >= 0 && nRead >= static_cast<size_t>(nFailReadAt)) {
                 errno = EIO;
@@ -130,7 +133,13 @@ CRun Copy(const std::string& strBytes, const std::vector<CPricePatch>& listPatch
         });
     run.eOutcome = copy.Run(&run.strKept);
     run.listGrowth = copy.Growth();
+    run.listDropped = copy.Dropped();
     return run;
+}
+
+CRun Copy(const std::string& strBytes, const std::vector<CPricePatch>& listPatches, size_t nChunk,
+          std::function<bool(size_t nWrite)> fnMayWrite = nullptr, long long nFailReadAt = -1) {
+    return CopyWithRecords(strBytes, listPatches, {}, nChunk, std::move(fnMayWrite), nFailReadAt);
 }
 
 TEST(PatchedCopy, WritesTheSameBytesWhateverPiecesTheFileIsReadIn) {
@@ -305,6 +314,232 @@ TEST(PatchedCopy, AFailedReadOrWriteStopsTheCopy) {
     const CRun run = Copy(fixture.Bytes(), Patches(fixture), 7, [](size_t) { return false; });
     EXPECT_EQ(run.eOutcome, CPatchedCopy::EOutcome::WriteFailed);
     EXPECT_TRUE(run.strKept.empty());
+}
+
+// A condition record with its percentage in columns 75-81.
+std::string ConditionLine(const std::string& strNumber, char chForm, const std::string& strPercent,
+                          const std::string& strText) {
+    return Record({{1, "C" + strNumber},
+                   {5, "501"},
+                   {42, "1"},
+                   {44, std::string(1, chForm)},
+                   {62, "+000000000000"},
+                   {75, strPercent},
+                   {93, strText}});
+}
+
+// A file with condition records between quantity lines and an end record
+// cut short before its sender fields: the record patches come in turn
+// with the prices, as the copy passes their lines.
+struct CRecordFixture : CFixture {
+    CRecordFixture() {
+        listLines = {HeaderRecord(),
+                     PositionRecord("211 100.100", "Eins"),
+                     QuantityRecord("211 100.100", 'A', 10000, 1250),
+                     ConditionLine("001", '%', "+000000", "Rabatt"),
+                     PositionRecord("211 100.200", "Zwei"),
+                     QuantityRecord("211 100.200", 'A', 3000, 0).substr(0, 50),
+                     ConditionLine("002", '%', "+000800", "Mehrwertsteuer"),
+                     EndRecord(-1)};
+        listEnds = {"\r\n", "\r\n", "\n", "\r\n", "\r\n", "\r\n", "\n", "\r\n"};
+    }
+};
+
+const std::string kSender = std::string("Bau AG") + std::string(64, ' ');
+
+std::vector<CPricePatch> PricePatches(const CRecordFixture& fixture) {
+    return {Priced(fixture.Field(2), "211 100.100", 9900),
+            Priced(fixture.Field(5), "211 100.200", 450, true)};
+}
+
+// Percentages of both conditions and the sender.
+std::vector<CRecordPatch> RecordPatches(const CRecordFixture& fixture) {
+    return {{fixture.Start(3), kConditionPercentOffset, "+000250", 0, 1, EConditionForm::Percent},
+            {fixture.Start(6), kConditionPercentOffset, "-000050", 1, 2, EConditionForm::Percent},
+            {fixture.Start(7), kSenderOffset, kSender}};
+}
+
+// The record fixture as a save of those patches writes it, the record
+// patches of listWritten only.
+std::string SavedRecords(const CRecordFixture& fixture, const std::vector<size_t>& listWritten) {
+    CRecordFixture saved = fixture;
+    saved.listLines[0][kKindOffset] = 'C';
+    saved.listLines[2].replace(61, 13, "+000000009900");
+    saved.listLines[5] += std::string(11, ' ') + "+000000000450";
+    auto written = [&](size_t n) {
+        return std::find(listWritten.begin(), listWritten.end(), n) != listWritten.end();
+    };
+    if (written(0))
+        saved.listLines[3].replace(74, 7, "+000250");
+    if (written(1))
+        saved.listLines[6].replace(74, 7, "-000050");
+    if (written(2)) {
+        // Columns 138-207, the line padded up to them when it is shorter.
+        std::string& strEnd = saved.listLines[7];
+        const size_t nFieldEnd = kSenderOffset + kSenderWidth;
+        const std::string strRest = strEnd.size() > nFieldEnd ? strEnd.substr(nFieldEnd) : "";
+        strEnd.resize(kSenderOffset, ' ');
+        strEnd += kSender + strRest;
+    }
+    return saved.Bytes();
+}
+
+TEST(PatchedCopy, WritesRecordFieldsAsTheirLinesPass) {
+    const CRecordFixture fixture;
+    const std::string strExpected = SavedRecords(fixture, {0, 1, 2});
+    // The short quantity line, then the end record, padded up to the end of
+    // its sender: each noted at column 62 of its line.
+    const int nEndLength = static_cast<int>(fixture.listLines[7].size());
+    const std::vector<std::pair<int, int>> listGrowth = {
+        {fixture.Field(5), 74 - 50}, {fixture.Field(7), kSenderOffset + kSenderWidth - nEndLength}};
+    ASSERT_LT(nEndLength, kSenderOffset);
+    for (size_t nChunk : {size_t(1), size_t(2), size_t(7), size_t(61), size_t(74), size_t(75),
+                          size_t(81), size_t(82), size_t(137), size_t(207), size_t(208),
+                          size_t(4096), CPatchedCopy::kBlockSize}) {
+        SCOPED_TRACE(nChunk);
+        const CRun run =
+            CopyWithRecords(fixture.Bytes(), PricePatches(fixture), RecordPatches(fixture), nChunk);
+        ASSERT_EQ(run.eOutcome, CPatchedCopy::EOutcome::Written);
+        EXPECT_EQ(run.strWritten, strExpected);
+        EXPECT_EQ(run.strKept, strExpected);
+        EXPECT_EQ(run.listGrowth, listGrowth);
+        EXPECT_TRUE(run.listDropped.empty());
+    }
+
+    // An end record that reaches into its sender fields, or beyond them,
+    // is not padded: the field takes the place of what stood there.
+    for (size_t nLength : {size_t(150), size_t(207), size_t(230)}) {
+        SCOPED_TRACE(nLength);
+        CRecordFixture longer;
+        longer.listLines[7].resize(nLength, 'x');
+        const CRun run =
+            CopyWithRecords(longer.Bytes(), PricePatches(longer), RecordPatches(longer), 13);
+        ASSERT_EQ(run.eOutcome, CPatchedCopy::EOutcome::Written);
+        EXPECT_EQ(run.strWritten, SavedRecords(longer, {0, 1, 2}));
+        const int nGrowth = std::max(0, kSenderOffset + kSenderWidth - static_cast<int>(nLength));
+        std::vector<std::pair<int, int>> listExpected = {{longer.Field(5), 74 - 50}};
+        if (nGrowth > 0)
+            listExpected.emplace_back(longer.Field(7), nGrowth);
+        EXPECT_EQ(run.listGrowth, listExpected);
+    }
+}
+
+// A condition or end record that is no longer the one the store names
+// goes unpatched: the copy goes on with the prices and the other records,
+// and names the patches it left. A quantity line that changed still
+// stops it.
+TEST(PatchedCopy, LeavesARecordThatIsNotTheOneReadAndGoesOn) {
+    using FnLines = std::function<void(CRecordFixture&)>;
+    using FnPatches = std::function<void(const CRecordFixture&, std::vector<CRecordPatch>&)>;
+    const struct {
+        const char* pszName;
+        FnLines fnLines;     // what another program changed in the file
+        FnPatches fnPatches; // what the patches name instead
+        std::vector<size_t> listDropped;
+    } arrCases[] = {
+        {"another condition number",
+         [](CRecordFixture& f) { f.listLines[3].replace(1, 3, "009"); },
+         nullptr,
+         {0}},
+        {"a lump sum now",
+         [](CRecordFixture& f) { f.listLines[6][kConditionFormOffset] = 'P'; },
+         nullptr,
+         {1}},
+        {"a percentage field that is not a sign and six digits",
+         [](CRecordFixture& f) { f.listLines[3].replace(74, 7, "+00.250"); },
+         nullptr,
+         {0}},
+        {"a condition line cut short inside its percentage",
+         [](CRecordFixture& f) { f.listLines[6].resize(78); },
+         nullptr,
+         {1}},
+        {"a head record in its place",
+         [](CRecordFixture& f) { f.listLines[3][41] = '0'; },
+         nullptr,
+         {0}},
+        {"a text line in its place",
+         [](CRecordFixture& f) {
+             f.listLines[6] = TextRecord("211 100.200", 1, std::string(100, 'x'));
+         },
+         nullptr,
+         {1}},
+        {"no end record any more",
+         [](CRecordFixture& f) { f.listLines[7][0] = 'X'; },
+         nullptr,
+         {2}},
+        {"an end record where a condition was",
+         [](CRecordFixture& f) { f.listLines[6] = EndRecord(-1) + std::string(30, ' '); },
+         nullptr,
+         {1}},
+        {"a line that starts elsewhere",
+         nullptr,
+         [](const CRecordFixture&, std::vector<CRecordPatch>& list) { list[0].nLineStart += 1; },
+         {0}},
+        {"a line inside the header",
+         nullptr,
+         [](const CRecordFixture&, std::vector<CRecordPatch>& list) {
+             list.insert(list.begin(), CRecordPatch{0, kSenderOffset, kSender});
+         },
+         {0}},
+        {"a line named twice",
+         nullptr,
+         [](const CRecordFixture&, std::vector<CRecordPatch>& list) {
+             list.insert(list.begin() + 1, list[0]);
+         },
+         {1}},
+        {"a position line",
+         nullptr,
+         [](const CRecordFixture& f, std::vector<CRecordPatch>& list) {
+             list.insert(list.begin(), CRecordPatch{f.Start(1), kSenderOffset, kSender});
+         },
+         {0}},
+        {"the quantity line of a price",
+         nullptr,
+         [](const CRecordFixture& f, std::vector<CRecordPatch>& list) {
+             list.insert(list.begin(), CRecordPatch{f.Start(2), kSenderOffset, kSender});
+         },
+         {0}},
+        {"a line past the end of the file",
+         nullptr,
+         [](const CRecordFixture& f, std::vector<CRecordPatch>& list) {
+             list.push_back(CRecordPatch{static_cast<long long>(f.Bytes().size()) + 5,
+                                         kSenderOffset, kSender});
+         },
+         {3}},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        CRecordFixture fixture;
+        if (c.fnLines)
+            c.fnLines(fixture);
+        const std::vector<CRecordPatch> listNamed = RecordPatches(fixture);
+        std::vector<CRecordPatch> listRecords = listNamed;
+        if (c.fnPatches)
+            c.fnPatches(fixture, listRecords);
+        // What is written: the fixture's record patches that are not dropped.
+        std::vector<size_t> listWritten;
+        for (size_t i = 0; i < listRecords.size(); ++i)
+            if (std::find(c.listDropped.begin(), c.listDropped.end(), i) == c.listDropped.end())
+                for (size_t n = 0; n < listNamed.size(); ++n)
+                    if (listRecords[i].nLineStart == listNamed[n].nLineStart)
+                        listWritten.push_back(n);
+        const std::string strExpected = SavedRecords(fixture, listWritten);
+        for (size_t nChunk : {size_t(1), size_t(64), CPatchedCopy::kBlockSize}) {
+            SCOPED_TRACE(nChunk);
+            const CRun run =
+                CopyWithRecords(fixture.Bytes(), PricePatches(fixture), listRecords, nChunk);
+            ASSERT_EQ(run.eOutcome, CPatchedCopy::EOutcome::Written);
+            EXPECT_EQ(run.listDropped, c.listDropped);
+            EXPECT_EQ(run.strWritten, strExpected);
+        }
+    }
+
+    CRecordFixture fixture;
+    fixture.listLines[3].replace(1, 3, "009");
+    fixture.listLines[5].replace(10, 3, "900");
+    const CRun run =
+        CopyWithRecords(fixture.Bytes(), PricePatches(fixture), RecordPatches(fixture), 64);
+    EXPECT_EQ(run.eOutcome, CPatchedCopy::EOutcome::Changed);
 }
 
 } // namespace
