@@ -4,15 +4,18 @@
 
 #include "ctestsupport.h"
 #include "packing/ctenderloader.h"
+#include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/clineprices.h"
+#include "sia451/csiafiles.h"
 #include "sia451/csiaofferfile.h"
 #include "sia451/csiawriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,6 +44,30 @@ std::string PlannerEndRecord(int nContinuation) {
     std::string strLine = EndRecord(nContinuation);
     strLine.resize(137, ' ');
     return strLine + "Planer AG                     044 123 45 67       Hans Planer";
+}
+
+// Gives the file the time of one written long ago, the same each time: a
+// file changed and given that time again has the stamp it had when read.
+void SetModifiedLongAgo(const std::string& strPath) {
+    std::error_code ec;
+    std::filesystem::last_write_time(PathOf(strPath),
+                                     std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
+                                         std::chrono::seconds(1500000000))),
+                                     ec);
+    ASSERT_FALSE(ec) << strPath;
+}
+
+// Changes the bytes at nOffset of a file as another program would, and
+// puts back its time, so that its stamp is the one the store holds.
+void ChangeUnderForgedStamp(const std::string& strPath, size_t nOffset, const std::string& strOld,
+                            const std::string& strNew) {
+    std::string strBytes = ReadBytes(strPath);
+    ASSERT_EQ(strBytes.substr(nOffset, strOld.size()), strOld);
+    strBytes.replace(nOffset, strOld.size(), strNew);
+    const std::optional<CSiaFileStamp> stamp = StampOfFile(strPath);
+    std::ofstream(PathOf(strPath), std::ios::binary | std::ios::trunc) << strBytes;
+    SetModifiedLongAgo(strPath);
+    ASSERT_EQ(StampOfFile(strPath), stamp);
 }
 
 class ConditionWriterTest : public testing::Test {
@@ -212,6 +239,51 @@ TEST_F(ConditionWriterTest, TheSenderLandsInTheEndRecordOnlyWhenSet) {
     EXPECT_EQ(strAfter.size(), strBefore.size() + 9); // the planner's line ended at column 198
 }
 
+// Another program changed a condition record and put back the file's size
+// and time: the save finds, as its copy passes that record, that it no
+// longer holds the percentage field it had. The price, the other condition
+// and the sender are saved all the same; the percentage goes into the
+// offer file, and the user is told.
+TEST_F(ConditionWriterTest, ARecordChangedUnderAForgedStampGoesIntoTheOfferFile) {
+    SetModifiedLongAgo(m_strTender);
+    ASSERT_TRUE(Load());
+    CSiaQuantityLine* pLine = m_store.FindPosition("211 100.100")->m_listQuantities[0].get();
+    SetLinePrices(m_store, {{pLine, 990}});
+    const auto nPrice = static_cast<size_t>(pLine->m_nPriceOffset);
+    Condition("Rabatt").m_nPercent = 250;
+    Condition("Skonto").m_nPercent = 200;
+    const auto nRabatt = static_cast<size_t>(Condition("Rabatt").m_nLineOffset) + 74;
+    const auto nSkonto = static_cast<size_t>(Condition("Skonto").m_nLineOffset) + 74;
+    ChangeUnderForgedStamp(m_strTender, nRabatt, "+000000", "+0.0000");
+    const std::string strChanged = ReadBytes(m_strTender);
+
+    CSiaSender sender;
+    sender.m_strFirm = "Bau AG";
+    ASSERT_TRUE(Save(sender));
+    std::string strExpected = strChanged;
+    strExpected[43] = 'C';
+    strExpected.replace(nPrice, 13, "+000000000990");
+    strExpected.replace(nSkonto, 7, "+000200");
+    const size_t nEnd = strExpected.rfind("\r\nZ") + 2;
+    strExpected.replace(nEnd + 137, strExpected.find("\r\n", nEnd) - nEnd - 137,
+                        SenderFieldBytes(sender));
+    EXPECT_EQ(ReadBytes(m_strTender), strExpected);
+    // The store keeps what was written, which a Save As starts from.
+    EXPECT_TRUE(m_store.m_mapFileBytes.at(1) == strExpected);
+    ASSERT_FALSE(m_ui.m_listMessages.empty());
+    EXPECT_NE(
+        m_ui.m_listMessages.back().strText.find(FormatResource(
+            CResourceTable::Text(kIdConditionNotInRecord), {"Rabatt", "t.tessaro-offer.json"})),
+        std::string::npos)
+        << m_ui.m_listMessages.back().strText;
+    ASSERT_TRUE(std::filesystem::exists(OfferFile()));
+
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Condition("Rabatt").m_nPercent, 250);
+    EXPECT_EQ(Condition("Skonto").m_nPercent, 200);
+    EXPECT_EQ(PriceOf(*m_store.FindPosition("211 100.100")->m_listQuantities[0]), 990);
+}
+
 // A padded quantity line before the conditions and a padded end record
 // move the offsets of what follows them: a second save still writes each
 // field into its own place.
@@ -256,6 +328,67 @@ TEST_F(PaddedLinesWriterTest, OffsetsFollowThePaddedLines) {
     ASSERT_TRUE(Load());
     EXPECT_EQ(PriceOf(*m_store.FindPosition("211 100.100")->m_listQuantities[0]), 1250);
     EXPECT_EQ(Condition("Rabatt").m_nPercent, 350);
+    EXPECT_EQ(Condition("MWST").m_nPercent, 810);
+}
+
+// The condition record of the second file of a set changed under a forged
+// stamp: that file is copied after the first one, and the offer file, made
+// after every copy, still keeps its condition. The store keeps the files
+// as written, padded lines and records with them, and the moved offsets
+// that fit them: a Save As from those bytes writes each field in its place.
+TEST_F(PaddedLinesWriterTest, ARecordOfALaterFileGoesIntoTheOfferFileAndSaveAsFollows) {
+    const std::string strFile2 = m_dir.Path("t.02S");
+    SetModifiedLongAgo(m_strTender);
+    SetModifiedLongAgo(strFile2);
+    ASSERT_TRUE(Load());
+    CSiaQuantityLine* pLine = m_store.FindPosition("211 100.100")->m_listQuantities[0].get();
+    SetLinePrices(m_store, {{pLine, 1250}});
+    Condition("Rabatt").m_nPercent = 200;
+    Condition("MWST").m_nPercent = 810;
+    ChangeUnderForgedStamp(strFile2, static_cast<size_t>(Condition("MWST").m_nLineOffset) + 74,
+                           "+000000", "+00.000");
+    CSiaSender sender;
+    sender.m_strFirm = "Bau AG";
+    ASSERT_TRUE(Save(sender));
+
+    auto field = [](const std::string& strBytes, const char* pszRecord, size_t nColumn,
+                    size_t nWidth) {
+        const size_t nLine = strBytes.rfind(std::string("\r\n") + pszRecord) + 2;
+        return strBytes.substr(nLine + nColumn, nWidth);
+    };
+    const std::string strSaved1 = ReadBytes(m_strTender);
+    const std::string strSaved2 = ReadBytes(strFile2);
+    EXPECT_EQ(field(strSaved1, "C001", 74, 7), "+000200");
+    EXPECT_EQ(field(strSaved2, "C001", 74, 7), "+00.000");
+    for (const std::string* pSaved : {&strSaved1, &strSaved2})
+        EXPECT_EQ(field(*pSaved, "Z", 137, 72), SenderFieldBytes(sender) + "\r\n");
+    ASSERT_FALSE(m_ui.m_listMessages.empty());
+    EXPECT_NE(m_ui.m_listMessages.back().strText.find(FormatResource(
+                  CResourceTable::Text(kIdConditionNotInRecord), {"MWST", "t.tessaro-offer.json"})),
+              std::string::npos)
+        << m_ui.m_listMessages.back().strText;
+    EXPECT_TRUE(m_store.m_mapFileBytes.at(1) == strSaved1);
+    EXPECT_TRUE(m_store.m_mapFileBytes.at(2) == strSaved2);
+
+    // Save As with another percentage and another sender: only those
+    // fields differ from the files saved.
+    Condition("Rabatt").m_nPercent = 300;
+    sender.m_strFirm = "Neu AG";
+    CSiaWriter writer(m_store, m_ui);
+    writer.SetSender(sender);
+    ASSERT_TRUE(writer.SaveSiaFileAs(m_dir.Path("neu")).bSaved);
+    std::string strExpected1 = strSaved1;
+    std::string strExpected2 = strSaved2;
+    strExpected1.replace(strSaved1.rfind("\r\nC001") + 2 + 74, 7, "+000300");
+    for (std::string* pExpected : {&strExpected1, &strExpected2})
+        pExpected->replace(pExpected->rfind("\r\nZ") + 2 + 137, 70, SenderFieldBytes(sender));
+    EXPECT_EQ(ReadBytes(m_dir.Path("neu.01S")), strExpected1);
+    EXPECT_EQ(ReadBytes(m_dir.Path("neu.02S")), strExpected2);
+
+    m_strTender = m_dir.Path("neu.01S");
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(PriceOf(*m_store.FindPosition("211 100.100")->m_listQuantities[0]), 1250);
+    EXPECT_EQ(Condition("Rabatt").m_nPercent, 300);
     EXPECT_EQ(Condition("MWST").m_nPercent, 810);
 }
 

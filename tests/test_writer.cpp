@@ -1,10 +1,13 @@
+#include "ctendergenerator.h"
 #include "ctestsupport.h"
 #include "packing/chierarchyfile.h"
 #include "packing/ctenderloader.h"
 #include "platform/cplatformlock.h"
 #include "platform/cplatformpath.h"
 #include "res/cresourcetable.h"
+#include "sia451/cpatchedcopy.h"
 #include "sia451/csavemarker.h"
+#include "sia451/csiafiles.h"
 #include "sia451/csiareader.h"
 #include "sia451/csiawriter.h"
 
@@ -264,6 +267,148 @@ TEST_F(WriterTest, FileChangedSinceReadRefusesTheWholeSave) {
                                 std::filesystem::directory_iterator()),
                   2);
     }
+}
+
+// Another program changed a file and put back its size and modification
+// time, so that its stamp is the store's: each line the save patches is
+// checked as the copy passes it, and a line that is no longer the quantity
+// line the store names refuses the save. A change in file 2 is found after
+// the copy of file 1 was written: that copy goes too.
+TEST_F(WriterTest, AChangeUnderAForgedStampIsStillRefused) {
+    const std::string strOriginal1 = ReadBytes(m_strFile1);
+    const std::string strOriginal2 = ReadBytes(m_strFile2);
+    auto lineStart = [](const std::string& strBytes, int nLine) {
+        size_t nStart = 0;
+        for (int i = 0; i < nLine; ++i)
+            nStart = strBytes.find('\n', nStart) + 1;
+        return nStart;
+    };
+    const struct {
+        const char* pszName;
+        const char* pszFile; // the file changed, which the message names
+        std::function<void(std::string&)> fnChange;
+    } arrCases[] = {
+        {"its two positions swapped", "set.02S",
+         [&](std::string& strBytes) {
+             const size_t nFirst = lineStart(strBytes, 1);
+             const size_t nSecond = lineStart(strBytes, 3);
+             const size_t nEnd = lineStart(strBytes, 5);
+             ASSERT_EQ(nSecond - nFirst, nEnd - nSecond);
+             strBytes = strBytes.substr(0, nFirst) + strBytes.substr(nSecond, nEnd - nSecond) +
+                        strBytes.substr(nFirst, nSecond - nFirst) + strBytes.substr(nEnd);
+         }},
+        {"a quantity line made a text line", "set.01S",
+         [&](std::string& strBytes) { strBytes[lineStart(strBytes, 3) + 41] = '3'; }},
+        {"the lines moved by a byte", "set.01S",
+         [&](std::string& strBytes) {
+             strBytes.erase(lineStart(strBytes, 1) + 80, 1);
+             strBytes.insert(strBytes.size() - 2, 1, ' ');
+         }},
+        {"the header record gone", "set.02S", [](std::string& strBytes) { strBytes[0] = 'X'; }},
+        {"the line of another position", "set.02S",
+         [&](std::string& strBytes) { strBytes.replace(lineStart(strBytes, 4) + 7, 3, "101"); }},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszName);
+        m_dir.Write("set.01S", strOriginal1);
+        m_dir.Write("set.02S", strOriginal2);
+        SetModified(m_strFile1, 1500000000);
+        SetModified(m_strFile2, 1500000000);
+        ASSERT_TRUE(Load());
+        SetPrices();
+        std::string strBytes = ReadBytes(m_dir.Path(c.pszFile));
+        const size_t nSize = strBytes.size();
+        c.fnChange(strBytes);
+        ASSERT_EQ(strBytes.size(), nSize);
+        m_dir.Write(c.pszFile, strBytes);
+        SetModified(m_dir.Path(c.pszFile), 1500000000);
+        const int nFile = std::string(c.pszFile) == "set.01S" ? 1 : 2;
+        ASSERT_EQ(StampOfFile(m_dir.Path(c.pszFile)), m_store.m_mapFileStamps.at(nFile));
+
+        const std::string strBefore1 = ReadBytes(m_strFile1);
+        const std::string strBefore2 = ReadBytes(m_strFile2);
+        m_ui.m_listMessages.clear();
+        m_nSaved = 0;
+        EXPECT_FALSE(Save());
+        EXPECT_EQ(LastMessage(), ChangedMessage(m_dir.Path(c.pszFile)));
+        EXPECT_EQ(m_nSaved, 0);
+        EXPECT_EQ(ReadBytes(m_strFile1), strBefore1);
+        EXPECT_EQ(ReadBytes(m_strFile2), strBefore2);
+        EXPECT_EQ(Listing(m_dir.Path("")), (std::set<std::string>{"set.01S", "set.02S"}));
+    }
+}
+
+// What the check looks at are the lines the save patches: a change
+// elsewhere under a forged stamp (a title edited) is copied as it is, with
+// the prices.
+TEST_F(WriterTest, AChangeOutsideThePatchedLinesIsKept) {
+    std::string strBytes = ReadBytes(m_strFile2);
+    strBytes.replace(strBytes.find("Drei"), 4, "Vier");
+    m_dir.Write("set.02S", strBytes);
+    SetModified(m_strFile2, 1500000000);
+    SetPrices();
+    const std::vector<long long> listPrices = Prices();
+    ASSERT_TRUE(Save());
+    ExpectOnlyKindAndPricesChanged(strBytes, ReadBytes(m_strFile2), OffsetsOfFile(m_store, 2));
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Prices(), listPrices);
+    EXPECT_EQ(m_store.FindPosition("214 100.100")->m_strTitle, "Vier");
+}
+
+// A store that keeps the files' bytes (the window, for Save As) has the
+// bytes written after a save; one that keeps none (the command line) is
+// not handed a copy of every file by the save either.
+TEST_F(WriterTest, TheStoreKeepsTheBytesWrittenOnlyWhenItKeepsFiles) {
+    SetPrices();
+    ASSERT_TRUE(Save());
+    ASSERT_EQ(m_store.m_mapFileBytes.size(), 2u);
+    EXPECT_TRUE(m_store.m_mapFileBytes.at(1) == ReadBytes(m_strFile1));
+    EXPECT_TRUE(m_store.m_mapFileBytes.at(2) == ReadBytes(m_strFile2));
+
+    m_store = CSiaStore();
+    m_store.m_strFilePath = m_strFile1;
+    CLoadOptions options;
+    options.bKeepFileBytes = false;
+    ASSERT_TRUE(LoadTender(m_store, m_ui, options).bLoaded);
+    SetPrices();
+    m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_nPriceCents = 4200;
+    ASSERT_TRUE(Save());
+    EXPECT_TRUE(m_store.m_mapFileBytes.empty());
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(m_store.FindPosition("214 100.100")->m_listQuantities[0]->m_nPriceCents, 4200);
+}
+
+// A generated set whose files are larger than the pieces the save reads
+// and writes them in: every price lands in its field, nothing else moves.
+TEST_F(WriterTest, ASetOfManyBlocksSavesEveryLine) {
+    bench::CTenderOptions tenderOptions;
+    tenderOptions.nPositions = 4000;
+    tenderOptions.nFiles = 2;
+    tenderOptions.bPrices = true;
+    const bench::CGeneratedTender tender = bench::GenerateTender(tenderOptions);
+    ASSERT_GT(tender.listFiles[0].size(), CPatchedCopy::kBlockSize + CPatchedCopy::kBlockSize / 2);
+    std::string strError;
+    ASSERT_TRUE(bench::WriteTender(tender, m_dir.Path("gross"), strError)) << strError;
+    m_strFile1 = m_dir.Path("gross.01S");
+    ASSERT_TRUE(Load());
+    // A new price on every line, priced or not before, each its own.
+    long long nCents = 0;
+    for (const std::string& strKey : m_store.m_listPositionKeys)
+        for (auto& pLine : m_store.FindPosition(strKey)->m_listQuantities) {
+            pLine->m_nPriceCents = nCents += 37;
+            pLine->m_bPriced = true;
+        }
+    const std::vector<long long> listPrices = Prices();
+    ASSERT_TRUE(Save()) << LastMessage();
+    for (int nFile : {1, 2}) {
+        SCOPED_TRACE(nFile);
+        ExpectOnlyKindAndPricesChanged(
+            tender.listFiles[static_cast<size_t>(nFile - 1)],
+            ReadBytes(m_dir.Path("gross.0" + std::to_string(nFile) + "S")),
+            OffsetsOfFile(m_store, nFile));
+    }
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Prices(), listPrices);
 }
 
 // A save stamps the files anew: saving again in the same session writes

@@ -7,6 +7,7 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
+#include "sia451/cpatchedcopy.h"
 #include "sia451/csavemarker.h"
 #include "sia451/csiafiles.h"
 #include "sia451/csiaofferfile.h"
@@ -44,10 +45,6 @@ std::string CopyTemplate(const std::string& strTarget) {
     return Utf8Of(target.parent_path() / PathOf(strSuffix));
 }
 
-// A price field without a price, as planners send it.
-constexpr std::string_view kNoPriceField = "+            ";
-static_assert(kNoPriceField.size() == static_cast<size_t>(kPriceFieldWidth));
-
 // Why a call that replaces a file failed, for the user, from its errno.
 std::string ReasonOf(int nError) {
     switch (nError) {
@@ -78,6 +75,12 @@ std::string ReasonOf(int nError) {
 // the user can do about it.
 std::string SaveFailedMessage(const std::string& strFile, const std::string& strReason) {
     return FormatResource(CResourceTable::Text(kIdSaveFileFailed), {strFile, strReason}) + "\n" +
+           CResourceTable::Text(kIdSaveElsewhere);
+}
+
+// The message of a file that changed since it was read.
+std::string ChangedMessage(const std::string& strFile) {
+    return FormatResource(CResourceTable::Text(kIdFileChanged), {strFile}) + "\n" +
            CResourceTable::Text(kIdSaveElsewhere);
 }
 
@@ -115,21 +118,14 @@ bool ReadWholeFile(const std::string& strPath, std::string& strBytes) {
     return !file.bad();
 }
 
-// Where the line that starts at nStart ends: its line end, a Ctrl-Z, or the
-// end of the bytes.
-size_t LineEnd(const std::string& strBytes, size_t nStart) {
-    const size_t nEnd = strBytes.find_first_of("\r\n\x1A", nStart);
-    return nEnd == std::string::npos ? strBytes.size() : nEnd;
-}
-
 // Writes all bytes to an open descriptor; fnMayWrite is asked before each
 // write().
-bool WriteAll(int nFd, const std::string& strBytes, const std::function<bool()>& fnMayWrite) {
+bool WriteAll(int nFd, const char* pData, size_t nSize, const std::function<bool()>& fnMayWrite) {
     size_t nDone = 0;
-    while (nDone < strBytes.size()) {
+    while (nDone < nSize) {
         if (!fnMayWrite())
             return false;
-        const long long nWritten = WriteToFd(nFd, strBytes.data() + nDone, strBytes.size() - nDone);
+        const long long nWritten = WriteToFd(nFd, pData + nDone, nSize - nDone);
         if (nWritten <= 0)
             return false;
         nDone += static_cast<size_t>(nWritten);
@@ -166,12 +162,15 @@ template <class TCopies> void SyncFolders(const TCopies& listCopies) {
 std::string FormatPriceField(long long nCents) {
     if (!FitsPriceField(nCents))
         return std::string();
-    const unsigned long long nMagnitude = nCents < 0
-                                              ? 0ULL - static_cast<unsigned long long>(nCents)
-                                              : static_cast<unsigned long long>(nCents);
-    std::string strDigits = std::to_string(nMagnitude);
-    strDigits.insert(0, kPriceDigits - strDigits.size(), '0');
-    return (nCents < 0 ? "-" : "+") + strDigits;
+    // Digit by digit into the field: a save formats every price of the
+    // tender.
+    std::string strField(1 + kPriceDigits, '0');
+    strField[0] = nCents < 0 ? '-' : '+';
+    unsigned long long nMagnitude = nCents < 0 ? 0ULL - static_cast<unsigned long long>(nCents)
+                                               : static_cast<unsigned long long>(nCents);
+    for (size_t i = kPriceDigits; nMagnitude > 0; --i, nMagnitude /= 10)
+        strField[i] = static_cast<char>('0' + nMagnitude % 10);
+    return strField;
 }
 
 CSiaWriter::CSiaWriter(CSiaStore& store, CUserInteraction& ui)
@@ -230,46 +229,41 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     if (bSaveAs && !NameTargets(strTargetBase, *pNewBase, listFiles, strHierarchyTarget))
         return finish(false);
 
-    // Progress in steps: each file is read and checked, then copied.
+    // Progress in steps: the first and the second half of each file copied.
     const auto nSteps = static_cast<long long>(2 * listFiles.size());
     long long nStep = 0;
 
-    // Check every file before the first one is written. A save in place
-    // patches the file as it lies on disk, which must be the file that was
-    // read. A Save As writes new files from the bytes the store kept of
-    // the files as they were read, which the price offsets fit: another
-    // program that changed the originals since does not keep the prices
-    // from being saved, and is only named in the message. It does not
-    // touch the originals: a set the planner sent read-only can be saved so.
-    std::vector<std::string> listBytes(listFiles.size());
-    // Whether file i was read from disk now, not taken from the store.
+    // Every file is looked at before the first one is written. A save in
+    // place patches the file as it lies on disk, which must be the file
+    // that was read: its stamp is compared here, under the lock, and each
+    // line it patches is checked as the copy passes it. A Save As writes
+    // new files from the bytes the store kept of the files as they were
+    // read, which the price offsets fit: another program that changed the
+    // originals since does not keep the prices from being saved, and is
+    // only named in the message. It does not touch the originals: a set the
+    // planner sent read-only can be saved so.
+    // Whether file i is copied from disk, not from the bytes the store kept.
     std::vector<bool> listFromDisk(listFiles.size(), true);
+    // Whether the store keeps the bytes of file i, and so gets those written.
+    std::vector<bool> listKeep(listFiles.size(), false);
     std::vector<std::string> listChanged;
     for (size_t i = 0; i < listFiles.size(); ++i) {
-        m_ui.Progress(nStep++, nSteps);
         const CSetFile& file = listFiles[i];
         const auto itKept = m_store.m_mapFileBytes.find(file.nFile);
-        if (bSaveAs && itKept != m_store.m_mapFileBytes.end()) {
+        listKeep[i] = itKept != m_store.m_mapFileBytes.end();
+        if (bSaveAs && listKeep[i]) {
             if (!StampMatches(file))
                 listChanged.push_back(file.strPath);
-            listBytes[i] = itKept->second;
             listFromDisk[i] = false;
-        } else {
-            if (!IsUnchanged(file))
-                return finish(false);
-            std::string strWhy = bSaveAs ? std::string() : WhyNotWritable(file.strPath);
-            errno = 0;
-            if (strWhy.empty() && !ReadWholeFile(file.strPath, listBytes[i]))
-                strWhy = ReasonOf(errno);
-            if (!strWhy.empty()) {
-                m_ui.Message(SaveFailedMessage(file.strPath, strWhy), false);
-                return finish(false);
-            }
+            continue;
         }
-        // Also the kept bytes: they must hold the lines the store names.
-        if (!CheckFile(file, listBytes[i]))
+        if (!IsUnchanged(file))
             return finish(false);
-        CheckPatches(listFiles[i], listBytes[i]);
+        if (const std::string strWhy = bSaveAs ? std::string() : WhyNotWritable(file.strPath);
+            !strWhy.empty()) {
+            m_ui.Message(SaveFailedMessage(file.strPath, strWhy), false);
+            return finish(false);
+        }
     }
     std::vector<std::string> listPadded;
     std::string strHierarchyBytes;
@@ -292,6 +286,8 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     // Every copy on disk before the first original is replaced: a full disk
     // or a failing device at any file leaves the whole set as it was.
     std::vector<CCopy> listCopies(listFiles.size());
+    // The bytes written of the files whose bytes the store keeps.
+    std::vector<std::string> listBytes(listFiles.size());
     // The offer file's copy, made with the others; none when the store has
     // nothing to keep in one.
     CCopy offerCopy;
@@ -337,11 +333,77 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
             return failed(file.strPath, ec ? ec.value() : errno);
         if (info->eKind != EFileKind::Regular)
             return failedFor(file.strPath, CResourceTable::Text(kIdReasonNotAFile));
+
+        // Where the bytes come from: the file on disk, or the bytes kept.
+        std::ifstream stream;
+        std::string_view strKept;
+        if (listFromDisk[i]) {
+            errno = 0;
+            stream.open(PathOf(file.strPath), std::ios::binary);
+            if (!stream)
+                return failed(file.strPath, errno);
+        } else {
+            strKept = m_store.m_mapFileBytes.at(file.nFile);
+        }
+        const long long nSize =
+            listFromDisk[i] ? info->nSize : static_cast<long long>(strKept.size());
+        long long nRead = 0;
+        bool bHalfShown = false;
+        auto read = [&](char* pData, size_t nMost) -> long long {
+            long long nGot = 0;
+            if (listFromDisk[i]) {
+                errno = 0;
+                stream.read(pData, static_cast<std::streamsize>(nMost));
+                if (stream.bad())
+                    return -1;
+                nGot = static_cast<long long>(stream.gcount());
+            } else {
+                nGot = static_cast<long long>(std::min(nMost, strKept.size()));
+                std::memcpy(pData, strKept.data(), static_cast<size_t>(nGot));
+                strKept.remove_prefix(static_cast<size_t>(nGot));
+            }
+            nRead += nGot;
+            if (!bHalfShown && 2 * nRead >= nSize) {
+                bHalfShown = true;
+                m_ui.Progress(nStep, nSteps);
+            }
+            return nGot;
+        };
+        CPatchedCopy::EOutcome eOutcome = CPatchedCopy::EOutcome::Written;
+        auto fill = [&](int nFd) {
+            CPatchedCopy patched(file.listPatches, file.listRecordPatches, read,
+                                 [&](const char* pData, size_t nBytes) {
+                                     return WriteAll(nFd, pData, nBytes, [&] {
+                                         return MayRun(ESaveStep::Write, file.nFile);
+                                     });
+                                 });
+            if (listKeep[i])
+                listBytes[i].reserve(static_cast<size_t>(nSize));
+            eOutcome = patched.Run(listKeep[i] ? &listBytes[i] : nullptr);
+            listCopies[i].listGrowth = patched.Growth();
+            // Before the offer file is made: it keeps what its records
+            // could not take.
+            DropRecordPatches(file, patched.Dropped());
+            return eOutcome == CPatchedCopy::EOutcome::Written;
+        };
         // A new file can be saved again, whatever the planner's was.
         const int nMode = info->nMode | (bSaveAs ? 0200 : 0);
-        PatchBytes(file, listBytes[i], listCopies[i]);
-        if (!WriteCopy(file.nFile, file.strTarget, listBytes[i], nMode, !bSaveAs, listCopies[i]))
-            return failed(shown(file.strTarget, file.strPath), errno);
+        const bool bWritten =
+            WriteCopy(file.nFile, file.strTarget, nMode, !bSaveAs, listCopies[i], fill);
+        if (!bHalfShown)
+            m_ui.Progress(nStep, nSteps);
+        ++nStep;
+        if (bWritten)
+            continue;
+        if (eOutcome == CPatchedCopy::EOutcome::Changed) {
+            removeCopies();
+            lock.Release();
+            m_ui.Message(ChangedMessage(file.strPath), true);
+            return finish(false);
+        }
+        if (eOutcome == CPatchedCopy::EOutcome::ReadFailed)
+            return failed(file.strPath, errno);
+        return failed(shown(file.strTarget, file.strPath), errno);
     }
     if (!strHierarchyTarget.empty()) {
         // The hierarchy file goes along unchanged, as file 0.
@@ -349,16 +411,26 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         listCopies.emplace_back();
         listFromDisk.push_back(m_store.m_strHierarchyBytes.empty());
         const int nMode = InfoOf(m_store.m_strHierarchyFile, true).value_or(CFileInfo{}).nMode;
+        listKeep.push_back(true);
         listBytes.push_back(std::move(strHierarchyBytes));
-        if (!WriteCopy(0, strHierarchyTarget, listBytes.back(), (nMode ? nMode : 0644) | 0200,
-                       false, listCopies.back()))
+        auto fill = [&](int nFd) {
+            const std::string& strBytes = listBytes.back();
+            return WriteAll(nFd, strBytes.data(), strBytes.size(),
+                            [&] { return MayRun(ESaveStep::Write, 0); });
+        };
+        if (!WriteCopy(0, strHierarchyTarget, (nMode ? nMode : 0644) | 0200, false,
+                       listCopies.back(), fill))
             return failed(shown(strHierarchyTarget, strHierarchyTarget), errno);
     }
     const std::string strOfferTarget = OfferFilePath(strTargetBase);
     if (const std::string strOffer = OfferFileText(m_store); !strOffer.empty()) {
         const int nMode = InfoOf(strOfferTarget, true).value_or(CFileInfo{}).nMode;
-        if (!WriteCopy(kOfferFileNo, strOfferTarget, strOffer, (nMode ? nMode : 0644) | 0200, false,
-                       offerCopy))
+        auto fill = [&](int nFd) {
+            return WriteAll(nFd, strOffer.data(), strOffer.size(),
+                            [&] { return MayRun(ESaveStep::Write, kOfferFileNo); });
+        };
+        if (!WriteCopy(kOfferFileNo, strOfferTarget, (nMode ? nMode : 0644) | 0200, false,
+                       offerCopy, fill))
             return failed(shown(strOfferTarget, strOfferTarget), errno);
     }
     // Once more, now that the copies are made: someone may have saved
@@ -413,7 +485,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
         // The replaced files of a set saved in place are the tender's from
         // now on; a Save As switches the store only when every file is there.
         if (!bSaveAs)
-            TakeSavedFile(listFiles[i], copy, listBytes[i], listPadded);
+            TakeSavedFile(listFiles[i], copy, listKeep[i], listBytes[i], listPadded);
     }
     // The offer file follows the set it belongs to; one left from an
     // earlier save goes when nothing is left to keep in it.
@@ -436,7 +508,7 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
 
     if (bSaveAs) {
         for (size_t i = 0; i < listFiles.size(); ++i)
-            TakeSavedFile(listFiles[i], listCopies[i], listBytes[i], listPadded);
+            TakeSavedFile(listFiles[i], listCopies[i], listKeep[i], listBytes[i], listPadded);
         for (auto& [strFile, strBase] : m_store.m_mapSetFiles)
             strBase = *pNewBase;
         m_store.m_strFilePath = AsGiven(listCopies.front().strTarget, strTargetBase, *pNewBase);
@@ -471,24 +543,25 @@ CSiaSaveResult CSiaWriter::Save(const std::string* pNewBase) {
     return finish(true);
 }
 
-void CSiaWriter::TakeSavedFile(const CSetFile& file, const CCopy& copy, std::string& strBytes,
-                               std::vector<std::string>& listPadded) {
+void CSiaWriter::TakeSavedFile(const CSetFile& file, const CCopy& copy, bool bKeep,
+                               std::string& strBytes, std::vector<std::string>& listPadded) {
     if (file.nFile == 0) {
         m_store.m_strHierarchyFile = copy.strTarget;
         m_store.m_strHierarchyBytes = std::move(strBytes);
         return;
     }
     // What the file holds now, which the moved offsets fit.
-    m_store.m_mapFileBytes[file.nFile] = std::move(strBytes);
-    for (const CRecordPatch& patch : file.listPatches)
-        if (patch.nCondition != kSenderPatch) {
+    if (bKeep)
+        m_store.m_mapFileBytes[file.nFile] = std::move(strBytes);
+    for (const CRecordPatch& patch : file.listRecordPatches)
+        if (patch.nCondition != CRecordPatch::kEndRecord) {
             CSiaCondition& condition = m_store.m_listConditions[patch.nCondition];
             condition.m_nPercentInFile = condition.m_nPercent;
         }
     MoveOffsets(file.nFile, copy.listGrowth);
-    for (const CPriceField& field : file.listFields)
-        if (field.bPad)
-            listPadded.push_back(field.strKey);
+    for (const CPricePatch& patch : file.listPatches)
+        if (patch.bPad)
+            listPadded.emplace_back(patch.Key());
     // The file now holds what this program wrote; a later save of the same
     // session must not take it for someone else's.
     if (const std::optional<CSiaFileStamp> stamp = StampOfFile(copy.strTarget))
@@ -570,94 +643,73 @@ bool CSiaWriter::FindFiles(std::vector<CSetFile>& listFiles, CSiaSaveResult& res
 }
 
 bool CSiaWriter::CollectPrices(std::vector<CSetFile>& listFiles) {
-    // One pass over the positions, each line to the fields of its own file
-    // (a key may occur in several files of a set): a lookup per position,
-    // not one per position and file. The fields are put in order of their
-    // offsets where they are written.
+    // One pass over the positions as the map holds them, each line to the
+    // patches of its own file (a key may occur in several files of a set):
+    // no lookup by key at all. Each file's patches are then put in the
+    // order of their offsets, in which the copy passes them.
     std::map<int, CSetFile*> mapFiles;
-    for (CSetFile& file : listFiles)
+    for (CSetFile& file : listFiles) {
         mapFiles[file.nFile] = &file;
-    for (const std::string& strKey : m_store.m_listPositionKeys) {
-        const CSiaPosition* pPosition = m_store.FindPosition(strKey);
-        if (!pPosition)
-            continue;
+        // Room for as many patches as the file can hold lines that reach
+        // the file kind: the list never moves while it is filled.
+        const auto itStamp = m_store.m_mapFileStamps.find(file.nFile);
+        if (itStamp != m_store.m_mapFileStamps.end())
+            file.listPatches.reserve(static_cast<size_t>(itStamp->second.nSize) /
+                                     (kKindOffset + 2));
+    }
+    // A price too large for its field refuses the save; the message names
+    // the first such line in the order the tender shows them.
+    auto tooLarge = [](const CSiaQuantityLine& line) {
+        return line.m_bPriced && !FitsPriceField(line.m_nPriceCents);
+    };
+    bool bTooLarge = false;
+    for (const auto& [strKey, pPosition] : m_store.m_mapPositions) {
         for (const auto& pLine : pPosition->m_listQuantities) {
             const auto it = mapFiles.find(pLine->m_nFileNo);
             if (it == mapFiles.end())
                 continue;
-            CSetFile& file = *it->second;
+            CPricePatch patch;
+            patch.nOffset = pLine->m_nPriceOffset;
+            patch.SetKey(strKey);
             if (!pLine->m_bPriced) {
                 // Nothing to write unless the field holds a price; a
                 // line cut short holds none.
                 if (pLine->m_bPriceFieldWhole)
-                    file.listFields.push_back({pLine->m_nPriceOffset, 0, false, strKey});
+                    it->second->listPatches.push_back(patch);
                 continue;
             }
-            if (FormatPriceField(pLine->m_nPriceCents).empty()) {
-                m_ui.Message(FormatResource(CResourceTable::Text(kIdPriceTooLarge),
-                                            {FormatCents(pLine->m_nPriceCents), strKey}),
-                             true);
-                return false;
+            const std::string strField = FormatPriceField(pLine->m_nPriceCents);
+            if (strField.size() != patch.arrField.size()) {
+                bTooLarge = true;
+                continue;
             }
+            std::copy(strField.begin(), strField.end(), patch.arrField.begin());
+            patch.bPriced = true;
             // A line cut short before the end of its price field is
             // padded with blanks up to it, so that the price has its place.
-            file.listFields.push_back({pLine->m_nPriceOffset, pLine->m_nPriceCents, true, strKey,
-                                       !pLine->m_bPriceFieldWhole});
+            patch.bPad = !pLine->m_bPriceFieldWhole;
+            it->second->listPatches.push_back(patch);
         }
     }
-    return true;
-}
-
-// The file must still be the one that was read: a header record at its start
-// that reaches the file kind, and at every price offset the price field of a
-// quantity line of the same position, wholly inside its line.
-bool CSiaWriter::CheckFile(const CSetFile& file, const std::string& strBytes) {
-    auto fail = [&] {
-        m_ui.Message(FormatResource(CResourceTable::Text(kIdFileChanged), {file.strPath}) + "\n" +
-                         CResourceTable::Text(kIdSaveElsewhere),
-                     true);
+    if (bTooLarge) {
+        for (const std::string& strKey : m_store.m_listPositionKeys) {
+            const CSiaPosition* pPosition = m_store.FindPosition(strKey);
+            if (!pPosition)
+                continue;
+            for (const auto& pLine : pPosition->m_listQuantities) {
+                if (mapFiles.count(pLine->m_nFileNo) && tooLarge(*pLine)) {
+                    m_ui.Message(FormatResource(CResourceTable::Text(kIdPriceTooLarge),
+                                                {FormatCents(pLine->m_nPriceCents), strKey}),
+                                 true);
+                    return false;
+                }
+            }
+        }
         return false;
-    };
-    const size_t nKind = static_cast<size_t>(kKindOffset);
-    if (strBytes.size() <= nKind || strBytes[0] != 'A')
-        return fail();
-    if (strBytes.find_first_of("\r\n\x1A", 0) < nKind + 1)
-        return fail();
-
-    CSiaRecord record;
-    for (const CPriceField& field : file.listFields) {
-        if (field.nOffset < kPriceFieldOffset)
-            return fail();
-        const size_t nField = static_cast<size_t>(field.nOffset);
-        const size_t nLineStart = nField - kPriceFieldOffset;
-        if (nLineStart > strBytes.size() || (nLineStart > 0 && strBytes[nLineStart - 1] != '\n'))
-            return fail();
-        if (field.bPad) {
-            // Still cut short: the line ends inside or before its field.
-            const size_t nLineEnd = LineEnd(strBytes, nLineStart);
-            if (nLineEnd >= nField + kPriceFieldWidth ||
-                nLineEnd < nLineStart + static_cast<size_t>(kKindOffset) + 1)
-                return fail();
-            record.ParseRecord(
-                std::string_view(strBytes).substr(nLineStart, nLineEnd - nLineStart));
-            if (record.m_chRecordKind != 'G' || record.m_nLineType != 6 ||
-                FormatPositionKey(record.m_nChapter, record.m_nPosition, record.m_nSubPosition) !=
-                    field.strKey)
-                return fail();
-            continue;
-        }
-        if (nField + kPriceFieldWidth > strBytes.size())
-            return fail();
-        const std::string_view strPrefix(strBytes.data() + nLineStart,
-                                         kPriceFieldOffset + kPriceFieldWidth);
-        if (strPrefix.find_first_of("\r\n\x1A") != std::string_view::npos)
-            return fail();
-        record.ParseRecord(strPrefix);
-        if (record.m_chRecordKind != 'G' || record.m_nLineType != 6 ||
-            FormatPositionKey(record.m_nChapter, record.m_nPosition, record.m_nSubPosition) !=
-                field.strKey)
-            return fail();
     }
+    for (CSetFile& file : listFiles)
+        std::sort(file.listPatches.begin(), file.listPatches.end(),
+                  [](const CPricePatch& a, const CPricePatch& b) { return a.nOffset < b.nOffset; });
     return true;
 }
 
@@ -674,71 +726,8 @@ bool CSiaWriter::StampMatches(const CSetFile& file) const {
 bool CSiaWriter::IsUnchanged(const CSetFile& file) {
     if (StampMatches(file))
         return true;
-    m_ui.Message(FormatResource(CResourceTable::Text(kIdFileChanged), {file.strPath}) + "\n" +
-                     CResourceTable::Text(kIdSaveElsewhere),
-                 true);
+    m_ui.Message(ChangedMessage(file.strPath), true);
     return false;
-}
-
-void CSiaWriter::PatchBytes(const CSetFile& file, std::string& strBytes, CCopy& copy) const {
-    strBytes[kKindOffset] = 'C';
-    // From the end of the file to its start, so that a padded line, which
-    // makes the file longer, moves no field still to be written. Patches of
-    // condition and end records are written first when they lie behind the
-    // last price, the rest in order with the prices.
-    std::vector<CPriceField> listFields = file.listFields;
-    std::sort(listFields.begin(), listFields.end(),
-              [](const CPriceField& a, const CPriceField& b) { return a.nOffset > b.nOffset; });
-    std::vector<CRecordPatch> listPatches = file.listPatches;
-    std::sort(
-        listPatches.begin(), listPatches.end(),
-        [](const CRecordPatch& a, const CRecordPatch& b) { return a.nLineStart > b.nLineStart; });
-    copy.listGrowth.clear();
-    size_t nNextPatch = 0;
-    auto patchDownTo = [&](long long nOffset) {
-        for (; nNextPatch < listPatches.size() && listPatches[nNextPatch].nLineStart > nOffset;
-             ++nNextPatch) {
-            const CRecordPatch& patch = listPatches[nNextPatch];
-            const size_t nLineStart = static_cast<size_t>(patch.nLineStart);
-            const size_t nLineEnd = LineEnd(strBytes, nLineStart);
-            const size_t nFieldEnd = static_cast<size_t>(patch.nColumn) + patch.strBytes.size();
-            std::string strLine = strBytes.substr(nLineStart, nLineEnd - nLineStart);
-            if (strLine.size() < nFieldEnd) {
-                // Noted, as a padded quantity line is, at column 62 of the
-                // line: the lines after it move.
-                copy.listGrowth.emplace_back(static_cast<int>(nLineStart) + kPriceFieldOffset,
-                                             static_cast<int>(nFieldEnd - strLine.size()));
-                strLine.resize(nFieldEnd, ' ');
-            }
-            strLine.replace(static_cast<size_t>(patch.nColumn), patch.strBytes.size(),
-                            patch.strBytes);
-            strBytes.replace(nLineStart, nLineEnd - nLineStart, strLine);
-        }
-    };
-    for (const CPriceField& field : listFields) {
-        patchDownTo(field.nOffset - kPriceFieldOffset);
-        const size_t nOffset = static_cast<size_t>(field.nOffset);
-        if (field.bPad) {
-            const size_t nLineStart = nOffset - kPriceFieldOffset;
-            const size_t nLineEnd = LineEnd(strBytes, nLineStart);
-            const size_t nKept = std::min(nLineEnd, nOffset) - nLineStart;
-            std::string strLine = strBytes.substr(nLineStart, nKept);
-            strLine.resize(kPriceFieldOffset, ' ');
-            strLine += FormatPriceField(field.nCents);
-            copy.listGrowth.emplace_back(
-                field.nOffset, static_cast<int>(strLine.size() - (nLineEnd - nLineStart)));
-            strBytes.replace(nLineStart, nLineEnd - nLineStart, strLine);
-            continue;
-        }
-        if (field.bPriced) {
-            strBytes.replace(nOffset, kPriceFieldWidth, FormatPriceField(field.nCents));
-            continue;
-        }
-        const std::string_view strOld(strBytes.data() + nOffset, kPriceFieldWidth);
-        if (strOld.find_first_of("0123456789") != std::string_view::npos)
-            strBytes.replace(nOffset, kPriceFieldWidth, kNoPriceField);
-    }
-    patchDownTo(-1);
 }
 
 void CSiaWriter::CollectRecordPatches(std::vector<CSetFile>& listFiles) {
@@ -756,54 +745,50 @@ void CSiaWriter::CollectRecordPatches(std::vector<CSetFile>& listFiles) {
             m_listNotInRecord.push_back(condition.m_strText);
             continue;
         }
-        it->second->listPatches.push_back(
-            {condition.m_nLineOffset, kConditionPercentOffset, strField, i});
+        it->second->listRecordPatches.push_back({condition.m_nLineOffset, kConditionPercentOffset,
+                                                 strField, i, condition.m_nNumber,
+                                                 condition.m_eForm});
     }
-    if (!m_sender.IsSet())
-        return;
-    for (const auto& [nFile, nLineStart] : m_store.m_mapEndRecordOffsets) {
-        const auto it = mapFiles.find(nFile);
-        if (it != mapFiles.end())
-            it->second->listPatches.push_back(
-                {nLineStart, kSenderOffset, SenderFieldBytes(m_sender), kSenderPatch});
-    }
-}
-
-void CSiaWriter::CheckPatches(CSetFile& file, const std::string& strBytes) {
-    // Each patch must find the line it was made for: a condition record
-    // of the same number and form, whose percentage field still looks as
-    // it did; an end record.
-    auto fits = [&](const CRecordPatch& patch) {
-        if (patch.nLineStart < 0 || static_cast<size_t>(patch.nLineStart) >= strBytes.size())
-            return false;
-        const size_t nStart = static_cast<size_t>(patch.nLineStart);
-        if (nStart > 0 && strBytes[nStart - 1] != '\n')
-            return false;
-        const std::string_view strLine(strBytes.data() + nStart,
-                                       LineEnd(strBytes, nStart) - nStart);
-        if (patch.nCondition == kSenderPatch)
-            return strLine.starts_with("Z");
-        const CSiaCondition& condition = m_store.m_listConditions[patch.nCondition];
-        const std::optional<CSiaCondition> read = ParseConditionRecord(strLine);
-        return read && read->m_nNumber == condition.m_nNumber &&
-               read->m_eForm == condition.m_eForm && read->m_bPercentFieldWritable;
-    };
-    std::vector<CRecordPatch> listKept;
-    for (const CRecordPatch& patch : file.listPatches) {
-        if (fits(patch)) {
-            listKept.push_back(patch);
-        } else if (patch.nCondition != kSenderPatch) {
-            // The offer file keeps the value instead, from now on.
-            CSiaCondition& condition = m_store.m_listConditions[patch.nCondition];
-            condition.m_bPercentFieldWritable = false;
-            m_listNotInRecord.push_back(condition.m_strText);
+    if (m_sender.IsSet()) {
+        const std::string strSender = SenderFieldBytes(m_sender);
+        for (const auto& [nFile, nLineStart] : m_store.m_mapEndRecordOffsets) {
+            const auto it = mapFiles.find(nFile);
+            if (it != mapFiles.end())
+                it->second->listRecordPatches.push_back({nLineStart, kSenderOffset, strSender});
         }
     }
-    file.listPatches = std::move(listKept);
+    // In the order in which the copy passes their lines.
+    for (CSetFile& file : listFiles)
+        std::stable_sort(file.listRecordPatches.begin(), file.listRecordPatches.end(),
+                         [](const CRecordPatch& a, const CRecordPatch& b) {
+                             return a.nLineStart < b.nLineStart;
+                         });
 }
 
-bool CSiaWriter::WriteCopy(int nFile, const std::string& strTarget, const std::string& strBytes,
-                           int nMode, bool bKeepOwner, CCopy& copy) {
+void CSiaWriter::DropRecordPatches(CSetFile& file, const std::vector<size_t>& listDropped) {
+    if (listDropped.empty())
+        return;
+    std::vector<CRecordPatch> listKept;
+    size_t nNext = 0;
+    for (size_t i = 0; i < file.listRecordPatches.size(); ++i) {
+        if (nNext < listDropped.size() && listDropped[nNext] == i) {
+            ++nNext;
+            const CRecordPatch& patch = file.listRecordPatches[i];
+            if (patch.nCondition != CRecordPatch::kEndRecord) {
+                // The offer file keeps the value instead, from now on.
+                CSiaCondition& condition = m_store.m_listConditions[patch.nCondition];
+                condition.m_bPercentFieldWritable = false;
+                m_listNotInRecord.push_back(condition.m_strText);
+            }
+            continue;
+        }
+        listKept.push_back(std::move(file.listRecordPatches[i]));
+    }
+    file.listRecordPatches = std::move(listKept);
+}
+
+bool CSiaWriter::WriteCopy(int nFile, const std::string& strTarget, int nMode, bool bKeepOwner,
+                           CCopy& copy, const std::function<bool(int nFd)>& fnFill) {
     RemoveLeftoverCopies(strTarget, kSaveCopySuffix, kSaveCopyRandom);
     std::string strTemp = CopyTemplate(strTarget);
     int nFd = MayRun(ESaveStep::CreateTemp, nFile) ? CreateUniqueFile(strTemp) : -1;
@@ -811,8 +796,7 @@ bool CSiaWriter::WriteCopy(int nFile, const std::string& strTarget, const std::s
         return false;
     copy.strTemp = strTemp;
     copy.strTarget = strTarget;
-    bool bOk = WriteAll(nFd, strBytes, [&] { return MayRun(ESaveStep::Write, nFile); }) &&
-               MayRun(ESaveStep::Chmod, nFile) && SetModeOfFd(nFd, nMode);
+    bool bOk = fnFill(nFd) && MayRun(ESaveStep::Chmod, nFile) && SetModeOfFd(nFd, nMode);
     if (bOk && bKeepOwner && MustKeepOwner())
         bOk = MayRun(ESaveStep::Chown, nFile) && CopyOwner(nFd, strTarget);
     bOk = bOk && MayRun(ESaveStep::Sync, nFile) && SyncFd(nFd);
@@ -829,14 +813,25 @@ bool CSiaWriter::WriteCopy(int nFile, const std::string& strTarget, const std::s
 void CSiaWriter::MoveOffsets(int nFile, const std::vector<std::pair<int, int>>& listGrowth) {
     if (listGrowth.empty())
         return;
+    // The growth up to and including each padded line, in order of the
+    // offsets: a line moves by what the padded lines before it grew.
+    std::vector<std::pair<int, int>> listTotals;
+    listTotals.reserve(listGrowth.size());
+    int nTotal = 0;
+    for (const auto& [nPadded, nGrowth] : listGrowth)
+        listTotals.emplace_back(nPadded, nTotal += nGrowth);
+    // The first total noted at nOffset or after it.
+    auto from = [&listTotals](long long nOffset) {
+        return std::lower_bound(
+            listTotals.begin(), listTotals.end(), nOffset,
+            [](const std::pair<int, int>& total, long long n) { return total.first < n; });
+    };
     // The lines of conditions and end records after a padded line move as
-    // well: those that start after the padded line's start.
-    auto moved = [&listGrowth](long long nLineStart) {
-        long long nMove = 0;
-        for (const auto& [nPadded, nGrowth] : listGrowth)
-            if (nLineStart > nPadded - kPriceFieldOffset)
-                nMove += nGrowth;
-        return nLineStart + nMove;
+    // well: those that start after the padded line's start, whose growth
+    // is noted at column 62 of its line.
+    auto moved = [&](long long nLineStart) {
+        const auto it = from(nLineStart + kPriceFieldOffset);
+        return it == listTotals.begin() ? nLineStart : nLineStart + std::prev(it)->second;
     };
     for (CSiaCondition& condition : m_store.m_listConditions)
         if (condition.m_nFileNo == nFile)
@@ -848,14 +843,12 @@ void CSiaWriter::MoveOffsets(int nFile, const std::vector<std::pair<int, int>>& 
         for (auto& pLine : pPosition->m_listQuantities) {
             if (pLine->m_nFileNo != nFile)
                 continue;
-            int nMove = 0;
-            for (const auto& [nPadded, nGrowth] : listGrowth) {
-                if (pLine->m_nPriceOffset > nPadded)
-                    nMove += nGrowth;
-                else if (pLine->m_nPriceOffset == nPadded)
-                    pLine->m_bPriceFieldWhole = true;
-            }
-            pLine->m_nPriceOffset += nMove;
+            const int nOffset = pLine->m_nPriceOffset;
+            const auto it = from(nOffset);
+            if (it != listTotals.end() && it->first == nOffset)
+                pLine->m_bPriceFieldWhole = true;
+            if (it != listTotals.begin())
+                pLine->m_nPriceOffset += std::prev(it)->second;
         }
 }
 

@@ -6,23 +6,32 @@
 // field the planner sent as long as it holds no price; a field that holds
 // one (the line's price was deleted) becomes "+" and twelve blanks.
 //
+// The save also writes the percentage of each condition of the offer that
+// changed into columns 75-81 of its own condition record, and a sender that
+// is set into the sender fields of the end records (an end record cut short
+// is padded up to them, which moves the lines after it). The copy checks
+// those lines as it passes them too; a record that is no longer what was
+// read is not written, and its condition is kept in the offer file instead
+// (see csiaofferfile.h), which is written with the set, under its lock.
+//
 // A set is saved whole or not at all. The save first takes the set's lock
 // (see csavemarker.h): a second save of the same set, in this program or
 // another, waits for it a short while and is then refused (message 1170),
-// with nothing written. Under the lock every file is found, every price and
-// every field it will overwrite is checked before the first file is written;
-// a file whose size or modification time differs from the store's stamp
-// (another program or another user saved it since, also while this save
-// waited for the lock) refuses the whole save. Each file is then patched in
-// a copy next to it, with the original's permissions, written to disk; only
-// when every copy is on disk do the copies replace the originals, one after
-// the other, a set of several files under a marker that lets the next load
-// finish the replaces should the program be killed between two. The lock is
-// let go after the last replace. After a replace the store gets the file's
-// new stamp, so that saving again goes through.
-// Errors are shown through the user interaction and listed in the result;
-// the caller acts on it after the call (clears its modified flag after a
-// save, stays modified after a failure).
+// with nothing written. Under the lock every file is found and every price
+// checked before the first file is written; a file whose size or
+// modification time differs from the store's stamp (another program or
+// another user saved it since, also while this save waited for the lock)
+// refuses the whole save. Each file is then patched in a copy next to it,
+// with the original's permissions, in one pass over its bytes that checks
+// every field it overwrites (see cpatchedcopy.h): a file that fails the
+// check refuses the whole save too, its copies removed. The copies are
+// written to disk; only when every copy is on disk do the copies replace
+// the originals, one after the other, a set of several files under a
+// marker that lets the next load finish the replaces should the program be
+// killed between two. The lock is let go after the last replace. After a replace the store gets the
+// file's new stamp, so that saving again goes through. Errors are shown through the user
+// interaction and listed in the result; the caller acts on it after the call (clears its modified
+// flag after a save, stays modified after a failure).
 //
 // Save As writes the same patched files under a new base name instead
 // (NEW.01S, NEW.02S, … and the hierarchy file as NEW.01E, unchanged), leaves
@@ -34,6 +43,7 @@
 // new names: the files written are the files checked, even when a link on
 // the way is changed meanwhile.
 
+#include "sia451/cpatchedcopy.h"
 #include "sia451/csiasender.h"
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
@@ -88,32 +98,16 @@ public:
     void SetSender(const CSiaSender& sender) { m_sender = sender; }
 
 private:
-    struct CPriceField {
-        int nOffset;
-        long long nCents;
-        bool bPriced; // false: blanked if the field holds a price, else left alone
-        std::string strKey;
-        // The line ends before the end of its price field: it is padded
-        // with blanks up to the field, and the file grows.
-        bool bPad = false;
-    };
-    // A field of another record than a quantity line: a condition's
-    // percentage, or the sender of the end record (whose line may be
-    // padded up to the field, as a short quantity line is).
-    struct CRecordPatch {
-        long long nLineStart;
-        int nColumn; // first byte of the field within its line
-        std::string strBytes;
-        size_t nCondition; // index of the condition in the store; kSenderPatch for the sender
-    };
-    static constexpr size_t kSenderPatch = static_cast<size_t>(-1);
     struct CSetFile {
         int nFile;
         std::string strPath;
-        std::vector<CPriceField> listFields;
+        // In order of their offsets.
+        std::vector<CPricePatch> listPatches;
         // Where it is written: the file itself, or its new name.
         std::string strTarget;
-        std::vector<CRecordPatch> listPatches;
+        // The condition and end records written, in order of their lines;
+        // after the copy, only those whose lines passed its check.
+        std::vector<CRecordPatch> listRecordPatches;
     };
 
     CSiaSaveResult Save(const std::string* pNewBase);
@@ -127,10 +121,10 @@ private:
     bool CollectPrices(std::vector<CSetFile>& listFiles);
     // The conditions to write into their records and the sender.
     void CollectRecordPatches(std::vector<CSetFile>& listFiles);
-    // Drops the patches whose line no longer is what was read; a condition
-    // dropped so is kept in the offer file instead.
-    void CheckPatches(CSetFile& file, const std::string& strBytes);
-    bool CheckFile(const CSetFile& file, const std::string& strBytes);
+    // After the copy of the file: the record patches whose lines were not
+    // what was read are dropped, and a condition dropped so is kept in the
+    // offer file instead.
+    void DropRecordPatches(CSetFile& file, const std::vector<size_t>& listDropped);
     // Whether the file on disk still has the stamp the store holds for it
     // (true for a file without one). IsUnchanged says so to the user too.
     bool StampMatches(const CSetFile& file) const;
@@ -147,16 +141,15 @@ private:
     // After file nFile was replaced: the price offsets of its later lines
     // move by what the padded lines before them grew.
     void MoveOffsets(int nFile, const std::vector<std::pair<int, int>>& listGrowth);
-    // Puts the prices into the bytes of the file.
-    void PatchBytes(const CSetFile& file, std::string& strBytes, CCopy& copy) const;
-    // Writes the bytes to a copy next to strTarget with the given mode.
-    bool WriteCopy(int nFile, const std::string& strTarget, const std::string& strBytes, int nMode,
-                   bool bKeepOwner, CCopy& copy);
+    // Makes a copy next to strTarget with the given mode, its bytes written
+    // by fnFill to the open descriptor (false, errno set, when it fails).
+    bool WriteCopy(int nFile, const std::string& strTarget, int nMode, bool bKeepOwner, CCopy& copy,
+                   const std::function<bool(int nFd)>& fnFill);
     bool MayRun(ESaveStep eStep, int nFile) const;
     // After file.strTarget was written with strBytes: the store's offsets,
-    // stamp and kept bytes (taken from strBytes; for file 0 the hierarchy
-    // file's name and bytes) follow it; padded keys are listed.
-    void TakeSavedFile(const CSetFile& file, const CCopy& copy, std::string& strBytes,
+    // stamp and, with bKeep, kept bytes (taken from strBytes; for file 0 the
+    // hierarchy file's name and bytes) follow it; padded keys are listed.
+    void TakeSavedFile(const CSetFile& file, const CCopy& copy, bool bKeep, std::string& strBytes,
                        std::vector<std::string>& listPadded);
 
     CSiaStore& m_store;
