@@ -8,9 +8,11 @@
 #include "ctendergenerator.h"
 #include "ctestsupport.h"
 #include "exchange/cpriceimport.h"
+#include "exchange/csheetimport.h"
 #include "exchange/csheetreader.h"
 #include "exchange/cspreadsheetexport.h"
 #include "packing/ctenderloader.h"
+#include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 
 #include <zip.h>
@@ -408,6 +410,34 @@ TEST(SheetReaderLarge, OurOwnExportOfAHundredThousandPositionsComesBack) {
         nPrices += line.eAction == EImportAction::Price;
     EXPECT_EQ(nPrices, nPriced);
     EXPECT_EQ(plan.listLines.size(), nPriced);
+}
+
+} // namespace
+} // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// The heading row is looked for among a sheet's first thousand rows: a row
+// a few lines down is found, one below them is as none, so that a sheet of
+// a million rows without a heading is not compared cell by cell with every
+// heading.
+TEST(SheetHeading, IsLookedForAmongTheFirstThousandRows) {
+    CResourceTable::SetLanguage(ELanguage::German);
+    auto tableWithHeadingAt = [](size_t nHeadingRow) {
+        CSheetTable table;
+        for (size_t i = 0; i < nHeadingRow; ++i)
+            table.listRows.push_back({static_cast<int>(i + 1), {{"Bemerkung"}}});
+        CSheetRow heading{static_cast<int>(nHeadingRow + 1), {}};
+        for (int nText : {kIdHeadingPosition, kIdHeadingPrice})
+            heading.listCells.push_back({CResourceTable::Text(nText)});
+        table.listRows.push_back(heading);
+        table.listRows.push_back({static_cast<int>(nHeadingRow + 2), {{"211 151.100"}, {"12.50"}}});
+        return table;
+    };
+    EXPECT_TRUE(HasBillHeading(tableWithHeadingAt(0)));
+    EXPECT_TRUE(HasBillHeading(tableWithHeadingAt(999)));
+    EXPECT_FALSE(HasBillHeading(tableWithHeadingAt(1000)));
 }
 
 } // namespace

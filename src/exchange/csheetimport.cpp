@@ -188,11 +188,22 @@ CImportLine NoteLine(const CSiaPosition& position, const CSiaQuantityLine& line,
 
 } // namespace
 
+namespace {
+
+// The heading row lies among a sheet's first rows, as the export writes it
+// and users insert a few above it: a sheet of a million rows without one is
+// not searched to its end, comparing every cell with every heading.
+constexpr size_t kHeadingRowsSearched = 1000;
+
+} // namespace
+
 bool HasBillHeading(const CSheetTable& table) {
-    return std::any_of(table.listRows.begin(), table.listRows.end(), [](const CSheetRow& row) {
-        const CTableColumns columns = ColumnsOf(row, std::string());
-        return columns.nKey >= 0 && columns.nPrice >= 0;
-    });
+    const size_t nSearched = std::min(table.listRows.size(), kHeadingRowsSearched);
+    return std::any_of(table.listRows.begin(), table.listRows.begin() + nSearched,
+                       [](const CSheetRow& row) {
+                           const CTableColumns columns = ColumnsOf(row, std::string());
+                           return columns.nKey >= 0 && columns.nPrice >= 0;
+                       });
 }
 
 CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
@@ -209,6 +220,12 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
         columns = ColumnsOf(table.listRows[nHeading], strChapterHeading);
         if (columns.nKey >= 0 && columns.nPrice >= 0)
             break;
+        if (nHeading + 1 == kHeadingRowsSearched) {
+            // No heading among the rows searched: as in a sheet without one.
+            columns = CTableColumns();
+            nHeading = table.listRows.size();
+            break;
+        }
     }
     // A column written with decimal commas (a sheet saved as CSV in a
     // German, French or Italian locale) groups thousands with points.
