@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -120,10 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     FUZZ_CHECK(ui.m_nWaitDepth == 0);
     FUZZ_CHECK(plan.bRead || !plan.strError.empty());
 
-    std::map<const CSiaQuantityLine*, long long> mapPlanned;
+    // The price each line listed gets; none for a line whose price is taken away.
+    std::map<const CSiaQuantityLine*, std::optional<long long>> mapPlanned;
     std::set<const CSiaQuantityLine*> setNamed;
     for (const CImportLine& line : plan.listLines) {
-        if (line.eAction == EImportAction::Unmatched)
+        // An unmatched row names no line; a note only says what is not taken.
+        if (line.eAction == EImportAction::Unmatched || line.eAction == EImportAction::Note)
             continue;
         const auto it = mapLines.find({line.strKey, line.nFileNo, line.nPriceOffset});
         if (line.eAction == EImportAction::Conflict && it == mapLines.end()) {
@@ -139,6 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         const CLineState& before = mapBefore.at(it->second);
         FUZZ_CHECK(line.bOldPriced == before.bPriced);
         FUZZ_CHECK(line.nOldCents == before.nCents);
+        if (line.eAction == EImportAction::Clear) {
+            FUZZ_CHECK(before.bPriced);
+            mapPlanned[it->second] = std::nullopt;
+            continue;
+        }
         FUZZ_CHECK((line.eAction == EImportAction::Change) == before.bPriced);
         FUZZ_CHECK(!options.bOnlyUnpriced || line.eAction == EImportAction::Price);
         FUZZ_CHECK(FitsPriceField(line.nNewCents));
@@ -154,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         if (it == mapPlanned.end() || !plan.bRead) {
             FUZZ_CHECK(line.m_bPriced == before.bPriced && line.m_nPriceCents == before.nCents);
         } else {
-            FUZZ_CHECK(line.m_bPriced && line.m_nPriceCents == it->second);
+            FUZZ_CHECK(it->second ? line.m_bPriced && line.m_nPriceCents == *it->second
+                                  : !line.m_bPriced);
         }
         // The next input starts from the same tender.
         line.m_bPriced = before.bPriced;
