@@ -90,7 +90,9 @@ TEST(CommandLine, HelpVersionAndAnUnknownOption) {
         process.start(QStringLiteral(TESSARO_APP), c.listArgs);
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), c.nStatus);
-        const QString strOut = QString::fromUtf8(process.readAllStandardOutput());
+        // The Windows console ends its lines with CR LF.
+        const QString strOut =
+            QString::fromUtf8(process.readAllStandardOutput()).replace("\r\n", "\n");
         const QString strErr = QString::fromUtf8(process.readAllStandardError());
         EXPECT_TRUE(c.strOut.isEmpty() ? strOut.isEmpty() : strOut.startsWith(c.strOut))
             << strOut.toStdString();

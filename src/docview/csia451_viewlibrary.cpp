@@ -8,6 +8,7 @@
 #include "docview/clibrarysettingsdlg.h"
 #include "docview/csuggestoptionsbox.h"
 #include "grid/cresourcetext.h"
+#include "library/clibraryspec.h"
 #include "library/cpricesuggestion.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
@@ -19,6 +20,10 @@
 namespace tessaro {
 
 void CSIA451_View::RecordInLibrary(bool bTell) {
+    // A build without a database client records nothing after a save and
+    // says nothing; the library's own commands say why they cannot work.
+    if (!bTell && !HasDatabaseClient())
+        return;
     const std::optional<size_t> nLines = m_library.Record(m_store, m_ui);
     if (!nLines)
         return;

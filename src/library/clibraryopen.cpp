@@ -29,4 +29,8 @@ std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibrarySpec& spec) 
     return std::make_unique<CSqliteDatabase>(strPath);
 }
 
+bool HasDatabaseClient() {
+    return true;
+}
+
 } // namespace tessaro

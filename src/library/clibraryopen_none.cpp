@@ -10,4 +10,8 @@ std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibrarySpec& spec) 
     throw CLibraryError(spec.Describe() + ": this build of Tessaro has no database client");
 }
 
+bool HasDatabaseClient() {
+    return false;
+}
+
 } // namespace tessaro

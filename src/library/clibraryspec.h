@@ -48,5 +48,8 @@ std::string DeskLibraryPath();
 // Opens the database the spec names (the desk's own file's folder is made
 // when it is missing); throws CLibraryError when it cannot be opened.
 std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibrarySpec& spec);
+// Whether this build has the database client libraries at all (the Windows
+// build has none yet).
+bool HasDatabaseClient();
 
 } // namespace tessaro
