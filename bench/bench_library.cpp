@@ -14,7 +14,7 @@
 // and runs it on both back ends.
 
 #include "ctendergenerator.h"
-#include "library/clibraryspec.h"
+#include "library/clibrarylocation.h"
 #include "library/cpricelibrary.h"
 #include "library/cpricesuggestion.h"
 #include "packing/chierarchyfile.h"
@@ -81,17 +81,17 @@ int main(int nArgc, char** pArgv) {
         }
     }
     std::filesystem::create_directories(strWork);
-    CLibrarySpec spec;
-    spec.strPath = strWork + "/bibliothek.sqlite";
-    std::filesystem::remove(spec.strPath);
+    CLibraryLocation location;
+    location.strPath = strWork + "/bibliothek.sqlite";
+    std::filesystem::remove(location.strPath);
     if (!strLibrary.empty()) {
         std::string strError;
-        std::optional<CLibrarySpec> parsed = CLibrarySpec::Parse(strLibrary, strError);
+        std::optional<CLibraryLocation> parsed = CLibraryLocation::Parse(strLibrary, strError);
         if (!parsed) {
             std::cerr << strError << "\n";
             return 1;
         }
-        spec = *parsed;
+        location = *parsed;
     }
 
     // The old offers and the new tender: the same generated bill with and
@@ -109,7 +109,7 @@ int main(int nArgc, char** pArgv) {
         return std::cerr << "the old offer did not load\n", 1;
 
     try {
-        CPriceLibrary library(OpenLibraryDatabase(spec));
+        CPriceLibrary library(OpenLibraryDatabase(location));
         // Offers of the same bill, each a few percent off the one before,
         // until the library holds the lines asked for.
         const CLibraryTender base = TenderOf(old);

@@ -6,7 +6,7 @@
 // PostgreSQL cases are skipped, and say why.
 
 #include "ctestsupport.h"
-#include "library/clibraryspec.h"
+#include "library/clibrarylocation.h"
 #include "library/cpostgresdatabase.h"
 #include "library/cpricelibrary.h"
 
@@ -27,14 +27,14 @@ inline const char* BackEndName(EBackEnd eBackEnd) {
 }
 
 // The server of the test run, as its superuser; nothing without one.
-inline std::optional<CLibrarySpec> TestServer() {
+inline std::optional<CLibraryLocation> TestServer() {
     const char* pszServer = std::getenv("TESSARO_TEST_POSTGRES");
     if (!pszServer || !*pszServer)
         return std::nullopt;
     std::string strError;
-    std::optional<CLibrarySpec> spec = CLibrarySpec::Parse(pszServer, strError);
-    EXPECT_TRUE(spec) << strError;
-    return spec;
+    std::optional<CLibraryLocation> location = CLibraryLocation::Parse(pszServer, strError);
+    EXPECT_TRUE(location) << strError;
+    return location;
 }
 
 inline constexpr const char* kNoServer =
@@ -46,10 +46,10 @@ public:
     // An empty database; the library's schema is made when it is opened.
     explicit CTestLibrary(EBackEnd eBackEnd) : m_eBackEnd(eBackEnd) {
         if (eBackEnd == EBackEnd::Sqlite) {
-            m_spec.strPath = m_dir.Path("bibliothek.sqlite");
+            m_location.strPath = m_dir.Path("bibliothek.sqlite");
             return;
         }
-        std::optional<CLibrarySpec> server = TestServer();
+        std::optional<CLibraryLocation> server = TestServer();
         if (!server)
             return;
         // A name of digits of our own making: a database name cannot be a
@@ -59,8 +59,8 @@ public:
             "tessaro_test_" + std::to_string(::getpid()) + "_" + std::to_string(++s_nCount);
         m_server = *server;
         Admin().Run("CREATE DATABASE " + m_strDatabase, {});
-        m_spec = m_server;
-        m_spec.postgres.strDatabase = m_strDatabase;
+        m_location = m_server;
+        m_location.postgres.strDatabase = m_strDatabase;
     }
     ~CTestLibrary() {
         if (m_strDatabase.empty())
@@ -82,11 +82,11 @@ public:
         }
         return true;
     }
-    const CLibrarySpec& Spec() const { return m_spec; }
+    const CLibraryLocation& Location() const { return m_location; }
     // As --library names it.
-    std::string SpecText() const { return m_spec.Describe(); }
+    std::string LocationText() const { return m_location.Describe(); }
     std::unique_ptr<CPriceLibrary> Open() const {
-        return std::make_unique<CPriceLibrary>(OpenLibraryDatabase(m_spec));
+        return std::make_unique<CPriceLibrary>(OpenLibraryDatabase(m_location));
     }
     // The superuser's connection to the server's own database.
     CPostgresDatabase Admin() const { return CPostgresDatabase(m_server.postgres); }
@@ -96,8 +96,8 @@ public:
 private:
     EBackEnd m_eBackEnd;
     CTempDir m_dir;
-    CLibrarySpec m_spec;
-    CLibrarySpec m_server;
+    CLibraryLocation m_location;
+    CLibraryLocation m_server;
     std::string m_strDatabase;
 };
 

@@ -133,7 +133,7 @@ protected:
     }
     // Runs tessaro-cli library with --library naming the test's library.
     CRun Library(std::vector<std::string> listArgs) {
-        listArgs.insert(listArgs.begin(), {"library", "--library", m_pLibrary->SpecText()});
+        listArgs.insert(listArgs.begin(), {"library", "--library", m_pLibrary->LocationText()});
         return Cli(listArgs);
     }
     CRun Cli(const std::vector<std::string>& listArgs) {
@@ -272,7 +272,7 @@ TEST_P(CliLibraryTest, ShowAndStatsListWhatTheLibraryHolds) {
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     EXPECT_NE(run.strOut.find("Angebote:               1\n"), std::string::npos) << run.strOut;
     EXPECT_NE(run.strOut.find("Zeilen:                 29\n"), std::string::npos) << run.strOut;
-    EXPECT_NE(run.strOut.find("Preisbibliothek:        " + m_pLibrary->SpecText() + "\n"),
+    EXPECT_NE(run.strOut.find("Preisbibliothek:        " + m_pLibrary->LocationText() + "\n"),
               std::string::npos)
         << run.strOut;
 }
@@ -287,7 +287,7 @@ TEST_P(CliLibraryTest, TwoWritersAtOnceLeaveEachTenderRecordedOnce) {
         SCOPED_TRACE("run " + std::to_string(nRun));
         CTestLibrary fresh(GetParam());
         auto args = [&](const char* pszFile) {
-            return std::vector<std::string>{"library", "--library", fresh.SpecText(),
+            return std::vector<std::string>{"library", "--library", fresh.LocationText(),
                                             "add",     pszFile,     "Zweit.01S"};
         };
         CCli first(args("Muster.01S"), m_work.Path(""), m_data.Path(""));

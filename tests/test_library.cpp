@@ -5,7 +5,7 @@
 
 #include "clibrarytestsupport.h"
 #include "ctestsupport.h"
-#include "library/clibraryspec.h"
+#include "library/clibrarylocation.h"
 #include "library/cpricelibrary.h"
 #include "library/cpricesuggestion.h"
 #include "packing/ctenderloader.h"
@@ -364,10 +364,10 @@ TEST(LibrarySqlite, AFileThatIsNoDatabaseIsReportedAndLeftAsItIs) {
     test::CTempDir dir;
     const std::string strBytes = "Dies ist keine Datenbank, sondern ein Brief.\n";
     const std::string strPath = dir.Write("bibliothek.sqlite", strBytes + std::string(4096, 'x'));
-    CLibrarySpec spec;
-    spec.strPath = strPath;
+    CLibraryLocation location;
+    location.strPath = strPath;
     try {
-        CPriceLibrary library(OpenLibraryDatabase(spec));
+        CPriceLibrary library(OpenLibraryDatabase(location));
         FAIL() << "a damaged library was opened";
     } catch (const CLibraryError& error) {
         EXPECT_NE(std::string(error.what()).find("not a database"), std::string::npos)
@@ -378,9 +378,9 @@ TEST(LibrarySqlite, AFileThatIsNoDatabaseIsReportedAndLeftAsItIs) {
 
 TEST(LibrarySqlite, IsKeptInWalMode) {
     test::CTempDir dir;
-    CLibrarySpec spec;
-    spec.strPath = dir.Path("bibliothek.sqlite");
-    CPriceLibrary library(OpenLibraryDatabase(spec));
+    CLibraryLocation location;
+    location.strPath = dir.Path("bibliothek.sqlite");
+    CPriceLibrary library(OpenLibraryDatabase(location));
     std::string strMode;
     library.Database().Run("PRAGMA journal_mode", {},
                            [&strMode](const CSqlRow& row) { strMode = row.Text(0); });
@@ -392,17 +392,17 @@ TEST(LibrarySqlite, TheDesksOwnLibraryLiesInTheUsersDataFolder) {
     test::CScopedEnvironment environment;
     environment.Set("XDG_DATA_HOME", dir.Path("daten"));
     EXPECT_EQ(DeskLibraryPath(), dir.Path("daten") + "/Tessaro/preisbibliothek.sqlite");
-    CPriceLibrary library(OpenLibraryDatabase(CLibrarySpec()));
+    CPriceLibrary library(OpenLibraryDatabase(CLibraryLocation()));
     EXPECT_TRUE(std::filesystem::exists(dir.Path("daten/Tessaro/preisbibliothek.sqlite")));
 }
 
 TEST(LibraryPostgres, AServerThatCannotBeReachedIsReported) {
-    CLibrarySpec spec;
-    spec.eKind = CLibrarySpec::EKind::Postgres;
+    CLibraryLocation location;
+    location.eKind = CLibraryLocation::EKind::Postgres;
     // Nothing listens on port 1.
-    spec.postgres = {"127.0.0.1", "1", "preise", "tessaro"};
+    location.postgres = {"127.0.0.1", "1", "preise", "tessaro"};
     try {
-        OpenLibraryDatabase(spec);
+        OpenLibraryDatabase(location);
         FAIL() << "a server that is not there was reached";
     } catch (const CLibraryError& error) {
         const std::string strError = error.what();
@@ -411,7 +411,7 @@ TEST(LibraryPostgres, AServerThatCannotBeReachedIsReported) {
 }
 
 TEST(LibraryPostgres, TheConnectionsPartsAreNeverReadAsSettings) {
-    const std::optional<CLibrarySpec> server = test::TestServer();
+    const std::optional<CLibraryLocation> server = test::TestServer();
     if (!server)
         GTEST_SKIP() << test::kNoServer;
     // A database "name" that would point libpq elsewhere if it were read
@@ -430,85 +430,95 @@ TEST(LibraryPostgres, TheConnectionsPartsAreNeverReadAsSettings) {
 }
 
 TEST(LibraryPostgres, ThePasswordComesFromLibpqsPasswordFileOnly) {
-    const std::optional<CLibrarySpec> server = test::TestServer();
+    const std::optional<CLibraryLocation> server = test::TestServer();
     const char* pszUser = std::getenv("TESSARO_TEST_PGPASSWORD_USER");
     const char* pszFile = std::getenv("TESSARO_TEST_PGPASSFILE");
     if (!server || !pszUser || !pszFile)
         GTEST_SKIP() << test::kNoServer;
     test::CTestLibrary owned(EBackEnd::Postgres);
     owned.Admin().Run("ALTER DATABASE " + owned.DatabaseName() + " OWNER TO " + pszUser, {});
-    CLibrarySpec spec = owned.Spec();
-    spec.postgres.strUser = pszUser;
+    CLibraryLocation location = owned.Location();
+    location.postgres.strUser = pszUser;
     test::CScopedEnvironment environment;
     environment.Unset("PGPASSWORD");
     environment.Set("PGPASSFILE", owned.Dir().Path("keine-passwortdatei"));
     try {
-        CPriceLibrary library(OpenLibraryDatabase(spec));
+        CPriceLibrary library(OpenLibraryDatabase(location));
         FAIL() << "connected without a password";
     } catch (const CLibraryError& error) {
         EXPECT_NE(std::string(error.what()).find("password"), std::string::npos) << error.what();
     }
     environment.Set("PGPASSFILE", pszFile);
-    CPriceLibrary library(OpenLibraryDatabase(spec));
+    CPriceLibrary library(OpenLibraryDatabase(location));
     library.Record(Tender("A.01S", Day(2026, 5, 4), {Line("211 151.100", "m3", 1840)}));
     EXPECT_EQ(library.Stats().nLines, 1);
 }
 
-TEST(LibrarySpec, TheCommandLinesNamesOfALibrary) {
+TEST(LibraryLocation, TheCommandLinesNamesOfALibrary) {
     const struct {
         const char* pszText;
         bool bValid;
-        CLibrarySpec::EKind eKind;
+        CLibraryLocation::EKind eKind;
         const char* pszPath;
         CPostgresTarget target;
     } arrCases[] = {
-        {"sqlite:/srv/preise.sqlite", true, CLibrarySpec::EKind::Sqlite, "/srv/preise.sqlite", {}},
-        {"sqlite:", false, CLibrarySpec::EKind::Sqlite, "", {}},
+        {"sqlite:/srv/preise.sqlite",
+         true,
+         CLibraryLocation::EKind::Sqlite,
+         "/srv/preise.sqlite",
+         {}},
+        {"sqlite:", false, CLibraryLocation::EKind::Sqlite, "", {}},
         {"postgresql://server/preise",
          true,
-         CLibrarySpec::EKind::Postgres,
+         CLibraryLocation::EKind::Postgres,
          "",
          {"server", "", "preise", ""}},
         {"postgres://kalk@db.example.ch:6543/preise",
          true,
-         CLibrarySpec::EKind::Postgres,
+         CLibraryLocation::EKind::Postgres,
          "",
          {"db.example.ch", "6543", "preise", "kalk"}},
         {"postgresql://kalk@[::1]:5433/preis%20liste",
          true,
-         CLibrarySpec::EKind::Postgres,
+         CLibraryLocation::EKind::Postgres,
          "",
          {"::1", "5433", "preis liste", "kalk"}},
-        {"postgresql://kalk:geheim@server/preise", false, CLibrarySpec::EKind::Postgres, "", {}},
-        {"postgresql://server/preise?password=geheim",
+        {"postgresql://kalk:geheim@server/preise",
          false,
-         CLibrarySpec::EKind::Postgres,
+         CLibraryLocation::EKind::Postgres,
          "",
          {}},
-        {"postgresql://server:abc/preise", false, CLibrarySpec::EKind::Postgres, "", {}},
-        {"postgresql://server/", false, CLibrarySpec::EKind::Postgres, "", {}},
-        {"postgresql://server/preis%2", false, CLibrarySpec::EKind::Postgres, "", {}},
-        {"mysql://server/preise", false, CLibrarySpec::EKind::Sqlite, "", {}},
-        {"/srv/preise.sqlite", false, CLibrarySpec::EKind::Sqlite, "", {}},
+        {"postgresql://server/preise?password=geheim",
+         false,
+         CLibraryLocation::EKind::Postgres,
+         "",
+         {}},
+        {"postgresql://server:abc/preise", false, CLibraryLocation::EKind::Postgres, "", {}},
+        {"postgresql://server/", false, CLibraryLocation::EKind::Postgres, "", {}},
+        {"postgresql://server/preis%2", false, CLibraryLocation::EKind::Postgres, "", {}},
+        {"mysql://server/preise", false, CLibraryLocation::EKind::Sqlite, "", {}},
+        {"/srv/preise.sqlite", false, CLibraryLocation::EKind::Sqlite, "", {}},
     };
     for (const auto& testCase : arrCases) {
         SCOPED_TRACE(testCase.pszText);
         std::string strError;
-        const std::optional<CLibrarySpec> spec = CLibrarySpec::Parse(testCase.pszText, strError);
-        ASSERT_EQ(spec.has_value(), testCase.bValid) << strError;
-        if (!spec) {
+        const std::optional<CLibraryLocation> location =
+            CLibraryLocation::Parse(testCase.pszText, strError);
+        ASSERT_EQ(location.has_value(), testCase.bValid) << strError;
+        if (!location) {
             EXPECT_NE(strError.find(testCase.pszText), std::string::npos) << strError;
             EXPECT_EQ(strError.find("geheim", strError.find(testCase.pszText) +
                                                   std::string(testCase.pszText).size()),
                       std::string::npos);
             continue;
         }
-        EXPECT_EQ(spec->eKind, testCase.eKind);
-        EXPECT_EQ(spec->strPath, testCase.pszPath);
-        EXPECT_EQ(spec->postgres, testCase.target);
+        EXPECT_EQ(location->eKind, testCase.eKind);
+        EXPECT_EQ(location->strPath, testCase.pszPath);
+        EXPECT_EQ(location->postgres, testCase.target);
         // What Describe writes reads back as the same library.
         std::string strAgain;
-        EXPECT_EQ(CLibrarySpec::Parse(spec->Describe(), strAgain), spec) << spec->Describe();
+        EXPECT_EQ(CLibraryLocation::Parse(location->Describe(), strAgain), location)
+            << location->Describe();
     }
 }
 

@@ -60,12 +60,12 @@ long long Day(int nYear, unsigned nMonth, unsigned nDay) {
 class LibraryWindowBase {
 protected:
     // The window, with settings that name the library.
-    void Open(const CLibrarySpec& spec) {
+    void Open(const CLibraryLocation& location) {
         CResourceTable::SetLanguage(ELanguage::German);
         test::CopyExample(m_dir.Path(""));
         m_pSettings = std::make_unique<QSettings>(
             QString::fromStdString(m_dir.Path("settings.ini")), QSettings::IniFormat);
-        WriteLibrarySettings(*m_pSettings, spec);
+        WriteLibrarySettings(*m_pSettings, location);
         m_pFrame = std::make_unique<CMainFrame>(m_ui, *m_pSettings);
         m_pFrame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame.get()));
@@ -131,7 +131,7 @@ protected:
     void SetUp() override {
         m_pLibrary = std::make_unique<CTestLibrary>(GetParam());
         TESSARO_REQUIRE_BACK_END(*m_pLibrary);
-        Open(m_pLibrary->Spec());
+        Open(m_pLibrary->Location());
     }
     void TearDown() override { Close(); }
     CLibraryStats Stats() { return m_pLibrary->Open()->Stats(); }
@@ -313,14 +313,14 @@ INSTANTIATE_TEST_SUITE_P(BothBackEnds, LibraryWindowTest,
 class LibraryDownTest : public LibraryWindowBase, public testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        CLibrarySpec spec;
+        CLibraryLocation location;
         if (GetParam() == 0) {
-            spec.eKind = CLibrarySpec::EKind::Postgres;
-            spec.postgres = {"127.0.0.1", "1", "preise", "tessaro"};
+            location.eKind = CLibraryLocation::EKind::Postgres;
+            location.postgres = {"127.0.0.1", "1", "preise", "tessaro"};
         } else {
-            spec.strPath = m_dir.Write("kaputt.sqlite", std::string(8192, 'x'));
+            location.strPath = m_dir.Write("kaputt.sqlite", std::string(8192, 'x'));
         }
-        Open(spec);
+        Open(location);
     }
     void TearDown() override { Close(); }
 };
@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(Library, LibraryDownTest, testing::Values(0, 1),
 
 class LibrarySettingsTest : public LibraryWindowBase, public testing::Test {
 protected:
-    void SetUp() override { Open(CLibrarySpec()); }
+    void SetUp() override { Open(CLibraryLocation()); }
     void TearDown() override { Close(); }
 };
 
@@ -390,9 +390,9 @@ TEST_F(LibrarySettingsTest, TheTeamsServerIsTypedInAndNoPasswordIsKept) {
     };
     m_pFrame->RunCommand(cmd::kLibrarySettings);
     ASSERT_TRUE(bRan);
-    const CLibrarySpec& spec = View().Library().Spec();
-    EXPECT_EQ(spec.eKind, CLibrarySpec::EKind::Postgres);
-    EXPECT_EQ(spec.postgres, (CPostgresTarget{"db.example.ch", "6543", strDatabase, "kalk"}));
+    const CLibraryLocation& location = View().Library().Location();
+    EXPECT_EQ(location.eKind, CLibraryLocation::EKind::Postgres);
+    EXPECT_EQ(location.postgres, (CPostgresTarget{"db.example.ch", "6543", strDatabase, "kalk"}));
     m_pSettings->sync();
     const std::string strIni = test::ReadBytes(m_dir.Path("settings.ini"));
     EXPECT_NE(strIni.find("db.example.ch"), std::string::npos) << strIni;
@@ -402,7 +402,7 @@ TEST_F(LibrarySettingsTest, TheTeamsServerIsTypedInAndNoPasswordIsKept) {
     EXPECT_EQ(strLower.find("pass"), std::string::npos) << strIni;
     // A window opened later takes the same library.
     QSettings again(QString::fromStdString(m_dir.Path("settings.ini")), QSettings::IniFormat);
-    EXPECT_EQ(ReadLibrarySettings(again), spec);
+    EXPECT_EQ(ReadLibrarySettings(again), location);
 }
 
 TEST_F(LibrarySettingsTest, TheCommandsWaitForATender) {

@@ -1,7 +1,7 @@
 #include "cli/cclilibrary.h"
 
 #include "exchange/cpriceimport.h"
-#include "library/clibraryspec.h"
+#include "library/clibrarylocation.h"
 #include "library/cpricelibrary.h"
 #include "library/cpricesuggestion.h"
 #include "packing/chierarchyfile.h"
@@ -31,7 +31,7 @@ constexpr int kExitFailed = 3;
 constexpr int kExitLibrary = 4;
 
 struct CLibraryOptions {
-    std::optional<CLibrarySpec> spec;
+    std::optional<CLibraryLocation> location;
     bool bJson = false;
     bool bDryRun = false;
     std::optional<std::string> strUnit;
@@ -66,7 +66,7 @@ int Unreachable(const CLibraryError& error) {
 
 std::unique_ptr<CPriceLibrary> OpenLibrary(const CLibraryOptions& options) {
     return std::make_unique<CPriceLibrary>(
-        OpenLibraryDatabase(options.spec.value_or(CLibrarySpec())));
+        OpenLibraryDatabase(options.location.value_or(CLibraryLocation())));
 }
 
 bool Load(CSiaStore& store, CConsoleInteraction& ui, const std::string& strPath) {
@@ -357,12 +357,12 @@ int RunLibraryCommand(const std::vector<std::string>& listArgs) {
                 return Usage();
             CResourceTable::SetLanguage(CResourceTable::LanguageFromLocale(*strLang));
         } else if (strArg == "--library") {
-            const std::optional<std::string> strSpec = value();
-            if (!strSpec)
+            const std::optional<std::string> strLocation = value();
+            if (!strLocation)
                 return Usage();
             std::string strError;
-            options.spec = CLibrarySpec::Parse(*strSpec, strError);
-            if (!options.spec) {
+            options.location = CLibraryLocation::Parse(*strLocation, strError);
+            if (!options.location) {
                 std::cerr << strError << '\n';
                 return kExitUsage;
             }

@@ -14,29 +14,29 @@ std::string Value(QSettings& settings, const char* pszKey) {
 
 } // namespace
 
-CLibrarySpec ReadLibrarySettings(QSettings& settings) {
-    CLibrarySpec spec;
+CLibraryLocation ReadLibrarySettings(QSettings& settings) {
+    CLibraryLocation location;
     settings.beginGroup(kGroup);
     if (settings.value("Kind").toString() == "postgresql")
-        spec.eKind = CLibrarySpec::EKind::Postgres;
-    spec.strPath = Value(settings, "File");
-    spec.postgres.strHost = Value(settings, "Host");
-    spec.postgres.strPort = Value(settings, "Port");
-    spec.postgres.strDatabase = Value(settings, "Database");
-    spec.postgres.strUser = Value(settings, "User");
+        location.eKind = CLibraryLocation::EKind::Postgres;
+    location.strPath = Value(settings, "File");
+    location.postgres.strHost = Value(settings, "Host");
+    location.postgres.strPort = Value(settings, "Port");
+    location.postgres.strDatabase = Value(settings, "Database");
+    location.postgres.strUser = Value(settings, "User");
     settings.endGroup();
-    return spec;
+    return location;
 }
 
-void WriteLibrarySettings(QSettings& settings, const CLibrarySpec& spec) {
+void WriteLibrarySettings(QSettings& settings, const CLibraryLocation& location) {
     settings.beginGroup(kGroup);
-    settings.setValue("Kind",
-                      spec.eKind == CLibrarySpec::EKind::Postgres ? "postgresql" : "sqlite");
-    settings.setValue("File", QString::fromStdString(spec.strPath));
-    settings.setValue("Host", QString::fromStdString(spec.postgres.strHost));
-    settings.setValue("Port", QString::fromStdString(spec.postgres.strPort));
-    settings.setValue("Database", QString::fromStdString(spec.postgres.strDatabase));
-    settings.setValue("User", QString::fromStdString(spec.postgres.strUser));
+    settings.setValue("Kind", location.eKind == CLibraryLocation::EKind::Postgres ? "postgresql"
+                                                                                  : "sqlite");
+    settings.setValue("File", QString::fromStdString(location.strPath));
+    settings.setValue("Host", QString::fromStdString(location.postgres.strHost));
+    settings.setValue("Port", QString::fromStdString(location.postgres.strPort));
+    settings.setValue("Database", QString::fromStdString(location.postgres.strDatabase));
+    settings.setValue("User", QString::fromStdString(location.postgres.strUser));
     settings.endGroup();
     settings.sync();
 }

@@ -5,13 +5,13 @@
 // There is no password among them: libpq takes it from the user's own
 // password file.
 
-#include "library/clibraryspec.h"
+#include "library/clibrarylocation.h"
 
 class QSettings;
 
 namespace tessaro {
 
-CLibrarySpec ReadLibrarySettings(QSettings& settings);
-void WriteLibrarySettings(QSettings& settings, const CLibrarySpec& spec);
+CLibraryLocation ReadLibrarySettings(QSettings& settings);
+void WriteLibrarySettings(QSettings& settings, const CLibraryLocation& location);
 
 } // namespace tessaro

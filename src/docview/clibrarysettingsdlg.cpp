@@ -26,14 +26,14 @@ std::string Trimmed(const QLineEdit* pEdit) {
 
 } // namespace
 
-CLibrarySettingsDlg::CLibrarySettingsDlg(const CLibrarySpec& spec, QWidget* pParent)
+CLibrarySettingsDlg::CLibrarySettingsDlg(const CLibraryLocation& location, QWidget* pParent)
     : QDialog(pParent), m_pDesk(new QRadioButton(ResourceText(kIdLibraryDesk), this)),
       m_pTeam(new QRadioButton(ResourceText(kIdLibraryTeam), this)),
-      m_pFile(new QLineEdit(Q(spec.strPath), this)),
-      m_pHost(new QLineEdit(Q(spec.postgres.strHost), this)),
-      m_pPort(new QLineEdit(Q(spec.postgres.strPort), this)),
-      m_pDatabase(new QLineEdit(Q(spec.postgres.strDatabase), this)),
-      m_pUser(new QLineEdit(Q(spec.postgres.strUser), this)),
+      m_pFile(new QLineEdit(Q(location.strPath), this)),
+      m_pHost(new QLineEdit(Q(location.postgres.strHost), this)),
+      m_pPort(new QLineEdit(Q(location.postgres.strPort), this)),
+      m_pDatabase(new QLineEdit(Q(location.postgres.strDatabase), this)),
+      m_pUser(new QLineEdit(Q(location.postgres.strUser), this)),
       m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle(ResourceText(kIdLibrarySettingsTitle));
     setModal(true);
@@ -57,7 +57,7 @@ CLibrarySettingsDlg::CLibrarySettingsDlg(const CLibrarySpec& spec, QWidget* pPar
     pNote->setWordWrap(true);
     pLayout->addWidget(pNote);
     pLayout->addWidget(m_pButtons);
-    (spec.eKind == CLibrarySpec::EKind::Postgres ? m_pTeam : m_pDesk)->setChecked(true);
+    (location.eKind == CLibraryLocation::EKind::Postgres ? m_pTeam : m_pDesk)->setChecked(true);
     connect(m_pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_pTeam, &QRadioButton::toggled, this, &CLibrarySettingsDlg::UpdateFields);
@@ -66,15 +66,16 @@ CLibrarySettingsDlg::CLibrarySettingsDlg(const CLibrarySpec& spec, QWidget* pPar
     resize(520, sizeHint().height());
 }
 
-CLibrarySpec CLibrarySettingsDlg::Spec() const {
-    CLibrarySpec spec;
-    spec.eKind = m_pTeam->isChecked() ? CLibrarySpec::EKind::Postgres : CLibrarySpec::EKind::Sqlite;
-    spec.strPath = Trimmed(m_pFile);
-    spec.postgres.strHost = Trimmed(m_pHost);
-    spec.postgres.strPort = Trimmed(m_pPort);
-    spec.postgres.strDatabase = Trimmed(m_pDatabase);
-    spec.postgres.strUser = Trimmed(m_pUser);
-    return spec;
+CLibraryLocation CLibrarySettingsDlg::Location() const {
+    CLibraryLocation location;
+    location.eKind =
+        m_pTeam->isChecked() ? CLibraryLocation::EKind::Postgres : CLibraryLocation::EKind::Sqlite;
+    location.strPath = Trimmed(m_pFile);
+    location.postgres.strHost = Trimmed(m_pHost);
+    location.postgres.strPort = Trimmed(m_pPort);
+    location.postgres.strDatabase = Trimmed(m_pDatabase);
+    location.postgres.strUser = Trimmed(m_pUser);
+    return location;
 }
 
 void CLibrarySettingsDlg::UpdateFields() {

@@ -4,7 +4,7 @@
 // team on a PostgreSQL server (host, port, database, user). It asks for no
 // password and keeps none; a note says where libpq finds it.
 
-#include "library/clibraryspec.h"
+#include "library/clibrarylocation.h"
 
 #include <QDialog>
 
@@ -18,10 +18,10 @@ class CLibrarySettingsDlg : public QDialog {
     Q_OBJECT
 
 public:
-    CLibrarySettingsDlg(const CLibrarySpec& spec, QWidget* pParent = nullptr);
+    CLibrarySettingsDlg(const CLibraryLocation& location, QWidget* pParent = nullptr);
 
     // The library as the dialog shows it now.
-    CLibrarySpec Spec() const;
+    CLibraryLocation Location() const;
 
     QRadioButton* DeskButton() const { return m_pDesk; }
     QRadioButton* TeamButton() const { return m_pTeam; }

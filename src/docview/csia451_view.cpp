@@ -121,7 +121,7 @@ CSIA451_View::~CSIA451_View() {
 void CSIA451_View::SetSettings(QSettings* pSettings) {
     m_pSettings = pSettings;
     if (pSettings)
-        m_library.SetSpec(ReadLibrarySettings(*pSettings));
+        m_library.SetLocation(ReadLibrarySettings(*pSettings));
     m_grid.SetSettings(pSettings);
     m_grid.LoadViewSettings();
     emit StateChanged();

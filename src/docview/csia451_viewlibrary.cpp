@@ -8,7 +8,7 @@
 #include "docview/clibrarysettingsdlg.h"
 #include "docview/csuggestoptionsbox.h"
 #include "grid/cresourcetext.h"
-#include "library/clibraryspec.h"
+#include "library/clibrarylocation.h"
 #include "library/cpricesuggestion.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
@@ -91,15 +91,15 @@ void CSIA451_View::OnSuggestPrices() {
 void CSIA451_View::OnLibrarySettings() {
     if (IsBusy())
         return;
-    CLibrarySettingsDlg dialog(m_library.Spec(), this);
+    CLibrarySettingsDlg dialog(m_library.Location(), this);
     const bool bAccepted = m_fnRunLibrarySettings ? m_fnRunLibrarySettings(dialog)
                                                   : dialog.exec() == QDialog::Accepted;
     if (!bAccepted)
         return;
-    const CLibrarySpec spec = dialog.Spec();
+    const CLibraryLocation location = dialog.Location();
     if (m_pSettings)
-        WriteLibrarySettings(*m_pSettings, spec);
-    m_library.SetSpec(spec);
+        WriteLibrarySettings(*m_pSettings, location);
+    m_library.SetLocation(location);
 }
 
 } // namespace tessaro

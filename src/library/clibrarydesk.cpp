@@ -6,15 +6,15 @@
 
 namespace tessaro {
 
-void CLibraryDesk::SetSpec(const CLibrarySpec& spec) {
-    m_spec = spec;
+void CLibraryDesk::SetLocation(const CLibraryLocation& location) {
+    m_location = location;
     m_pLibrary.reset();
     ForgetTips();
 }
 
 CPriceLibrary& CLibraryDesk::Library() {
     if (!m_pLibrary)
-        m_pLibrary = std::make_unique<CPriceLibrary>(OpenLibraryDatabase(m_spec));
+        m_pLibrary = std::make_unique<CPriceLibrary>(OpenLibraryDatabase(m_location));
     return *m_pLibrary;
 }
 

@@ -8,7 +8,7 @@
 // …", for the command that met it, and the program goes on without it. A
 // tooltip never shows a message; it shows no library price instead.
 
-#include "library/clibraryspec.h"
+#include "library/clibrarylocation.h"
 #include "library/cpricelibrary.h"
 #include "sia451/csiastore.h"
 #include "sia451/cuserinteraction.h"
@@ -22,8 +22,8 @@ namespace tessaro {
 class CLibraryDesk {
 public:
     // The library to use from now on; the one open is closed.
-    void SetSpec(const CLibrarySpec& spec);
-    const CLibrarySpec& Spec() const { return m_spec; }
+    void SetLocation(const CLibraryLocation& location);
+    const CLibraryLocation& Location() const { return m_location; }
 
     // Records the tender as the store holds it; the lines recorded, or
     // nothing when the library failed (the user has been told).
@@ -45,7 +45,7 @@ private:
     // The message for the failure, once; the connection is dropped.
     void Failed(const CLibraryError& error, CUserInteraction& ui);
 
-    CLibrarySpec m_spec;
+    CLibraryLocation m_location;
     std::unique_ptr<CPriceLibrary> m_pLibrary;
     std::optional<CLibraryPriceIndex> m_tips;
     bool m_bTipsFailed = false;

@@ -1,7 +1,7 @@
 // Opening a library in a build with both client libraries (SQLite and
 // libpq).
 
-#include "library/clibraryspec.h"
+#include "library/clibrarylocation.h"
 
 #include "library/cpostgresdatabase.h"
 #include "library/csqlitedatabase.h"
@@ -11,10 +11,10 @@
 
 namespace tessaro {
 
-std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibrarySpec& spec) {
-    if (spec.eKind == CLibrarySpec::EKind::Postgres)
-        return std::make_unique<CPostgresDatabase>(spec.postgres);
-    std::string strPath = spec.strPath;
+std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibraryLocation& location) {
+    if (location.eKind == CLibraryLocation::EKind::Postgres)
+        return std::make_unique<CPostgresDatabase>(location.postgres);
+    std::string strPath = location.strPath;
     if (strPath.empty()) {
         strPath = DeskLibraryPath();
         if (strPath.empty())

@@ -2,12 +2,12 @@
 // (the Windows build, for now): every library is unreachable, with a reason
 // that says so, and the rest of the program works as before.
 
-#include "library/clibraryspec.h"
+#include "library/clibrarylocation.h"
 
 namespace tessaro {
 
-std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibrarySpec& spec) {
-    throw CLibraryError(spec.Describe() + ": this build of Tessaro has no database client");
+std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibraryLocation& location) {
+    throw CLibraryError(location.Describe() + ": this build of Tessaro has no database client");
 }
 
 bool HasDatabaseClient() {

@@ -7,7 +7,7 @@
 // authenticates otherwise.
 
 #include "library/clibrarydatabase.h"
-#include "library/clibraryspec.h"
+#include "library/clibrarylocation.h"
 
 #include <string>
 

@@ -24,19 +24,19 @@ struct CPostgresTarget {
 // "postgresql://user@host:port/database", for messages.
 std::string DescribeTarget(const CPostgresTarget& target);
 
-struct CLibrarySpec {
+struct CLibraryLocation {
     enum class EKind { Sqlite, Postgres };
     EKind eKind = EKind::Sqlite;
     std::string strPath; // SQLite: the file; empty for the desk's own
     CPostgresTarget postgres;
 
-    bool operator==(const CLibrarySpec&) const = default;
+    bool operator==(const CLibraryLocation&) const = default;
 
     // "sqlite:PATH" or "postgresql://…" ("postgres://" too). Nothing, with
     // strError set, for anything else; a URI with a password or with
     // settings after "?" is refused, since Tessaro takes no password and no
     // other connection setting from it.
-    static std::optional<CLibrarySpec> Parse(const std::string& strText, std::string& strError);
+    static std::optional<CLibraryLocation> Parse(const std::string& strText, std::string& strError);
     // The text Parse reads back, for messages.
     std::string Describe() const;
 };
@@ -45,9 +45,9 @@ struct CLibrarySpec {
 // data folder; empty when there is no data folder.
 std::string DeskLibraryPath();
 
-// Opens the database the spec names (the desk's own file's folder is made
+// Opens the database the location names (the desk's own file's folder is made
 // when it is missing); throws CLibraryError when it cannot be opened.
-std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibrarySpec& spec);
+std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibraryLocation& location);
 // Whether this build has the database client libraries at all (the Windows
 // build has none yet).
 bool HasDatabaseClient();

@@ -1,4 +1,4 @@
-#include "library/clibraryspec.h"
+#include "library/clibrarylocation.h"
 
 #include "platform/cplatformdatafolder.h"
 
@@ -36,9 +36,9 @@ std::optional<std::string> Decoded(std::string_view strPart) {
     return strText;
 }
 
-std::optional<CLibrarySpec> ParsePostgres(std::string_view strRest, const std::string& strText,
-                                          std::string& strError) {
-    auto refuse = [&](const std::string& strWhy) -> std::optional<CLibrarySpec> {
+std::optional<CLibraryLocation> ParsePostgres(std::string_view strRest, const std::string& strText,
+                                              std::string& strError) {
+    auto refuse = [&](const std::string& strWhy) -> std::optional<CLibraryLocation> {
         strError = strText + ": " + strWhy;
         return std::nullopt;
     };
@@ -50,8 +50,8 @@ std::optional<CLibrarySpec> ParsePostgres(std::string_view strRest, const std::s
         return refuse("the database is missing (postgresql://HOST/DATABASE)");
     std::string_view strAuthority = strRest.substr(0, nSlash);
     const std::string_view strDatabase = strRest.substr(nSlash + 1);
-    CLibrarySpec spec;
-    spec.eKind = CLibrarySpec::EKind::Postgres;
+    CLibraryLocation location;
+    location.eKind = CLibraryLocation::EKind::Postgres;
     const size_t nAt = strAuthority.rfind('@');
     if (nAt != std::string_view::npos) {
         const std::string_view strUser = strAuthority.substr(0, nAt);
@@ -61,7 +61,7 @@ std::optional<CLibrarySpec> ParsePostgres(std::string_view strRest, const std::s
         std::optional<std::string> strDecoded = Decoded(strUser);
         if (!strDecoded)
             return refuse("a broken %-escape");
-        spec.postgres.strUser = *strDecoded;
+        location.postgres.strUser = *strDecoded;
         strAuthority.remove_prefix(nAt + 1);
     }
     // "[::1]:5432" for an IPv6 address, else "host:port".
@@ -88,24 +88,25 @@ std::optional<CLibrarySpec> ParsePostgres(std::string_view strRest, const std::s
     std::optional<std::string> strDatabaseDecoded = Decoded(strDatabase);
     if (!strHostDecoded || !strDatabaseDecoded)
         return refuse("a broken %-escape");
-    spec.postgres.strHost = *strHostDecoded;
-    spec.postgres.strPort = std::string(strPort);
-    spec.postgres.strDatabase = *strDatabaseDecoded;
-    return spec;
+    location.postgres.strHost = *strHostDecoded;
+    location.postgres.strPort = std::string(strPort);
+    location.postgres.strDatabase = *strDatabaseDecoded;
+    return location;
 }
 
 } // namespace
 
-std::optional<CLibrarySpec> CLibrarySpec::Parse(const std::string& strText, std::string& strError) {
+std::optional<CLibraryLocation> CLibraryLocation::Parse(const std::string& strText,
+                                                        std::string& strError) {
     const std::string strSqlite = kSqlitePrefix;
     if (strText.compare(0, strSqlite.size(), strSqlite) == 0) {
         if (strText.size() == strSqlite.size()) {
             strError = strText + ": the file is missing (sqlite:PATH)";
             return std::nullopt;
         }
-        CLibrarySpec spec;
-        spec.strPath = strText.substr(strSqlite.size());
-        return spec;
+        CLibraryLocation location;
+        location.strPath = strText.substr(strSqlite.size());
+        return location;
     }
     for (const char* pszScheme : {"postgresql://", "postgres://"}) {
         const std::string strScheme = pszScheme;
@@ -117,7 +118,7 @@ std::optional<CLibrarySpec> CLibrarySpec::Parse(const std::string& strText, std:
     return std::nullopt;
 }
 
-std::string CLibrarySpec::Describe() const {
+std::string CLibraryLocation::Describe() const {
     if (eKind == EKind::Postgres)
         return DescribeTarget(postgres);
     return kSqlitePrefix + (strPath.empty() ? DeskLibraryPath() : strPath);
