@@ -116,26 +116,13 @@ int RunAdd(const CLibraryOptions& options) {
     return nExit;
 }
 
-const char* ActionName(EImportAction eAction) {
-    switch (eAction) {
-    case EImportAction::Price:
-        return "price";
-    case EImportAction::Change:
-        return "change";
-    case EImportAction::Unmatched:
-        return "unmatched";
-    case EImportAction::Conflict:
-        return "conflict";
-    }
-    return "";
-}
-
 nlohmann::json SuggestJson(const CImportPlan& plan, bool bSaved) {
     nlohmann::json json = {{"saved", bSaved}, {"lines", nlohmann::json::array()}};
     std::map<std::string, int> mapCounts{{"price", 0}, {"change", 0}, {"unmatched", 0}};
     for (const CImportLine& line : plan.listLines) {
-        nlohmann::json item = {
-            {"action", ActionName(line.eAction)}, {"key", line.strKey}, {"source", line.strSource}};
+        nlohmann::json item = {{"action", ImportActionName(line.eAction)},
+                               {"key", line.strKey},
+                               {"source", line.strSource}};
         if (line.eAction == EImportAction::Price || line.eAction == EImportAction::Change) {
             item["file"] = line.nFileNo;
             item["offset"] = line.nPriceOffset;
@@ -148,7 +135,7 @@ nlohmann::json SuggestJson(const CImportPlan& plan, bool bSaved) {
         } else {
             item["reason"] = line.strReason;
         }
-        ++mapCounts[ActionName(line.eAction)];
+        ++mapCounts[ImportActionName(line.eAction)];
         json["lines"].push_back(item);
     }
     json["counts"] = mapCounts;

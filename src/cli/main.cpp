@@ -224,24 +224,6 @@ int RunExport(const CSiaStore& store, const COptions& options) {
     return 0;
 }
 
-const char* ActionName(EImportAction eAction) {
-    switch (eAction) {
-    case EImportAction::Price:
-        return "price";
-    case EImportAction::Change:
-        return "change";
-    case EImportAction::Unmatched:
-        return "unmatched";
-    case EImportAction::Conflict:
-        return "conflict";
-    case EImportAction::Clear:
-        return "clear";
-    case EImportAction::Note:
-        return "note";
-    }
-    return "";
-}
-
 nlohmann::json ImportJson(const CImportPlan& plan, bool bSaved) {
     nlohmann::json json;
     json["read"] = plan.bRead;
@@ -250,8 +232,9 @@ nlohmann::json ImportJson(const CImportPlan& plan, bool bSaved) {
     std::map<std::string, int> mapCounts{{"price", 0},    {"change", 0}, {"unmatched", 0},
                                          {"conflict", 0}, {"clear", 0},  {"note", 0}};
     for (const CImportLine& line : plan.listLines) {
-        nlohmann::json item = {
-            {"action", ActionName(line.eAction)}, {"key", line.strKey}, {"source", line.strSource}};
+        nlohmann::json item = {{"action", ImportActionName(line.eAction)},
+                               {"key", line.strKey},
+                               {"source", line.strSource}};
         if (line.eAction == EImportAction::Price || line.eAction == EImportAction::Change ||
             line.eAction == EImportAction::Clear) {
             item["file"] = line.nFileNo;
@@ -272,7 +255,7 @@ nlohmann::json ImportJson(const CImportPlan& plan, bool bSaved) {
                 item["offset"] = line.nPriceOffset;
             }
         }
-        ++mapCounts[ActionName(line.eAction)];
+        ++mapCounts[ImportActionName(line.eAction)];
         json["lines"].push_back(item);
     }
     json["counts"] = mapCounts;

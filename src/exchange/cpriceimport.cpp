@@ -391,6 +391,24 @@ void ApplyPriceImport(CSiaStore& store, const CImportPlan& plan) {
     SetLinePrices(store, ImportedPrices(store, plan));
 }
 
+const char* ImportActionName(EImportAction eAction) {
+    switch (eAction) {
+    case EImportAction::Price:
+        return "price";
+    case EImportAction::Change:
+        return "change";
+    case EImportAction::Unmatched:
+        return "unmatched";
+    case EImportAction::Conflict:
+        return "conflict";
+    case EImportAction::Clear:
+        return "clear";
+    case EImportAction::Note:
+        return "note";
+    }
+    return "";
+}
+
 std::vector<std::string> DescribeImport(const CImportPlan& plan) {
     std::vector<std::string> listText;
     if (!plan.bRead) {

@@ -83,6 +83,10 @@ std::vector<CLinePrice> ImportedPrices(CSiaStore& store, const CImportPlan& plan
 // Gives those lines their prices (SetLinePrices).
 void ApplyPriceImport(CSiaStore& store, const CImportPlan& plan);
 
+// The name of an action in the command-line tool's JSON: "price",
+// "change", "unmatched", "conflict", "clear", "note".
+const char* ImportActionName(EImportAction eAction);
+
 // The preview as text lines in the program's language, the same the
 // command-line tool prints: the lines that get a price, those whose price
 // changes old -> new or is taken away, the rows that match nothing, the
