@@ -22,6 +22,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <regex>
 #include <thread>
 
 #ifdef __linux__
@@ -286,6 +287,59 @@ TEST_F(ExchangeTest, XlsxHoldsTheBillWithFormulasAndHiddenIdentity) {
     EXPECT_NE(styleOf(strPriceCol + "9").find("locked=\"0\""), std::string::npos);
     EXPECT_NE(styleOf(strPriceCol + "6").find("locked=\"0\""), std::string::npos); // unpriced
     EXPECT_EQ(styleOf(strQuantityCol + "9").find("locked=\"0\""), std::string::npos);
+}
+
+// The totals sheet goes on from the total to the offer sum, each step a
+// formula that carries the amount the program computes, so that a viewer
+// that does not calculate shows the offer as the program does. A tender
+// without conditions ends at its total.
+TEST_F(ExchangeTest, TotalsSheetCarriesTheOfferSteps) {
+    CResourceTable::SetLanguage(ELanguage::German);
+    auto cachedAfterTotal = [&](const std::string& strOut) {
+        const std::string strTotals = ZipEntry(strOut, "xl/worksheets/sheet2.xml");
+        const std::regex cell(R"re(<c r="C(\d+)"[^>]*>(?:<f>([^<]*)</f>)?<v>([^<]*)</v>)re");
+        std::vector<std::pair<std::string, std::string>> listCells;
+        for (auto it = std::sregex_iterator(strTotals.begin(), strTotals.end(), cell);
+             it != std::sregex_iterator(); ++it)
+            listCells.emplace_back((*it)[2], (*it)[3]);
+        // The total of the one chapter comes before the steps.
+        const auto itTotal = std::find(listCells.begin(), listCells.end(),
+                                       std::pair<std::string, std::string>("SUM(C6:C6)", "540"));
+        if (itTotal == listCells.end()) {
+            ADD_FAILURE() << "no total: " << strTotals;
+            return listCells;
+        }
+        listCells.erase(listCells.begin(), itTotal + 1);
+        return listCells;
+    };
+    std::string strError;
+    ASSERT_TRUE(ExportBill(m_store, m_dir.Path("plain.xlsx"), {}, strError)) << strError;
+    EXPECT_TRUE(cachedAfterTotal(m_dir.Path("plain.xlsx")).empty());
+
+    CSiaCondition discount;
+    discount.m_strText = "Rabatt";
+    discount.m_nPercent = 300;
+    CSiaCondition lumpSum;
+    lumpSum.m_strText = "Pauschalabzug";
+    lumpSum.m_eForm = EConditionForm::LumpSum;
+    lumpSum.m_nAmountCents = -1'000;
+    CSiaCondition vat;
+    vat.m_strText = "MWST";
+    vat.m_nPercent = 810;
+    m_store.m_listConditions = {vat, lumpSum, discount};
+    ASSERT_TRUE(ExportBill(m_store, m_dir.Path("offer.xlsx"), {}, strError)) << strError;
+    // 540.00 - 3 % = 523.80 - 10.00 = 513.80 + 8.1 % VAT 41.62 = 555.42,
+    // rounded to 555.40. The rows begin two below the total (row 7).
+    const std::vector<std::pair<std::string, std::string>> listExpected{
+        {"-ROUND(SUM(C7:C8)*ABS(A9)/100,2)", "-16.2"},
+        {"ROUND(SUM(C7:C9),2)", "523.8"},
+        {"", "-10"},
+        {"ROUND(SUM(C10:C11),2)", "513.8"},
+        {"ROUND(SUM(C12:C12),2)", "513.8"},
+        {"ROUND(SUM(C13:C13)*ABS(A14)/100,2)", "41.62"},
+        {"ROUND(ROUND(SUM(C13:C14)*20,0)/20-SUM(C13:C14),2)", "-0.02"},
+        {"ROUND(SUM(C13:C15),2)", "555.4"}};
+    EXPECT_EQ(cachedAfterTotal(m_dir.Path("offer.xlsx")), listExpected);
 }
 
 // The long text goes into a column of its own, hidden unless asked for

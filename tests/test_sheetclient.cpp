@@ -909,5 +909,90 @@ TEST_F(SheetClientTest, WorkbooksOfOtherKindsAreNamed) {
     ExpectSheetAgreesWithTender(ReadValues(Path("values")));
 }
 
+// The offer's conditions below the total of the totals sheet: each a
+// formula over the amounts above it, so that prices changed in the sheet
+// give LibreOffice the offer sum of "tessaro-cli totals" after the import,
+// step by step: discount, a further deduction as a percentage and one as
+// a lump sum, cash discount, VAT and the rounding to 5 Rappen.
+TEST_F(SheetClientTest, TheOfferSumComputesAsTheTender) {
+    ASSERT_EQ(ReadBytes(Path("Muster.01S")).find("\nC0"), std::string::npos)
+        << "the example has condition records of its own";
+    m_dir.Write("Muster.tessaro-offer.json", R"({"conditions": [
+        {"text": "Rabatt", "form": "%", "percent": "2.5"},
+        {"text": "Baureinigung", "form": "%", "percent": "-0.5"},
+        {"text": "Pauschalabzug", "form": "P", "amount": "-150.00"},
+        {"text": "Skonto", "form": "%", "percent": "2"},
+        {"text": "MWST", "form": "%", "percent": "8.1"}]})");
+    // Every price scaled, so that each step has cents of its own; and a
+    // bill of one price (the others 0) whose discount is half a cent exactly (10,000.20 ×
+    // 2.50 % = 250.005), which goes away from zero.
+    const auto scaled = [](const std::string& strFactor) {
+        return R"basic(
+    nPrice = ColumnOf(oBill, "Preis")
+    nQuantity = ColumnOf(oBill, "Vorausmass")
+    For i = HeadingRow(oBill) + 1 To LastRow(oBill)
+        If oBill.getCellByPosition(0, i).getString() <> "" And oBill.getCellByPosition(nQuantity, i).getString() <> "" Then
+            oCell = oBill.getCellByPosition(nPrice, i)
+            If oCell.getString() = "" Then oCell.setValue(12.34)
+            oCell.setValue(oCell.getValue() * )basic" +
+               strFactor + R"basic()
+        End If
+    Next
+)basic";
+    };
+    const std::string strOnePrice = R"basic(
+    nPrice = ColumnOf(oBill, "Preis")
+    nQuantity = ColumnOf(oBill, "Vorausmass")
+    For i = HeadingRow(oBill) + 1 To LastRow(oBill)
+        If oBill.getCellByPosition(0, i).getString() <> "" And oBill.getCellByPosition(nQuantity, i).getString() <> "" Then
+            oBill.getCellByPosition(nPrice, i).setValue(0)
+        End If
+    Next
+    oBill.getCellByPosition(nPrice, RowOf(oBill, "211 113.100", 0)).setValue(10000.2)
+)basic";
+    for (const std::string& strEdit : {scaled("1.0735"), scaled("0.9187"), strOnePrice}) {
+        SCOPED_TRACE(strEdit);
+        ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+        EditInLibreOffice("bill.xlsx", strEdit, "priced.xlsx");
+        const CCliRun run = Cli({"import-prices", "Muster.01S", "priced.xlsx"});
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        const CSheetValues values = ReadValues(Path("values"));
+        ExpectSheetAgreesWithTender(values);
+
+        const CCliRun totals = Cli({"--json", "totals", "Muster.01S"});
+        ASSERT_EQ(totals.nStatus, 0) << totals.strErr;
+        const nlohmann::json json = nlohmann::json::parse(totals.strOut, nullptr, false);
+        ASSERT_TRUE(json.is_object() && json.contains("offer")) << totals.strOut;
+        // The tool's steps after its total; the sheet keeps a row for the
+        // rounding even when it is 0.
+        std::vector<long long> listExpected;
+        bool bRounding = false;
+        for (const nlohmann::json& step : json["offer"]["steps"]) {
+            if (step["step"] == "gross")
+                continue;
+            if (step["step"] == "offerSum" && !bRounding)
+                listExpected.push_back(0);
+            bRounding = bRounding || step["step"] == "rounding";
+            listExpected.push_back(Cents(step["amount"].get<double>()));
+        }
+        std::vector<long long> listSheet;
+        std::string strLast;
+        bool bAfterTotal = false;
+        for (const std::vector<std::string>& listRow : values.listTotals) {
+            if (bAfterTotal && !CSheetValues::Field(listRow, 2).empty()) {
+                const std::optional<double> dAmount = Number(CSheetValues::Field(listRow, 2));
+                ASSERT_TRUE(dAmount) << CSheetValues::Field(listRow, 2);
+                listSheet.push_back(Cents(*dAmount));
+                strLast = CSheetValues::Field(listRow, 1);
+            }
+            bAfterTotal = bAfterTotal || CSheetValues::Field(listRow, 1) == "Total";
+        }
+        EXPECT_EQ(listSheet, listExpected);
+        EXPECT_EQ(strLast, "Angebotssumme inkl. MWST");
+        EXPECT_NE(Cents(json["offer"]["offerSum"].get<double>()),
+                  Cents(json["total"].get<double>()));
+    }
+}
+
 } // namespace
 } // namespace tessaro::test

@@ -3,6 +3,7 @@
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
+#include "totals/coffersum.h"
 #include "totals/ctotals.h"
 
 #include <xlsxwriter.h>
@@ -110,6 +111,7 @@ private:
                        const std::vector<CBillColumn>& listColumns);
     lxw_row_t WriteTotalsChapters(lxw_worksheet* pSheet, const std::string& strBillSheet,
                                   const std::vector<CBillColumn>& listColumns, size_t nRows);
+    void WriteOfferSteps(lxw_worksheet* pSheet, lxw_row_t nTotalRow);
     // The bill's column of that kind, as placed; -1 when there is none.
     static int ColumnOf(const std::vector<CBillColumn>& listColumns, EBillColumn eColumn);
     // "$C$6:$C$40": the column's cells of the bill's rows (one at least).
@@ -127,7 +129,8 @@ private:
     lxw_format* m_pTop = nullptr; // on a row of two lines, at the first
     lxw_format* m_pMoneyTop = nullptr;
     lxw_format* m_pWrap = nullptr;
-    lxw_format* m_pUnit = nullptr; // set off from the quantity on its left
+    lxw_format* m_pUnit = nullptr;    // set off from the quantity on its left
+    lxw_format* m_pPercent = nullptr; // a condition's percentage: "2.50 %"
     // A line that does not count: its amount in brackets and grey, and the
     // column that says so ("ja" / "nein" for 1 / 0).
     lxw_format* m_pMoneyNotCounted = nullptr;
@@ -136,9 +139,9 @@ private:
 };
 
 bool CXlsxBook::AddFormats() {
-    for (lxw_format** ppFormat :
-         {&m_pBold, &m_pHeading, &m_pQuantity, &m_pMoney, &m_pPriceInput, &m_pMoneyBold, &m_pWrap,
-          &m_pUnit, &m_pTop, &m_pMoneyTop, &m_pMoneyNotCounted, &m_pCounted, &m_pNotCounted}) {
+    for (lxw_format** ppFormat : {&m_pBold, &m_pHeading, &m_pQuantity, &m_pMoney, &m_pPriceInput,
+                                  &m_pMoneyBold, &m_pWrap, &m_pUnit, &m_pPercent, &m_pTop,
+                                  &m_pMoneyTop, &m_pMoneyNotCounted, &m_pCounted, &m_pNotCounted}) {
         *ppFormat = workbook_add_format(m_pBook);
         if (!*ppFormat)
             return false;
@@ -158,6 +161,7 @@ bool CXlsxBook::AddFormats() {
     format_set_text_wrap(m_pWrap);
     format_set_align(m_pWrap, LXW_ALIGN_VERTICAL_TOP);
     format_set_indent(m_pUnit, 1);
+    format_set_num_format(m_pPercent, "0.00\" %\"");
     format_set_align(m_pTop, LXW_ALIGN_VERTICAL_TOP);
     format_set_num_format(m_pMoneyTop, "#,##0.00");
     format_set_align(m_pMoneyTop, LXW_ALIGN_VERTICAL_TOP);
@@ -430,6 +434,87 @@ lxw_row_t CXlsxBook::WriteTotalsChapters(lxw_worksheet* pSheet, const std::strin
     return nRow;
 }
 
+// Below the total, after a row of space, the steps from it to the offer
+// sum, as the totals dialog shows them: each condition with its percentage
+// in the first column and its amount as a formula over the amounts above
+// it, and the subtotals. So a price changed on the bill changes the offer
+// sum as the program computes it.
+//
+// Each step rounds to the cent as the program does: ROUND goes half away
+// from zero in Excel and Calc alike, and both round the decimal number a
+// cell shows, not its binary neighbour. The rounding has its row whenever
+// the tender rounds to 5 Rappen, since a changed price can make it other
+// than 0. A lump sum is a number: the sheet cannot change it.
+void CXlsxBook::WriteOfferSteps(lxw_worksheet* pSheet, lxw_row_t nTotalRow) {
+    const std::vector<CSiaCondition>& listConditions = m_store.m_listConditions;
+    if (listConditions.empty())
+        return;
+    const COfferSum sum = COfferCalculator::OfStore(m_store);
+    std::vector<COfferStep> listSteps;
+    for (const COfferStep& step : sum.listSteps) {
+        if (step.eKind == EOfferStepKind::Gross || step.eKind == EOfferStepKind::Rounding)
+            continue;
+        if (step.eKind == EOfferStepKind::OfferSum && m_store.m_bRoundTo5Rappen)
+            listSteps.push_back(
+                {EOfferStepKind::Rounding, -1, EConditionRole::Deduction, 0, sum.nRoundingCents});
+        listSteps.push_back(step);
+    }
+    auto cell = [](lxw_row_t nRow, char chColumn) {
+        return std::string(1, chColumn) + std::to_string(nRow + 1);
+    };
+    // The last row that holds a total: what follows it up to the row above
+    // the current one adds to the amount before the current step.
+    lxw_row_t nFrom = nTotalRow;
+    lxw_row_t nRow = nTotalRow + 2;
+    for (const COfferStep& step : listSteps) {
+        const std::string strBefore = "SUM(" + cell(nFrom, 'C') + ":" + cell(nRow - 1, 'C') + ")";
+        if (step.eKind == EOfferStepKind::Condition) {
+            const CSiaCondition& condition = listConditions[static_cast<size_t>(step.nCondition)];
+            m_result.Keep(worksheet_write_string(
+                pSheet, nRow, 1,
+                CellText(condition.m_strText.empty() ? COfferCalculator::RoleText(step.eRole)
+                                                     : condition.m_strText)
+                    .c_str(),
+                nullptr));
+            if (condition.IsPercent()) {
+                m_result.Keep(worksheet_write_number(
+                    pSheet, nRow, 0, static_cast<double>(condition.m_nPercent) / 100.0,
+                    m_pPercent));
+                // Discount and cash discount take off, VAT adds, whatever
+                // the sign written; a further condition goes by its sign.
+                const std::string strPercent = cell(nRow, 'A');
+                const bool bSigned = step.eRole == EConditionRole::Deduction;
+                const bool bTakesOff = step.eRole == EConditionRole::Discount ||
+                                       step.eRole == EConditionRole::CashDiscount;
+                const std::string strFormula =
+                    std::string(bTakesOff ? "=-" : "=") + "ROUND(" + strBefore + "*" +
+                    (bSigned ? strPercent : "ABS(" + strPercent + ")") + "/100,2)";
+                m_result.Keep(worksheet_write_formula_num(pSheet, nRow, 2, strFormula.c_str(),
+                                                          m_pMoney, Money(step.nAmountCents)));
+            } else {
+                m_result.Keep(
+                    worksheet_write_number(pSheet, nRow, 2, Money(step.nAmountCents), m_pMoney));
+            }
+        } else {
+            m_result.Keep(worksheet_write_string(
+                pSheet, nRow, 1, COfferCalculator::StepText(step, listConditions, sum).c_str(),
+                step.eKind == EOfferStepKind::Rounding ? nullptr : m_pBold));
+            std::string strFormula;
+            if (step.eKind == EOfferStepKind::Rounding) {
+                strFormula = "=ROUND(ROUND(" + strBefore + "*20,0)/20-" + strBefore + ",2)";
+            } else {
+                strFormula = "=ROUND(" + strBefore + ",2)";
+                nFrom = nRow;
+            }
+            m_result.Keep(worksheet_write_formula_num(
+                pSheet, nRow, 2, strFormula.c_str(),
+                step.eKind == EOfferStepKind::Rounding ? m_pMoney : m_pMoneyBold,
+                Money(step.nAmountCents)));
+        }
+        ++nRow;
+    }
+}
+
 void CXlsxBook::WriteTotals(lxw_worksheet* pSheet, const std::string& strBillSheet,
                             const std::vector<CBillColumn>& listColumns, size_t nRows) {
     WriteProjectHeader(pSheet);
@@ -460,6 +545,7 @@ void CXlsxBook::WriteTotals(lxw_worksheet* pSheet, const std::string& strBillShe
             : "=SUM(C" + std::to_string(kXlsxFirstDataRow + 1) + ":C" + std::to_string(nRow) + ")";
     m_result.Keep(worksheet_write_formula_num(pSheet, nRow, 2, strTotal.c_str(), m_pMoneyBold,
                                               Money(nTotal)));
+    WriteOfferSteps(pSheet, nRow);
     m_result.Keep(worksheet_set_column(
         pSheet, 0, 0, static_cast<double>(std::max<size_t>(14, HeaderLabelWidth() + 3)), nullptr));
     m_result.Keep(worksheet_set_column(
