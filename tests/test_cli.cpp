@@ -833,10 +833,8 @@ TEST(CliInfo, HeaderLabelsInEachLanguage) {
 // ---------------------------------------------------------------------------
 // Exit status and messages
 
-const std::string kMessageFileMissing =
-    "Die Datei %s konnte nicht gefunden werden.\n(Falls Sie von "
-    "Disketten laden, legen Sie bitte\ndie nächste "
-    "Diskette ein).";
+// A tool without dialogs asks for no diskette.
+const std::string kMessageFileMissing = "Die Datei %s konnte nicht gefunden werden.";
 const std::string kMessageNotSiaFile = "Das gewählte File ist kein SIA-File (IfA 92).\nEin "
                                        "SIA-File muss mit \".0xS\" enden (wobei x eine Zahl sein "
                                        "muss).";

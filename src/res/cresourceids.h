@@ -258,6 +258,8 @@
     X(kIdLibraryStatsPeriod, 1854)                                             \
     X(kIdLibraryStatsSchema, 1855)                                             \
     X(kIdLibraryNoEntries, 1856)                                               \
+    /* A file of the set missing, said where no dialog can bring it. */       \
+    X(kIdFileNotFound, 1900)                                                   \
     /* The names of the steps of the undo stack. */                            \
     X(kIdStepPrice, 2040)                                                      \
     X(kIdStepPaste, 2041)                                                      \

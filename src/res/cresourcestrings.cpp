@@ -698,6 +698,8 @@ constexpr CStringRow kStrings[] = {
     {1892, "Legt fest, welche Preisbibliothek Tessaro verwendet.\nPreisbibliothek einrichten",
      "Définit la bibliothèque de prix que Tessaro utilise.\nConfigurer la bibliothèque",
      "Stabilisce quale biblioteca prezzi usa Tessaro.\nImposta biblioteca"},
+    {1900, "Die Datei %s konnte nicht gefunden werden.", "Le fichier %s est introuvable.",
+     "Impossibile trovare il file %s."},
     // Dialog texts: the about box and the totals dialog.
     {2000, "Info über Tessaro", "À propos de Tessaron", "Informazioni su Tessarino"},
     {2001, "Tessaro Version 1.0", "Tessaron version 1.0", "Tessarino versione 1.0"},

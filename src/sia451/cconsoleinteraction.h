@@ -18,6 +18,7 @@ public:
     std::optional<std::string> AskForFile(const CFileRequest& /*request*/) override {
         return std::nullopt;
     }
+    bool AsksForFiles() const override { return false; }
 
     bool MessageShown() const { return m_bMessageShown; }
 

@@ -107,7 +107,10 @@ std::optional<std::string> FindOrAskForSetFile(const std::string& strBase, int n
     std::string strName = SiaSetFileName(strBase, nFile);
     std::optional<std::string> strFound = FindFileAnyCase(strName);
     while (!strFound) {
-        ui.Message(FormatResource(CResourceTable::Text(kIdFileMissing), {strName}), bBeep);
+        // Without a dialog to answer, the message does not ask for the
+        // next diskette.
+        const int nMessage = ui.AsksForFiles() ? kIdFileMissing : kIdFileNotFound;
+        ui.Message(FormatResource(CResourceTable::Text(nMessage), {strName}), bBeep);
         const std::string strNumber = std::to_string(nFile);
         CFileRequest request;
         request.strFilter =

@@ -56,6 +56,9 @@ public:
     // An Open (or Save) dialog; the chosen path, or nothing when the user
     // cancels.
     virtual std::optional<std::string> AskForFile(const CFileRequest& request) = 0;
+    // Whether AskForFile can ever bring a file: false for a program without
+    // dialogs, whose messages then do not ask the user to fetch one.
+    virtual bool AsksForFiles() const { return true; }
 
     // The wait cursor, shown between the two calls (they nest).
     virtual void BeginWaitCursor() {}
@@ -99,6 +102,7 @@ public:
     std::optional<std::string> AskForFile(const CFileRequest& request) override {
         return m_inner.AskForFile(request);
     }
+    bool AsksForFiles() const override { return m_inner.AsksForFiles(); }
     void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
     void EndWaitCursor() override { m_inner.EndWaitCursor(); }
     void Progress(long long nDone, long long nTotal) override { m_inner.Progress(nDone, nTotal); }
