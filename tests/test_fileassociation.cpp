@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
@@ -249,6 +250,21 @@ TEST_F(FileAssociation, DesktopEntryIsTheInstalledOneWithThisProgram) {
 
     EXPECT_EQ(ReadFile(IconPath()), ReadFile(":/fileassociation/tessaro.svg"));
     EXPECT_TRUE(ReadFile(IconPath()).value_or("").contains("<svg"));
+}
+
+// The user's entry, with its quoted Exec and our mark, is as valid as the
+// installed one.
+TEST_F(FileAssociation, UsersEntryPassesTheValidator) {
+    const QString strValidator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (strValidator.isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    CFileAssociation::Register(R"(/home/u/Tessaro "neu" 100%/tessaro)");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(strValidator, {EntryPath()});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAll(), QByteArray());
 }
 
 TEST_F(FileAssociation, SecondStartFromElsewhereRewritesExecOnly) {
