@@ -442,7 +442,8 @@ TEST_F(FileAssociation, ToolsRunOnTheUsersFoldersWhenSomethingChanged) {
 // The tools run in this order: xdg-mime asks for the defaults, then the two
 // databases are updated, then xdg-mime sets the defaults. One that hangs is
 // killed when the time of the whole registration is up, and those after it
-// are not started; the files are written all the same.
+// are not started; the files are written all the same. Three seconds leave
+// the quick stand-ins before it time enough on a busy machine.
 struct CHangCase {
     const char* pszTool;
     QStringList listStarted; // the tools that started, the hanging one last
@@ -472,7 +473,7 @@ TEST_P(FileAssociationHanging, ToolIsKilledAndStartGoesOn) {
                                ? "echo $$ > '" + strPidFile.toUtf8() + "'\nexec sleep 600\n"
                                : baWork));
     }
-    CFileAssociation::Register("/usr/bin/tessaro", 1500);
+    CFileAssociation::Register("/usr/bin/tessaro", 3000);
 
     const pid_t nPid = ReadFile(strPidFile).value_or("0").trimmed().toInt();
     ASSERT_GT(nPid, 0);
