@@ -290,6 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "system/applications/tessaro.desktop", EUserEntry::Own, EUserEntry::None},
         CInstalledCase{"foreign_entry_kept", "system", "system/applications/tessaro.desktop",
                        EUserEntry::Foreign, EUserEntry::Foreign},
+        // The entry of the first start would count as installed at the next.
+        CInstalledCase{"data_home_among_the_system_folders", "data:system", nullptr,
+                       EUserEntry::Own, EUserEntry::Own},
         CInstalledCase{"relative_folder_ignored", "rel/system",
                        "cwd/rel/system/applications/tessaro.desktop", EUserEntry::None,
                        EUserEntry::Own}),

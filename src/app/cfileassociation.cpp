@@ -239,8 +239,12 @@ bool CFileAssociation::IsInstalled() {
     QString strDirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (strDirs.isEmpty())
         strDirs = "/usr/local/share:/usr/share";
+    // Some sessions list the user's own data folder among the system's:
+    // our entry there is no installed one.
+    const QString strDataHome = BaseFolder("XDG_DATA_HOME", ".local/share");
+    const QString strOwn = strDataHome.isEmpty() ? QString() : Canonical(strDataHome);
     for (const QString& strDir : strDirs.split(':', Qt::SkipEmptyParts))
-        if (strDir.startsWith('/') &&
+        if (strDir.startsWith('/') && Canonical(strDir) != strOwn &&
             QFileInfo::exists(strDir + "/applications/" + QString::fromLatin1(kDesktopId)))
             return true;
     return false;

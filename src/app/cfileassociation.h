@@ -81,7 +81,8 @@ public:
 
     // Whether a desktop entry named kDesktopId lies in the applications
     // folder of one of the system's data folders ($XDG_DATA_DIRS, default
-    // /usr/local/share:/usr/share; relative entries ignored).
+    // /usr/local/share:/usr/share; relative entries and the user's own data
+    // folder ignored).
     static bool IsInstalled();
 
     // For the current user, under $XDG_DATA_HOME (default ~/.local/share):
