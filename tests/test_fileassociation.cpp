@@ -1,19 +1,22 @@
 // The file association for the current user: the desktop entry with a
-// quoted Exec line, the MIME types of ".01S" and ".VSIA", the database tools,
-// and the defaults in mimeapps.list. Every test points HOME and the XDG
-// folders to a temporary folder of its own.
+// quoted Exec line, the MIME types of ".01S" and ".VSIA", the desktop's
+// tools, and the folders it all goes to. Every test points HOME and the XDG
+// folders to a temporary folder of its own. When and where the program
+// registers itself, and the defaults: test_desktopregistration.cpp.
 
 #include "app/cfileassociation.h"
-#include "ctestsupport.h"
+#include "cfileassociationtest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -34,27 +37,11 @@ static void PrintTo(const QByteArray& ba, std::ostream* pOut) {
 namespace tessaro {
 namespace {
 
-using test::CScopedEnvironment;
-
-std::optional<QByteArray> ReadFile(const QString& strPath) {
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
-void WriteFile(const QString& strPath, const QByteArray& baContent) {
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile file(strPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << strPath.toStdString();
-    file.write(baContent);
-}
-
-// A shell script that stands in for a database tool.
-void WriteTool(const QString& strPath, const QByteArray& baBody) {
-    WriteFile(strPath, "#!/bin/sh\nPATH=/usr/bin:/bin\n" + baBody);
-    ::chmod(QFile::encodeName(strPath).constData(), 0755);
-}
+using test::EntryValue;
+using test::FileAssociation;
+using test::ReadFile;
+using test::WriteFile;
+using test::WriteTool;
 
 // Reads an Exec value as a launcher does, by the rules of desktop entries:
 // first the escapes of a string value, then the split into arguments by the
@@ -136,52 +123,15 @@ std::optional<QStringList> LaunchArguments(const QString& strValue, const QStrin
     return listArgs;
 }
 
-// The value of the first line "KEY=..." of a desktop entry.
-std::optional<QString> EntryValue(const QByteArray& baEntry, const QByteArray& strKey) {
-    for (const QByteArray& line : baEntry.split('\n'))
-        if (line.startsWith(strKey + '='))
-            return QString::fromUtf8(line.mid(strKey.size() + 1));
-    return std::nullopt;
-}
-
-QByteArray WithoutExec(const QByteArray& baEntry) {
+// The entry without the lines that differ between the user's and the
+// installed one: the Exec line and the mark of ours.
+QByteArray WithoutExecAndMark(const QByteArray& baEntry) {
     QList<QByteArray> listLines = baEntry.split('\n');
-    listLines.removeIf([](const QByteArray& line) { return line.startsWith("Exec="); });
+    listLines.removeIf([](const QByteArray& line) {
+        return line.startsWith("Exec=") || line == CFileAssociation::kMarkerLine;
+    });
     return listLines.join('\n');
 }
-
-class FileAssociation : public testing::Test {
-protected:
-    FileAssociation() {
-        m_env.Set("HOME", m_dir.Path("home"));
-        m_env.Set("XDG_DATA_HOME", m_dir.Path("data"));
-        m_env.Set("XDG_CONFIG_HOME", m_dir.Path("config"));
-        m_env.Set("XDG_DATA_DIRS", m_dir.Path("system"));
-        QDir().mkpath(Root("home"));
-    }
-
-    QString Root(const QString& strRelative) const {
-        return QString::fromStdString(m_dir.Path("")) + strRelative;
-    }
-    QString EntryPath() const { return Root("data/applications/tessaro.desktop"); }
-    QString MimeInfoPath() const { return Root("data/mime/packages/tessaro.xml"); }
-    QString IconPath() const { return Root("data/icons/hicolor/scalable/apps/tessaro.svg"); }
-    QString MimeAppsPath() const { return Root("config/mimeapps.list"); }
-
-    // Only the stand-in tools of the folder "bin" can be found.
-    QString UseOwnTools() {
-        m_env.Set("PATH", m_dir.Path("bin"));
-        QDir().mkpath(Root("bin"));
-        return Root("bin/");
-    }
-
-    test::CTempDir m_dir;
-    CScopedEnvironment m_env;
-};
-
-constexpr const char* kDefaultsOfBoth = "[Default Applications]\n"
-                                        "application/x-sia451=tessaro.desktop\n"
-                                        "application/x-sia451-packed=tessaro.desktop\n";
 
 // --- The Exec line ---------------------------------------------------------
 
@@ -292,13 +242,29 @@ TEST_F(FileAssociation, DesktopEntryIsTheInstalledOneWithThisProgram) {
         {"Terminal", "false"},
         {"MimeType", "application/x-sia451;application/x-sia451-packed;"},
         {"Exec", R"("/opt/tessaro/bin/tessaro" %f)"},
+        {"X-Tessaro-Registered", "1"},
     };
     for (const auto& [strKey, strValue] : arrKeys)
         EXPECT_EQ(EntryValue(*entry, strKey), strValue) << strKey.data();
-    EXPECT_EQ(WithoutExec(*entry), WithoutExec(*installed));
+    EXPECT_EQ(WithoutExecAndMark(*entry), WithoutExecAndMark(*installed));
 
     EXPECT_EQ(ReadFile(IconPath()), ReadFile(":/fileassociation/tessaro.svg"));
     EXPECT_TRUE(ReadFile(IconPath()).value_or("").contains("<svg"));
+}
+
+// The user's entry, with its quoted Exec and our mark, is as valid as the
+// installed one.
+TEST_F(FileAssociation, UsersEntryPassesTheValidator) {
+    const QString strValidator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (strValidator.isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    CFileAssociation::Register(R"(/home/u/Tessaro "neu" 100%/tessaro)");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(strValidator, {EntryPath()});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAll(), QByteArray());
 }
 
 TEST_F(FileAssociation, SecondStartFromElsewhereRewritesExecOnly) {
@@ -309,9 +275,7 @@ TEST_F(FileAssociation, SecondStartFromElsewhereRewritesExecOnly) {
     const std::optional<QByteArray> second = ReadFile(EntryPath());
     ASSERT_TRUE(second);
     EXPECT_EQ(EntryValue(*second, "Exec"), R"("/home/u/new place/tessaro" %f)");
-    EXPECT_EQ(WithoutExec(*second), WithoutExec(*first));
-    // The defaults are set once, not once per start.
-    EXPECT_EQ(ReadFile(MimeAppsPath()), QByteArray(kDefaultsOfBoth));
+    EXPECT_EQ(WithoutExecAndMark(*second), WithoutExecAndMark(*first));
 }
 
 struct CMimeType {
@@ -451,6 +415,20 @@ TEST_F(FileAssociation, ToolsRunOnTheUsersFoldersWhenSomethingChanged) {
              CFileAssociation::Register("/opt/b/tessaro");
          },
          strUdd},
+        // Our entry goes, and the database must forget it.
+        {"installed copy appears",
+         [this] {
+             WriteFile(InstalledEntryPath(), "[Desktop Entry]\nExec=tessaro %f\n");
+             CFileAssociation::Register("/opt/b/tessaro");
+         },
+         strUdd},
+        {"installed copy stays", [] { CFileAssociation::Register("/opt/b/tessaro"); }, ""},
+        {"installed copy removed",
+         [this] {
+             QFile::remove(InstalledEntryPath());
+             CFileAssociation::Register("/opt/b/tessaro");
+         },
+         strUdd},
     };
     QByteArray baLog;
     for (const auto& step : arrSteps) {
@@ -461,21 +439,76 @@ TEST_F(FileAssociation, ToolsRunOnTheUsersFoldersWhenSomethingChanged) {
     }
 }
 
-TEST_F(FileAssociation, HangingToolIsKilledAndStartGoesOn) {
+// The tools run in this order: xdg-mime asks for the defaults, then the two
+// databases are updated, then xdg-mime sets the defaults. One that hangs is
+// killed when the time of the whole registration is up, and those after it
+// are not started; the files are written all the same. Three seconds leave
+// the quick stand-ins before it time enough on a busy machine.
+struct CHangCase {
+    const char* pszTool;
+    QStringList listStarted; // the tools that started, the hanging one last
+};
+
+void PrintTo(const CHangCase& c, std::ostream* pOut) {
+    *pOut << c.pszTool;
+}
+
+class FileAssociationHanging : public FileAssociation,
+                               public testing::WithParamInterface<CHangCase> {};
+
+TEST_P(FileAssociationHanging, ToolIsKilledAndStartGoesOn) {
+    const CHangCase& c = GetParam();
     const QString strBin = UseOwnTools();
+    const QByteArray strLog = Root("tools.log").toUtf8();
     const QString strPidFile = Root("tool.pid");
-    WriteTool(strBin + "update-mime-database",
-              "echo $$ > '" + strPidFile.toUtf8() + "'\nexec sleep 600\n");
-    CFileAssociation::Register("/usr/bin/tessaro", 1500);
+    const std::pair<const char*, QByteArray> arrTools[] = {
+        {"xdg-mime", ""},
+        {"update-desktop-database", ": > \"$1/mimeinfo.cache\"\n"},
+        {"update-mime-database", ": > \"$1/mime.cache\"\n"},
+    };
+    for (const auto& [pszTool, baWork] : arrTools) {
+        const QByteArray baLog = "echo \"" + QByteArray(pszTool) + " $*\" >> '" + strLog + "'\n";
+        WriteTool(strBin + pszTool,
+                  baLog + (QByteArray(pszTool) == c.pszTool
+                               ? "echo $$ > '" + strPidFile.toUtf8() + "'\nexec sleep 600\n"
+                               : baWork));
+    }
+    CFileAssociation::Register("/usr/bin/tessaro", 3000);
 
     const pid_t nPid = ReadFile(strPidFile).value_or("0").trimmed().toInt();
     ASSERT_GT(nPid, 0);
     errno = 0;
     EXPECT_EQ(::kill(nPid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+    QStringList listExpected;
+    for (const QString& strStarted : c.listStarted)
+        listExpected.push_back(QString(strStarted).replace("ROOT/", Root("")));
+    EXPECT_EQ(
+        QString::fromUtf8(ReadFile(Root("tools.log")).value_or("")).split('\n', Qt::SkipEmptyParts),
+        listExpected);
     EXPECT_TRUE(ReadFile(EntryPath()));
-    EXPECT_EQ(ReadFile(MimeAppsPath()), QByteArray(kDefaultsOfBoth));
+    EXPECT_TRUE(ReadFile(MimeInfoPath()));
+    EXPECT_TRUE(ReadFile(IconPath()));
+    EXPECT_FALSE(QFileInfo::exists(MimeAppsPath()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, FileAssociationHanging,
+    testing::Values(CHangCase{"xdg-mime", {"xdg-mime query default application/x-sia451"}},
+                    CHangCase{"update-desktop-database",
+                              {"xdg-mime query default application/x-sia451",
+                               "xdg-mime query default application/x-sia451-packed",
+                               "update-desktop-database ROOT/data/applications"}},
+                    CHangCase{"update-mime-database",
+                              {"xdg-mime query default application/x-sia451",
+                               "xdg-mime query default application/x-sia451-packed",
+                               "update-desktop-database ROOT/data/applications",
+                               "update-mime-database ROOT/data/mime"}}),
+    [](const testing::TestParamInfo<CHangCase>& info) {
+        std::string strName = info.param.pszTool;
+        std::replace(strName.begin(), strName.end(), '-', '_');
+        return strName;
+    });
 
 TEST_F(FileAssociation, WithoutToolsTheFilesAreStillWritten) {
     UseOwnTools();
@@ -483,125 +516,10 @@ TEST_F(FileAssociation, WithoutToolsTheFilesAreStillWritten) {
     EXPECT_TRUE(ReadFile(EntryPath()));
     EXPECT_TRUE(ReadFile(MimeInfoPath()));
     EXPECT_TRUE(ReadFile(IconPath()));
-    EXPECT_EQ(ReadFile(MimeAppsPath()), QByteArray(kDefaultsOfBoth));
+    // The defaults are xdg-mime's to write: without it, mimeapps.list is
+    // not touched by hand.
+    EXPECT_FALSE(QFileInfo::exists(MimeAppsPath()));
     EXPECT_FALSE(QFileInfo::exists(Root("data/mime/mime.cache")));
-}
-
-// --- Defaults in mimeapps.list ---------------------------------------------
-
-struct CMimeAppsCase {
-    const char* pszName;
-    std::optional<QByteArray> before; // nothing: no file
-    QByteArray expected;
-};
-
-void PrintTo(const CMimeAppsCase& c, std::ostream* pOut) {
-    *pOut << c.pszName;
-}
-
-class FileAssociationDefaults : public FileAssociation,
-                                public testing::WithParamInterface<CMimeAppsCase> {};
-
-TEST_P(FileAssociationDefaults, OnlyMissingDefaultsAreAdded) {
-    const CMimeAppsCase& c = GetParam();
-    if (c.before)
-        WriteFile(MimeAppsPath(), *c.before);
-    CFileAssociation::Register("/usr/bin/tessaro");
-    EXPECT_EQ(ReadFile(MimeAppsPath()).value_or("<none>"), c.expected);
-    EXPECT_EQ(
-        CFileAssociation::WithDefaults(
-            c.before.value_or(""), {CFileAssociation::kTenderType, CFileAssociation::kPackedType}),
-        c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    MimeApps, FileAssociationDefaults,
-    testing::Values(
-        CMimeAppsCase{"absent", std::nullopt, kDefaultsOfBoth},
-        CMimeAppsCase{"empty", QByteArray(""), kDefaultsOfBoth},
-        CMimeAppsCase{"other_program_keeps_its_type",
-                      QByteArray("[Default Applications]\napplication/x-sia451=other.desktop\n"),
-                      "[Default Applications]\napplication/x-sia451=other.desktop\n"
-                      "application/x-sia451-packed=tessaro.desktop\n"},
-        CMimeAppsCase{
-            "unrelated_lines_and_groups_stay",
-            QByteArray(
-                "# my choices\n[Added Associations]\napplication/x-sia451=editor.desktop;\n\n"
-                "[Default Applications]\ntext/plain=editor.desktop\n# "
-                "keep\nimage/png=viewer.desktop\n"
-                "\n[Removed Associations]\nimage/gif=viewer.desktop;\n"),
-            "# my choices\n[Added Associations]\napplication/x-sia451=editor.desktop;\n\n"
-            "[Default Applications]\ntext/plain=editor.desktop\n# keep\nimage/png=viewer.desktop\n"
-            "application/x-sia451=tessaro.desktop\napplication/x-sia451-packed=tessaro.desktop\n"
-            "\n[Removed Associations]\nimage/gif=viewer.desktop;\n"},
-        CMimeAppsCase{"group_added_at_the_end",
-                      QByteArray("[Added Associations]\ntext/plain=editor.desktop;\n"),
-                      QByteArray("[Added Associations]\ntext/plain=editor.desktop;\n\n") +
-                          kDefaultsOfBoth},
-        CMimeAppsCase{"last_line_without_line_end",
-                      QByteArray("[Added Associations]\ntext/plain=editor.desktop;"),
-                      QByteArray("[Added Associations]\ntext/plain=editor.desktop;\n\n") +
-                          kDefaultsOfBoth},
-        CMimeAppsCase{
-            "both_set_file_untouched",
-            QByteArray("[Default Applications]\napplication/x-sia451-packed=other.desktop\n"
-                       "Application/X-SIA451 = other.desktop;"),
-            "[Default Applications]\napplication/x-sia451-packed=other.desktop\n"
-            "Application/X-SIA451 = other.desktop;"},
-        CMimeAppsCase{
-            "empty_values_are_no_default",
-            QByteArray(
-                "[Default Applications]\napplication/x-sia451=\napplication/x-sia451-packed= ; \n"),
-            kDefaultsOfBoth},
-        CMimeAppsCase{"windows_line_ends",
-                      QByteArray("[Default Applications]\r\ntext/plain=editor.desktop\r\n"),
-                      "[Default Applications]\r\ntext/plain=editor.desktop\r\n"
-                      "application/x-sia451=tessaro.desktop\r\napplication/"
-                      "x-sia451-packed=tessaro.desktop\r\n"},
-        CMimeAppsCase{
-            "second_defaults_group_counts",
-            QByteArray("[Default Applications]\ntext/plain=a.desktop\n[Other]\nx=y\n"
-                       "[Default Applications]\napplication/x-sia451=other.desktop\n"),
-            "[Default "
-            "Applications]\ntext/plain=a.desktop\napplication/x-sia451-packed=tessaro.desktop\n"
-            "[Other]\nx=y\n[Default Applications]\napplication/x-sia451=other.desktop\n"},
-        CMimeAppsCase{
-            "empty_defaults_group",
-            QByteArray("[Default Applications]\n\n[Added Associations]\nimage/png=v.desktop;\n"),
-            QByteArray(kDefaultsOfBoth) + "\n[Added Associations]\nimage/png=v.desktop;\n"},
-        CMimeAppsCase{
-            "added_association_is_no_default",
-            QByteArray("[Added Associations]\napplication/x-sia451-packed=other.desktop;\n"
-                       "[Default Applications]\napplication/x-sia451=other.desktop\n"),
-            "[Added Associations]\napplication/x-sia451-packed=other.desktop;\n"
-            "[Default Applications]\napplication/x-sia451=other.desktop\n"
-            "application/x-sia451-packed=tessaro.desktop\n"}),
-    [](const testing::TestParamInfo<CMimeAppsCase>& info) {
-        return std::string(info.param.pszName);
-    });
-
-TEST_F(FileAssociation, DefaultChosenLaterByTheUserSurvivesTheNextStart) {
-    CFileAssociation::Register("/usr/bin/tessaro");
-    WriteFile(MimeAppsPath(), "[Default Applications]\napplication/x-sia451=other.desktop\n"
-                              "application/x-sia451-packed=tessaro.desktop\n");
-    CFileAssociation::Register("/usr/bin/tessaro");
-    EXPECT_EQ(ReadFile(MimeAppsPath()),
-              QByteArray("[Default Applications]\napplication/x-sia451=other.desktop\n"
-                         "application/x-sia451-packed=tessaro.desktop\n"));
-}
-
-TEST_F(FileAssociation, LinkedMimeAppsListIsChangedWhereItLives) {
-    WriteFile(Root("dotfiles/mimeapps.list"),
-              "[Default Applications]\ntext/plain=editor.desktop\n");
-    QDir().mkpath(Root("config"));
-    ASSERT_TRUE(QFile::link(Root("dotfiles/mimeapps.list"), MimeAppsPath()));
-    CFileAssociation::Register("/usr/bin/tessaro");
-    EXPECT_TRUE(QFileInfo(MimeAppsPath()).isSymLink());
-    EXPECT_EQ(
-        ReadFile(Root("dotfiles/mimeapps.list")),
-        QByteArray(
-            "[Default Applications]\ntext/plain=editor.desktop\n"
-            "application/x-sia451=tessaro.desktop\napplication/x-sia451-packed=tessaro.desktop\n"));
 }
 
 // --- Folders that cannot be written ----------------------------------------
@@ -641,14 +559,15 @@ TEST_P(FileAssociationBlocked, OtherPartsAreStillWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, FileAssociationBlocked,
-    testing::Values(CBlockedCase{"applications", "data/applications", false, true, true, true},
+    // Without a desktop entry there is no default to set either.
+    testing::Values(CBlockedCase{"applications", "data/applications", false, true, true, false},
                     CBlockedCase{"mime", "data/mime", true, false, true, true},
                     CBlockedCase{"packages", "data/mime/packages", true, false, true, true},
                     CBlockedCase{"icons", "data/icons", true, true, false, true},
-                    CBlockedCase{"data_home", "data", false, false, false, true},
+                    CBlockedCase{"data_home", "data", false, false, false, false},
                     CBlockedCase{"config_home", "config", true, true, true, false},
                     CBlockedCase{"entry_is_a_folder", "data/applications/tessaro.desktop/", false,
-                                 true, true, true},
+                                 true, true, false},
                     CBlockedCase{"list_is_a_folder", "config/mimeapps.list/", true, true, true,
                                  false}),
     [](const testing::TestParamInfo<CBlockedCase>& info) {

@@ -2,25 +2,27 @@
 
 #include "app/cappicons.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <optional>
 
 namespace tessaro {
 
 namespace {
 
 // The installed files (data/ of the source tree) are compiled in, so that
-// the user's copies are the same files with only the Exec line changed.
+// the user's copies are the same files, the desktop entry with only its
+// Exec line changed and our mark added.
 const char* const kDesktopTemplate = ":/fileassociation/tessaro.desktop";
 const char* const kMimeInfo = ":/fileassociation/tessaro.xml";
 const char* const kIcon = ":/fileassociation/tessaro.svg";
-
-// A mimeapps.list larger than this is not ours to rewrite.
-constexpr qint64 kMaxMimeAppsSize = 1024 * 1024;
 
 enum class EWrite { Unchanged, Written, Failed };
 
@@ -62,112 +64,232 @@ EWrite WriteIfChanged(const QString& strPath, const QByteArray& baContent) {
     return file.commit() ? EWrite::Written : EWrite::Failed;
 }
 
-// Runs a desktop database tool on a folder, if the tool is installed. The
-// start of the program must not hang on it: after nTimeoutMs it is killed.
-// Its output is of no use to anyone here.
-void RunTool(const QString& strTool, const QString& strFolder, int nTimeoutMs) {
+// The folders the tools are to use: those of this registration, absolute,
+// so that a relative XDG_DATA_HOME or XDG_CONFIG_HOME (which the base
+// directory rules ignore) never makes a tool write into the working folder.
+struct CToolFolders {
+    QString strDataHome;
+    QString strConfigHome;
+};
+
+// Runs one of the desktop's tools, if it is installed, with the arguments as
+// a list (no shell between), and returns its standard output; nothing when
+// it is missing, did not end in time or failed. The start of the program
+// must not hang on it: whatever is left of the deadline is all it gets.
+std::optional<QByteArray> RunTool(const QString& strTool, const QStringList& listArgs,
+                                  const CToolFolders& folders, const QDeadlineTimer& deadline) {
     const QString strProgram = QStandardPaths::findExecutable(strTool);
-    if (strProgram.isEmpty())
-        return;
+    if (strProgram.isEmpty() || deadline.hasExpired())
+        return std::nullopt;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const auto setFolder = [&env](const QString& strName, const QString& strFolder) {
+        if (strFolder.isEmpty())
+            env.remove(strName);
+        else
+            env.insert(strName, strFolder);
+    };
+    setFolder("XDG_DATA_HOME", folders.strDataHome);
+    setFolder("XDG_CONFIG_HOME", folders.strConfigHome);
     QProcess process;
+    process.setProcessEnvironment(env);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    // The folder is absolute, so it cannot be taken for an option.
-    process.start(strProgram, {strFolder});
-    if (!process.waitForStarted(nTimeoutMs))
-        return;
-    if (!process.waitForFinished(nTimeoutMs)) {
+    process.start(strProgram, listArgs);
+    if (!process.waitForStarted(static_cast<int>(deadline.remainingTime())))
+        return std::nullopt;
+    if (!process.waitForFinished(static_cast<int>(deadline.remainingTime()))) {
         process.kill();
         process.waitForFinished(1000);
+        return std::nullopt;
     }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
 }
 
 // Runs the tool when our file changed, or when its cache is missing (a
 // first start, or a cache someone removed).
 void UpdateDatabase(EWrite eWrite, const QString& strTool, const QString& strFolder,
-                    const QString& strCache, int nTimeoutMs) {
+                    const QString& strCache, const CToolFolders& folders,
+                    const QDeadlineTimer& deadline) {
     if (eWrite == EWrite::Failed)
         return;
     if (eWrite == EWrite::Unchanged && QFileInfo::exists(strFolder + '/' + strCache))
         return;
-    RunTool(strTool, strFolder, nTimeoutMs);
+    // The folder is absolute, so it cannot be taken for an option.
+    RunTool(strTool, {strFolder}, folders, deadline);
 }
 
-// The desktop entry template with its Exec line replaced.
+// The desktop entry template with its Exec line replaced, and marked as
+// ours by the line after it.
 QByteArray DesktopEntry(const QString& strExec) {
     QList<QByteArray> listLines = ReadResource(kDesktopTemplate).split('\n');
-    for (QByteArray& line : listLines) {
-        if (line.startsWith("Exec=")) {
-            line = "Exec=" + strExec.toUtf8();
+    for (qsizetype i = 0; i < listLines.size(); ++i) {
+        if (listLines[i].startsWith("Exec=")) {
+            listLines[i] = "Exec=" + strExec.toUtf8();
+            listLines.insert(i + 1, CFileAssociation::kMarkerLine);
             return listLines.join('\n');
         }
     }
     return {};
 }
 
-void RegisterDefaults(const QString& strConfigHome) {
-    const QFileInfo info(strConfigHome + "/mimeapps.list");
-    // A list kept elsewhere and linked here (dot-file managers do this) is
-    // changed where it lives; the link stays a link.
-    const QString strPath = info.isSymLink() ? info.canonicalFilePath() : info.filePath();
-    QByteArray baOld;
-    if (info.exists()) {
-        if (!info.isFile() || info.size() > kMaxMimeAppsSize)
-            return;
-        QFile file(strPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        baOld = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return;
-    } else if (info.isSymLink()) {
-        return; // a link to nowhere: someone's setup we do not understand
-    }
-    const QByteArray baNew = CFileAssociation::WithDefaults(
-        baOld, {CFileAssociation::kTenderType, CFileAssociation::kPackedType});
-    if (baNew != baOld)
-        WriteIfChanged(strPath, baNew);
-}
-
-bool IsGroupLine(const QByteArray& strTrimmed) {
-    return strTrimmed.startsWith('[') && strTrimmed.endsWith(']');
-}
-
-bool HasEntries(const QByteArray& strValue) {
-    for (const QByteArray& strEntry : strValue.split(';'))
-        if (!strEntry.trimmed().isEmpty())
+// Whether the file is a desktop entry that Register() wrote: a small regular
+// file with the marker line.
+bool IsOwnEntry(const QString& strPath) {
+    const QFileInfo info(strPath);
+    if (!info.isFile() || info.isSymLink() || info.size() > 64 * 1024)
+        return false;
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.trimmed() == CFileAssociation::kMarkerLine)
             return true;
     return false;
 }
 
+// The per-user entry: written while no installed one exists; while one
+// does, only an entry of ours is removed, so that the installed one shows.
+EWrite RegisterEntry(const QString& strPath, const QString& strProgramPath, bool bInstalled) {
+    if (bInstalled) {
+        if (!IsOwnEntry(strPath))
+            return EWrite::Unchanged;
+        return QFile::remove(strPath) ? EWrite::Written : EWrite::Failed;
+    }
+    const QString strExec = CFileAssociation::ExecValue(strProgramPath);
+    const QByteArray baEntry = strExec.isEmpty() ? QByteArray() : DesktopEntry(strExec);
+    if (baEntry.isEmpty())
+        return EWrite::Failed;
+    return WriteIfChanged(strPath, baEntry);
+}
+
+// The types xdg-mime knows no default application for. A type whose query
+// fails counts as set: better no default than one over the user's choice.
+QStringList TypesWithoutDefault(const QStringList& listTypes, const CToolFolders& folders,
+                                const QDeadlineTimer& deadline) {
+    QStringList listMissing;
+    for (const QString& strType : listTypes) {
+        const std::optional<QByteArray> answer =
+            RunTool("xdg-mime", {"query", "default", strType}, folders, deadline);
+        if (answer && answer->trimmed().isEmpty())
+            listMissing.push_back(strType);
+    }
+    return listMissing;
+}
+
+// The folder whose mimeapps.list "xdg-mime default" is to change, given as
+// its XDG_CONFIG_HOME; empty when it is better left alone. xdg-mime writes a
+// new file and moves it over the old one: a list kept elsewhere and linked
+// here (dot-file managers do this) is changed where it lives, so that the
+// link stays a link, and anything but a file (a folder, a link to nowhere)
+// is someone's setup we do not understand.
+QString FolderOfDefaults(const QString& strConfigHome) {
+    const QFileInfo configHome(strConfigHome);
+    if (configHome.exists() && !configHome.isDir())
+        return {};
+    const QFileInfo list(strConfigHome + "/mimeapps.list");
+    if (list.isSymLink()) {
+        const QFileInfo target(list.canonicalFilePath());
+        return target.isFile() && target.fileName() == "mimeapps.list" ? target.absolutePath()
+                                                                       : QString();
+    }
+    return !list.exists() || list.isFile() ? strConfigHome : QString();
+}
+
+// The canonical form of an absolute path, or the cleaned path when it does
+// not exist.
+QString Canonical(const QString& strPath) {
+    const QString strCanonical = QFileInfo(strPath).canonicalFilePath();
+    return strCanonical.isEmpty() ? QDir::cleanPath(strPath) : strCanonical;
+}
+
+bool IsInside(const QString& strPath, const QString& strFolder) {
+    return strPath == strFolder || strPath.startsWith(strFolder + '/');
+}
+
 } // namespace
 
-void CFileAssociation::Register(const QString& strProgramPath, int nToolTimeoutMs) {
-    const QString strDataHome = BaseFolder("XDG_DATA_HOME", ".local/share");
-    if (!strDataHome.isEmpty()) {
-        const QString strApplications = strDataHome + "/applications";
-        const QString strExec = ExecValue(strProgramPath);
-        const QByteArray baEntry = strExec.isEmpty() ? QByteArray() : DesktopEntry(strExec);
-        if (!baEntry.isEmpty()) {
-            const EWrite eEntry =
-                WriteIfChanged(strApplications + '/' + QString::fromLatin1(kDesktopId), baEntry);
-            UpdateDatabase(eEntry, "update-desktop-database", strApplications, "mimeinfo.cache",
-                           nToolTimeoutMs);
-        }
+bool CFileAssociation::RunsFromOwnFolder(const QString& strProgramPath) {
+    if (!strProgramPath.startsWith('/'))
+        return false;
+    const QString strFolder = Canonical(QFileInfo(strProgramPath).absolutePath());
+    const QString strHome = qEnvironmentVariable("HOME");
+    if (strHome.startsWith('/')) {
+        const QString strCanonicalHome = Canonical(strHome);
+        if (strCanonicalHome != "/" && IsInside(strFolder, strCanonicalHome))
+            return true;
+    }
+    // A build tree of CMake has its cache at the top; the program lies
+    // somewhere below it.
+    for (QDir dir(strFolder);;) {
+        if (QFileInfo::exists(dir.filePath("CMakeCache.txt")))
+            return true;
+        if (!dir.cdUp())
+            return false;
+    }
+}
 
-        const QString strMime = strDataHome + "/mime";
+void CFileAssociation::RegisterAtStart(const QString& strProgramPath, int nToolTimeoutMs) {
+    if (RunsFromOwnFolder(strProgramPath))
+        Register(strProgramPath, nToolTimeoutMs);
+}
+
+bool CFileAssociation::IsInstalled() {
+    QString strDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (strDirs.isEmpty())
+        strDirs = "/usr/local/share:/usr/share";
+    // Some sessions list the user's own data folder among the system's:
+    // our entry there is no installed one.
+    const QString strDataHome = BaseFolder("XDG_DATA_HOME", ".local/share");
+    const QString strOwn = strDataHome.isEmpty() ? QString() : Canonical(strDataHome);
+    for (const QString& strDir : strDirs.split(':', Qt::SkipEmptyParts))
+        if (strDir.startsWith('/') && Canonical(strDir) != strOwn &&
+            QFileInfo::exists(strDir + "/applications/" + QString::fromLatin1(kDesktopId)))
+            return true;
+    return false;
+}
+
+void CFileAssociation::Register(const QString& strProgramPath, int nToolTimeoutMs) {
+    const QDeadlineTimer deadline(nToolTimeoutMs);
+    const CToolFolders folders{BaseFolder("XDG_DATA_HOME", ".local/share"),
+                               BaseFolder("XDG_CONFIG_HOME", ".config")};
+    const QStringList listTypes = {kTenderType, kPackedType};
+    // Asked before our entry is written: once it is there, xdg-mime names
+    // it for want of anything better, whether the user chose it or not.
+    const QStringList listMissing = folders.strConfigHome.isEmpty()
+                                        ? QStringList()
+                                        : TypesWithoutDefault(listTypes, folders, deadline);
+
+    const bool bInstalled = IsInstalled();
+    bool bEntry = bInstalled;
+    if (!folders.strDataHome.isEmpty()) {
+        const QString strApplications = folders.strDataHome + "/applications";
+        const QString strEntry = strApplications + '/' + QString::fromLatin1(kDesktopId);
+        const EWrite eEntry = RegisterEntry(strEntry, strProgramPath, bInstalled);
+        // With an installed entry, our folder may hold nothing of ours: its
+        // database is only brought up to date when we removed something.
+        if (!bInstalled || eEntry == EWrite::Written)
+            UpdateDatabase(eEntry, "update-desktop-database", strApplications, "mimeinfo.cache",
+                           folders, deadline);
+        bEntry = bEntry || QFileInfo(strEntry).isFile();
+
+        const QString strMime = folders.strDataHome + "/mime";
         const EWrite eMime =
             WriteIfChanged(strMime + "/packages/tessaro.xml", ReadResource(kMimeInfo));
-        UpdateDatabase(eMime, "update-mime-database", strMime, "mime.cache", nToolTimeoutMs);
+        UpdateDatabase(eMime, "update-mime-database", strMime, "mime.cache", folders, deadline);
 
-        WriteIfChanged(strDataHome + "/icons/hicolor/scalable/apps/tessaro.svg",
+        WriteIfChanged(folders.strDataHome + "/icons/hicolor/scalable/apps/tessaro.svg",
                        ReadResource(kIcon));
     }
 
-    const QString strConfigHome = BaseFolder("XDG_CONFIG_HOME", ".config");
-    if (!strConfigHome.isEmpty())
-        RegisterDefaults(strConfigHome);
+    // A default naming an entry that is nowhere would open nothing.
+    if (!bEntry || listMissing.isEmpty())
+        return;
+    const QString strFolderOfDefaults = FolderOfDefaults(folders.strConfigHome);
+    if (!strFolderOfDefaults.isEmpty())
+        RunTool("xdg-mime", QStringList{"default", kDesktopId} + listMissing,
+                {folders.strDataHome, strFolderOfDefaults}, deadline);
 }
 
 QString CFileAssociation::ExecValue(const QString& strProgramPath) {
@@ -212,72 +334,6 @@ QString CFileAssociation::ExecValue(const QString& strProgramPath) {
         }
     }
     return strValue;
-}
-
-QByteArray CFileAssociation::WithDefaults(const QByteArray& baMimeApps,
-                                          const QStringList& listTypes) {
-    QList<QByteArray> listLines = baMimeApps.split('\n');
-    if (baMimeApps.isEmpty() || baMimeApps.endsWith('\n'))
-        listLines.removeLast();
-    // New lines follow the file's own line ends.
-    const QByteArray strEnd = !listLines.isEmpty() && listLines.front().endsWith('\r') ? "\r" : "";
-
-    QList<QByteArray> listWanted;
-    for (const QString& strType : listTypes)
-        listWanted.push_back(strType.toLower().toUtf8());
-    QList<bool> listSet(listWanted.size(), false);
-    QList<qsizetype> listEmptyAt(listWanted.size(), -1); // a line "type=" to fill in
-
-    bool bInDefaults = false;
-    bool bInFirstDefaults = false;
-    bool bSeenDefaults = false;
-    qsizetype nInsertAt = -1;
-    for (qsizetype i = 0; i < listLines.size(); ++i) {
-        const QByteArray strTrimmed = listLines[i].trimmed();
-        if (IsGroupLine(strTrimmed)) {
-            bInDefaults = strTrimmed == "[Default Applications]";
-            bInFirstDefaults = bInDefaults && !bSeenDefaults;
-            if (bInFirstDefaults)
-                nInsertAt = i + 1;
-            bSeenDefaults = bSeenDefaults || bInDefaults;
-            continue;
-        }
-        const qsizetype nEquals = strTrimmed.indexOf('=');
-        if (!bInDefaults || strTrimmed.startsWith('#') || nEquals < 0)
-            continue;
-        if (bInFirstDefaults)
-            nInsertAt = i + 1;
-        const qsizetype nType = listWanted.indexOf(strTrimmed.left(nEquals).trimmed().toLower());
-        if (nType < 0)
-            continue;
-        if (HasEntries(strTrimmed.mid(nEquals + 1)))
-            listSet[nType] = true;
-        else if (listEmptyAt[nType] < 0)
-            listEmptyAt[nType] = i;
-    }
-
-    if (!listSet.contains(false))
-        return baMimeApps;
-
-    QList<QByteArray> listNew;
-    for (qsizetype n = 0; n < listWanted.size(); ++n) {
-        if (listSet[n])
-            continue;
-        const QByteArray strLine = listWanted[n] + '=' + kDesktopId + strEnd;
-        if (listEmptyAt[n] >= 0)
-            listLines[listEmptyAt[n]] = strLine;
-        else
-            listNew.push_back(strLine);
-    }
-    if (nInsertAt < 0 && !listNew.isEmpty()) {
-        if (!listLines.isEmpty() && !listLines.back().trimmed().isEmpty())
-            listLines.push_back(strEnd);
-        listLines.push_back("[Default Applications]" + strEnd);
-        nInsertAt = listLines.size();
-    }
-    for (qsizetype n = 0; n < listNew.size(); ++n)
-        listLines.insert(nInsertAt + n, listNew[n]);
-    return listLines.join('\n') + '\n';
 }
 
 } // namespace tessaro

@@ -1,16 +1,17 @@
 #pragma once
-// Tender files open in Tessaro on a double click, registered for the current
-// user at every start of the program. On Linux: the desktop entry, the MIME
-// types of ".01S" and ".VSIA" and the default application
-// (cfileassociation.cpp). On Windows: the program's class "Tessaro.Document"
-// with its open command and icon, and the two extensions, under
-// HKEY_CURRENT_USER\Software\Classes (cfileassociation_win.cpp), so that no
+// Tender files open in Tessaro on a double click. On Linux
+// (cfileassociation.cpp): a program started from a build folder or from a
+// folder in the user's home registers itself for that user when its window
+// opens (the desktop entry, the MIME types of ".01S" and ".VSIA", the icon
+// and the default application); an installed program leaves that to its
+// installation. On Windows (cfileassociation_win.cpp), at every start: the
+// program's class "Tessaro.Document" with its open command and icon, and the
+// two extensions, under HKEY_CURRENT_USER\Software\Classes, so that no
 // administrator rights are needed.
 //
 // Register() never reports anything and never throws: a folder or key that
-// cannot be written, a missing or hanging database tool, or an unreadable
-// mimeapps.list only means that this part of the association is left as it
-// was, and the program runs on.
+// cannot be written, or a missing or hanging tool, only means that this part
+// of the association is left as it was, and the program runs on.
 
 #include <QByteArray>
 #include <QString>
@@ -58,21 +59,50 @@ public:
     static constexpr const char* kTenderType = "application/x-sia451";
     static constexpr const char* kPackedType = "application/x-sia451-packed";
     static constexpr const char* kDesktopId = "tessaro.desktop";
-    // How long start-up waits for update-mime-database and
-    // update-desktop-database before it kills them.
+    // The line that marks a per-user desktop entry as written by Register(),
+    // so that it is never taken for one the user or a package put there.
+    static constexpr const char* kMarkerLine = "X-Tessaro-Registered=1";
+    // How long one registration waits for the desktop's tools
+    // (update-mime-database, update-desktop-database, xdg-mime) together;
+    // a tool still running then is killed, those not started yet are left
+    // for the next start.
     static constexpr int kToolTimeoutMs = 5000;
+
+    // Whether a start of the program at strProgramPath (absolute) registers
+    // it: when it lies in a build folder (CMakeCache.txt in its folder or
+    // one above) or inside the user's home ($HOME, not "/"), links
+    // resolved. An installed program (/usr/bin, /opt/..., outside the home)
+    // leaves the registration to its installation.
+    static bool RunsFromOwnFolder(const QString& strProgramPath);
+
+    // Register() when RunsFromOwnFolder(strProgramPath). The program calls
+    // it when its window opens, never in the forms that show no window.
+    static void RegisterAtStart(const QString& strProgramPath, int nToolTimeoutMs = kToolTimeoutMs);
+
+    // Whether a desktop entry named kDesktopId lies in the applications
+    // folder of one of the system's data folders ($XDG_DATA_DIRS, default
+    // /usr/local/share:/usr/share; relative entries and the user's own data
+    // folder ignored).
+    static bool IsInstalled();
 
     // For the current user, under $XDG_DATA_HOME (default ~/.local/share):
     // - applications/tessaro.desktop, whose Exec runs strProgramPath with the
-    //   file to open, rewritten when the program has moved;
+    //   file to open and which carries kMarkerLine, rewritten when the
+    //   program has moved. Not while IsInstalled(): the user's entry would
+    //   hide the installed one. Then an entry with kMarkerLine written
+    //   earlier is removed; any other entry stays as it is;
     // - mime/packages/tessaro.xml, the two MIME types;
     // - icons/hicolor/scalable/apps/tessaro.svg;
     // then runs update-desktop-database and update-mime-database when they are
-    // on PATH and something changed (or their cache is missing), each waited
-    // for at most nToolTimeoutMs.
-    // Under $XDG_CONFIG_HOME (default ~/.config), in mimeapps.list, Tessaro
-    // becomes the default application of each type that has no default yet;
-    // a default chosen before (by the user or another program) stays.
+    // on PATH and something changed (or their cache is missing).
+    // The default application goes through xdg-mime: each type that
+    // "xdg-mime query default" answered nothing for, before this start's
+    // files were written, gets kDesktopId with "xdg-mime default" (which
+    // writes $XDG_CONFIG_HOME/mimeapps.list), provided an entry of that name
+    // is there, the user's or an installed one. A default the user or
+    // another program chose stays; nothing is set when xdg-mime is missing
+    // or fails. The tools run without a shell, with the arguments as a list,
+    // within nToolTimeoutMs together.
     // A program path that is not absolute or holds control characters other
     // than line feed, tab and carriage return leaves the desktop entry as it is.
     static void Register(const QString& strProgramPath, int nToolTimeoutMs = kToolTimeoutMs);
@@ -84,14 +114,6 @@ public:
     // whatever the path holds. Empty when the path cannot be written (see
     // Register).
     static QString ExecValue(const QString& strProgramPath);
-
-    // The text of a mimeapps.list with kDesktopId as the default of every
-    // type in listTypes that has none in [Default Applications] (letter case
-    // of the type ignored; an empty value counts as none). New lines go after
-    // the last entry of the first such group, or into a new group at the end.
-    // Every other byte stays as it was; baMimeApps itself when nothing is
-    // missing.
-    static QByteArray WithDefaults(const QByteArray& baMimeApps, const QStringList& listTypes);
 #endif
 };
 

@@ -91,9 +91,13 @@ int CTessaroApp::InitInstance(const QStringList& listArgs, bool bShowWindow,
     QApplication::setWindowIcon(CAppIcons::Application());
     QGuiApplication::setDesktopFileName(QStringLiteral("tessaro"));
     m_pSettings = std::make_unique<QSettings>("Varnhold Informatik AG", strTitle);
-    // The desktop learns at every start which program opens tenders; a
-    // failure changes nothing for the user.
+#ifdef _WIN32
+    // Windows learns at every start which program opens tenders; a failure
+    // changes nothing for the user. On Linux the window form of main()
+    // registers the program, and only where it does not shadow an
+    // installation.
     CFileAssociation::Register(QCoreApplication::applicationFilePath());
+#endif
 
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pUi, *m_pSettings);
     if (m_pQtUi) {

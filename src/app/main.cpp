@@ -11,11 +11,15 @@
 //                                      prints the offer of FILE into a PDF: cover
 //                                      page, totals per chapter, then the bill
 //
+// Only the window form registers the program with the user's desktop, and
+// only when it runs from a build folder or from the home folder
+// (app/cfileassociation.h).
 // The batch forms show no window or dialog; messages go to stderr. On Linux
 // they run without a display, on Qt's offscreen platform, unless
 // QT_QPA_PLATFORM names another. Exit 0 done, 1 usage or refused file, 2 FILE could not be
 // read, 3 the output could not be written.
 
+#include "app/cfileassociation.h"
 #include "app/ctessaroapp.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
@@ -27,6 +31,7 @@
 #include <QPageSize>
 #include <QPixmap>
 #include <QPrinter>
+#include <QTimer>
 
 #include <cstdio>
 #include <iostream>
@@ -176,5 +181,13 @@ int main(int argc, char** argv) {
     // window open with the message, rather than ending without a word.
     if (int nStatus = tessaro.InitInstance(listArgs, true, true))
         return nStatus;
+#ifndef _WIN32
+    // Only a window the user opens registers the program on the desktop (a
+    // build or a copy in the home folder; an installed one has its package's
+    // files), and only once the window is up, so that the desktop's tools
+    // do not hold up its first picture.
+    QTimer::singleShot(
+        0, [] { CFileAssociation::RegisterAtStart(QCoreApplication::applicationFilePath()); });
+#endif
     return QApplication::exec();
 }
