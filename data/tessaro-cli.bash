@@ -54,8 +54,9 @@ _tessaro_cli_join_words() {
 
 # Offers the words of $1 that begin with the current word.
 _tessaro_cli_offer() {
-    local IFS=$'\n'
-    COMPREPLY+=($(compgen -W "$1" -- "$cur"))
+    local IFS=$'\n' offers
+    mapfile -t offers < <(compgen -W "$1" -- "$cur")
+    COMPREPLY+=("${offers[@]}")
 }
 
 # Offers folders and the files whose lower-case names match the extended
@@ -66,8 +67,10 @@ _tessaro_cli_files() {
     # A name begun with a quote is looked up without it.
     word=${word#[\"\']}
     compopt -o filenames 2>/dev/null
-    local IFS=$'\n'
-    for name in $(compgen -f -- "$word"); do
+    local names
+    # Read as lines: a name is never split or taken for a pattern.
+    mapfile -t names < <(compgen -f -- "$word")
+    for name in "${names[@]}"; do
         if [[ -d ${name/#\~/$HOME} ]] || [[ -z $pattern || ${name,,} =~ $pattern ]]; then
             COMPREPLY+=("$prefix$name")
         fi

@@ -154,16 +154,17 @@ class CliCompletionCase : public testing::TestWithParam<CCompletionCase> {};
 
 TEST_P(CliCompletionCase, OffersWhatTheCommandTakesThere) {
     CTempDir dir;
-    for (const char* pszFile :
-         {"Muster.01S", "muster.02s", "Muster.01E", "Alt.VSIA", "Alt.vsia.txt", "angebot.xlsx",
-          "angebot.csv", "preise.tsv", "notiz.txt", "preise.sqlite"})
+    // "Los [2].01S" is also a pattern that matches "Los 2.01S".
+    for (const char* pszFile : {"Muster.01S", "muster.02s", "Muster.01E", "Alt.VSIA", "Los [2].01S",
+                                "Los 2.01S", "Alt.vsia.txt", "angebot.xlsx", "angebot.csv",
+                                "preise.tsv", "notiz.txt", "preise.sqlite"})
         dir.Write(pszFile, "");
     std::filesystem::create_directory(dir.Path("Angebote"));
     EXPECT_EQ(Offers(GetParam().pszLine, dir.Path("")), GetParam().setOffers);
 }
 
-const std::multiset<std::string> kTenderFiles{"Angebote", "Muster.01S", "muster.02s", "Muster.01E",
-                                              "Alt.VSIA"};
+const std::multiset<std::string> kTenderFiles{"Angebote", "Muster.01S",  "muster.02s", "Muster.01E",
+                                              "Alt.VSIA", "Los [2].01S", "Los 2.01S"};
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CliCompletionCase,
@@ -179,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         CCompletionCase{"SourceOfImport",
                         "tessaro-cli import-prices --dry-run Muster.01S ",
                         {"Angebote", "Muster.01S", "muster.02s", "Muster.01E", "Alt.VSIA",
-                         "Alt.vsia.txt", "angebot.xlsx", "angebot.csv", "preise.tsv", "notiz.txt"}},
+                         "Los [2].01S", "Los 2.01S", "Alt.vsia.txt", "angebot.xlsx", "angebot.csv",
+                         "preise.tsv", "notiz.txt"}},
         CCompletionCase{
             "PackedFileOfPack", "tessaro-cli pack Muster.01S ", {"Angebote", "Alt.VSIA"}},
         CCompletionCase{"PackedFileOfUnpack", "tessaro-cli unpack ", {"Angebote", "Alt.VSIA"}},
