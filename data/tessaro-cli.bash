@@ -102,7 +102,7 @@ _tessaro_cli() {
 
     # The command, the library's own command and how many arguments precede
     # the cursor, skipping the options and the values they take.
-    local command= subcommand= i word nargs=0 options_end=0
+    local command='' subcommand='' i word nargs=0 options_end=0
     for ((i = 1; i < _tessaro_cli_cword; i++)); do
         word=${_tessaro_cli_words[i]}
         if ((!options_end)); then
@@ -216,6 +216,8 @@ _tessaro_cli() {
     # bash replaces only the piece after the last break character: the
     # offers lose what stands before it ("sqlite:", "--lang=").
     if [[ -n $_tessaro_cli_break && $cur == *[$_tessaro_cli_break]* ]]; then
+        # The break characters are a pattern here, escaped one by one.
+        # shellcheck disable=SC2295
         local head=${cur%"${cur##*[$_tessaro_cli_break]}"}
         COMPREPLY=("${COMPREPLY[@]#"$head"}")
     fi
