@@ -6,6 +6,9 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
+    # help2man makes the manual pages from the programs' --help; the tests
+    # read them with man.
+    help2man man-db
     # libqt6svg6: Qt's SVG plug-ins, which draw the program's icons.
     qt6-base-dev qt6-translations-l10n libqt6svg6
     libbz2-dev bzip2
