@@ -1,6 +1,6 @@
 // main() of the GUI tests: one QApplication, offscreen, for every test, with
-// the home and settings folders pointed to a scratch folder of its own. On
-// Windows, where the settings and the file association live in the
+// the home, settings and data folders pointed to a scratch folder of its
+// own. On Windows, where the settings and the file association live in the
 // registry, HKEY_CURRENT_USER of the test program is a scratch key of its
 // own as well, removed at the end.
 #include <QApplication>
@@ -61,6 +61,13 @@ int main(int argc, char** argv) {
         QDir().mkpath(strPath);
         SetEnvironment(pszName, strPath.toLocal8Bit().constData());
     }
+#ifdef _WIN32
+    // Every save records the offer in the desk's price library, which lies
+    // in %APPDATA% on Windows.
+    const QString strAppData = scratch.path() + "/APPDATA";
+    QDir().mkpath(strAppData);
+    SetEnvironment("APPDATA", QDir::toNativeSeparators(strAppData).toLocal8Bit().constData());
+#endif
 #ifdef _WIN32
     HKEY hScratch = nullptr;
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, kScratchKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
