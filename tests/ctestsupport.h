@@ -4,6 +4,7 @@
 // tender, a builder for fixed-column record lines, and bzip2 bytes.
 
 #include "packing/cbzip2stream.h"
+#include "platform/cplatformpath.h"
 #include "sia451/cuserinteraction.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,6 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "platform/cplatformpath.h"
-
 // The C runtime of Windows names them otherwise; an empty value removes a
 // variable there. Names and values are UTF-8, as every text of ours: the
 // wide calls keep the letters that the ANSI code page has not ("Jürg" in a
@@ -201,12 +200,12 @@ inline std::string ReadBytes(const std::string& strPath) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The names in a folder.
+// The names in a folder, in UTF-8 as the folder's name.
 inline std::set<std::string> Listing(const std::string& strFolder) {
     std::set<std::string> setNames;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(strFolder, ec))
-        setNames.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(PathOf(strFolder), ec))
+        setNames.insert(Utf8Of(entry.path().filename()));
     return setNames;
 }
 
