@@ -5,6 +5,7 @@
 // own as well, removed at the end.
 #include <QApplication>
 #include <QDir>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,19 +36,22 @@ int SetEnvironment(const char* pszName, const char* pszValue) {
 #endif
 
 // Every test starts without the program's settings (view options, recent
-// files) that an earlier test in the same process left behind.
+// files) and without the desk's price library (which every save fills, and
+// whose prices the price cells' tooltips name) that an earlier test in the
+// same process left behind.
 class CFreshSettings : public testing::EmptyTestEventListener {
 public:
-    explicit CFreshSettings(QString strFolder) : m_strFolder(std::move(strFolder)) {}
+    explicit CFreshSettings(QStringList listFolders) : m_listFolders(std::move(listFolders)) {}
     void OnTestStart(const testing::TestInfo&) override {
-        QDir(m_strFolder).removeRecursively();
+        for (const QString& strFolder : m_listFolders)
+            QDir(strFolder).removeRecursively();
 #ifdef _WIN32
         ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Varnhold Informatik AG");
 #endif
     }
 
 private:
-    QString m_strFolder;
+    QStringList m_listFolders;
 };
 
 } // namespace
@@ -81,8 +85,9 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         testing::InitGoogleTest(&argc, argv);
-        testing::UnitTest::GetInstance()->listeners().Append(
-            new CFreshSettings(scratch.path() + "/XDG_CONFIG_HOME/Varnhold Informatik AG"));
+        testing::UnitTest::GetInstance()->listeners().Append(new CFreshSettings(
+            {scratch.path() + "/XDG_CONFIG_HOME/Varnhold Informatik AG",
+             scratch.path() + "/XDG_DATA_HOME/Tessaro", scratch.path() + "/APPDATA/Tessaro"}));
         nResult = RUN_ALL_TESTS();
     }
 #ifdef _WIN32
