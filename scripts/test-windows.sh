@@ -156,9 +156,10 @@ assert all(abs(q["price"] - 7.5) < 1e-9 for q in p["quantities"]), p
 
 # The price library on SQLite, in a folder whose name is not ASCII: the
 # example and the priced Grütacker tender recorded once however often they
-# are added, a price shown, and suggested to the unpriced Garage tender in a
-# dry run that saves nothing. A library on a PostgreSQL server is refused
-# with the reason: this build has no client for it.
+# are added, a price shown, and suggested to the Garage tender (the same
+# positions at the prices of the packed example) in a dry run that saves
+# nothing. A library on a PostgreSQL server is refused with the reason:
+# this build has no client for it.
 echo "== tessaro-cli.exe library"
 library="sqlite:Preise $name/bibliothek.sqlite"
 mkdir -p "$scratch/work/Preise $name"
@@ -181,7 +182,7 @@ run_cli --json library --library "$library" suggest --dry-run Garage.01S | pytho
 import json, sys
 d = json.load(sys.stdin)
 assert not d["saved"], d
-lines = [l for l in d["lines"] if l["key"] == sys.argv[1] and l["action"] == "price"]
+lines = [l for l in d["lines"] if l["key"] == sys.argv[1] and l["action"] in ("price", "change")]
 assert lines and all(l["new"] == "7.50" for l in lines), d
 ' "$gkey" || fail "library suggest did not plan the price of $gkey from $name.01S"
 [[ $(cd "$scratch/work" && md5sum Garage.01S) == "$before" ]] || fail "library suggest --dry-run saved"
