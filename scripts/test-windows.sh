@@ -11,11 +11,14 @@
 #    command-line tool on the example tender, on a one-file tender and on a
 #    tender whose name is not ASCII ("Grütacker.01S"): list, price, pack and
 #    unpack, and the example's bill exported as XLSX and CSV and read back
-#    with import-prices --dry-run, as a TSV price list is;
+#    with import-prices --dry-run, as a TSV price list is; the price library
+#    on SQLite in a folder whose name is not ASCII, and a PostgreSQL library
+#    refused with its reason;
 # 4. the installer build-windows/tessaro-setup-VERSION.exe (NSIS), installed
 #    silently, the installed program's --print-pdf of the example (the PDF
-#    read on the Linux side), the silent uninstall, and that nothing of
-#    ours is left, file or registry key.
+#    read on the Linux side), its price library in %APPDATA%, the silent
+#    uninstall, and that nothing of ours is left, file or registry key, but
+#    the user's price library.
 #
 #   bash scripts/test-windows.sh
 #
@@ -151,6 +154,45 @@ p = [p for p in d["positions"] if p["key"] == sys.argv[1]][0]
 assert all(abs(q["price"] - 7.5) < 1e-9 for q in p["quantities"]), p
 ' "$gkey" || fail "the price of $gkey did not travel through $name.VSIA"
 
+# The price library on SQLite, in a folder whose name is not ASCII: the
+# example and the priced Grütacker tender recorded once however often they
+# are added, a price shown, and suggested to the Garage tender (the same
+# positions at the prices of the packed example) in a dry run that saves
+# nothing. A library on a PostgreSQL server is refused with the reason:
+# this build has no client for it.
+echo "== tessaro-cli.exe library"
+library="sqlite:Preise $name/bibliothek.sqlite"
+mkdir -p "$scratch/work/Preise $name"
+run_cli library --library "$library" add Muster.01S "$name.01S" >/dev/null || fail "library add failed"
+run_cli library --library "$library" add Muster.01S >/dev/null || fail "library add again failed"
+[[ -f "$scratch/work/Preise $name/bibliothek.sqlite" ]] || fail "the library is not in \"Preise $name\""
+run_cli --json library --library "$library" stats | python3 -c '
+import json, sys
+d = json.load(sys.stdin)
+assert d["tenders"] == 2 and d["lines"] > 2, d
+' || fail "library stats counts other tenders"
+run_cli --json library --library "$library" show "$key" | python3 -c '
+import json, sys
+d = json.load(sys.stdin)
+assert [e["price"] for e in d["entries"]] == ["13.00"] * len(d["entries"]) and d["entries"], d
+assert d["entries"][0]["project"] == "ZFH Im Grütacker, 8610 Uster", d
+' || fail "library show of $key shows other prices"
+before=$(cd "$scratch/work" && md5sum Garage.01S)
+run_cli --json library --library "$library" suggest --dry-run Garage.01S | python3 -c '
+import json, sys
+d = json.load(sys.stdin)
+assert not d["saved"], d
+lines = [l for l in d["lines"] if l["key"] == sys.argv[1] and l["action"] in ("price", "change")]
+assert lines and all(l["new"] == "7.50" for l in lines), d
+' "$gkey" || fail "library suggest did not plan the price of $gkey from $name.01S"
+[[ $(cd "$scratch/work" && md5sum Garage.01S) == "$before" ]] || fail "library suggest --dry-run saved"
+status=0
+(cd "$scratch/work" && "$wine" "$root/$cli" library --library postgresql://server/preise stats) \
+    >/dev/null 2>"$scratch/postgres.err" || status=$?
+[[ $status == 4 ]] || fail "a PostgreSQL library ended with $status, not 4"
+grep -qF "postgresql://server/preise: Diese Ausgabe kann keine PostgreSQL-Bibliothek öffnen" \
+    "$scratch/postgres.err" || fail "a PostgreSQL library gave: $(cat "$scratch/postgres.err")"
+
 bash scripts/windows-installer.sh "$build" "$qt"
 echo "== the installer under wine"
 # From here on the programs find only what the installer put beside them,
@@ -192,6 +234,12 @@ reg_value 'HKCU\Software\Classes\Tessaro.Document\shell\open\command' |
     fail "the installed program's open command names another program"
 (cd "$scratch/print" && "$wine" "$installed/tessaro-cli.exe" info Muster.01S >/dev/null) ||
     fail "the installed tessaro-cli.exe failed"
+# The installed programs have SQLite built in: the desk's own price library
+# is made in the user's %APPDATA%.
+desk_library="$appdata/Roaming/Tessaro/preisbibliothek.sqlite"
+(cd "$scratch/print" && "$wine" "$installed/tessaro-cli.exe" library add Muster.01S >/dev/null) ||
+    fail "the installed tessaro-cli.exe recorded nothing in the price library"
+[[ -f "$desk_library" ]] || fail "the installed program made no price library in %APPDATA%"
 
 # It read the hierarchy file through its private temporary folder.
 temp=$("$wine" winepath -u "$("$wine" cmd /c echo %TEMP% | tr -d '\r')" | tr -d '\r')
@@ -218,4 +266,6 @@ for key in 'HKCU\Software\Classes\Tessaro.Document' 'HKCU\Software\Classes\.01S'
     fi
 done
 [[ ! -e "$private" ]] || fail "the uninstaller left the private temporary folder $private"
+# The company's prices are the user's data, as the tenders are: they stay.
+[[ -f "$desk_library" ]] || fail "the uninstaller removed the user's price library"
 echo "test-windows.sh: all passed"

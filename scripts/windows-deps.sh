@@ -9,6 +9,9 @@
 #   libxlsxwriter  from Debian's libxlsxwriter source package (with the
 #                  minizip it ships)
 #   pugixml        from Debian's pugixml source package
+#   SQLite         from Debian's sqlite3 source package: its one-file form
+#                  (sqlite3.c), made there by a native configure and
+#                  `make sqlite3.c` (which runs tclsh), compiled with mingw
 #   GoogleTest     from the sources libgtest-dev ships in /usr/src/googletest
 #   nlohmann       the json header (header-only) and its CMake package files
 #
@@ -22,7 +25,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-packages=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build libgtest-dev nlohmann-json3-dev libcli11-dev dpkg-dev)
+packages=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build libgtest-dev nlohmann-json3-dev libcli11-dev dpkg-dev
+    # tclsh: SQLite's own build makes its one-file form with it.
+    tcl)
 source "$root/scripts/apt-packages.sh"
 install_missing "${packages[@]}"
 
@@ -112,6 +117,30 @@ if [[ ! -f "$prefix/lib/libpugixml.a" ]]; then
     echo "Building pugixml for Windows"
     source_package pugixml
     cmake_install "$src" "$deps/pugixml-build" -DPUGIXML_BUILD_TESTS=OFF
+fi
+
+# SQLite for the price library. Debian's source is SQLite's full tree; its
+# own build joins it into sqlite3.c and sqlite3.h with tclsh, on the build
+# machine, and that one file is the library for Windows, with SQLite's
+# default options (JSON, which the library's queries use, is built in).
+if [[ ! -f "$prefix/lib/libsqlite3.a" ]]; then
+    echo "Building SQLite for Windows"
+    source_package sqlite3
+    amalgamation="$deps/sqlite3-amalgamation"
+    rm -rf "$amalgamation"
+    mkdir -p "$amalgamation" "$prefix/lib/pkgconfig"
+    (cd "$amalgamation" && "$src/configure" >configure.log 2>&1 && make sqlite3.c >make.log 2>&1) ||
+        { tail -n 20 "$amalgamation"/*.log >&2; exit 1; }
+    x86_64-w64-mingw32-gcc-posix -O2 -DNDEBUG -c "$amalgamation/sqlite3.c" -o "$amalgamation/sqlite3.o"
+    cp "$amalgamation/sqlite3.h" "$amalgamation/sqlite3ext.h" "$prefix/include/"
+    version=$(sed -n 's/^#define SQLITE_VERSION *"\(.*\)"/\1/p' "$amalgamation/sqlite3.h")
+    sed -e "s|@prefix@|$prefix|; s|@exec_prefix@|\${prefix}|; s|@libdir@|\${exec_prefix}/lib|" \
+        -e "s|@includedir@|\${prefix}/include|; s|@PACKAGE_VERSION@|$version|; s|@LIBS@||" \
+        "$src/sqlite3.pc.in" >"$prefix/lib/pkgconfig/sqlite3.pc"
+    # The library last, under its own name only when it is whole: it is the
+    # mark that this step is done.
+    x86_64-w64-mingw32-ar rcs "$prefix/lib/libsqlite3.a.new" "$amalgamation/sqlite3.o"
+    mv "$prefix/lib/libsqlite3.a.new" "$prefix/lib/libsqlite3.a"
 fi
 
 # GoogleTest, without GoogleMock, installed with its CMake package files.

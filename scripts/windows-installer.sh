@@ -11,7 +11,8 @@
 # platform and style plug-ins beside them (where Qt looks for plug-ins next
 # to the program), the compiler's runtime DLLs that Qt and the program share,
 # and the licences of Qt (LGPL 3, with the GPL 3 it builds on) and of the
-# compiler's runtime (GPL 3 with the GCC runtime library exception).
+# compiler's runtime (GPL 3 with the GCC runtime library exception). SQLite
+# is linked into the programs statically and needs no DLL.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -39,6 +40,8 @@ cp /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll \
 cp /usr/share/common-licenses/LGPL-3 "$stage/licenses/LGPL-3.txt"
 cp /usr/share/common-licenses/GPL-3 "$stage/licenses/GPL-3.txt"
 qt_version=$(basename "$qt" | cut -d- -f1)
+# SQLite is linked into both programs (scripts/windows-deps.sh): no DLL.
+sqlite_version=$(sed -n 's/^#define SQLITE_VERSION *"\(.*\)"/\1/p' build-windows/deps/prefix/include/sqlite3.h)
 cat >"$stage/licenses/README.txt" <<TEXT
 Tessaro ${version} for Windows
 
@@ -54,6 +57,9 @@ folder.
 libstdc++-6.dll and libgcc_s_seh-1.dll (GCC) are under the GNU General
 Public License version 3 with the GCC Runtime Library Exception;
 libwinpthread-1.dll (mingw-w64) under the MIT licence.
+
+SQLite ${sqlite_version}, built into tessaro.exe and tessaro-cli.exe for the
+price library from Debian's sqlite3 source package, is in the public domain.
 TEXT
 # Text files as Windows editors expect them.
 sed -i 's/$/\r/' "$stage/licenses/"*.txt

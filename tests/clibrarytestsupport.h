@@ -2,13 +2,15 @@
 // A fresh, empty price library for one test, on either back end: an SQLite
 // file in a folder of its own, or a database of its own on the PostgreSQL
 // server that scripts/with-test-postgres.sh starts for the test run (it
-// names the server in TESSARO_TEST_POSTGRES). Without a server the
+// names the server in TESSARO_TEST_POSTGRES). Without a server, or in a
+// build that cannot open PostgreSQL libraries (the one for Windows), the
 // PostgreSQL cases are skipped, and say why.
 
 #include "ctestsupport.h"
 #include "library/clibrarylocation.h"
-#include "library/cpostgresdatabase.h"
 #include "library/cpricelibrary.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,16 @@ inline constexpr const char* kNoServer =
     "no PostgreSQL server for the tests: TESSARO_TEST_POSTGRES is not set (scripts/test.sh "
     "starts one through scripts/with-test-postgres.sh)";
 
+// Why the PostgreSQL cases cannot run here; nothing when they can.
+inline std::optional<std::string> PostgresSkipReason() {
+    if (!HasPostgresClient())
+        return CResourceTable::Text(kIdLibraryNoPostgres, ELanguage::German);
+    const char* pszServer = std::getenv("TESSARO_TEST_POSTGRES");
+    if (!pszServer || !*pszServer)
+        return kNoServer;
+    return std::nullopt;
+}
+
 class CTestLibrary {
 public:
     // An empty database; the library's schema is made when it is opened.
@@ -49,6 +61,8 @@ public:
             m_location.strPath = m_dir.Path("bibliothek.sqlite");
             return;
         }
+        if (PostgresSkipReason())
+            return;
         std::optional<CLibraryLocation> server = TestServer();
         if (!server)
             return;
@@ -58,7 +72,7 @@ public:
         m_strDatabase =
             "tessaro_test_" + std::to_string(::getpid()) + "_" + std::to_string(++s_nCount);
         m_server = *server;
-        Admin().Run("CREATE DATABASE " + m_strDatabase, {});
+        Admin()->Run("CREATE DATABASE " + m_strDatabase, {});
         m_location = m_server;
         m_location.postgres.strDatabase = m_strDatabase;
     }
@@ -66,7 +80,7 @@ public:
         if (m_strDatabase.empty())
             return;
         try {
-            Admin().Run("DROP DATABASE IF EXISTS " + m_strDatabase + " WITH (FORCE)", {});
+            Admin()->Run("DROP DATABASE IF EXISTS " + m_strDatabase + " WITH (FORCE)", {});
         } catch (const CLibraryError& error) {
             ADD_FAILURE() << error.what();
         }
@@ -77,7 +91,7 @@ public:
     // False (and the reason) when the back end is not there to test.
     bool Available(std::string& strReason) const {
         if (m_eBackEnd == EBackEnd::Postgres && m_strDatabase.empty()) {
-            strReason = kNoServer;
+            strReason = PostgresSkipReason().value_or(kNoServer);
             return false;
         }
         return true;
@@ -89,7 +103,7 @@ public:
         return std::make_unique<CPriceLibrary>(OpenLibraryDatabase(m_location));
     }
     // The superuser's connection to the server's own database.
-    CPostgresDatabase Admin() const { return CPostgresDatabase(m_server.postgres); }
+    std::unique_ptr<CLibraryDatabase> Admin() const { return OpenLibraryDatabase(m_server); }
     const std::string& DatabaseName() const { return m_strDatabase; }
     const CTempDir& Dir() const { return m_dir; }
 

@@ -4,6 +4,7 @@
 // tender, a builder for fixed-column record lines, and bzip2 bytes.
 
 #include "packing/cbzip2stream.h"
+#include "platform/cplatformpath.h"
 #include "sia451/cuserinteraction.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,14 @@
 
 #ifdef _WIN32
 // The C runtime of Windows names them otherwise; an empty value removes a
-// variable there.
+// variable there. Names and values are UTF-8, as every text of ours: the
+// wide calls keep the letters that the ANSI code page has not ("Jürg" in a
+// user's folder).
 inline int setenv(const char* pszName, const char* pszValue, int) {
-    return ::_putenv_s(pszName, pszValue);
+    return ::_wputenv_s(tessaro::PathOf(pszName).c_str(), tessaro::PathOf(pszValue).c_str());
 }
 inline int unsetenv(const char* pszName) {
-    return ::_putenv_s(pszName, "");
+    return ::_wputenv_s(tessaro::PathOf(pszName).c_str(), L"");
 }
 // Windows has no root: tests that ask whether they run as one never do.
 inline int geteuid() {
@@ -197,12 +200,12 @@ inline std::string ReadBytes(const std::string& strPath) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The names in a folder.
+// The names in a folder, in UTF-8 as the folder's name.
 inline std::set<std::string> Listing(const std::string& strFolder) {
     std::set<std::string> setNames;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(strFolder, ec))
-        setNames.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(PathOf(strFolder), ec))
+        setNames.insert(Utf8Of(entry.path().filename()));
     return setNames;
 }
 
@@ -249,9 +252,18 @@ private:
         for (const auto& saved : m_listSaved)
             if (saved.first == strName)
                 return;
+#ifdef _WIN32
+        // Read as UTF-16, as setenv above writes it back.
+        const wchar_t* pszWide = ::_wgetenv(PathOf(strName).c_str());
+        const std::optional<std::string> value =
+            pszWide ? std::optional<std::string>(Utf8Of(std::filesystem::path(pszWide)))
+                    : std::nullopt;
+#else
         const char* pszValue = std::getenv(strName.c_str());
-        m_listSaved.emplace_back(strName,
-                                 pszValue ? std::optional<std::string>(pszValue) : std::nullopt);
+        const std::optional<std::string> value =
+            pszValue ? std::optional<std::string>(pszValue) : std::nullopt;
+#endif
+        m_listSaved.emplace_back(strName, value);
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> m_listSaved;
 };

@@ -1,10 +1,11 @@
 // main() of the GUI tests: one QApplication, offscreen, for every test, with
-// the home and settings folders pointed to a scratch folder of its own. On
-// Windows, where the settings and the file association live in the
+// the home, settings and data folders pointed to a scratch folder of its
+// own. On Windows, where the settings and the file association live in the
 // registry, HKEY_CURRENT_USER of the test program is a scratch key of its
 // own as well, removed at the end.
 #include <QApplication>
 #include <QDir>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,19 +36,22 @@ int SetEnvironment(const char* pszName, const char* pszValue) {
 #endif
 
 // Every test starts without the program's settings (view options, recent
-// files) that an earlier test in the same process left behind.
+// files) and without the desk's price library (which every save fills, and
+// whose prices the price cells' tooltips name) that an earlier test in the
+// same process left behind.
 class CFreshSettings : public testing::EmptyTestEventListener {
 public:
-    explicit CFreshSettings(QString strFolder) : m_strFolder(std::move(strFolder)) {}
+    explicit CFreshSettings(QStringList listFolders) : m_listFolders(std::move(listFolders)) {}
     void OnTestStart(const testing::TestInfo&) override {
-        QDir(m_strFolder).removeRecursively();
+        for (const QString& strFolder : m_listFolders)
+            QDir(strFolder).removeRecursively();
 #ifdef _WIN32
         ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Varnhold Informatik AG");
 #endif
     }
 
 private:
-    QString m_strFolder;
+    QStringList m_listFolders;
 };
 
 } // namespace
@@ -62,6 +66,13 @@ int main(int argc, char** argv) {
         SetEnvironment(pszName, strPath.toLocal8Bit().constData());
     }
 #ifdef _WIN32
+    // Every save records the offer in the desk's price library, which lies
+    // in %APPDATA% on Windows.
+    const QString strAppData = scratch.path() + "/APPDATA";
+    QDir().mkpath(strAppData);
+    SetEnvironment("APPDATA", QDir::toNativeSeparators(strAppData).toLocal8Bit().constData());
+#endif
+#ifdef _WIN32
     HKEY hScratch = nullptr;
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, kScratchKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                           nullptr, &hScratch, nullptr) != ERROR_SUCCESS ||
@@ -74,8 +85,9 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         testing::InitGoogleTest(&argc, argv);
-        testing::UnitTest::GetInstance()->listeners().Append(
-            new CFreshSettings(scratch.path() + "/XDG_CONFIG_HOME/Varnhold Informatik AG"));
+        testing::UnitTest::GetInstance()->listeners().Append(new CFreshSettings(
+            {scratch.path() + "/XDG_CONFIG_HOME/Varnhold Informatik AG",
+             scratch.path() + "/XDG_DATA_HOME/Tessaro", scratch.path() + "/APPDATA/Tessaro"}));
         nResult = RUN_ALL_TESTS();
     }
 #ifdef _WIN32

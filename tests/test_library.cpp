@@ -9,6 +9,7 @@
 #include "library/cpricelibrary.h"
 #include "library/cpricesuggestion.h"
 #include "packing/ctenderloader.h"
+#include "platform/cplatformpath.h"
 #include "res/cresourcetable.h"
 #include "sia451/clineprices.h"
 
@@ -387,13 +388,52 @@ TEST(LibrarySqlite, IsKeptInWalMode) {
     EXPECT_EQ(strMode, "wal");
 }
 
+// The user's data folder may hold letters that are not ASCII (a user name
+// such as "Jürg" on Windows): SQLite is given the path as UTF-8, and the
+// file must come to lie under that very name.
 TEST(LibrarySqlite, TheDesksOwnLibraryLiesInTheUsersDataFolder) {
     test::CTempDir dir;
+    const std::filesystem::path data = PathOf(dir.Path("")) / PathOf("Daten von Jürg");
+    const std::filesystem::path file = data / "Tessaro" / "preisbibliothek.sqlite";
     test::CScopedEnvironment environment;
-    environment.Set("XDG_DATA_HOME", dir.Path("daten"));
-    EXPECT_EQ(DeskLibraryPath(), dir.Path("daten") + "/Tessaro/preisbibliothek.sqlite");
-    CPriceLibrary library(OpenLibraryDatabase(CLibraryLocation()));
-    EXPECT_TRUE(std::filesystem::exists(dir.Path("daten/Tessaro/preisbibliothek.sqlite")));
+#ifdef _WIN32
+    environment.Set("APPDATA", Utf8Of(data));
+#else
+    environment.Set("XDG_DATA_HOME", Utf8Of(data));
+#endif
+    EXPECT_EQ(DeskLibraryPath(), Utf8Of(file));
+    {
+        CPriceLibrary library(OpenLibraryDatabase(CLibraryLocation()));
+        library.Record(Tender("A.01S", Day(2026, 5, 4), {Line("211 151.100", "m3", 1840)}));
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_EQ(test::Listing(Utf8Of(data)), std::set<std::string>{"Tessaro"});
+    CPriceLibrary again(OpenLibraryDatabase(CLibraryLocation()));
+    EXPECT_EQ(again.Stats().nLines, 1);
+}
+
+TEST(LibrarySqlite, AFileTheUserNamesMayHaveLettersThatAreNotAscii) {
+    test::CTempDir dir;
+    const std::filesystem::path folder = PathOf(dir.Path("")) / PathOf("Preise Grütacker");
+    std::filesystem::create_directory(folder);
+    const std::string strPath = Utf8Of(folder / PathOf("Bibliothek Müller & Söhne.sqlite"));
+    std::string strError;
+    const std::optional<CLibraryLocation> location =
+        CLibraryLocation::Parse("sqlite:" + strPath, strError);
+    ASSERT_TRUE(location) << strError;
+    {
+        CPriceLibrary library(OpenLibraryDatabase(*location));
+        library.Record(Tender("Grütacker.01S", Day(2026, 5, 4), {Line("211 151.100", "m3", 1840)}));
+    }
+    // No second file under a name the ANSI code page made of it.
+    const std::set<std::string> setNames = test::Listing(Utf8Of(folder));
+    EXPECT_EQ(setNames.count("Bibliothek Müller & Söhne.sqlite"), 1u) << setNames.size();
+    for (const std::string& strName : setNames)
+        EXPECT_EQ(strName.rfind("Bibliothek Müller & Söhne.sqlite", 0), 0u) << strName;
+    CPriceLibrary again(OpenLibraryDatabase(*location));
+    const std::vector<CLibraryEntry> listEntries = again.Entries("211 151.100", std::nullopt);
+    ASSERT_EQ(listEntries.size(), 1u);
+    EXPECT_EQ(listEntries[0].tender.strFileName, "Grütacker.01S");
 }
 
 TEST(LibraryPostgres, AServerThatCannotBeReachedIsReported) {
@@ -410,16 +450,50 @@ TEST(LibraryPostgres, AServerThatCannotBeReachedIsReported) {
     }
 }
 
+// A build without libpq (the one for Windows) names the library and says
+// that it cannot open it, in the user's language, instead of pretending to
+// try.
+TEST(LibraryPostgres, ABuildWithoutItsClientSaysSoInTheUsersLanguage) {
+    if (HasPostgresClient())
+        GTEST_SKIP() << "this build opens PostgreSQL libraries";
+    CLibraryLocation location;
+    location.eKind = CLibraryLocation::EKind::Postgres;
+    location.postgres = {"db.example.ch", "", "preise", "kalk"};
+    const struct {
+        ELanguage eLanguage;
+        const char* pszReason;
+    } arrCases[] = {
+        {ELanguage::French, "Cette édition ne peut ouvrir aucune bibliothèque PostgreSQL"},
+        {ELanguage::Italian, "Questa edizione non può aprire una biblioteca PostgreSQL"},
+        {ELanguage::German, "Diese Ausgabe kann keine PostgreSQL-Bibliothek öffnen"},
+    };
+    for (const auto& testCase : arrCases) {
+        CResourceTable::SetLanguage(testCase.eLanguage);
+        try {
+            OpenLibraryDatabase(location);
+            ADD_FAILURE() << "a PostgreSQL library was opened";
+        } catch (const CLibraryError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("postgresql://kalk@db.example.ch/preise: ") + testCase.pszReason);
+        }
+    }
+    // The cases on a server skip with the same reason.
+    std::string strSkipReason;
+    EXPECT_FALSE(test::CTestLibrary(EBackEnd::Postgres).Available(strSkipReason));
+    EXPECT_EQ(strSkipReason, arrCases[2].pszReason);
+}
+
 TEST(LibraryPostgres, TheConnectionsPartsAreNeverReadAsSettings) {
+    if (const std::optional<std::string> strReason = test::PostgresSkipReason())
+        GTEST_SKIP() << *strReason;
     const std::optional<CLibraryLocation> server = test::TestServer();
-    if (!server)
-        GTEST_SKIP() << test::kNoServer;
+    ASSERT_TRUE(server);
     // A database "name" that would point libpq elsewhere if it were read
     // as a connection string.
-    CPostgresTarget target = server->postgres;
-    target.strDatabase = "postgres host=192.0.2.1 port=1";
+    CLibraryLocation location = *server;
+    location.postgres.strDatabase = "postgres host=192.0.2.1 port=1";
     try {
-        CPostgresDatabase database(target);
+        OpenLibraryDatabase(location);
         FAIL() << "connected to a database that does not exist";
     } catch (const CLibraryError& error) {
         EXPECT_NE(
@@ -430,13 +504,14 @@ TEST(LibraryPostgres, TheConnectionsPartsAreNeverReadAsSettings) {
 }
 
 TEST(LibraryPostgres, ThePasswordComesFromLibpqsPasswordFileOnly) {
-    const std::optional<CLibraryLocation> server = test::TestServer();
+    if (const std::optional<std::string> strReason = test::PostgresSkipReason())
+        GTEST_SKIP() << *strReason;
     const char* pszUser = std::getenv("TESSARO_TEST_PGPASSWORD_USER");
     const char* pszFile = std::getenv("TESSARO_TEST_PGPASSFILE");
-    if (!server || !pszUser || !pszFile)
-        GTEST_SKIP() << test::kNoServer;
+    if (!pszUser || !pszFile)
+        GTEST_SKIP() << "no user with a password on the test run's PostgreSQL server";
     test::CTestLibrary owned(EBackEnd::Postgres);
-    owned.Admin().Run("ALTER DATABASE " + owned.DatabaseName() + " OWNER TO " + pszUser, {});
+    owned.Admin()->Run("ALTER DATABASE " + owned.DatabaseName() + " OWNER TO " + pszUser, {});
     CLibraryLocation location = owned.Location();
     location.postgres.strUser = pszUser;
     test::CScopedEnvironment environment;

@@ -335,6 +335,13 @@ TEST_P(LibraryDownTest, ASaveGoesThroughWithOneMessage) {
     EXPECT_EQ(m_ui.m_listMessages[0].strText, "Speichern beendet.");
     EXPECT_EQ(m_ui.m_listMessages[1].strText.rfind("Preisbibliothek nicht erreichbar: ", 0), 0u)
         << m_ui.m_listMessages[1].strText;
+    // A build that cannot open a server's library says so, rather than
+    // seeming to try.
+    if (GetParam() == 0 && !HasPostgresClient()) {
+        EXPECT_EQ(m_ui.m_listMessages[1].strText,
+                  "Preisbibliothek nicht erreichbar: postgresql://tessaro@127.0.0.1:1/preise: "
+                  "Diese Ausgabe kann keine PostgreSQL-Bibliothek öffnen");
+    }
     // The price is in the file.
     CSiaStore saved;
     saved.m_strFilePath = m_dir.Path("Muster.01S");

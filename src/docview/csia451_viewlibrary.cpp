@@ -20,10 +20,6 @@
 namespace tessaro {
 
 void CSIA451_View::RecordInLibrary(bool bTell) {
-    // A build without a database client records nothing after a save and
-    // says nothing; the library's own commands say why they cannot work.
-    if (!bTell && !HasDatabaseClient())
-        return;
     const std::optional<size_t> nLines = m_library.Record(m_store, m_ui);
     if (!nLines)
         return;

@@ -1,6 +1,7 @@
 #include "library/clibrarylocation.h"
 
 #include "platform/cplatformdatafolder.h"
+#include "platform/cplatformpath.h"
 
 namespace tessaro {
 
@@ -140,7 +141,7 @@ std::string DeskLibraryPath() {
     const std::string strData = UserDataFolder();
     if (strData.empty())
         return {};
-    return strData + "/Tessaro/preisbibliothek.sqlite";
+    return Utf8Of(PathOf(strData) / "Tessaro" / "preisbibliothek.sqlite");
 }
 
 } // namespace tessaro

@@ -42,14 +42,15 @@ struct CLibraryLocation {
 };
 
 // The desk's own library: "Tessaro/preisbibliothek.sqlite" in the user's
-// data folder; empty when there is no data folder.
+// data folder, with the system's separators; empty when there is no data
+// folder.
 std::string DeskLibraryPath();
 
 // Opens the database the location names (the desk's own file's folder is made
 // when it is missing); throws CLibraryError when it cannot be opened.
 std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibraryLocation& location);
-// Whether this build has the database client libraries at all (the Windows
-// build has none yet).
-bool HasDatabaseClient();
+// Whether this build can open a library on a PostgreSQL server (the
+// Windows build has no libpq: OpenLibraryDatabase says so instead).
+bool HasPostgresClient();
 
 } // namespace tessaro

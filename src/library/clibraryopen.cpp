@@ -1,19 +1,32 @@
-// Opening a library in a build with both client libraries (SQLite and
-// libpq).
+// Opening a library: an SQLite file in every build, a PostgreSQL server
+// where the build has libpq (TESSARO_POSTGRES; not the Windows build).
 
 #include "library/clibrarylocation.h"
 
-#include "library/cpostgresdatabase.h"
 #include "library/csqlitedatabase.h"
 #include "platform/cplatformpath.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
+
+#ifdef TESSARO_POSTGRES
+#include "library/cpostgresdatabase.h"
+#endif
 
 #include <filesystem>
 
 namespace tessaro {
 
 std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibraryLocation& location) {
-    if (location.eKind == CLibraryLocation::EKind::Postgres)
+    if (location.eKind == CLibraryLocation::EKind::Postgres) {
+#ifdef TESSARO_POSTGRES
         return std::make_unique<CPostgresDatabase>(location.postgres);
+#else
+        // Said in the user's language: it is no fault of the server or of
+        // the settings, and nothing the user can mend here.
+        throw CLibraryError(location.Describe() + ": " +
+                            CResourceTable::Text(kIdLibraryNoPostgres));
+#endif
+    }
     std::string strPath = location.strPath;
     if (strPath.empty()) {
         strPath = DeskLibraryPath();
@@ -29,8 +42,12 @@ std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibraryLocation& lo
     return std::make_unique<CSqliteDatabase>(strPath);
 }
 
-bool HasDatabaseClient() {
+bool HasPostgresClient() {
+#ifdef TESSARO_POSTGRES
     return true;
+#else
+    return false;
+#endif
 }
 
 } // namespace tessaro

@@ -219,6 +219,8 @@
     X(kIdAppUsageBill, 1331)                                                \
     X(kIdAppUsageTotals, 1332)                                              \
     X(kIdAppUsageOffer, 1333)                                               \
+    /* The price library in a build without PostgreSQL's client. */         \
+    X(kIdLibraryNoPostgres, 1700)                                           \
     /* The price library: unreachable, where a suggestion comes from. */       \
     X(kIdLibraryUnreachable, 1800)                                             \
     X(kIdLibrarySourceLatest, 1801)                                            \

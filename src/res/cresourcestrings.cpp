@@ -621,6 +621,11 @@ constexpr CStringRow kStrings[] = {
      "Veuillez joindre vous-même ces fichiers :%s",
      "Il programma di posta ha ripreso l'oggetto, ma non gli allegati.\n"
      "Allegate voi stessi questi file:%s"},
+    // Why a library on a PostgreSQL server cannot be opened: this build
+    // (the one for Windows) has no client for it.
+    {1700, "Diese Ausgabe kann keine PostgreSQL-Bibliothek öffnen",
+     "Cette édition ne peut ouvrir aucune bibliothèque PostgreSQL",
+     "Questa edizione non può aprire una biblioteca PostgreSQL"},
     // The price library: unreachable or damaged (%s the reason), where a
     // suggestion comes from, what the preview notes, why a position got none.
     {1800, "Preisbibliothek nicht erreichbar: %s", "Bibliothèque de prix inaccessible : %s",
