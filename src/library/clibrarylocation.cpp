@@ -1,6 +1,8 @@
 #include "library/clibrarylocation.h"
 
 #include "platform/cplatformdatafolder.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
 
 namespace tessaro {
 
@@ -38,16 +40,15 @@ std::optional<std::string> Decoded(std::string_view strPart) {
 
 std::optional<CLibraryLocation> ParsePostgres(std::string_view strRest, const std::string& strText,
                                               std::string& strError) {
-    auto refuse = [&](const std::string& strWhy) -> std::optional<CLibraryLocation> {
-        strError = strText + ": " + strWhy;
+    auto refuse = [&](int nWhy) -> std::optional<CLibraryLocation> {
+        strError = strText + ": " + FormatResource(CResourceTable::Text(nWhy), {});
         return std::nullopt;
     };
     if (strRest.find_first_of("?#") != std::string_view::npos)
-        return refuse("settings after \"?\" are not taken; the password comes from ~/.pgpass or "
-                      "PGPASSFILE");
+        return refuse(kIdLocationSettings);
     const size_t nSlash = strRest.find('/');
     if (nSlash == std::string_view::npos || nSlash + 1 >= strRest.size())
-        return refuse("the database is missing (postgresql://HOST/DATABASE)");
+        return refuse(kIdLocationNoDatabase);
     std::string_view strAuthority = strRest.substr(0, nSlash);
     const std::string_view strDatabase = strRest.substr(nSlash + 1);
     CLibraryLocation location;
@@ -56,11 +57,10 @@ std::optional<CLibraryLocation> ParsePostgres(std::string_view strRest, const st
     if (nAt != std::string_view::npos) {
         const std::string_view strUser = strAuthority.substr(0, nAt);
         if (strUser.find(':') != std::string_view::npos)
-            return refuse("Tessaro takes no password; put it into ~/.pgpass or the file "
-                          "PGPASSFILE names");
+            return refuse(kIdLocationPassword);
         std::optional<std::string> strDecoded = Decoded(strUser);
         if (!strDecoded)
-            return refuse("a broken %-escape");
+            return refuse(kIdLocationEscape);
         location.postgres.strUser = *strDecoded;
         strAuthority.remove_prefix(nAt + 1);
     }
@@ -70,11 +70,11 @@ std::optional<CLibraryLocation> ParsePostgres(std::string_view strRest, const st
     if (!strHost.empty() && strHost.front() == '[') {
         const size_t nClose = strHost.find(']');
         if (nClose == std::string_view::npos)
-            return refuse("an unclosed \"[\"");
+            return refuse(kIdLocationBracket);
         strPort = strHost.substr(nClose + 1);
         strHost = strHost.substr(1, nClose - 1);
         if (!strPort.empty() && strPort.front() != ':')
-            return refuse("text after the address");
+            return refuse(kIdLocationAfterAddress);
         if (!strPort.empty())
             strPort.remove_prefix(1);
     } else if (const size_t nColon = strHost.rfind(':'); nColon != std::string_view::npos) {
@@ -83,11 +83,11 @@ std::optional<CLibraryLocation> ParsePostgres(std::string_view strRest, const st
     }
     if (strPort.find_first_not_of("0123456789") != std::string_view::npos ||
         (strAuthority.find(':') != std::string_view::npos && strPort.empty()))
-        return refuse("the port is not a number");
+        return refuse(kIdLocationPort);
     std::optional<std::string> strHostDecoded = Decoded(strHost);
     std::optional<std::string> strDatabaseDecoded = Decoded(strDatabase);
     if (!strHostDecoded || !strDatabaseDecoded)
-        return refuse("a broken %-escape");
+        return refuse(kIdLocationEscape);
     location.postgres.strHost = *strHostDecoded;
     location.postgres.strPort = std::string(strPort);
     location.postgres.strDatabase = *strDatabaseDecoded;
@@ -101,7 +101,7 @@ std::optional<CLibraryLocation> CLibraryLocation::Parse(const std::string& strTe
     const std::string strSqlite = kSqlitePrefix;
     if (strText.compare(0, strSqlite.size(), strSqlite) == 0) {
         if (strText.size() == strSqlite.size()) {
-            strError = strText + ": the file is missing (sqlite:PATH)";
+            strError = strText + ": " + CResourceTable::Text(kIdLocationNoFile);
             return std::nullopt;
         }
         CLibraryLocation location;
@@ -114,7 +114,7 @@ std::optional<CLibraryLocation> CLibraryLocation::Parse(const std::string& strTe
             return ParsePostgres(std::string_view(strText).substr(strScheme.size()), strText,
                                  strError);
     }
-    strError = strText + ": not a price library (sqlite:PATH or postgresql://HOST/DATABASE)";
+    strError = strText + ": " + CResourceTable::Text(kIdLocationUnknown);
     return std::nullopt;
 }
 

@@ -3,11 +3,14 @@
 // that says so, and the rest of the program works as before.
 
 #include "library/clibrarylocation.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
 
 namespace tessaro {
 
 std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibraryLocation& location) {
-    throw CLibraryError(location.Describe() + ": this build of Tessaro has no database client");
+    throw CLibraryError(
+        FormatResource(CResourceTable::Text(kIdLibraryNoClient), {location.Describe()}));
 }
 
 bool HasDatabaseClient() {
