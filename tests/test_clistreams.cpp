@@ -661,6 +661,18 @@ TEST(CliLanguage, EveryMessageOfARunIsInItsLanguage) {
             std::string strWord;
             EXPECT_FALSE(HasEnglish(run.strOut, strWord)) << "\"" << strWord << "\" in\n"
                                                           << run.strOut;
+            if (std::string(pszCommand) != "info")
+                continue;
+            // Every value of "info" stands in the 25th column, whatever
+            // the label's language.
+            for (const std::string& strLine : Lines(run.strOut)) {
+                std::u32string strChars;
+                for (const char ch : strLine)
+                    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
+                        strChars += static_cast<char32_t>(static_cast<unsigned char>(ch));
+                ASSERT_GT(strChars.size(), 24u) << strLine;
+                EXPECT_TRUE(strChars[23] == U' ' && strChars[24] != U' ') << strLine;
+            }
         }
 }
 

@@ -372,7 +372,10 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& listArgs, CO
     app.require_subcommand(0, 1);
     app.allow_extras();
     std::string strLang;
-    app.add_option("--lang", strLang)->check(CLI::IsMember({"de", "fr", "it"}));
+    // As the first pass above: the last --lang given counts.
+    app.add_option("--lang", strLang)
+        ->check(CLI::IsMember({"de", "fr", "it"}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--json", options.bJson);
     app.add_flag("--keep-uncompressed-hierarchy", options.bKeepUncompressedHierarchy);
     std::map<std::string, CLI::App*> mapCommands;

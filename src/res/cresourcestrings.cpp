@@ -540,8 +540,8 @@ constexpr CStringRow kStrings[] = {
     {1359, "Kapiteljahre:", "Années de chapitre :", "Anni di capitolo:"},
     {1360, "Kapiteltexte:", "Textes de chapitre :", "Testi di capitolo:"},
     {1361, "Gewählte Varianten:", "Variantes choisies :", "Varianti scelte:"},
-    {1362, "Katalogbezeichnung:", "Désignation du catalogue :", "Denominazione del catalogo:"},
-    {1363, "Hierarchiespalten:", "Colonnes de hiérarchie :", "Colonne di gerarchia:"},
+    {1362, "Katalogbezeichnung:", "Désignation catalogue :", "Nome del catalogo:"},
+    {1363, "Hierarchiespalten:", "Colonnes hiérarchie :", "Colonne di gerarchia:"},
     {1364, "Kapitel", "chapitre", "capitolo"},
     // A CSV file whose quoted field does not end; %s is its line.
     {1365, "Zeile %s: \" ohne schliessendes \"", "ligne %s : \" sans \" fermant", "riga %s: \" senza \" di chiusura"},
