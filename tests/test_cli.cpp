@@ -1334,13 +1334,11 @@ TEST(CliList, WhatIsLeftToPrice) {
         EXPECT_EQ(run.strOut.find("211 800.900") != std::string::npos, !c.listUnpriced.empty());
         EXPECT_EQ(run.strOut.find("211 151.100"), std::string::npos);
         run = workspace.Run({"info", "Muster.01S"});
-        EXPECT_NE(
-            run.strOut.find("Zeilen mit Preis:       " + std::to_string(c.nPriced) + "\n"),
-            std::string::npos)
+        EXPECT_NE(run.strOut.find("Zeilen mit Preis:       " + std::to_string(c.nPriced) + "\n"),
+                  std::string::npos)
             << run.strOut;
-        EXPECT_NE(
-            run.strOut.find("Zeilen ohne Preis:      " + std::to_string(c.nUnpriced) + "\n"),
-            std::string::npos)
+        EXPECT_NE(run.strOut.find("Zeilen ohne Preis:      " + std::to_string(c.nUnpriced) + "\n"),
+                  std::string::npos)
             << run.strOut;
     }
     // Without the option every position is listed.
@@ -1855,7 +1853,7 @@ TEST(CliPack, NeverReplacesTheTenderOrAFileOfTheUsers) {
         CRunResult run = workspace.Run({"pack", "tiny.01S", pszOut});
         EXPECT_EQ(run.nStatus, 1);
         EXPECT_EQ(run.strErr, std::string(pszOut) + ": eine Datei dieser Ausschreibung; die "
-                                                   "gepackte Datei braucht einen anderen Namen\n");
+                                                    "gepackte Datei braucht einen anderen Namen\n");
         EXPECT_EQ(FolderBytes(source), mapBefore);
     }
 

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -248,6 +249,15 @@ TEST(CliStandardOutput, TheCsvOfExportIsTheFilesBytesAndNothingElse) {
                   0u);
         // No file named "-", nothing else written.
         EXPECT_EQ(workspace.Files(), mapBefore);
+    }
+    // A CSV that cannot be written is an error, as every output is.
+    if (fs::exists("/dev/full")) {
+        CWorkspace workspace;
+        const std::string strCommand = "cd '" + workspace.Work().string() + "' && '" + TESSARO_CLI +
+                                       "' export Muster.01S - >/dev/full 2>/dev/null";
+        const int nStatus = std::system(strCommand.c_str());
+        ASSERT_TRUE(WIFEXITED(nStatus));
+        EXPECT_EQ(WEXITSTATUS(nStatus), 3);
     }
 }
 
