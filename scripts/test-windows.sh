@@ -122,11 +122,32 @@ d = json.load(sys.stdin)
 assert d["counts"]["change"] >= 1, d
 assert d["counts"]["unmatched"] == 0 and d["counts"]["conflict"] == 0, d
 lines = [l for l in d["lines"] if l["action"] == "change"]
-assert lines and all(l["key"] == sys.argv[1] and l["new"] == sys.argv[2] for l in lines), d
+assert d["format"] == 1, d
+assert lines and all(l["key"] == sys.argv[1] and abs(l["new"] - float(sys.argv[2])) < 1e-9 for l in lines), d
 ' "$key" "${source##*:}" || fail "import-prices --dry-run of ${source%%:*} planned other prices"
 done
 [[ $(cd "$scratch/work" && md5sum Muster.01S Muster.02S Muster.01E) == "$before" ]] ||
     fail "import-prices --dry-run changed the example"
+
+# "-": the CSV on standard output is the file's bytes (no CR added before
+# the LF of its CR LF), and standard input comes through byte for byte: a
+# Ctrl-Z is a byte of the list (line 2 is no price line), not its end.
+run_cli export Muster.01S again.csv >/dev/null || fail "export of the example to CSV failed"
+(cd "$scratch/work" && "$wine" "$root/$cli" export Muster.01S - >stdout.csv) ||
+    fail "export of the example to standard output failed"
+cmp -s "$scratch/work/stdout.csv" "$scratch/work/again.csv" ||
+    fail "export to standard output wrote other bytes than to again.csv"
+printf '%s\t14.50\r\n' "$key" | (cd "$scratch/work" && "$wine" "$root/$cli" --json \
+    import-prices --dry-run Muster.01S -) | python3 -c '
+import json, sys
+d = json.load(sys.stdin)
+assert d["counts"]["change"] >= 1 and all(l["new"] == 14.5 for l in d["lines"]), d
+' || fail "import-prices of a price list on standard input planned other prices"
+if printf '%s\t14.50\r\n\x1a\r\n' "$key" | (cd "$scratch/work" && "$wine" "$root/$cli" \
+    import-prices --dry-run Muster.01S - 2>"$scratch/stdin.err" >/dev/null); then
+    fail "a Ctrl-Z on standard input ended the input"
+fi
+grep -q 'Zeile 2' "$scratch/stdin.err" || fail "a Ctrl-Z on standard input was not read: $(cat "$scratch/stdin.err")"
 
 # The packed one-file tender: unpack, list, pack again, unpack the new file.
 run_cli unpack Garage.VSIA >/dev/null || fail "unpack of Garage.VSIA failed"

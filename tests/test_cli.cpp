@@ -435,8 +435,8 @@ protected:
 
 TEST_F(ExampleJsonTest, HasExactlyTheDocumentedKeys) {
     EXPECT_EQ(KeysOf(s_json),
-              (std::set<std::string>{"header", "files", "catalogueLabel", "hierarchyColumns",
-                                     "catalogues", "counts", "positions"}));
+              (std::set<std::string>{"format", "header", "files", "paths", "catalogueLabel",
+                                     "hierarchyColumns", "catalogues", "counts", "positions"}));
     EXPECT_EQ(KeysOf(s_json["header"]),
               (std::set<std::string>{"projectId", "projectName", "projectTitle", "documentId",
                                      "siaVersion"}));
@@ -497,6 +497,9 @@ TEST_F(ExampleJsonTest, HeaderCataloguesAndHierarchyColumns) {
                                       {"documentId", "000001"},
                                       {"siaVersion", "12"}}));
     EXPECT_EQ(s_json["files"], (json{{"1", kExamples + "/Muster"}, {"2", kExamples + "/Muster"}}));
+    // The files themselves, with their extension as found on the disk.
+    EXPECT_EQ(s_json["paths"],
+              (json{{"1", kExamples + "/Muster.01S"}, {"2", kExamples + "/Muster.02S"}}));
     EXPECT_EQ(s_json["catalogueLabel"], ":BKP");
     // The LNR column is never shown.
     EXPECT_EQ(s_json["hierarchyColumns"], (json{{"count", 7},
@@ -1212,7 +1215,7 @@ void ExpectTotalsTable(const std::string& strOut, const std::vector<CTotalsRow>&
 void ExpectTotalsJson(const json& jsonTotals, const std::vector<CTotalsRow>& listRows,
                       double dTotal) {
     ASSERT_TRUE(jsonTotals.is_object()) << jsonTotals;
-    EXPECT_EQ(KeysOf(jsonTotals), (std::set<std::string>{"rows", "total"}));
+    EXPECT_EQ(KeysOf(jsonTotals), (std::set<std::string>{"format", "rows", "total"}));
     ASSERT_TRUE(jsonTotals["rows"].is_array());
     ASSERT_EQ(jsonTotals["rows"].size(), listRows.size()) << jsonTotals;
     for (size_t i = 0; i < listRows.size(); ++i) {
@@ -1329,10 +1332,10 @@ TEST(CliList, WhatIsLeftToPrice) {
         EXPECT_EQ(run.strOut.find("211 800.900") != std::string::npos, !c.listUnpriced.empty());
         EXPECT_EQ(run.strOut.find("211 151.100"), std::string::npos);
         run = workspace.Run({"info", "Muster.01S"});
-        EXPECT_NE(run.strOut.find("Priced lines:           " + std::to_string(c.nPriced) + "\n"),
+        EXPECT_NE(run.strOut.find("Zeilen mit Preis:       " + std::to_string(c.nPriced) + "\n"),
                   std::string::npos)
             << run.strOut;
-        EXPECT_NE(run.strOut.find("Unpriced lines:         " + std::to_string(c.nUnpriced) + "\n"),
+        EXPECT_NE(run.strOut.find("Zeilen ohne Preis:      " + std::to_string(c.nUnpriced) + "\n"),
                   std::string::npos)
             << run.strOut;
     }
@@ -1376,7 +1379,15 @@ TEST(CliTotals, ChapterLabelsOfEveryCatalogueKindInEveryLanguage) {
                 listRun.push_back("Muster.01S");
                 const CRunResult run = RunCli(listRun, dir.Path());
                 ASSERT_EQ(run.nStatus, 0) << pszLang << ": " << run.strErr;
-                mapOutputs[pszLang].push_back(run.strOut);
+                // The table's last line is the total, its word in the
+                // language of the run.
+                std::vector<std::string> listLines = SplitLines(run.strOut);
+                if (listArgs.size() == 1 && !listLines.empty())
+                    listLines.pop_back();
+                std::string strOut;
+                for (const std::string& strLine : listLines)
+                    strOut += strLine + "\n";
+                mapOutputs[pszLang].push_back(strOut);
             }
         }
         EXPECT_EQ(mapOutputs["fr"], mapOutputs["de"]);
@@ -1493,13 +1504,15 @@ TEST(CliPrice, WritesThePricesGivenAndNothingElse) {
         CRunResult run = workspace.Run(listArgs);
         ASSERT_EQ(run.nStatus, 0) << run.strErr;
         EXPECT_NE(run.strErr.find("Speichern beendet."), std::string::npos) << run.strErr;
-        // The report: "KEY@OFFSET old -> new" per line changed.
+        // The report: "KEY@FILE:OFFSET old -> new" per line changed, the line
+        // named as the import names it.
         std::vector<std::string> listReport;
         for (const CChanged& changed : c.listChanged) {
             const CPriceLine* pLine = FindLine(listBefore, changed.strKey, changed.nLine);
             ASSERT_NE(pLine, nullptr) << changed.strKey;
-            listReport.push_back(changed.strKey + "@" + std::to_string(pLine->nOffset) + " " +
-                                 Fixed2(pLine->dPrice) + " -> " + Fixed2(changed.dPrice));
+            listReport.push_back(changed.strKey + "@" + std::to_string(pLine->nFile) + ":" +
+                                 std::to_string(pLine->nOffset) + " " + Fixed2(pLine->dPrice) +
+                                 " -> " + Fixed2(changed.dPrice));
         }
         EXPECT_EQ(SplitLines(run.strOut), listReport);
 
@@ -1561,24 +1574,24 @@ TEST(CliPrice, RefusalsLeaveTheFilesAlone) {
     std::vector<CCase> listCases{
         // clang-format off
         {"unknown key", {"price", "Muster.01S", "--set", "999 999.999=1"}, "", nothing, 1,
-         "no position 999 999.999"},
+         "--set 999 999.999=1: keine Position 999 999.999 in dieser Ausschreibung"},
         {"a good change before an unknown key",
          {"price", "Muster.01S", "--set", "211 151.300=1", "--set", "999 999.999=1"}, "", nothing, 1,
-         "no position 999 999.999"},
+         "keine Position 999 999.999"},
         {"position without quantity lines", {"price", "Muster.01S", "--set", "211 151.250=1"}, "",
-         nothing, 1, "position 211 151.250 has no quantity lines"},
+         nothing, 1, "die Position 211 151.250 hat keine Mengenzeilen"},
         {"offset of another position",
          {"price", "Muster.01S", "--set", "211 151.300@{211 151.200#0}=1"}, "", nothing, 1,
-         "position 211 151.300 has no line at offset"},
+         "die Position 211 151.300 hat keine Mengenzeile beim Preisfeld {211 151.200#0}"},
         {"offset inside the right line",
          {"price", "Muster.01S", "--set", "211 151.300@{211 151.300#0}1=1"}, "", nothing, 1,
-         "position 211 151.300 has no line at offset"},
+         "die Position 211 151.300 hat keine Mengenzeile beim Preisfeld"},
         {"offset not a number", {"price", "Muster.01S", "--set", "211 151.300@x=1"}, "", nothing, 1,
-         "not a price offset: x"},
+         "--set 211 151.300@x=1: x ist keine Stelle eines Preisfelds (OFFSET oder FILE:OFFSET)"},
         {"offset missing", {"price", "Muster.01S", "--set", "211 151.300@=1"}, "", nothing, 1,
-         "the offset is missing"},
+         "--set 211 151.300@=1: die Stelle des Preisfelds fehlt"},
         {"--set without =", {"price", "Muster.01S", "--set", "211 151.300"}, "", nothing, 1,
-         "expected KEY=PRICE, KEY@OFFSET=PRICE or KEY@FILE:OFFSET=PRICE"},
+         "--set 211 151.300: erwartet wird KEY=PRICE oder KEY@[FILE:]OFFSET=PRICE"},
         {"price too large", {"price", "Muster.01S", "--set", "211 151.300=10000000000"}, "", nothing,
          1, "--set 211 151.300=10000000000: Der Preis 10000000000 der Position 211 151.300 passt "
             "nicht in das Preisfeld"},
@@ -1589,20 +1602,21 @@ TEST(CliPrice, RefusalsLeaveTheFilesAlone) {
          "Der Preis 9'999'999'999.995 der Position 214 112.100 passt nicht"},
         {"TSV line with a price too large", {"price", "Muster.01S", "--from", "prices.tsv"},
          "211 151.300\t1\n211 151.200\t12 000 000 000\n", nothing, 1,
-         "prices.tsv:2: Der Preis 12 000 000 000 der Position 211 151.200 passt nicht"},
+         "prices.tsv, Zeile 2: Der Preis 12 000 000 000 der Position 211 151.200 passt nicht"},
         {"TSV line with one field", {"price", "Muster.01S", "--from", "prices.tsv"},
          "211 151.300\t1\n211 151.300\n", nothing, 1,
-         "prices.tsv:2: expected key<TAB>price or key<TAB>offset<TAB>price"},
+         "prices.tsv, Zeile 2: erwartet wird KEY<TAB>PRICE oder KEY<TAB>[FILE:]OFFSET<TAB>PRICE"},
         {"TSV line with four fields", {"price", "Muster.01S", "--from", "prices.tsv"},
          "211 151.300\t{211 151.300#0}\t1\t2\r\n", nothing, 1,
-         "prices.tsv:1: expected key<TAB>price or key<TAB>offset<TAB>price"},
+         "prices.tsv, Zeile 1: erwartet wird KEY<TAB>PRICE oder KEY<TAB>[FILE:]OFFSET<TAB>PRICE"},
         {"TSV line with an empty offset", {"price", "Muster.01S", "--from", "prices.tsv"},
-         "211 151.300\t\t1\n", nothing, 1, "prices.tsv:1: the offset is missing"},
+         "211 151.300\t\t1\n", nothing, 1, "prices.tsv, Zeile 1: die Stelle des Preisfelds fehlt"},
         {"TSV line with a separator mix", {"price", "Muster.01S", "--from", "prices.tsv"},
          "211 151.300\t1\r\n211 151.200\t1.250,50\r\n", nothing, 1,
-         "prices.tsv:2: not a price: 1.250,50"},
+         "prices.tsv, Zeile 2: \"1.250,50\" ist kein Preis."},
         {"TSV line with an unknown key", {"price", "Muster.01S", "--from", "prices.tsv"},
-         "211 151.300\t1\n999 999.999\t1\n", nothing, 1, "no position 999 999.999"},
+         "211 151.300\t1\n999 999.999\t1\n", nothing, 1,
+         "prices.tsv, Zeile 2: keine Position 999 999.999 in dieser Ausschreibung"},
         {"missing TSV file", {"price", "Muster.01S", "--from", "missing.tsv"}, "", nothing, 1,
          "missing.tsv: kann nicht gelesen werden"},
         {"read-only first file", {"price", "Muster.01S", "--set", "211 151.300=1"}, "",
@@ -1627,7 +1641,8 @@ TEST(CliPrice, RefusalsLeaveTheFilesAlone) {
              "",
              nothing,
              1,
-             std::string("not a price: ") + pszPrice});
+             std::string("--set 211 151.300=") + pszPrice + ": Der Preis " + pszPrice +
+                 " der Position 211 151.300 ist keine Zahl."});
 
     // The offsets are the same in every copy of the example.
     std::vector<CPriceLine> listLines;
@@ -1650,7 +1665,8 @@ TEST(CliPrice, RefusalsLeaveTheFilesAlone) {
 
         CRunResult run = workspace.Run(listArgs);
         EXPECT_EQ(run.nStatus, c.nStatus) << run.strErr;
-        EXPECT_NE(run.strErr.find(c.strErr), std::string::npos) << run.strErr;
+        EXPECT_NE(run.strErr.find(ExpandOffsets(c.strErr, listLines)), std::string::npos)
+            << run.strErr;
         EXPECT_EQ(run.strOut, "");
         EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore) << "a file was changed or left behind";
     }
@@ -1772,7 +1788,8 @@ TEST(CliPack, TwoFileSetIsRefused) {
     const std::map<std::string, std::string> mapBefore = FolderBytes(workspace.Work());
     CRunResult run = workspace.Run({"pack", "Muster.01S", "Muster.VSIA"});
     EXPECT_EQ(run.nStatus, 3);
-    EXPECT_EQ(run.strErr, "a packed file holds one tender file; this tender has 2 files\n");
+    EXPECT_EQ(run.strErr, "eine gepackte Datei hält eine einzige Ausschreibungsdatei; diese "
+                          "Ausschreibung hat 2 Dateien\n");
     EXPECT_EQ(run.strOut, "");
     EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore);
 }
@@ -1794,10 +1811,10 @@ TEST(CliPrice, AnOffsetInTwoFilesNeedsItsFile) {
     CRunResult run =
         workspace.Run({"price", "two.01S", "--set", "311 111.100@" + strOffset + "=5"});
     EXPECT_EQ(run.nStatus, 1);
-    EXPECT_EQ(run.strErr, "311 111.100@" + strOffset +
-                              " is ambiguous: the position has a line at that offset in files 1 "
-                              "and 2; write 311 111.100@FILE:" +
-                              strOffset + "\n");
+    EXPECT_EQ(run.strErr, "--set 311 111.100@" + strOffset +
+                              "=5: Die Position 311 111.100 hat beim Preisfeld " + strOffset +
+                              " eine Mengenzeile in Datei 1 und in Datei 2; bitte die Datei mit "
+                              "angeben (Datei:Stelle).\n");
     EXPECT_EQ(FolderBytes(workspace.Work()), mapBefore);
 
     run = workspace.Run({"price", "two.01S", "--set", "311 111.100@2:" + strOffset + "=5"});
@@ -1833,8 +1850,8 @@ TEST(CliPack, NeverReplacesTheTenderOrAFileOfTheUsers) {
         SCOPED_TRACE(pszOut);
         CRunResult run = workspace.Run({"pack", "tiny.01S", pszOut});
         EXPECT_EQ(run.nStatus, 1);
-        EXPECT_EQ(run.strErr, std::string(pszOut) +
-                                  ": a file of this tender; the packed file needs another name\n");
+        EXPECT_EQ(run.strErr, std::string(pszOut) + ": eine Datei dieser Ausschreibung; die "
+                                                    "gepackte Datei braucht einen anderen Namen\n");
         EXPECT_EQ(FolderBytes(source), mapBefore);
     }
 
@@ -2099,7 +2116,7 @@ TEST(CliExchange, CsvExportPricedAndImportedBack) {
     EXPECT_EQ(plan["saved"], true);
     ASSERT_EQ(plan["lines"].size(), 1u) << plan;
     EXPECT_EQ(plan["lines"][0]["action"], "change");
-    EXPECT_EQ(plan["lines"][0]["new"], "19000.00");
+    EXPECT_EQ(plan["lines"][0]["new"], 19000.0);
     EXPECT_EQ(plan["counts"]["change"], 1);
     EXPECT_NEAR(TotalOf(workspace, "Muster.01S"), 206065.90 + 500.0, 1e-6);
 
@@ -2169,7 +2186,10 @@ TEST(CliExchange, AnOffsetInTwoFilesIsAmbiguousForBothCommands) {
 
     CRunResult run = workspace.Run({"price", "two.01S", "--from", "prices.tsv"});
     EXPECT_EQ(run.nStatus, 1);
-    EXPECT_NE(run.strErr.find("is ambiguous"), std::string::npos) << run.strErr;
+    EXPECT_NE(run.strErr.find("prices.tsv, Zeile 1: Die Position 311 111.100 hat beim Preisfeld " +
+                              strOffset + " eine Mengenzeile in Datei 1 und in Datei 2"),
+              std::string::npos)
+        << run.strErr;
     run = workspace.Run({"import-prices", "two.01S", "prices.tsv"});
     EXPECT_EQ(run.nStatus, 1);
     EXPECT_NE(run.strErr.find("prices.tsv, Zeile 1: Die Position 311 111.100 hat beim Preisfeld " +

@@ -193,6 +193,34 @@ TEST_F(CliConditionsTest, BadChangesWriteNothing) {
     EXPECT_FALSE(fs::exists(m_dir.Path("t.tessaro-offer.json")));
 }
 
+// What is wrong with a change is said in the run's language (the last
+// --lang given counts).
+TEST_F(CliConditionsTest, BadChangesAreNamedInTheLanguageOfTheRun) {
+    const struct {
+        const char* pszSet;
+        const char* pszGerman; // stderr in German
+    } arrCases[] = {
+        {"Rabatt", "--set Rabatt: erwartet wird NAME=VALUE (Text oder Nummer einer Kondition)\n"},
+        {"Unbekannt=1", "--set Unbekannt=1: keine solche Kondition in dieser Ausschreibung\n"},
+        {"Rabatt=abc", "--set Rabatt=abc: kein Prozentsatz\n"},
+        {"Pauschalabzug=1%", "--set Pauschalabzug=1%: kein Betrag\n"},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.pszSet);
+        std::set<std::string> setMessages;
+        for (const char* pszLang : {"de", "fr", "it"}) {
+            const CRun run = RunCli(m_dir, std::string("--lang ") + pszLang + " conditions '" +
+                                               m_strFile + "' --set '" + c.pszSet + "'");
+            EXPECT_EQ(run.nStatus, 1);
+            if (std::string(pszLang) == "de") {
+                EXPECT_EQ(run.strErr, c.pszGerman);
+            }
+            setMessages.insert(run.strErr);
+        }
+        EXPECT_EQ(setMessages.size(), 3u) << "a message is the same in two languages";
+    }
+}
+
 TEST_F(CliConditionsTest, TotalsEndWithTheStepsToTheOfferSum) {
     ASSERT_EQ(
         RunCli(m_dir, "conditions '" + m_strFile + "' --set Rabatt=10 --set Skonto=2").nStatus, 0);

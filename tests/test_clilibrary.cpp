@@ -261,7 +261,7 @@ TEST_P(CliLibraryTest, ShowAndStatsListWhatTheLibraryHolds) {
         << listLines[1];
     const json shown = Json(Library({"show", "211 151.100", "--unit", "m3", "--json"}));
     ASSERT_EQ(shown["entries"].size(), 1u);
-    EXPECT_EQ(shown["entries"][0]["price"], "18.40");
+    EXPECT_EQ(shown["entries"][0]["price"], 18.4);
     EXPECT_EQ(shown["entries"][0]["catalogueYear"], 2017);
     EXPECT_EQ(shown["units"]["m3"]["offers"], 1);
     EXPECT_EQ(Json(Library({"show", "211 151.100", "--unit", "m2", "--json"}))["entries"].size(),
@@ -365,8 +365,8 @@ TEST_F(CliLibraryFaults, WrongOptionsAreUsageErrors) {
         {{"library", "--uplift", "drei", "suggest", "Muster.01S"},
          "drei ist keine Teuerung in Prozent"},
         {{"library", "--library", "postgresql://kalk:geheim@server/preise", "stats"},
-         "Tessaro takes no password"},
-        {{"library", "--library", "mysql://server/preise", "stats"}, "not a price library"},
+         "Tessaro nimmt kein Passwort an"},
+        {{"library", "--library", "mysql://server/preise", "stats"}, "keine Preisbibliothek"},
     };
     for (const auto& testCase : arrCases) {
         SCOPED_TRACE(testing::PrintToString(testCase.listArgs));

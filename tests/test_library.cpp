@@ -99,7 +99,9 @@ TEST_P(LibraryTest, ALibraryOfANewerSchemaIsRefusedAndLeftAsItIs) {
         m_pLibrary->Open();
         FAIL() << "a newer schema was taken";
     } catch (const CLibraryError& error) {
-        EXPECT_NE(std::string(error.what()).find("newer"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("ist neuer, als dieses Tessaro kennt"),
+                  std::string::npos)
+            << error.what();
     }
     long long nLines = 0;
     Library().Database().Run("SELECT COUNT(*) FROM price_lines", {},

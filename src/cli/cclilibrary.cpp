@@ -1,5 +1,7 @@
 #include "cli/cclilibrary.h"
 
+#include "cli/ccliprinter.h"
+
 #include "exchange/cpriceimport.h"
 #include "library/clibrarylocation.h"
 #include "library/cpricelibrary.h"
@@ -54,7 +56,7 @@ std::string PriceText(long long nCents) {
 }
 
 void PrintJson(const nlohmann::json& json) {
-    std::cout << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    tessaro::PrintJson(std::cout, json);
 }
 
 // "Preisbibliothek nicht erreichbar: …" on stderr.
@@ -126,9 +128,10 @@ nlohmann::json SuggestJson(const CImportPlan& plan, bool bSaved) {
         if (line.eAction == EImportAction::Price || line.eAction == EImportAction::Change) {
             item["file"] = line.nFileNo;
             item["offset"] = line.nPriceOffset;
+            item["at"] = LineAt(line.nFileNo, line.nPriceOffset);
             item["oldPriced"] = line.bOldPriced;
-            item["old"] = FormatCents(line.nOldCents);
-            item["new"] = FormatCents(line.nNewCents);
+            item["old"] = line.bOldPriced ? AmountValue(line.nOldCents) : nlohmann::json();
+            item["new"] = AmountValue(line.nNewCents);
             item["spread"] = !line.strNote.empty();
             if (!line.strNote.empty())
                 item["note"] = line.strNote;
@@ -200,23 +203,24 @@ int RunShow(const CLibraryOptions& options) {
     if (options.bJson) {
         nlohmann::json json = {{"key", strKey}, {"entries", nlohmann::json::array()}};
         for (const CLibraryEntry& entry : listEntries)
-            json["entries"].push_back({{"date", DayText(entry.tender.nDate)},
-                                       {"unit", entry.line.strUnit},
-                                       {"kind", entry.line.strKind},
-                                       {"quantity", FormatThousandths(entry.line.nQuantity)},
-                                       {"price", FormatCents(entry.line.nPriceCents)},
-                                       {"title", entry.line.strTitle},
-                                       {"catalogueYear", entry.line.nCatalogueYear},
-                                       {"file", entry.tender.strFileName},
-                                       {"projectNo", entry.tender.strProjectNo},
-                                       {"project", entry.tender.strProjectName}});
+            json["entries"].push_back(
+                {{"date", DayText(entry.tender.nDate)},
+                 {"unit", entry.line.strUnit},
+                 {"kind", entry.line.strKind},
+                 {"quantity", static_cast<double>(entry.line.nQuantity) / 1000.0},
+                 {"price", AmountValue(entry.line.nPriceCents)},
+                 {"title", entry.line.strTitle},
+                 {"catalogueYear", entry.line.nCatalogueYear},
+                 {"file", entry.tender.strFileName},
+                 {"projectNo", entry.tender.strProjectNo},
+                 {"project", entry.tender.strProjectName}});
         nlohmann::json units = nlohmann::json::object();
         for (const std::string& strUnit : listUnits) {
             const CLibraryPrices* pPrices = index.Find(strKey, strUnit);
             units[strUnit] = {{"offers", pPrices->listOffers.size()},
-                              {"latest", FormatCents(pPrices->listOffers.front().nCents)},
-                              {"lowest", FormatCents(pPrices->nLowestCents)},
-                              {"highest", FormatCents(pPrices->nHighestCents)}};
+                              {"latest", AmountValue(pPrices->listOffers.front().nCents)},
+                              {"lowest", AmountValue(pPrices->nLowestCents)},
+                              {"highest", AmountValue(pPrices->nHighestCents)}};
         }
         json["units"] = units;
         PrintJson(json);

@@ -1,6 +1,8 @@
 #include "cli/cclioffer.h"
 
 #include "cli/ccliprinter.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 #include "totals/coffersum.h"
 #include "totals/ctotals.h"
@@ -161,7 +163,8 @@ nlohmann::json CCliOffer::ConditionsJson() const {
 bool CCliConditionChanges::AddSetArgument(const std::string& strArgument, std::string& strError) {
     const size_t nEquals = strArgument.rfind('=');
     if (nEquals == std::string::npos || nEquals == 0) {
-        strError = "--set " + strArgument + ": expected NAME=VALUE (a condition's text or number)";
+        strError =
+            FormatResource(CResourceTable::Text(kIdCliConditionForm), {"--set " + strArgument});
         return false;
     }
     m_listChanges.push_back({strArgument.substr(0, nEquals), strArgument.substr(nEquals + 1)});
@@ -189,8 +192,10 @@ bool CCliConditionChanges::Apply(CSiaStore& store, std::vector<std::string>& lis
                 listFound.push_back(i);
         }
         if (listFound.size() != 1) {
-            strError = strWhere + (listFound.empty() ? ": no such condition in this tender"
-                                                     : ": names more than one condition");
+            strError =
+                FormatResource(CResourceTable::Text(listFound.empty() ? kIdCliNoCondition
+                                                                      : kIdCliConditionAmbiguous),
+                               {strWhere});
             return false;
         }
         CSiaCondition& condition = listConditions[listFound.front()];
@@ -198,14 +203,14 @@ bool CCliConditionChanges::Apply(CSiaStore& store, std::vector<std::string>& lis
         if (condition.IsPercent()) {
             const std::optional<long long> nPercent = ParsePercent(change.strValue);
             if (!nPercent) {
-                strError = strWhere + ": not a percentage";
+                strError = FormatResource(CResourceTable::Text(kIdCliNotPercent), {strWhere});
                 return false;
             }
             condition.m_nPercent = *nPercent;
         } else {
             const std::optional<long long> nCents = ParsePriceCents(change.strValue);
             if (!nCents || !FitsPriceField(*nCents)) {
-                strError = strWhere + ": not an amount";
+                strError = FormatResource(CResourceTable::Text(kIdCliNotAmount), {strWhere});
                 return false;
             }
             condition.m_nAmountCents = *nCents;

@@ -1,11 +1,14 @@
 #include "cli/ccliprinter.h"
 
+#include "platform/cplatformpath.h"
 #include "res/cresourceids.h"
 #include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
+#include "sia451/csiafiles.h"
 #include "totals/ctotals.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iomanip>
 
 namespace tessaro {
@@ -38,6 +41,76 @@ nlohmann::json AmountValue(long long nCents) {
     if (IsOverflowCents(nCents))
         return nullptr;
     return static_cast<double>(nCents) / 100.0;
+}
+
+namespace {
+
+// A number of the JSON as text: a whole number of cents (every amount and
+// price, and most other numbers) with two decimals, "1250.50", so that
+// money reads as money; any other as the shortest text that reads back as
+// the same double. Built from digits, never through the C locale.
+std::string NumberText(const nlohmann::json& value) {
+    if (value.is_number_float()) {
+        const double dValue = value.get<double>();
+        const double dCents = std::round(dValue * 100.0);
+        if (std::isfinite(dValue) && std::fabs(dCents) < 1e15 &&
+            std::fabs(dValue * 100.0 - dCents) <= 1e-6 * std::max(1.0, std::fabs(dCents))) {
+            const long long nCents = static_cast<long long>(dCents);
+            const unsigned long long nAbs = nCents < 0
+                                                ? 0ull - static_cast<unsigned long long>(nCents)
+                                                : static_cast<unsigned long long>(nCents);
+            const unsigned long long nFraction = nAbs % 100;
+            return (nCents < 0 ? "-" : "") + std::to_string(nAbs / 100) + "." +
+                   static_cast<char>('0' + nFraction / 10) +
+                   static_cast<char>('0' + nFraction % 10);
+        }
+    }
+    return value.dump();
+}
+
+// As nlohmann's dump with an indent of two, numbers written by NumberText.
+void WriteJson(std::ostream& out, const nlohmann::json& value, int nIndent) {
+    const std::string strInner(static_cast<size_t>(nIndent + 2), ' ');
+    const std::string strOuter(static_cast<size_t>(nIndent), ' ');
+    if (value.is_object() && !value.empty()) {
+        out << "{\n";
+        bool bFirst = true;
+        for (const auto& item : value.items()) {
+            out << (bFirst ? "" : ",\n") << strInner
+                << nlohmann::json(item.key())
+                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                << ": ";
+            WriteJson(out, item.value(), nIndent + 2);
+            bFirst = false;
+        }
+        out << '\n' << strOuter << '}';
+    } else if (value.is_array() && !value.empty()) {
+        out << "[\n";
+        bool bFirst = true;
+        for (const nlohmann::json& element : value) {
+            out << (bFirst ? "" : ",\n") << strInner;
+            WriteJson(out, element, nIndent + 2);
+            bFirst = false;
+        }
+        out << '\n' << strOuter << ']';
+    } else if (value.is_number()) {
+        out << NumberText(value);
+    } else {
+        // Paths from the command line need not be UTF-8; never fail on them.
+        out << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+}
+
+} // namespace
+
+void PrintJson(std::ostream& out, nlohmann::json json) {
+    json["format"] = kJsonFormat;
+    WriteJson(out, json, 0);
+    out << '\n';
+}
+
+std::string LineAt(int nFile, int nOffset) {
+    return std::to_string(nFile) + ":" + std::to_string(nOffset);
 }
 
 namespace {
@@ -94,6 +167,13 @@ nlohmann::json CCliPrinter::InfoJson() const {
     json["files"] = nlohmann::json::object();
     for (const auto& [strNumber, strBase] : m_store.m_mapSetFiles)
         json["files"][strNumber] = strBase;
+    // "files" names each file without its extension, as the set knows it;
+    // "paths" names the file itself, as it is found on the disk.
+    json["paths"] = nlohmann::json::object();
+    for (const auto& [strNumber, strBase] : m_store.m_mapSetFiles) {
+        const std::string strName = SiaSetFileName(strBase, std::stoi(strNumber));
+        json["paths"][strNumber] = FindFileAnyCase(strName).value_or(strName);
+    }
     json["catalogueLabel"] = catalogues.m_strCatalogueLabel;
     json["hierarchyColumns"] = {{"count", catalogues.m_nHierarchyColumns},
                                 {"chapter", catalogues.m_nColChapter},
@@ -194,26 +274,37 @@ void CCliPrinter::PrintInfo(std::ostream& out) const {
         row(FormatResource(CResourceTable::Text(kIdCliFileNo), {strNumber}), strBase);
     row(CResourceTable::Text(kIdCliPositions), std::to_string(m_store.m_mapPositions.size()));
     const CRecordCounts counts = CountRecords(m_store);
-    row("Quantity lines:", std::to_string(counts.nQuantityLines));
-    row("Text blocks:", std::to_string(counts.nTextBlocks));
+    row(CResourceTable::Text(kIdCliQuantityLines), std::to_string(counts.nQuantityLines));
+    row(CResourceTable::Text(kIdCliTextBlocks), std::to_string(counts.nTextBlocks));
     const CPricingState pricing = CTotals::Pricing(m_store);
-    row("Priced lines:", std::to_string(pricing.nPricedLines));
-    row("Unpriced lines:", std::to_string(pricing.nUnpricedLines));
-    row("Chapter titles:", std::to_string(catalogues.m_mapChapterTitles.size()));
-    row("OGL/PSL titles:", std::to_string(catalogues.m_mapOglPslTitles.size()));
-    row("VARG/VAR titles:", std::to_string(catalogues.m_mapVargVarTitles.size()));
-    row("EKG titles:", std::to_string(catalogues.m_mapEkgTitles.size()));
-    row("ET titles:", std::to_string(catalogues.m_mapEtTitles.size()));
-    row("Chapter years:", std::to_string(catalogues.m_mapChapterYears.size()));
-    row("Chapter texts:", std::to_string(catalogues.m_mapChapterTexts.size()));
-    row("Selected variants:", std::to_string(catalogues.m_mapSelectedVariants.size()));
-    row("Catalogue label:", catalogues.m_strCatalogueLabel);
+    row(CResourceTable::Text(kIdCliPricedLines), std::to_string(pricing.nPricedLines));
+    row(CResourceTable::Text(kIdCliUnpricedLines), std::to_string(pricing.nUnpricedLines));
+    row(CResourceTable::Text(kIdCliChapterTitles),
+        std::to_string(catalogues.m_mapChapterTitles.size()));
+    row(CResourceTable::Text(kIdCliOglPslTitles),
+        std::to_string(catalogues.m_mapOglPslTitles.size()));
+    row(CResourceTable::Text(kIdCliVargVarTitles),
+        std::to_string(catalogues.m_mapVargVarTitles.size()));
+    row(CResourceTable::Text(kIdCliEkgTitles), std::to_string(catalogues.m_mapEkgTitles.size()));
+    row(CResourceTable::Text(kIdCliEtTitles), std::to_string(catalogues.m_mapEtTitles.size()));
+    row(CResourceTable::Text(kIdCliChapterYears),
+        std::to_string(catalogues.m_mapChapterYears.size()));
+    row(CResourceTable::Text(kIdCliChapterTexts),
+        std::to_string(catalogues.m_mapChapterTexts.size()));
+    row(CResourceTable::Text(kIdCliSelectedVariants),
+        std::to_string(catalogues.m_mapSelectedVariants.size()));
+    row(CResourceTable::Text(kIdCliCatalogueLabel), catalogues.m_strCatalogueLabel);
     std::string strColumns = std::to_string(catalogues.m_nHierarchyColumns) + " (";
+    const std::string strChapter = CResourceTable::Text(kIdCliColumnChapter);
     const std::pair<const char*, int> arrColumns[] = {
-        {"chapter", catalogues.m_nColChapter}, {"OGL", catalogues.m_nColOgl},
-        {"PSL", catalogues.m_nColPsl},         {"VARG", catalogues.m_nColVarg},
-        {"VAR", catalogues.m_nColVar},         {"LNR", catalogues.m_nColLnr},
-        {"EKG", catalogues.m_nColEkg},         {"ET", catalogues.m_nColEt}};
+        {strChapter.c_str(), catalogues.m_nColChapter},
+        {"OGL", catalogues.m_nColOgl},
+        {"PSL", catalogues.m_nColPsl},
+        {"VARG", catalogues.m_nColVarg},
+        {"VAR", catalogues.m_nColVar},
+        {"LNR", catalogues.m_nColLnr},
+        {"EKG", catalogues.m_nColEkg},
+        {"ET", catalogues.m_nColEt}};
     bool bFirst = true;
     for (const auto& [pszName, nOffset] : arrColumns) {
         if (nOffset == -1)
@@ -221,7 +312,7 @@ void CCliPrinter::PrintInfo(std::ostream& out) const {
         strColumns += (bFirst ? "" : ", ") + std::string(pszName) + " " + std::to_string(nOffset);
         bFirst = false;
     }
-    row("Hierarchy columns:", strColumns + ")");
+    row(CResourceTable::Text(kIdCliHierarchyColumns), strColumns + ")");
 }
 
 void CCliPrinter::PrintPosition(std::ostream& out, const CSiaPosition& position) const {
@@ -282,8 +373,8 @@ void CCliPrinter::PrintTotals(std::ostream& out) const {
             << Printable(strDesignation) << '\n';
         nTotal = AddCents(nTotal, entry.m_nAmountCents);
     }
-    out << std::left << std::setw(10) << "Total" << ' ' << std::right << std::setw(16)
-        << CTotals::GrandTotalText(nTotal) << '\n';
+    out << std::left << std::setw(10) << CResourceTable::Text(kIdGrandTotal) << ' ' << std::right
+        << std::setw(16) << CTotals::GrandTotalText(nTotal) << '\n';
 }
 
 void CCliPrinter::PrintList(std::ostream& out) const {

@@ -16,8 +16,20 @@ namespace tessaro {
 // A text of the tender as it may go to a terminal: control characters as
 // \xNN.
 std::string Printable(std::string_view strText);
-// An amount as a JSON number in francs; null beyond 64-bit cents.
+// An amount or a price as a JSON number in francs (at most two decimals);
+// null beyond 64-bit cents.
 nlohmann::json AmountValue(long long nCents);
+
+// The version of the shape of the JSON the tool writes (docs/cli-json.md):
+// it changes only when a key is renamed or removed or changes its type,
+// never for a key added.
+inline constexpr int kJsonFormat = 1;
+// Writes one JSON object to out, with its "format" key. Paths from the
+// command line need not be UTF-8: such bytes never make it fail.
+void PrintJson(std::ostream& out, nlohmann::json json);
+// "FILE:OFFSET", the notation of a quantity line's price field in every
+// command: "1:13057".
+std::string LineAt(int nFile, int nOffset);
 
 class CCliPrinter {
 public:

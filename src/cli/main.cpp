@@ -10,6 +10,7 @@
 #include "cli/cclipricechanges.h"
 #include "cli/ccliprinter.h"
 #include "exchange/cpriceimport.h"
+#include "exchange/csheetreader.h"
 #include "exchange/cspreadsheetexport.h"
 #include "packing/chierarchyfile.h"
 #include "packing/cpackedfile.h"
@@ -58,10 +59,11 @@ constexpr CCommand kCommands[] = {
     {"list", "list [--unpriced] FILE", kIdCliList},
     {"totals", "totals FILE", kIdCliTotals},
     {"conditions", "conditions FILE [--set NAME=VALUE]...", kIdCliConditions},
-    {"price", "price FILE (--set KEY=PRICE | --set KEY@[FILE:]OFFSET=PRICE)... | --from PRICES.tsv",
+    {"price",
+     "price FILE (--set KEY=PRICE | --set KEY@[FILE:]OFFSET=PRICE)... | --from PRICES.tsv|-",
      kIdCliPrice},
-    {"export", "export [--long-text[=notes]] FILE OUT.xlsx|OUT.csv", kIdCliExport},
-    {"import-prices", "import-prices [--only-unpriced] [--clear-emptied] [--dry-run] FILE SOURCE",
+    {"export", "export [--long-text[=notes]] FILE OUT.xlsx|OUT.csv|-", kIdCliExport},
+    {"import-prices", "import-prices [--only-unpriced] [--clear-emptied] [--dry-run] FILE SOURCE|-",
      kIdCliImport},
     {"pack", "pack FILE OUT.VSIA", kIdCliPack},
     {"unpack", "unpack FILE.VSIA", kIdCliUnpack},
@@ -135,21 +137,46 @@ bool Load(CSiaStore& store, CConsoleInteraction& ui, const COptions& options,
 }
 
 void PrintJson(const nlohmann::json& json) {
-    // Paths from the command line need not be UTF-8; never fail on them.
-    std::cout << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    tessaro::PrintJson(std::cout, json);
+}
+
+// The line of a tender a change or an import names, as every command's
+// JSON names it: its file, its price offset and both as "FILE:OFFSET".
+void AddLineAt(nlohmann::json& item, int nFile, int nOffset) {
+    item["file"] = nFile;
+    item["offset"] = nOffset;
+    item["at"] = LineAt(nFile, nOffset);
+}
+
+// A line's price before a change: none for a line that had none.
+nlohmann::json OldPrice(bool bPriced, long long nCents) {
+    return bPriced ? AmountValue(nCents) : nlohmann::json();
 }
 
 int RunPrice(CSiaStore& store, CConsoleInteraction& ui, const COptions& options) {
-    std::vector<std::string> listReport;
+    std::vector<CCliPriceChanges::CChanged> listChanged;
     std::string strError;
-    if (!options.prices.Apply(store, listReport, strError)) {
+    if (!options.prices.Apply(store, listChanged, strError)) {
         std::cerr << strError << "\n";
         return kExitUsage;
     }
     // The changes are reported only once they are in the files.
     if (!CSiaWriter(store, ui).SaveSiaFile().bSaved)
         return kExitFailed;
-    for (const std::string& strLine : listReport)
+    if (options.bJson) {
+        nlohmann::json json = {{"saved", true}, {"lines", nlohmann::json::array()}};
+        for (const CCliPriceChanges::CChanged& changed : listChanged) {
+            nlohmann::json item = {{"key", changed.strKey},
+                                   {"oldPriced", changed.bOldPriced},
+                                   {"old", OldPrice(changed.bOldPriced, changed.nOldCents)},
+                                   {"new", AmountValue(changed.nNewCents)}};
+            AddLineAt(item, changed.nFile, changed.nOffset);
+            json["lines"].push_back(std::move(item));
+        }
+        PrintJson(json);
+        return 0;
+    }
+    for (const std::string& strLine : CCliPriceChanges::Report(listChanged))
         std::cout << strLine << '\n';
     return 0;
 }
@@ -183,8 +210,9 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
     const std::string strName = SiaSetFileName(store.m_mapSetFiles.at("1"), 1);
     const std::string strSia = FindFileAnyCase(strName).value_or(strName);
     if (store.m_mapSetFiles.size() > 1) {
-        std::cerr << "a packed file holds one tender file; this tender has "
-                  << store.m_mapSetFiles.size() << " files\n";
+        std::cerr << FormatResource(CResourceTable::Text(kIdCliPackOneFile),
+                                    {std::to_string(store.m_mapSetFiles.size())})
+                  << '\n';
         return kExitFailed;
     }
     // The packed file replaces whatever has its name: never the tender or
@@ -192,7 +220,7 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
     for (const std::string& strOwn : {strSia, HierarchyFileOf(strSia)}) {
         std::error_code ec;
         if (std::filesystem::equivalent(PathOf(strOut), PathOf(strOwn), ec)) {
-            std::cerr << strOut << ": a file of this tender; the packed file needs another name\n";
+            std::cerr << FormatResource(CResourceTable::Text(kIdCliPackOwnFile), {strOut}) << '\n';
             return kExitUsage;
         }
     }
@@ -215,6 +243,13 @@ int RunPack(CSiaStore& store, CConsoleInteraction& ui, const std::string& strOut
 int RunExport(const CSiaStore& store, const COptions& options) {
     CExportOptions exportOptions;
     exportOptions.eLongText = options.eLongText;
+    if (options.listArgs[2] == "-") {
+        // The CSV goes to standard output byte for byte, and nothing else
+        // does; whether it got there is checked as for every command.
+        UseBinaryOutput();
+        WriteBillCsv(store, exportOptions, std::cout);
+        return 0;
+    }
     std::string strError;
     if (!ExportBill(store, options.listArgs[2], exportOptions, strError)) {
         std::cerr << strError << '\n';
@@ -232,28 +267,30 @@ nlohmann::json ImportJson(const CImportPlan& plan, bool bSaved) {
     std::map<std::string, int> mapCounts{{"price", 0},    {"change", 0}, {"unmatched", 0},
                                          {"conflict", 0}, {"clear", 0},  {"note", 0}};
     for (const CImportLine& line : plan.listLines) {
-        nlohmann::json item = {{"action", ImportActionName(line.eAction)},
-                               {"key", line.strKey},
-                               {"source", line.strSource}};
+        nlohmann::json item = {{"action", ImportActionName(line.eAction)}, {"key", line.strKey}};
+        // Where the price came from, as numbers and names rather than the
+        // sentence the preview shows: the row of a sheet or price list, or
+        // the earlier tender.
+        if (line.nSourceRow > 0)
+            item["row"] = line.nSourceRow;
+        if (!line.strSourceFile.empty())
+            item["sourceFile"] = line.strSourceFile;
         if (line.eAction == EImportAction::Price || line.eAction == EImportAction::Change ||
             line.eAction == EImportAction::Clear) {
-            item["file"] = line.nFileNo;
-            item["offset"] = line.nPriceOffset;
+            AddLineAt(item, line.nFileNo, line.nPriceOffset);
             item["oldPriced"] = line.bOldPriced;
-            item["old"] = FormatCents(line.nOldCents);
+            item["old"] = OldPrice(line.bOldPriced, line.nOldCents);
             // A price taken away has none.
-            item["new"] = line.eAction == EImportAction::Clear
-                              ? nlohmann::json()
-                              : nlohmann::json(FormatCents(line.nNewCents));
+            item["new"] = line.eAction == EImportAction::Clear ? nlohmann::json()
+                                                               : AmountValue(line.nNewCents);
             // The price as the source wrote it, where taking it rounded it.
             if (!line.strRounded.empty())
                 item["written"] = line.strRounded;
         } else {
             item["reason"] = line.strReason;
-            if (line.eAction == EImportAction::Note) {
-                item["file"] = line.nFileNo;
-                item["offset"] = line.nPriceOffset;
-            }
+            // A note and a conflict of one line name that line.
+            if (line.nPriceOffset > 0)
+                AddLineAt(item, line.nFileNo, line.nPriceOffset);
         }
         ++mapCounts[ImportActionName(line.eAction)];
         json["lines"].push_back(item);
@@ -266,7 +303,19 @@ int RunImportPrices(CSiaStore& store, CConsoleInteraction& ui, const COptions& o
     CImportOptions importOptions;
     importOptions.bOnlyUnpriced = options.bImportOnlyUnpriced;
     importOptions.bClearEmptied = options.bClearEmptied;
-    const CImportPlan plan = PlanPriceImport(store, options.listArgs[2], importOptions, ui);
+    CImportPlan plan;
+    if (options.listArgs[2] == "-") {
+        // Standard input: a CSV sheet or a price list, told by its content.
+        const std::string strName = CResourceTable::Text(kIdCliStandardInput);
+        std::string strBytes;
+        if (!ReadStandardInput(strBytes, kMaxSheetBytes)) {
+            std::cerr << FormatResource(CResourceTable::Text(kIdCliCannotRead), {strName}) << '\n';
+            return kExitUsage;
+        }
+        plan = PlanPriceImportText(store, std::move(strBytes), strName, importOptions);
+    } else {
+        plan = PlanPriceImport(store, options.listArgs[2], importOptions, ui);
+    }
     if (!plan.bRead) {
         std::cerr << plan.strError << '\n';
         return kExitUsage;
@@ -323,7 +372,10 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& listArgs, CO
     app.require_subcommand(0, 1);
     app.allow_extras();
     std::string strLang;
-    app.add_option("--lang", strLang)->check(CLI::IsMember({"de", "fr", "it"}));
+    // As the first pass above: the last --lang given counts.
+    app.add_option("--lang", strLang)
+        ->check(CLI::IsMember({"de", "fr", "it"}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--json", options.bJson);
     app.add_flag("--keep-uncompressed-hierarchy", options.bKeepUncompressedHierarchy);
     std::map<std::string, CLI::App*> mapCommands;
@@ -430,7 +482,18 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& listArgs, CO
             FormatResource(CResourceTable::Text(kIdCliBadValue), {strLongText, "--long-text"}),
             strCommand);
     }
-    if (strCommand == "export") {
+    if (strCommand == "export" && options.listArgs[2] == "-") {
+        // Standard output takes the CSV alone: notes need a workbook, and
+        // JSON would mix into the data.
+        for (const auto& [bAsked, pszOption] :
+             {std::pair(options.bJson, "--json"),
+              std::pair(options.bLongText && options.eLongText == ELongText::Notes,
+                        "--long-text=notes")})
+            if (bAsked)
+                return UsageError(
+                    FormatResource(CResourceTable::Text(kIdCliStandardOutputCsv), {pszOption}),
+                    strCommand);
+    } else if (strCommand == "export") {
         // The format follows the extension; another one writes nothing.
         const std::string& strOut = options.listArgs[2];
         const size_t nDot = strOut.rfind('.');

@@ -44,13 +44,13 @@ void CPriceCollector::AddCandidate(const CSiaPosition& position, const CSiaQuant
 
 void CPriceCollector::Add(const CSiaPosition& position, const CSiaQuantityLine& line,
                           long long nCents, const std::string& strSource,
-                          const std::string& strRounded) {
-    AddCandidate(position, line, {nCents, strSource, strRounded});
+                          const std::string& strRounded, int nSourceRow) {
+    AddCandidate(position, line, {nCents, strSource, strRounded, nSourceRow});
 }
 
 void CPriceCollector::AddClear(const CSiaPosition& position, const CSiaQuantityLine& line,
-                               const std::string& strSource) {
-    AddCandidate(position, line, {std::nullopt, strSource, std::string()});
+                               const std::string& strSource, int nSourceRow) {
+    AddCandidate(position, line, {std::nullopt, strSource, std::string(), nSourceRow});
 }
 
 void CPriceCollector::Finish(const CImportOptions& options, CImportPlan& plan) const {
@@ -64,6 +64,7 @@ void CPriceCollector::Finish(const CImportOptions& options, CImportPlan& plan) c
         importLine.bOldPriced = line.m_bPriced;
         importLine.nOldCents = line.m_nPriceCents;
         importLine.strSource = first.strSource;
+        importLine.nSourceRow = first.nSourceRow;
         importLine.nNewCents = first.nCents.value_or(0);
         importLine.strRounded = first.strRounded;
         std::string strPrices;

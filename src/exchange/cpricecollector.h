@@ -29,11 +29,13 @@ class CPriceCollector {
 public:
     // The source names this price for the line; strRounded is the price as
     // written where taking it rounds it to the cent.
+    // nSourceRow is the row of a sheet or list the price is in (0 for none).
     void Add(const CSiaPosition& position, const CSiaQuantityLine& line, long long nCents,
-             const std::string& strSource, const std::string& strRounded = std::string());
+             const std::string& strSource, const std::string& strRounded = std::string(),
+             int nSourceRow = 0);
     // The source names the line without a price: its price is taken away.
     void AddClear(const CSiaPosition& position, const CSiaQuantityLine& line,
-                  const std::string& strSource);
+                  const std::string& strSource, int nSourceRow = 0);
 
     // Adds the plan's lines: a price (or none) for each line named, a
     // conflict for a line named with different prices.
@@ -44,6 +46,7 @@ private:
         std::optional<long long> nCents; // none: the price is taken away
         std::string strSource;
         std::string strRounded;
+        int nSourceRow = 0;
     };
     struct CLinePrices {
         const CSiaPosition* pPosition = nullptr;

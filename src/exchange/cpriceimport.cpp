@@ -102,12 +102,9 @@ CImportPlan PlanFromSpreadsheet(const CSiaStore& store, const std::string& strSo
 // A TSV file as "tessaro-cli price --from" reads it: key<TAB>price or
 // key<TAB>offset<TAB>price, the offset also as file:offset.
 
-CImportPlan PlanFromTsv(const CSiaStore& store, const std::string& strSource,
-                        const CImportOptions& options) {
-    const CPriceList list = ReadPriceList(strSource);
+CImportPlan PlanFromPriceList(const CSiaStore& store, const CPriceList& list,
+                              const std::string& strSource, const CImportOptions& options) {
     const std::string strName = FileNameOf(strSource);
-    const std::string strWhere =
-        strName + ", " + Text(kIdImportRow, {std::to_string(list.nErrorRow)});
     switch (list.eError) {
     case EPriceListError::None:
         break;
@@ -115,15 +112,8 @@ CImportPlan PlanFromTsv(const CSiaStore& store, const std::string& strSource,
         return FailedPlan(Text(kIdImportUnreadable, {strSource}));
     case EPriceListError::TooLarge:
         return FailedPlan(Text(kIdImportTooLarge, {strSource}));
-    case EPriceListError::Fields:
-        return FailedPlan(strWhere + ": key<TAB>price, key<TAB>offset<TAB>price");
-    case EPriceListError::NoOffset:
-    case EPriceListError::BadOffset:
-        return FailedPlan(strWhere + ": " + list.strField);
-    case EPriceListError::NotAPrice:
-        return FailedPlan(Text(kIdImportNotAPrice, {strWhere, list.strField}));
-    case EPriceListError::PriceTooLarge:
-        return FailedPlan(strWhere + ": " + Text(kIdPriceTooLarge, {list.strField, list.strKey}));
+    default:
+        return FailedPlan(PriceListErrorText(list, strName));
     }
     CImportPlan plan;
     CPriceCollector collector;
@@ -133,6 +123,7 @@ CImportPlan PlanFromTsv(const CSiaStore& store, const std::string& strSource,
         if (!pPosition) {
             plan.listLines.push_back(
                 UnmatchedLine(entry.strKey, strRow, Text(kIdReasonNoPosition)));
+            plan.listLines.back().nSourceRow = entry.nRow;
             continue;
         }
         const CNamedLines named = LinesNamed(*pPosition, entry.nFile, entry.nOffset);
@@ -147,10 +138,12 @@ CImportPlan PlanFromTsv(const CSiaStore& store, const std::string& strSource,
         const std::string strRounded =
             IsRoundedPrice(entry.strPrice, false) ? entry.strPrice : std::string();
         for (const CSiaQuantityLine* pLine : named.listLines)
-            collector.Add(*pPosition, *pLine, entry.nCents, strRow, strRounded);
-        if (named.listLines.empty())
+            collector.Add(*pPosition, *pLine, entry.nCents, strRow, strRounded, entry.nRow);
+        if (named.listLines.empty()) {
             plan.listLines.push_back(
                 UnmatchedLine(pPosition->m_strKey, strRow, Text(kIdReasonNoLine)));
+            plan.listLines.back().nSourceRow = entry.nRow;
+        }
     }
     collector.Finish(options, plan);
     plan.bRead = true;
@@ -297,6 +290,8 @@ CImportPlan PlanFromTender(const CSiaStore& store, const std::string& strSource,
                 break;
             }
     }
+    for (CImportLine& line : plan.listLines)
+        line.strSourceFile = strName;
     plan.bRead = true;
     return plan;
 }
@@ -340,8 +335,19 @@ CImportPlan PlanPriceImport(const CSiaStore& store, const std::string& strSource
     if (IsTenderFile(strSource))
         return PlanFromTender(store, strSource, options, ui);
     if (strExtension == "tsv")
-        return PlanFromTsv(store, strSource, options);
+        return PlanFromPriceList(store, ReadPriceList(strSource), strSource, options);
     return PlanFromSpreadsheet(store, strSource, EWorkbook::Csv, options);
+}
+
+CImportPlan PlanPriceImportText(const CSiaStore& store, std::string strBytes,
+                                const std::string& strName, const CImportOptions& options) {
+    if (strBytes.size() > kMaxSheetBytes)
+        return FailedPlan(Text(kIdImportTooLarge, {strName}));
+    CSheetTable table;
+    std::string strDetail;
+    if (ReadCsvText(strBytes, table, strDetail) == ESheetError::None && HasBillHeading(table))
+        return PlanFromSheetTable(store, table, strName, options);
+    return PlanFromPriceList(store, ReadPriceListText(std::move(strBytes)), strName, options);
 }
 
 bool IsRoundedPrice(const std::string& strText, bool bNumberCell) {

@@ -37,6 +37,11 @@ struct CImportLine {
     long long nNewCents = 0;
     std::string
         strSource; // where the value came from: "Zeile 12", a position of the earlier tender
+    // The same for a program: the row of the sheet or price list (from 1;
+    // 0 for another source), the file name of the earlier tender (empty for
+    // another source).
+    int nSourceRow = 0;
+    std::string strSourceFile;
     std::string strReason; // for Conflict, Unmatched and Note: why, or what was not taken
     // The price as the source wrote it (a cell's or a field's text), for a
     // price rounded to the cent on the way in: "0.125" became 13 cents.
@@ -69,6 +74,12 @@ struct CImportPlan {
 // another tender is loaded (a missing file of its set).
 CImportPlan PlanPriceImport(const CSiaStore& store, const std::string& strSource,
                             const CImportOptions& options, CUserInteraction& ui);
+
+// The same of a text handed over instead of a file (standard input), named
+// strName in the messages: a CSV sheet when it has the bill's heading row,
+// as the export writes it, else a price list as "price --from" reads it.
+CImportPlan PlanPriceImportText(const CSiaStore& store, std::string strBytes,
+                                const std::string& strName, const CImportOptions& options);
 
 // Whether a price written as strText has digits beyond the cents that are
 // not zeros, so that taking it rounds it: "0.125", "12.3456", not "12.50"

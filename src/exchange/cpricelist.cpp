@@ -1,9 +1,12 @@
 #include "exchange/cpricelist.h"
 
 #include "exchange/csheetreader.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
 #include "sia451/cnumberformat.h"
 
 #include <charconv>
+#include <utility>
 
 namespace tessaro {
 
@@ -48,10 +51,9 @@ bool ParseLineOffset(std::string_view strText, std::optional<int>& nFile, int& n
     return Number(strText, nOffset);
 }
 
-CPriceList ReadPriceList(const std::string& strPath) {
-    CSheetTable table;
-    std::string strDetail;
-    const ESheetError eError = ReadTsvTable(strPath, table, strDetail);
+namespace {
+
+CPriceList PriceListOf(ESheetError eError, const CSheetTable& table) {
     if (eError == ESheetError::TooLarge)
         return Fault(EPriceListError::TooLarge);
     if (eError != ESheetError::None)
@@ -86,6 +88,47 @@ CPriceList ReadPriceList(const std::string& strPath) {
         list.listEntries.push_back(std::move(entry));
     }
     return list;
+}
+
+} // namespace
+
+CPriceList ReadPriceList(const std::string& strPath) {
+    CSheetTable table;
+    std::string strDetail;
+    const ESheetError eError = ReadTsvTable(strPath, table, strDetail);
+    return PriceListOf(eError, table);
+}
+
+CPriceList ReadPriceListText(std::string strBytes) {
+    CSheetTable table;
+    std::string strDetail;
+    const ESheetError eError = ReadTsvText(std::move(strBytes), table, strDetail);
+    return PriceListOf(eError, table);
+}
+
+std::string PriceListErrorText(const CPriceList& list, const std::string& strName) {
+    const std::string strWhere =
+        strName + ", " +
+        FormatResource(CResourceTable::Text(kIdImportRow), {std::to_string(list.nErrorRow)});
+    switch (list.eError) {
+    case EPriceListError::None:
+    case EPriceListError::Unreadable:
+    case EPriceListError::TooLarge:
+        break;
+    case EPriceListError::Fields:
+        return FormatResource(CResourceTable::Text(kIdPriceListFields), {strWhere});
+    case EPriceListError::NoOffset:
+        return FormatResource(CResourceTable::Text(kIdPriceListNoOffset), {strWhere});
+    case EPriceListError::BadOffset:
+        return FormatResource(CResourceTable::Text(kIdPriceListBadOffset),
+                              {strWhere, list.strField});
+    case EPriceListError::NotAPrice:
+        return FormatResource(CResourceTable::Text(kIdImportNotAPrice), {strWhere, list.strField});
+    case EPriceListError::PriceTooLarge:
+        return strWhere + ": " +
+               FormatResource(CResourceTable::Text(kIdPriceTooLarge), {list.strField, list.strKey});
+    }
+    return std::string();
 }
 
 CNamedLines LinesNamed(const CSiaPosition& position, std::optional<int> nFile,

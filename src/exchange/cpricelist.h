@@ -46,6 +46,14 @@ struct CPriceList {
 
 // Reads the whole list; the first fault ends it.
 CPriceList ReadPriceList(const std::string& strPath);
+// The same of a list already read (standard input).
+CPriceList ReadPriceListText(std::string strBytes);
+
+// The message for a line at fault (Fields to PriceTooLarge) in the
+// program's language, naming the list by strName and the line by its row:
+// "prices.tsv, Zeile 2: …". Empty for the other errors, which the caller
+// names as it names the file.
+std::string PriceListErrorText(const CPriceList& list, const std::string& strName);
 
 // "OFFSET" or "FILE:OFFSET" (file 1 or more). False for anything else.
 bool ParseLineOffset(std::string_view strText, std::optional<int>& nFile, int& nOffset);

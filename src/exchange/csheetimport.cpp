@@ -259,9 +259,10 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
     std::vector<std::pair<int, CImportLine>> listRowLines;
     std::set<const CSiaQuantityLine*> setTaken;
     std::vector<std::tuple<const CSiaPosition*, const CSiaQuantityLine*, long long, std::string,
-                           std::string>>
+                           std::string, int>>
         listNamed;
-    std::vector<std::tuple<const CSiaPosition*, const CSiaQuantityLine*, std::string>> listCleared;
+    std::vector<std::tuple<const CSiaPosition*, const CSiaQuantityLine*, std::string, int>>
+        listCleared;
     CImportPlan plan;
     for (size_t i = nHeading + 1; i < table.listRows.size(); ++i) {
         const CSheetRow& row = table.listRows[i];
@@ -341,12 +342,12 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
                               " → " + (dWritten ? QuantityText(*dWritten) : strWritten) + ")")});
         }
         if (nCents) {
-            listNamed.emplace_back(pPosition, pLine, *nCents, strRow, strRounded);
+            listNamed.emplace_back(pPosition, pLine, *nCents, strRow, strRounded, row.nRow);
         } else if (pLine->m_bPriced) {
             // An emptied price cell: the line keeps its price, unless the
             // user chose to take such a line as unpriced.
             if (options.bClearEmptied && !options.bOnlyUnpriced)
-                listCleared.emplace_back(pPosition, pLine, strRow);
+                listCleared.emplace_back(pPosition, pLine, strRow, row.nRow);
             else
                 listRowLines.push_back(
                     {row.nRow, NoteLine(*pPosition, *pLine, strRow,
@@ -354,10 +355,10 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
         }
     }
     CPriceCollector collector;
-    for (const auto& [pPosition, pLine, nCents, strRow, strRounded] : listNamed)
-        collector.Add(*pPosition, *pLine, nCents, strRow, strRounded);
-    for (const auto& [pPosition, pLine, strRow] : listCleared)
-        collector.AddClear(*pPosition, *pLine, strRow);
+    for (const auto& [pPosition, pLine, nCents, strRow, strRounded, nRow] : listNamed)
+        collector.Add(*pPosition, *pLine, nCents, strRow, strRounded, nRow);
+    for (const auto& [pPosition, pLine, strRow, nRow] : listCleared)
+        collector.AddClear(*pPosition, *pLine, strRow, nRow);
     for (const CPriceRow& priceRow : listByContent) {
         const CSheetRow& row = *priceRow.pRow;
         const CSiaPosition& position = *priceRow.pPosition;
@@ -399,17 +400,20 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
         }
         const CSiaQuantityLine& line = *listLines.front();
         if (priceRow.nCents)
-            collector.Add(position, line, *priceRow.nCents, priceRow.strRow, priceRow.strRounded);
+            collector.Add(position, line, *priceRow.nCents, priceRow.strRow, priceRow.strRounded,
+                          row.nRow);
         else if (options.bClearEmptied && !options.bOnlyUnpriced)
-            collector.AddClear(position, line, priceRow.strRow);
+            collector.AddClear(position, line, priceRow.strRow, row.nRow);
         else
             listRowLines.push_back({row.nRow, NoteLine(position, line, priceRow.strRow,
                                                        CResourceTable::Text(kIdNotePriceEmptied))});
     }
     std::stable_sort(listRowLines.begin(), listRowLines.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [nRow, line] : listRowLines)
+    for (auto& [nRow, line] : listRowLines) {
+        line.nSourceRow = nRow;
         plan.listLines.push_back(std::move(line));
+    }
     collector.Finish(options, plan);
     plan.bRead = true;
     return plan;

@@ -3,6 +3,8 @@
 #include "exchange/cziparchive.h"
 
 #include "platform/cplatformpath.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace tessaro {
 
@@ -392,20 +395,11 @@ char CsvSeparator(std::string_view strBytes) {
 
 // A CSV or TSV file split at chSeparator, or at the separator its lines
 // show when chSeparator is 0.
-ESheetError ReadDelimitedTable(const std::string& strPath, char chSeparator, CSheetTable& table,
+// The table of a CSV or TSV text; a separator of 0 is told by the text.
+ESheetError ReadDelimitedBytes(std::string strBytes, char chSeparator, CSheetTable& table,
                                std::string& strDetail) {
-    std::ifstream file(PathOf(strPath), std::ios::binary);
-    if (!file)
-        return ESheetError::Unreadable;
-    file.seekg(0, std::ios::end);
-    const std::streamoff nSize = file.tellg();
-    if (nSize < 0)
-        return ESheetError::Unreadable;
-    if (static_cast<unsigned long long>(nSize) > kMaxSheetBytes)
+    if (strBytes.size() > kMaxSheetBytes)
         return ESheetError::TooLarge;
-    file.seekg(0);
-    std::string strBytes(static_cast<size_t>(nSize), '\0');
-    file.read(strBytes.data(), nSize);
     if (strBytes.rfind("\xEF\xBB\xBF", 0) == 0)
         strBytes.erase(0, 3);
     // Text has no NUL bytes: this is some other file.
@@ -463,12 +457,30 @@ ESheetError ReadDelimitedTable(const std::string& strPath, char chSeparator, CSh
         }
     }
     if (bQuoted) {
-        strDetail = "line " + std::to_string(row.nRow) + ": \" without its closing \"";
+        strDetail =
+            FormatResource(CResourceTable::Text(kIdCsvOpenQuote), {std::to_string(row.nRow)});
         return ESheetError::Damaged;
     }
     if (!strField.empty() || !row.listCells.empty())
         endRow();
     return ESheetError::None;
+}
+
+ESheetError ReadDelimitedTable(const std::string& strPath, char chSeparator, CSheetTable& table,
+                               std::string& strDetail) {
+    std::ifstream file(PathOf(strPath), std::ios::binary);
+    if (!file)
+        return ESheetError::Unreadable;
+    file.seekg(0, std::ios::end);
+    const std::streamoff nSize = file.tellg();
+    if (nSize < 0)
+        return ESheetError::Unreadable;
+    if (static_cast<unsigned long long>(nSize) > kMaxSheetBytes)
+        return ESheetError::TooLarge;
+    file.seekg(0);
+    std::string strBytes(static_cast<size_t>(nSize), '\0');
+    file.read(strBytes.data(), nSize);
+    return ReadDelimitedBytes(std::move(strBytes), chSeparator, table, strDetail);
 }
 
 } // namespace
@@ -479,6 +491,14 @@ ESheetError ReadCsvTable(const std::string& strPath, CSheetTable& table, std::st
 
 ESheetError ReadTsvTable(const std::string& strPath, CSheetTable& table, std::string& strDetail) {
     return ReadDelimitedTable(strPath, '\t', table, strDetail);
+}
+
+ESheetError ReadCsvText(std::string strBytes, CSheetTable& table, std::string& strDetail) {
+    return ReadDelimitedBytes(std::move(strBytes), 0, table, strDetail);
+}
+
+ESheetError ReadTsvText(std::string strBytes, CSheetTable& table, std::string& strDetail) {
+    return ReadDelimitedBytes(std::move(strBytes), '\t', table, strDetail);
 }
 
 } // namespace tessaro

@@ -86,6 +86,11 @@ ESheetError ReadCsvTable(const std::string& strPath, CSheetTable& table, std::st
 // whatever its lines hold.
 ESheetError ReadTsvTable(const std::string& strPath, CSheetTable& table, std::string& strDetail);
 
+// The same of a text already read (standard input), its bytes as the file
+// would hold them.
+ESheetError ReadCsvText(std::string strBytes, CSheetTable& table, std::string& strDetail);
+ESheetError ReadTsvText(std::string strBytes, CSheetTable& table, std::string& strDetail);
+
 // The first bytes of a file (fewer when it is shorter; empty when it
 // cannot be read).
 std::string FileStart(const std::string& strPath, size_t nBytes);

@@ -158,13 +158,11 @@ std::string NumberText(const CBillRow& row, EBillColumn eColumn, const CSiaCatal
     }
 }
 
-bool WriteCsv(const CSiaStore& store, const std::string& strOut, const CExportOptions& options,
-              std::string& strError) {
+} // namespace
+
+bool WriteBillCsv(const CSiaStore& store, const CExportOptions& options, std::ostream& out) {
     const std::vector<CBillColumn> listColumns = BillColumns(
         store, options.eLongText == ELongText::Column ? ELongText::Column : ELongText::Notes);
-    CScratchFile scratch;
-    if (!CreateScratch(scratch, strOut, strError))
-        return false;
     // Written in chunks: the stream hands every write straight to the file.
     constexpr size_t kChunk = 1 << 16;
     std::string strBuffer = "\xEF\xBB\xBF";
@@ -176,8 +174,7 @@ bool WriteCsv(const CSiaStore& store, const std::string& strOut, const CExportOp
         }
         strBuffer += "\r\n";
         if (strBuffer.size() >= kChunk) {
-            scratch.Stream().write(strBuffer.data(),
-                                   static_cast<std::streamsize>(strBuffer.size()));
+            out.write(strBuffer.data(), static_cast<std::streamsize>(strBuffer.size()));
             strBuffer.clear();
         }
     };
@@ -196,7 +193,18 @@ bool WriteCsv(const CSiaStore& store, const std::string& strOut, const CExportOp
                                      : TextOnlyCell(BillCellText(row, column.eColumn)));
         writeLine(listFields);
     }
-    scratch.Stream().write(strBuffer.data(), static_cast<std::streamsize>(strBuffer.size()));
+    out.write(strBuffer.data(), static_cast<std::streamsize>(strBuffer.size()));
+    return static_cast<bool>(out);
+}
+
+namespace {
+
+bool WriteCsv(const CSiaStore& store, const std::string& strOut, const CExportOptions& options,
+              std::string& strError) {
+    CScratchFile scratch;
+    if (!CreateScratch(scratch, strOut, strError))
+        return false;
+    WriteBillCsv(store, options, scratch.Stream());
     return Finish(scratch, strOut, options, strError);
 }
 

@@ -13,6 +13,7 @@
 #include "exchange/cbillsheet.h"
 #include "sia451/csiastore.h"
 
+#include <ostream>
 #include <string>
 
 namespace tessaro {
@@ -38,5 +39,10 @@ bool ExportTargetIsReadOnly(const std::string& strOut);
 // strOut then, and a file that was there stays as it was.
 bool ExportBill(const CSiaStore& store, const std::string& strOut, const CExportOptions& options,
                 std::string& strError);
+
+// The CSV of the bill written to out (standard output, for
+// "tessaro-cli export FILE -"): the same bytes ExportBill writes to a .csv
+// file. False when out failed.
+bool WriteBillCsv(const CSiaStore& store, const CExportOptions& options, std::ostream& out);
 
 } // namespace tessaro

@@ -2,6 +2,8 @@
 
 #include "platform/cplatformdatafolder.h"
 #include "platform/cplatformpath.h"
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
 
 namespace tessaro {
 
@@ -39,16 +41,15 @@ std::optional<std::string> Decoded(std::string_view strPart) {
 
 std::optional<CLibraryLocation> ParsePostgres(std::string_view strRest, const std::string& strText,
                                               std::string& strError) {
-    auto refuse = [&](const std::string& strWhy) -> std::optional<CLibraryLocation> {
-        strError = strText + ": " + strWhy;
+    auto refuse = [&](int nWhy) -> std::optional<CLibraryLocation> {
+        strError = strText + ": " + FormatResource(CResourceTable::Text(nWhy), {});
         return std::nullopt;
     };
     if (strRest.find_first_of("?#") != std::string_view::npos)
-        return refuse("settings after \"?\" are not taken; the password comes from ~/.pgpass or "
-                      "PGPASSFILE");
+        return refuse(kIdLocationSettings);
     const size_t nSlash = strRest.find('/');
     if (nSlash == std::string_view::npos || nSlash + 1 >= strRest.size())
-        return refuse("the database is missing (postgresql://HOST/DATABASE)");
+        return refuse(kIdLocationNoDatabase);
     std::string_view strAuthority = strRest.substr(0, nSlash);
     const std::string_view strDatabase = strRest.substr(nSlash + 1);
     CLibraryLocation location;
@@ -57,11 +58,10 @@ std::optional<CLibraryLocation> ParsePostgres(std::string_view strRest, const st
     if (nAt != std::string_view::npos) {
         const std::string_view strUser = strAuthority.substr(0, nAt);
         if (strUser.find(':') != std::string_view::npos)
-            return refuse("Tessaro takes no password; put it into ~/.pgpass or the file "
-                          "PGPASSFILE names");
+            return refuse(kIdLocationPassword);
         std::optional<std::string> strDecoded = Decoded(strUser);
         if (!strDecoded)
-            return refuse("a broken %-escape");
+            return refuse(kIdLocationEscape);
         location.postgres.strUser = *strDecoded;
         strAuthority.remove_prefix(nAt + 1);
     }
@@ -71,11 +71,11 @@ std::optional<CLibraryLocation> ParsePostgres(std::string_view strRest, const st
     if (!strHost.empty() && strHost.front() == '[') {
         const size_t nClose = strHost.find(']');
         if (nClose == std::string_view::npos)
-            return refuse("an unclosed \"[\"");
+            return refuse(kIdLocationBracket);
         strPort = strHost.substr(nClose + 1);
         strHost = strHost.substr(1, nClose - 1);
         if (!strPort.empty() && strPort.front() != ':')
-            return refuse("text after the address");
+            return refuse(kIdLocationAfterAddress);
         if (!strPort.empty())
             strPort.remove_prefix(1);
     } else if (const size_t nColon = strHost.rfind(':'); nColon != std::string_view::npos) {
@@ -84,11 +84,11 @@ std::optional<CLibraryLocation> ParsePostgres(std::string_view strRest, const st
     }
     if (strPort.find_first_not_of("0123456789") != std::string_view::npos ||
         (strAuthority.find(':') != std::string_view::npos && strPort.empty()))
-        return refuse("the port is not a number");
+        return refuse(kIdLocationPort);
     std::optional<std::string> strHostDecoded = Decoded(strHost);
     std::optional<std::string> strDatabaseDecoded = Decoded(strDatabase);
     if (!strHostDecoded || !strDatabaseDecoded)
-        return refuse("a broken %-escape");
+        return refuse(kIdLocationEscape);
     location.postgres.strHost = *strHostDecoded;
     location.postgres.strPort = std::string(strPort);
     location.postgres.strDatabase = *strDatabaseDecoded;
@@ -102,7 +102,7 @@ std::optional<CLibraryLocation> CLibraryLocation::Parse(const std::string& strTe
     const std::string strSqlite = kSqlitePrefix;
     if (strText.compare(0, strSqlite.size(), strSqlite) == 0) {
         if (strText.size() == strSqlite.size()) {
-            strError = strText + ": the file is missing (sqlite:PATH)";
+            strError = strText + ": " + CResourceTable::Text(kIdLocationNoFile);
             return std::nullopt;
         }
         CLibraryLocation location;
@@ -115,7 +115,7 @@ std::optional<CLibraryLocation> CLibraryLocation::Parse(const std::string& strTe
             return ParsePostgres(std::string_view(strText).substr(strScheme.size()), strText,
                                  strError);
     }
-    strError = strText + ": not a price library (sqlite:PATH or postgresql://HOST/DATABASE)";
+    strError = strText + ": " + CResourceTable::Text(kIdLocationUnknown);
     return std::nullopt;
 }
 

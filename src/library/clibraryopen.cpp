@@ -31,7 +31,7 @@ std::unique_ptr<CLibraryDatabase> OpenLibraryDatabase(const CLibraryLocation& lo
     if (strPath.empty()) {
         strPath = DeskLibraryPath();
         if (strPath.empty())
-            throw CLibraryError("no data folder (HOME is not set)");
+            throw CLibraryError(CResourceTable::Text(kIdLibraryNoDataFolder));
         // The desk's own library is made where it belongs on first use; a
         // file the user names must lie in a folder that exists.
         std::error_code ec;

@@ -1,5 +1,8 @@
 #include "library/cpricelibrary.h"
 
+#include "res/cresourceids.h"
+#include "res/cresourcetable.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -97,9 +100,9 @@ void CPriceLibrary::Migrate() {
                          {});
         const int nFound = SchemaVersion();
         if (nFound > kSchemaVersion)
-            throw CLibraryError(m_pDatabase->Describe() + ": schema version " +
-                                std::to_string(nFound) + " is newer than this Tessaro knows (" +
-                                std::to_string(kSchemaVersion) + ")");
+            throw CLibraryError(FormatResource(
+                CResourceTable::Text(kIdLibrarySchemaNewer),
+                {m_pDatabase->Describe(), std::to_string(nFound), std::to_string(kSchemaVersion)}));
         for (int nVersion = nFound + 1; nVersion <= kSchemaVersion; ++nVersion)
             for (const std::string& strSql : SchemaStep(nVersion, *m_pDatabase))
                 m_pDatabase->Run(strSql, {});

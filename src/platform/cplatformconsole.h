@@ -16,4 +16,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // take it for the console's code page otherwise; nothing to do on Linux).
 void PrepareConsole();
 
+// Reads all of standard input into strBytes, byte for byte: on Windows in
+// binary mode, so that CR LF and a Ctrl-Z come through as they are. At most
+// nMaxBytes + 1 bytes are read, so that a caller can tell input too large
+// to take from input that fits. False when standard input cannot be read.
+bool ReadStandardInput(std::string& strBytes, unsigned long long nMaxBytes);
+
+// Puts standard output into binary mode for data written to it (a CSV file
+// whose CR LF must not become CR CR LF on Windows; nothing to do on Linux).
+void UseBinaryOutput();
+
 } // namespace tessaro

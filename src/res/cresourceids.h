@@ -219,6 +219,51 @@
     X(kIdAppUsageBill, 1331)                                                \
     X(kIdAppUsageTotals, 1332)                                              \
     X(kIdAppUsageOffer, 1333)                                               \
+    /* tessaro-cli: standard input and output, the price changes, the */    \
+    /* conditions, packing, the labels of "info", the library location. */  \
+    X(kIdCliStandardInput, 1334)                                            \
+    X(kIdCliStandardOutputCsv, 1335)                                        \
+    X(kIdPriceListBadOffset, 1336)                                          \
+    X(kIdCliSetForm, 1337)                                                  \
+    X(kIdPriceListNoOffset, 1338)                                           \
+    X(kIdPriceListFields, 1339)                                             \
+    X(kIdCliNoPosition, 1340)                                               \
+    X(kIdCliNoQuantities, 1341)                                             \
+    X(kIdCliNoLineAt, 1342)                                                 \
+    X(kIdCliConditionForm, 1343)                                            \
+    X(kIdCliNoCondition, 1344)                                              \
+    X(kIdCliConditionAmbiguous, 1345)                                       \
+    X(kIdCliNotPercent, 1346)                                               \
+    X(kIdCliNotAmount, 1347)                                                \
+    X(kIdCliPackOneFile, 1348)                                              \
+    X(kIdCliPackOwnFile, 1349)                                              \
+    X(kIdCliQuantityLines, 1350)                                            \
+    X(kIdCliTextBlocks, 1351)                                               \
+    X(kIdCliPricedLines, 1352)                                              \
+    X(kIdCliUnpricedLines, 1353)                                            \
+    X(kIdCliChapterTitles, 1354)                                            \
+    X(kIdCliOglPslTitles, 1355)                                             \
+    X(kIdCliVargVarTitles, 1356)                                            \
+    X(kIdCliEkgTitles, 1357)                                                \
+    X(kIdCliEtTitles, 1358)                                                 \
+    X(kIdCliChapterYears, 1359)                                             \
+    X(kIdCliChapterTexts, 1360)                                             \
+    X(kIdCliSelectedVariants, 1361)                                         \
+    X(kIdCliCatalogueLabel, 1362)                                           \
+    X(kIdCliHierarchyColumns, 1363)                                         \
+    X(kIdCliColumnChapter, 1364)                                            \
+    X(kIdCsvOpenQuote, 1365)                                                \
+    X(kIdLocationSettings, 1366)                                            \
+    X(kIdLocationNoDatabase, 1367)                                          \
+    X(kIdLocationPassword, 1368)                                            \
+    X(kIdLocationEscape, 1369)                                              \
+    X(kIdLocationBracket, 1370)                                             \
+    X(kIdLocationAfterAddress, 1371)                                        \
+    X(kIdLocationPort, 1372)                                                \
+    X(kIdLocationNoFile, 1373)                                              \
+    X(kIdLocationUnknown, 1374)                                             \
+    X(kIdLibrarySchemaNewer, 1376)                                          \
+    X(kIdLibraryNoDataFolder, 1377)                                         \
     /* The price library in a build without PostgreSQL's client. */         \
     X(kIdLibraryNoPostgres, 1700)                                           \
     /* The price library: unreachable, where a suggestion comes from. */       \
