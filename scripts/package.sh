@@ -47,6 +47,9 @@ for f in usr/share/applications/tessaro.desktop usr/share/mime/packages/tessaro.
     usr/share/man/man1/tessaro-cli.1.gz usr/share/bash-completion/completions/tessaro-cli; do
     [[ -f "$scratch/root/$f" ]] || { echo "package.sh: $f missing" >&2; exit 1; }
 done
+version=$(sed -n 's/^project(Tessaro VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[[ "$("$cli" --version)" == *"$version"* ]] ||
+    { echo "package.sh: the packaged tessaro-cli --version does not say $version" >&2; exit 1; }
 HOME="$scratch/home" "$cli" totals examples/Muster.01S | grep -q "206'065.90" ||
     { echo "package.sh: the packaged tessaro-cli gives a wrong total" >&2; exit 1; }
 # The packaged page names the tool's commands, and the packaged completion
