@@ -20,7 +20,12 @@ void PrepareConsole();
 // binary mode, so that CR LF and a Ctrl-Z come through as they are. At most
 // nMaxBytes + 1 bytes are read, so that a caller can tell input too large
 // to take from input that fits. False when standard input cannot be read.
+// (cplatformconsole.cpp, the same on both systems.)
 bool ReadStandardInput(std::string& strBytes, unsigned long long nMaxBytes);
+
+// Puts standard input into binary mode (nothing to do on Linux); false
+// when that fails.
+bool UseBinaryInput();
 
 // Puts standard output into binary mode for data written to it (a CSV file
 // whose CR LF must not become CR CR LF on Windows; nothing to do on Linux).

@@ -26,22 +26,10 @@ void PrepareConsole() {
     ::SetConsoleOutputCP(CP_UTF8);
 }
 
-bool ReadStandardInput(std::string& strBytes, unsigned long long nMaxBytes) {
-    strBytes.clear();
+bool UseBinaryInput() {
     // In text mode the C runtime would drop the CR of every CR LF and end
     // the input at a Ctrl-Z: the bytes must come through as they are.
-    if (::_setmode(::_fileno(stdin), _O_BINARY) == -1)
-        return false;
-    char szBuffer[1 << 16];
-    while (strBytes.size() <= nMaxBytes) {
-        const size_t nRead = std::fread(szBuffer, 1, sizeof(szBuffer), stdin);
-        strBytes.append(szBuffer, nRead);
-        if (nRead < sizeof(szBuffer))
-            break;
-    }
-    if (strBytes.size() > nMaxBytes)
-        strBytes.resize(static_cast<size_t>(nMaxBytes) + 1);
-    return !std::ferror(stdin);
+    return ::_setmode(::_fileno(stdin), _O_BINARY) != -1;
 }
 
 void UseBinaryOutput() {
