@@ -251,25 +251,30 @@ protected:
     std::string m_strChapterHeading = "BKP";
 };
 
-// Prices pasted as the values of a formula (the price times 1.0735, not
-// rounded to the cent): the tender rounds each to the cent, and the sheet
-// computes with the rounded price, so LibreOffice's total is the tender's.
-// The import names every price it rounded.
-TEST_F(SheetClientTest, UnroundedPricesComputeAsTheTender) {
-    ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
-    EditInLibreOffice("bill.xlsx",
-                      R"basic(
+// Basic that gives every quantity line a price: its own (12.34 where it
+// has none) times strFactor, not rounded to the cent.
+std::string ScaledPrices(const std::string& strFactor) {
+    return R"basic(
     nPrice = ColumnOf(oBill, "Preis")
     nQuantity = ColumnOf(oBill, "Vorausmass")
     For i = HeadingRow(oBill) + 1 To LastRow(oBill)
         If oBill.getCellByPosition(0, i).getString() <> "" And oBill.getCellByPosition(nQuantity, i).getString() <> "" Then
             oCell = oBill.getCellByPosition(nPrice, i)
             If oCell.getString() = "" Then oCell.setValue(12.34)
-            oCell.setValue(oCell.getValue() * 1.0735)
+            oCell.setValue(oCell.getValue() * )basic" +
+           strFactor + R"basic()
         End If
     Next
-)basic",
-                      "priced.xlsx");
+)basic";
+}
+
+// Prices pasted as the values of a formula (the price times 1.0735, not
+// rounded to the cent): the tender rounds each to the cent, and the sheet
+// computes with the rounded price, so LibreOffice's total is the tender's.
+// The import names every price it rounded.
+TEST_F(SheetClientTest, UnroundedPricesComputeAsTheTender) {
+    ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
+    EditInLibreOffice("bill.xlsx", ScaledPrices("1.0735"), "priced.xlsx");
     const CSheetValues values = ReadValues(Path("values"));
     ASSERT_LT(values.nHeading, values.listBill.size());
 
@@ -924,22 +929,8 @@ TEST_F(SheetClientTest, TheOfferSumComputesAsTheTender) {
         {"text": "Skonto", "form": "%", "percent": "2"},
         {"text": "MWST", "form": "%", "percent": "8.1"}]})");
     // Every price scaled, so that each step has cents of its own; and a
-    // bill of one price (the others 0) whose discount is half a cent exactly (10,000.20 ×
-    // 2.50 % = 250.005), which goes away from zero.
-    const auto scaled = [](const std::string& strFactor) {
-        return R"basic(
-    nPrice = ColumnOf(oBill, "Preis")
-    nQuantity = ColumnOf(oBill, "Vorausmass")
-    For i = HeadingRow(oBill) + 1 To LastRow(oBill)
-        If oBill.getCellByPosition(0, i).getString() <> "" And oBill.getCellByPosition(nQuantity, i).getString() <> "" Then
-            oCell = oBill.getCellByPosition(nPrice, i)
-            If oCell.getString() = "" Then oCell.setValue(12.34)
-            oCell.setValue(oCell.getValue() * )basic" +
-               strFactor + R"basic()
-        End If
-    Next
-)basic";
-    };
+    // bill of one price (the others 0) whose discount is half a cent
+    // exactly (10,000.20 × 2.50 % = 250.005), which goes away from zero.
     const std::string strOnePrice = R"basic(
     nPrice = ColumnOf(oBill, "Preis")
     nQuantity = ColumnOf(oBill, "Vorausmass")
@@ -950,7 +941,8 @@ TEST_F(SheetClientTest, TheOfferSumComputesAsTheTender) {
     Next
     oBill.getCellByPosition(nPrice, RowOf(oBill, "211 113.100", 0)).setValue(10000.2)
 )basic";
-    for (const std::string& strEdit : {scaled("1.0735"), scaled("0.9187"), strOnePrice}) {
+    for (const std::string& strEdit :
+         {ScaledPrices("1.0735"), ScaledPrices("0.9187"), strOnePrice}) {
         SCOPED_TRACE(strEdit);
         ASSERT_EQ(Cli({"export", "Muster.01S", "bill.xlsx"}).nStatus, 0);
         EditInLibreOffice("bill.xlsx", strEdit, "priced.xlsx");
