@@ -337,23 +337,11 @@ std::vector<std::string> CSheetClient::Facts() {
 
 CCliRun RunCli(const std::vector<std::string>& listArgs, const std::string& strDir,
                const std::vector<std::string>& listEnv) {
-    CTempDir capture;
-    fs::create_directories(capture.Path("home"));
-    std::string strCommand = "cd " + ShellQuoted(strDir) +
-                             " && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG HOME=" +
-                             ShellQuoted(capture.Path("home"));
-    for (const std::string& strSet : listEnv)
-        strCommand += " " + ShellQuoted(strSet);
-    strCommand += " " + ShellQuoted(TESSARO_CLI);
-    for (const std::string& strArg : listArgs)
-        strCommand += " " + ShellQuoted(strArg);
-    strCommand +=
-        " >" + ShellQuoted(capture.Path("out")) + " 2>" + ShellQuoted(capture.Path("err"));
-    CCliRun run;
-    run.nStatus = Shell(strCommand);
-    run.strOut = ReadBytes(capture.Path("out"));
-    run.strErr = ReadBytes(capture.Path("err"));
-    return run;
+    CProcessOptions options;
+    options.strCwd = strDir;
+    options.listEnv = listEnv;
+    options.bScratchHome = true;
+    return RunProcess(CliArgv(listArgs), options);
 }
 
 std::vector<CTenderLine> TenderLines(const std::string& strDir, const std::string& strTender) {

@@ -10,6 +10,7 @@
 // tessaro-cli runs as a separate process in the folder of the test, as a
 // contractor's script runs it.
 
+#include "cprocessrun.h"
 #include "ctestsupport.h"
 
 #include <nlohmann/json.hpp>
@@ -20,11 +21,7 @@
 
 namespace tessaro::test {
 
-struct CCliRun {
-    int nStatus = -1;
-    std::string strOut;
-    std::string strErr;
-};
+using CCliRun = CProcessResult;
 
 // One quantity line of the tender as "tessaro-cli --json list" shows it.
 struct CTenderLine {

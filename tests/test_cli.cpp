@@ -3,11 +3,11 @@
 // are checked. Small tenders are written by the tests into a temporary folder,
 // record by record at their columns, so each test shows its input.
 
+#include "cprocessrun.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,13 +22,10 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -38,139 +35,27 @@ using nlohmann::json;
 // ---------------------------------------------------------------------------
 // Temporary folders and running the tool
 
-class CTempDir {
-public:
-    CTempDir() {
-        static int s_nCounter = 0;
-        std::random_device random;
-        m_path = fs::temp_directory_path() /
-                 ("tessaro_cli_test_" + std::to_string(::getpid()) + "_" +
-                  std::to_string(++s_nCounter) + "_" + std::to_string(random()));
-        fs::create_directories(m_path);
-    }
-    ~CTempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    CTempDir(const CTempDir&) = delete;
-    CTempDir& operator=(const CTempDir&) = delete;
+using tessaro::test::CProcessRun;
+using tessaro::test::CTempDir;
+using tessaro::test::ReadBytes;
+using CRunResult = tessaro::test::CProcessResult;
 
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+// tessaro-cli in the folder cwd. The child gets this process's environment
+// without the variables that choose the language (so German is the default
+// unless listEnv sets one), with HOME in a throwaway folder and listEnv.
+tessaro::test::CProcessOptions CliOptions(const fs::path& cwd,
+                                          const std::vector<std::string>& listEnv) {
+    tessaro::test::CProcessOptions options;
+    options.strCwd = cwd.string();
+    options.listEnv = listEnv;
+    options.bScratchHome = true;
+    return options;
 }
 
-struct CRunResult {
-    int nStatus = -1; // exit status, 128 + signal number when killed
-    std::string strOut;
-    std::string strErr;
-};
-
-bool IsLocaleVariable(const std::string& strEntry) {
-    for (const char* pszName : {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=", "HOME="})
-        if (strEntry.rfind(pszName, 0) == 0)
-            return true;
-    return false;
-}
-
-// tessaro-cli started in the folder cwd, and not waited for yet. The child
-// gets this process's environment without the variables that choose the
-// language (so German is the default unless listEnv sets one) and with HOME
-// in a throwaway folder.
-class CCliProcess {
-public:
-    CCliProcess(const std::vector<std::string>& listArgs, const fs::path& cwd,
-                const std::vector<std::string>& listEnv = {});
-    // Waits for it to end: its status and what it wrote.
-    CRunResult Finish();
-
-private:
-    CTempDir m_capture;
-    pid_t m_pid = -1;
-};
-
-CCliProcess::CCliProcess(const std::vector<std::string>& listArgs, const fs::path& cwd,
-                         const std::vector<std::string>& listEnv) {
-    const fs::path pathOut = m_capture.Path() / "stdout";
-    const fs::path pathErr = m_capture.Path() / "stderr";
-    const fs::path pathHome = m_capture.Path() / "home";
-    fs::create_directories(pathHome);
-
-    std::vector<std::string> listArgv{TESSARO_CLI};
-    listArgv.insert(listArgv.end(), listArgs.begin(), listArgs.end());
-    std::vector<char*> vecArgv;
-    for (std::string& strArg : listArgv)
-        vecArgv.push_back(strArg.data());
-    vecArgv.push_back(nullptr);
-
-    // A variable of listEnv replaces the one of the same name.
-    auto isOverridden = [&listEnv](const std::string& strEntry) {
-        for (const std::string& strSet : listEnv) {
-            const size_t nName = strSet.find('=');
-            if (nName != std::string::npos &&
-                strEntry.compare(0, nName + 1, strSet, 0, nName + 1) == 0)
-                return true;
-        }
-        return false;
-    };
-    std::vector<std::string> listEnvironment;
-    for (char** ppEntry = environ; *ppEntry; ++ppEntry)
-        if (!IsLocaleVariable(*ppEntry) && !isOverridden(*ppEntry))
-            listEnvironment.emplace_back(*ppEntry);
-    listEnvironment.push_back("HOME=" + pathHome.string());
-    listEnvironment.insert(listEnvironment.end(), listEnv.begin(), listEnv.end());
-    std::vector<char*> vecEnv;
-    for (std::string& strEntry : listEnvironment)
-        vecEnv.push_back(strEntry.data());
-    vecEnv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, pathOut.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, pathErr.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid = 0;
-    const int nSpawn =
-        posix_spawn(&pid, TESSARO_CLI, &actions, nullptr, vecArgv.data(), vecEnv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (nSpawn != 0) {
-        ADD_FAILURE() << "cannot start " << TESSARO_CLI << ": error " << nSpawn;
-        return;
-    }
-    m_pid = pid;
-}
-
-CRunResult CCliProcess::Finish() {
-    CRunResult result;
-    if (m_pid < 0)
-        return result;
-    int nWait = 0;
-    while (::waitpid(m_pid, &nWait, 0) < 0) {
-        if (errno != EINTR) {
-            ADD_FAILURE() << "waitpid failed";
-            return result;
-        }
-    }
-    m_pid = -1;
-    result.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : 128 + WTERMSIG(nWait);
-    result.strOut = ReadBytes(m_capture.Path() / "stdout");
-    result.strErr = ReadBytes(m_capture.Path() / "stderr");
-    return result;
-}
-
-// Runs tessaro-cli in the folder cwd and waits for it (see CCliProcess).
+// Runs tessaro-cli in the folder cwd and waits for it.
 CRunResult RunCli(const std::vector<std::string>& listArgs, const fs::path& cwd,
                   const std::vector<std::string>& listEnv = {}) {
-    return CCliProcess(listArgs, cwd, listEnv).Finish();
+    return tessaro::test::RunProcess(tessaro::test::CliArgv(listArgs), CliOptions(cwd, listEnv));
 }
 
 json ParseJson(const std::string& strText) {
@@ -660,8 +545,8 @@ class LineEndTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(LineEndTest, OffsetsAndValuesOfASmallTender) {
     CTempDir dir;
-    WriteLines(dir.Path() / "tiny.01S", TenderLines("A", kWallPositions, -1), GetParam());
-    CRunResult run = RunCli({"--json", "list", "tiny.01S"}, dir.Path());
+    WriteLines(dir.Path("tiny.01S"), TenderLines("A", kWallPositions, -1), GetParam());
+    CRunResult run = RunCli({"--json", "list", "tiny.01S"}, dir.Path(""));
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     EXPECT_EQ(run.strErr, "");
     json jsonList = ParseJson(run.strOut);
@@ -690,7 +575,7 @@ TEST_P(LineEndTest, OffsetsAndValuesOfASmallTender) {
         EXPECT_DOUBLE_EQ(q["price"].get<double>(), l.dPrice);
         EXPECT_EQ(q["fileNo"], 1);
     }
-    ExpectOffsetsPointAtPriceFields(jsonList, [&dir](int) { return dir.Path() / "tiny.01S"; });
+    ExpectOffsetsPointAtPriceFields(jsonList, [&dir](int) { return dir.Path("tiny.01S"); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Eol, LineEndTest, testing::Values("\r\n", "\n"),
@@ -908,13 +793,14 @@ TEST(CliConventions, HelpVersionOptionsAndTheOutput) {
     if (fs::exists("/dev/full")) {
         for (const char* pszCommand : {"list", "info", "totals", "--help"}) {
             SCOPED_TRACE(pszCommand);
-            const std::string strCommand =
-                std::string(TESSARO_CLI) + " " + pszCommand +
-                (std::string(pszCommand) == "--help" ? "" : " " + strMuster) +
-                " >/dev/full 2>/dev/null";
-            const int nStatus = std::system(strCommand.c_str());
-            ASSERT_TRUE(WIFEXITED(nStatus));
-            EXPECT_EQ(WEXITSTATUS(nStatus), 3);
+            std::vector<std::string> listArgs{pszCommand};
+            if (std::string(pszCommand) != "--help")
+                listArgs.push_back(strMuster);
+            tessaro::test::CProcessOptions options;
+            options.strOutPath = "/dev/full";
+            const CRunResult run =
+                tessaro::test::RunProcess(tessaro::test::CliArgv(listArgs), options);
+            EXPECT_EQ(run.nStatus, 3) << run.strErr;
         }
     }
 }
@@ -972,8 +858,8 @@ TEST(CliExit, StatusAndMessage) {
     for (const auto& c : arrCases) {
         SCOPED_TRACE(c.pszName);
         CTempDir dir;
-        c.fnSetUp(dir.Path());
-        CRunResult run = RunCli(c.listArgs, dir.Path());
+        c.fnSetUp(dir.Path(""));
+        CRunResult run = RunCli(c.listArgs, dir.Path(""));
         EXPECT_EQ(run.nStatus, c.nStatus) << run.strErr;
         if (c.bPrefix) {
             EXPECT_EQ(run.strErr.substr(0, c.strErr.size()), c.strErr);
@@ -998,9 +884,9 @@ TEST(CliFileNames, ExtensionInAnyLetterCase) {
     for (const auto& c : arrCases) {
         SCOPED_TRACE(std::string(c.pszFirst) + " + " + c.pszSecond);
         CTempDir dir;
-        WriteLines(dir.Path() / c.pszFirst, TenderLines("A", kWallPositions, 1), "\r\n");
-        WriteLines(dir.Path() / c.pszSecond, TenderLines("A", kRoofPositions, -1), "\r\n");
-        CRunResult run = RunCli({"--json", "list", c.pszFirst}, dir.Path());
+        WriteLines(dir.Path(c.pszFirst), TenderLines("A", kWallPositions, 1), "\r\n");
+        WriteLines(dir.Path(c.pszSecond), TenderLines("A", kRoofPositions, -1), "\r\n");
+        CRunResult run = RunCli({"--json", "list", c.pszFirst}, dir.Path(""));
         ASSERT_EQ(run.nStatus, 0) << run.strErr;
         json jsonList = ParseJson(run.strOut);
         ASSERT_TRUE(jsonList.is_object());
@@ -1014,7 +900,7 @@ TEST(CliFileNames, ExtensionInAnyLetterCase) {
         EXPECT_EQ(jsonList["positions"][2]["title"], "Wände");
         EXPECT_EQ(jsonList["positions"][2]["quantities"][0]["fileNo"], 2);
         ExpectOffsetsPointAtPriceFields(jsonList, [&dir, &c](int nFile) {
-            return dir.Path() / (nFile == 1 ? c.pszFirst : c.pszSecond);
+            return dir.Path(nFile == 1 ? c.pszFirst : c.pszSecond);
         });
     }
 }
@@ -1032,12 +918,12 @@ public:
     }
 
     // The folder the tender copies are in, and the folder the commands run in.
-    fs::path Work() const { return m_dir.Path() / "work"; }
-    fs::path Scratch() const { return m_dir.Path() / "scratch"; }
+    fs::path Work() const { return m_dir.Path("work"); }
+    fs::path Scratch() const { return m_dir.Path("scratch"); }
     // A further folder of the test, created on first use.
     fs::path Folder(const std::string& strName) const {
-        fs::create_directories(m_dir.Path() / strName);
-        return m_dir.Path() / strName;
+        fs::create_directories(m_dir.Path(strName));
+        return m_dir.Path(strName);
     }
 
     CRunResult Run(const std::vector<std::string>& listArgs) const { return Run(listArgs, Work()); }
@@ -1045,9 +931,9 @@ public:
         return RunCli(listArgs, cwd, {"TMPDIR=" + Scratch().string()});
     }
     // Starts the tool in the work folder without waiting for it.
-    std::unique_ptr<CCliProcess> Start(const std::vector<std::string>& listArgs) const {
-        return std::make_unique<CCliProcess>(
-            listArgs, Work(), std::vector<std::string>{"TMPDIR=" + Scratch().string()});
+    std::unique_ptr<CProcessRun> Start(const std::vector<std::string>& listArgs) const {
+        return std::make_unique<CProcessRun>(tessaro::test::CliArgv(listArgs),
+                                             CliOptions(Work(), {"TMPDIR=" + Scratch().string()}));
     }
 
 private:
@@ -1104,7 +990,7 @@ void Bzip2Compress(const fs::path& source, const fs::path& target) {
 
 std::optional<std::string> Bzip2Decompress(const fs::path& path) {
     CTempDir dir;
-    const fs::path out = dir.Path() / "out";
+    const fs::path out = dir.Path("out");
     if (Shell("bzip2 -dc " + ShellQuoted(path) + " > " + ShellQuoted(out) + " 2>/dev/null") != 0)
         return std::nullopt;
     return ReadBytes(out);
@@ -1368,7 +1254,7 @@ TEST(CliTotals, ChapterLabelsOfEveryCatalogueKindInEveryLanguage) {
             ASSERT_NE(nRecord, std::string::npos) << pszName;
             ASSERT_EQ(strBytes.compare(nRecord + 36, 6, "BKP   "), 0) << pszName;
             strBytes.replace(nRecord + 36, 3, c.pszKind);
-            WriteBytes(dir.Path() / pszName, strBytes);
+            WriteBytes(dir.Path(pszName), strBytes);
         }
         std::map<std::string, std::vector<std::string>> mapOutputs;
         for (const char* pszLang : {"de", "fr", "it"}) {
@@ -1377,7 +1263,7 @@ TEST(CliTotals, ChapterLabelsOfEveryCatalogueKindInEveryLanguage) {
                 std::vector<std::string> listRun{"--lang", pszLang};
                 listRun.insert(listRun.end(), listArgs.begin(), listArgs.end());
                 listRun.push_back("Muster.01S");
-                const CRunResult run = RunCli(listRun, dir.Path());
+                const CRunResult run = RunCli(listRun, dir.Path(""));
                 ASSERT_EQ(run.nStatus, 0) << pszLang << ": " << run.strErr;
                 // The table's last line is the total, its word in the
                 // language of the run.
@@ -2264,12 +2150,12 @@ protected:
         if (Shell("command -v soffice >/dev/null 2>&1") != 0)
             return;
         s_pDir = new CTempDir;
-        const fs::path seed = s_pDir->Path() / "seed.csv";
+        const fs::path seed = s_pDir->Path("seed.csv");
         WriteBytes(seed, "1\n");
         // The first run creates the profile.
-        if (!Convert(seed, "xlsx", s_pDir->Path()))
+        if (!Convert(seed, "xlsx", s_pDir->Path("")))
             return;
-        const fs::path xcu = s_pDir->Path() / "profile/user/registrymodifications.xcu";
+        const fs::path xcu = s_pDir->Path("profile/user/registrymodifications.xcu");
         std::string strXcu = ReadBytes(xcu);
         const size_t nItems = strXcu.find('>', strXcu.find("<oor:items"));
         if (nItems == std::string::npos)
@@ -2293,8 +2179,8 @@ protected:
     // soffice --convert-to FILTER FILE into OUT; true when it made a file.
     static bool Convert(const fs::path& file, const std::string& strFilter, const fs::path& out,
                         const std::string& strInFilter = "") {
-        const std::string strProfile = "file://" + (s_pDir->Path() / "profile").string();
-        std::string strCommand = "HOME=" + ShellQuoted(s_pDir->Path()) +
+        const std::string strProfile = "file://" + s_pDir->Path("profile");
+        std::string strCommand = "HOME=" + ShellQuoted(s_pDir->Path("")) +
                                  " soffice -env:UserInstallation=" + strProfile + " --headless";
         if (!strInFilter.empty())
             strCommand += " --infilter=" + ShellQuoted(strInFilter);

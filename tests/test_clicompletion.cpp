@@ -65,7 +65,10 @@ std::multiset<std::string> Offers(const std::string& strLine, const std::string&
                                       kDriver, "completion", TESSARO_COMPLETION, strLine};
     for (const std::string& strWord : BashWords(strLine))
         listArgv.push_back(strWord);
-    const CProgramRun run = RunProgram(listArgv, strCwd, {"HOME=" + strCwd});
+    CProcessOptions options;
+    options.strCwd = strCwd;
+    options.listEnv = {"HOME=" + strCwd};
+    const CProcessResult run = RunProcess(listArgv, options);
     EXPECT_EQ(run.nStatus, 0) << strLine << "\n" << run.strErr;
     std::istringstream lines(run.strOut);
     size_t nCount = 0;

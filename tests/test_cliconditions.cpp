@@ -2,16 +2,13 @@
 // as a table and as JSON, "conditions FILE --set NAME=VALUE" saving them,
 // and the steps to the offer sum in "totals".
 
+#include "cprocessrun.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,48 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class CTempDir {
-public:
-    CTempDir() {
-        std::random_device random;
-        m_path = fs::temp_directory_path() / ("tessaro_cli_conditions_" + std::to_string(random()));
-        fs::create_directories(m_path);
-    }
-    ~CTempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    CTempDir(const CTempDir&) = delete;
-    CTempDir& operator=(const CTempDir&) = delete;
-    std::string Path(const std::string& strName) const { return (m_path / strName).string(); }
+using tessaro::test::CTempDir;
+using tessaro::test::ReadBytes;
+using CRun = tessaro::test::CProcessResult;
 
-private:
-    fs::path m_path;
-};
-
-std::string ReadBytes(const std::string& strPath) {
-    std::ifstream file(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-struct CRun {
-    int nStatus = -1;
-    std::string strOut;
-    std::string strErr;
-};
-
-// The tool in German, its output caught in files of the folder.
-CRun RunCli(const CTempDir& dir, const std::string& strArgs) {
-    const std::string strOut = dir.Path("stdout.txt");
-    const std::string strErr = dir.Path("stderr.txt");
-    const std::string strCommand = std::string("'") + TESSARO_CLI + "' --lang de " + strArgs +
-                                   " > '" + strOut + "' 2> '" + strErr + "'";
-    const int nStatus = std::system(strCommand.c_str());
-    CRun run;
-    run.nStatus = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    run.strOut = ReadBytes(strOut);
-    run.strErr = ReadBytes(strErr);
-    return run;
+// The tool in German.
+CRun RunCli(std::vector<std::string> listArgs) {
+    listArgs.insert(listArgs.begin(), {"--lang", "de"});
+    return tessaro::test::RunProcess(tessaro::test::CliArgv(listArgs));
 }
 
 std::string Record(std::initializer_list<std::pair<int, std::string>> listFields) {
@@ -115,8 +78,9 @@ protected:
         m_strFile = m_dir.Path("t.01S");
         std::ofstream(m_strFile, std::ios::binary) << Tender();
     }
-    json Json(const std::string& strArgs) {
-        const CRun run = RunCli(m_dir, "--json " + strArgs);
+    json Json(std::vector<std::string> listArgs) {
+        listArgs.insert(listArgs.begin(), "--json");
+        const CRun run = RunCli(listArgs);
         EXPECT_EQ(run.nStatus, 0) << run.strErr;
         return json::parse(run.strOut, nullptr, false);
     }
@@ -126,7 +90,7 @@ protected:
 };
 
 TEST_F(CliConditionsTest, ListsTheConditionsAndTheOfferSum) {
-    const CRun run = RunCli(m_dir, "conditions '" + m_strFile + "'");
+    const CRun run = RunCli({"conditions", m_strFile});
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     for (const char* pszPart :
          {"  1 Rabatt", "  3 Mehrwertsteuer", "8.00 %", "Pauschalabzug", "Total brutto exkl. MWST",
@@ -134,7 +98,7 @@ TEST_F(CliConditionsTest, ListsTheConditionsAndTheOfferSum) {
         EXPECT_NE(run.strOut.find(pszPart), std::string::npos) << pszPart << "\n" << run.strOut;
     EXPECT_NE(run.strOut.find("135.00\n"), std::string::npos) << run.strOut;
 
-    const json jsonOut = Json("conditions '" + m_strFile + "'");
+    const json jsonOut = Json({"conditions", m_strFile});
     ASSERT_EQ(jsonOut["conditions"].size(), 4u) << jsonOut;
     const json& mwst = jsonOut["conditions"][2];
     EXPECT_EQ(mwst["text"], "Mehrwertsteuer");
@@ -153,8 +117,8 @@ TEST_F(CliConditionsTest, ListsTheConditionsAndTheOfferSum) {
 
 TEST_F(CliConditionsTest, SetSavesIntoTheRecordsAndTheOfferFile) {
     const std::string strBefore = ReadBytes(m_strFile);
-    const CRun run = RunCli(m_dir, "conditions '" + m_strFile +
-                                       "' --set rabatt=2.5 --set '3=8.1 %' --set Pauschalabzug=-1");
+    const CRun run = RunCli({"conditions", m_strFile, "--set", "rabatt=2.5", "--set", "3=8.1 %",
+                             "--set", "Pauschalabzug=-1"});
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     EXPECT_NE(run.strOut.find("Rabatt: 0.00 % -> 2.50 %\n"), std::string::npos) << run.strOut;
     EXPECT_NE(run.strOut.find("Mehrwertsteuer: 8.00 % -> 8.10 %\n"), std::string::npos);
@@ -171,7 +135,7 @@ TEST_F(CliConditionsTest, SetSavesIntoTheRecordsAndTheOfferFile) {
     EXPECT_TRUE(fs::exists(m_dir.Path("t.tessaro-offer.json")));
 
     // 125.00 - 3.13 = 121.87 - 1.00 = 120.87 + 9.79 = 130.66 -> 130.65.
-    const json jsonOut = Json("conditions '" + m_strFile + "'");
+    const json jsonOut = Json({"conditions", m_strFile});
     EXPECT_EQ(jsonOut["conditions"][0]["percent"], 2.5);
     EXPECT_EQ(jsonOut["conditions"][3]["lumpSum"], -1.0);
     EXPECT_EQ(jsonOut["offer"]["offerSum"], 130.65);
@@ -180,15 +144,15 @@ TEST_F(CliConditionsTest, SetSavesIntoTheRecordsAndTheOfferFile) {
 
 TEST_F(CliConditionsTest, BadChangesWriteNothing) {
     const std::string strBefore = ReadBytes(m_strFile);
-    for (const char* pszSet : {"--set Unbekannt=1", "--set Rabatt=abc", "--set 9=1",
-                               "--set Pauschalabzug=1%", "--set =5", "--set Rabatt"}) {
-        const CRun run = RunCli(m_dir, "conditions '" + m_strFile + "' " + pszSet);
-        EXPECT_EQ(run.nStatus, 1) << pszSet;
-        EXPECT_NE(run.strErr, "") << pszSet;
+    for (const char* pszSet :
+         {"Unbekannt=1", "Rabatt=abc", "9=1", "Pauschalabzug=1%", "=5", "Rabatt"}) {
+        const CRun run = RunCli({"conditions", m_strFile, "--set", pszSet});
+        EXPECT_EQ(run.nStatus, 1) << "--set " << pszSet;
+        EXPECT_NE(run.strErr, "") << "--set " << pszSet;
     }
     // A price list is no condition, and a condition is no price.
-    EXPECT_EQ(RunCli(m_dir, "conditions '" + m_strFile + "' --from x.tsv").nStatus, 1);
-    EXPECT_EQ(RunCli(m_dir, "price '" + m_strFile + "' --set Rabatt=2").nStatus, 1);
+    EXPECT_EQ(RunCli({"conditions", m_strFile, "--from", "x.tsv"}).nStatus, 1);
+    EXPECT_EQ(RunCli({"price", m_strFile, "--set", "Rabatt=2"}).nStatus, 1);
     EXPECT_EQ(ReadBytes(m_strFile), strBefore);
     EXPECT_FALSE(fs::exists(m_dir.Path("t.tessaro-offer.json")));
 }
@@ -209,8 +173,8 @@ TEST_F(CliConditionsTest, BadChangesAreNamedInTheLanguageOfTheRun) {
         SCOPED_TRACE(c.pszSet);
         std::set<std::string> setMessages;
         for (const char* pszLang : {"de", "fr", "it"}) {
-            const CRun run = RunCli(m_dir, std::string("--lang ") + pszLang + " conditions '" +
-                                               m_strFile + "' --set '" + c.pszSet + "'");
+            const CRun run =
+                RunCli({"--lang", pszLang, "conditions", m_strFile, "--set", c.pszSet});
             EXPECT_EQ(run.nStatus, 1);
             if (std::string(pszLang) == "de") {
                 EXPECT_EQ(run.strErr, c.pszGerman);
@@ -222,9 +186,9 @@ TEST_F(CliConditionsTest, BadChangesAreNamedInTheLanguageOfTheRun) {
 }
 
 TEST_F(CliConditionsTest, TotalsEndWithTheStepsToTheOfferSum) {
-    ASSERT_EQ(
-        RunCli(m_dir, "conditions '" + m_strFile + "' --set Rabatt=10 --set Skonto=2").nStatus, 0);
-    const CRun run = RunCli(m_dir, "totals '" + m_strFile + "'");
+    ASSERT_EQ(RunCli({"conditions", m_strFile, "--set", "Rabatt=10", "--set", "Skonto=2"}).nStatus,
+              0);
+    const CRun run = RunCli({"totals", m_strFile});
     ASSERT_EQ(run.nStatus, 0) << run.strErr;
     // 125.00 - 12.50 = 112.50 - 2.25 = 110.25 + 8.82 = 119.07 -> 119.05.
     for (const char* pszPart :
@@ -233,7 +197,7 @@ TEST_F(CliConditionsTest, TotalsEndWithTheStepsToTheOfferSum) {
           "Angebotssumme inkl. MWST", "119.05"})
         EXPECT_NE(run.strOut.find(pszPart), std::string::npos) << pszPart << "\n" << run.strOut;
 
-    const json jsonOut = Json("totals '" + m_strFile + "'");
+    const json jsonOut = Json({"totals", m_strFile});
     EXPECT_EQ(jsonOut["total"], 125.0);
     ASSERT_TRUE(jsonOut.contains("offer")) << jsonOut;
     const json& offer = jsonOut["offer"];

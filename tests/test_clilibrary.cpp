@@ -4,22 +4,15 @@
 // two programs recording at once, and a library that cannot be reached.
 
 #include "clibrarytestsupport.h"
+#include "cprocessrun.h"
 #include "ctendergenerator.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
-
-extern char** environ;
 
 namespace tessaro {
 namespace {
@@ -29,77 +22,28 @@ using nlohmann::json;
 using test::CTestLibrary;
 using test::EBackEnd;
 
-struct CRun {
-    int nStatus = -1;
-    std::string strOut;
-    std::string strErr;
-};
+using CRun = test::CProcessResult;
 
-// tessaro-cli started in a folder, in German, with the data folder given;
-// Finish waits for it.
-class CCli {
+// tessaro-cli started in a folder, in German, with the data folder given and
+// no password of the user's; Finish waits for it.
+class CCli : public test::CProcessRun {
 public:
     CCli(const std::vector<std::string>& listArgs, const std::string& strFolder,
          const std::string& strDataFolder)
-        : m_strOut(m_capture.Path("out")), m_strErr(m_capture.Path("err")) {
-        std::vector<std::string> listArgv{TESSARO_CLI};
-        listArgv.insert(listArgv.end(), listArgs.begin(), listArgs.end());
-        std::vector<std::string> listEnv;
-        for (char** ppEntry = environ; *ppEntry; ++ppEntry) {
-            const std::string strEntry = *ppEntry;
-            bool bDropped = false;
-            for (const char* pszName : {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=",
-                                        "XDG_DATA_HOME=", "PGPASSFILE=", "PGPASSWORD="})
-                bDropped = bDropped || strEntry.rfind(pszName, 0) == 0;
-            if (!bDropped)
-                listEnv.push_back(strEntry);
-        }
+        : CProcessRun(test::CliArgv(listArgs), Options(strFolder, strDataFolder)) {}
+
+private:
+    static test::CProcessOptions Options(const std::string& strFolder,
+                                         const std::string& strDataFolder) {
         std::string strData = strDataFolder;
         while (strData.size() > 1 && strData.back() == '/')
             strData.pop_back();
-        listEnv.push_back("XDG_DATA_HOME=" + strData);
-        std::vector<char*> vecArgv, vecEnv;
-        for (std::string& str : listArgv)
-            vecArgv.push_back(str.data());
-        vecArgv.push_back(nullptr);
-        for (std::string& str : listEnv)
-            vecEnv.push_back(str.data());
-        vecEnv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_strOut.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_strErr.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addchdir_np(&actions, strFolder.c_str());
-        const int nSpawn =
-            posix_spawn(&m_pid, TESSARO_CLI, &actions, nullptr, vecArgv.data(), vecEnv.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (nSpawn != 0) {
-            ADD_FAILURE() << "cannot start " << TESSARO_CLI;
-            m_pid = -1;
-        }
+        test::CProcessOptions options;
+        options.strCwd = strFolder;
+        options.listEnv = {"XDG_DATA_HOME=" + strData};
+        options.listUnset = {"PGPASSFILE", "PGPASSWORD"};
+        return options;
     }
-    CRun Finish() {
-        CRun run;
-        int nWait = 0;
-        while (m_pid > 0 && ::waitpid(m_pid, &nWait, 0) < 0 && errno == EINTR) {
-        }
-        if (m_pid <= 0)
-            return run;
-        m_pid = -1;
-        run.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : 128 + WTERMSIG(nWait);
-        run.strOut = test::ReadBytes(m_strOut);
-        run.strErr = test::ReadBytes(m_strErr);
-        return run;
-    }
-
-private:
-    test::CTempDir m_capture;
-    std::string m_strOut;
-    std::string m_strErr;
-    pid_t m_pid = -1;
 };
 
 json Json(const CRun& run) {

@@ -4,29 +4,18 @@
 // named the same way everywhere; and every message of a run in its one
 // language.
 
+#include "cprocessrun.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -40,40 +29,9 @@ const std::string kExamples = TESSARO_EXAMPLES;
 const std::string kKey = "211 111.200";
 const std::string kAt = "1:3326";
 
-class CTempDir {
-public:
-    CTempDir() {
-        std::random_device random;
-        m_path = fs::temp_directory_path() / ("tessaro_cli_streams_" + std::to_string(::getpid()) +
-                                              "_" + std::to_string(random()));
-        fs::create_directories(m_path);
-    }
-    ~CTempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    CTempDir(const CTempDir&) = delete;
-    CTempDir& operator=(const CTempDir&) = delete;
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& strBytes) {
-    std::ofstream(path, std::ios::binary) << strBytes;
-}
-
-struct CRun {
-    int nStatus = -1;
-    std::string strOut;
-    std::string strErr;
-};
+using tessaro::test::CTempDir;
+using tessaro::test::ReadBytes;
+using CRun = tessaro::test::CProcessResult;
 
 // A copy of the example tender in a folder of its own, and a scratch folder
 // for the tool's private files.
@@ -81,19 +39,32 @@ class CWorkspace {
 public:
     CWorkspace() {
         fs::create_directories(Work());
-        fs::create_directories(m_dir.Path() / "scratch");
-        fs::create_directories(m_dir.Path() / "home");
+        fs::create_directories(m_dir.Path("scratch"));
+        fs::create_directories(m_dir.Path("home"));
         for (const char* pszName : {"Muster.01S", "Muster.02S", "Muster.01E"})
             fs::copy_file(fs::path(kExamples) / pszName, Work() / pszName);
     }
-    fs::path Work() const { return m_dir.Path() / "work"; }
+    fs::path Work() const { return m_dir.Path("work"); }
+    // Writes the bytes into a file of the work folder.
+    void Write(const std::string& strName, const std::string& strBytes) const {
+        m_dir.Write("work/" + strName, strBytes);
+    }
 
     // tessaro-cli run in the work folder with strIn written to its standard
     // input through a pipe and its standard output read from a pipe, as a
     // shell pipeline runs it; stderr goes to a file. No variable chooses
     // the language, so it is German unless listEnv or --lang says otherwise.
     CRun Run(const std::vector<std::string>& listArgs, const std::string& strIn = std::string(),
-             const std::vector<std::string>& listEnv = {}) const;
+             const std::vector<std::string>& listEnv = {}) const {
+        tessaro::test::CProcessOptions options;
+        options.strCwd = Work().string();
+        options.listEnv = {"HOME=" + m_dir.Path("home"), "XDG_DATA_HOME=" + m_dir.Path("home"),
+                           "TMPDIR=" + m_dir.Path("scratch")};
+        options.listEnv.insert(options.listEnv.end(), listEnv.begin(), listEnv.end());
+        options.strIn = strIn;
+        options.bPipeOut = true;
+        return tessaro::test::RunProcess(tessaro::test::CliArgv(listArgs), options);
+    }
 
     // The files of the work folder and their bytes.
     std::map<std::string, std::string> Files() const {
@@ -106,90 +77,6 @@ public:
 private:
     CTempDir m_dir;
 };
-
-CRun CWorkspace::Run(const std::vector<std::string>& listArgs, const std::string& strIn,
-                     const std::vector<std::string>& listEnv) const {
-    CRun run;
-    // A tool that ends without reading its input must not end the test.
-    ::signal(SIGPIPE, SIG_IGN);
-    int arrIn[2] = {-1, -1};
-    int arrOut[2] = {-1, -1};
-    if (::pipe2(arrIn, O_CLOEXEC) != 0 || ::pipe2(arrOut, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return run;
-    }
-    std::vector<std::string> listArgv{TESSARO_CLI};
-    listArgv.insert(listArgv.end(), listArgs.begin(), listArgs.end());
-    std::vector<char*> vecArgv;
-    for (std::string& strArg : listArgv)
-        vecArgv.push_back(strArg.data());
-    vecArgv.push_back(nullptr);
-    std::vector<std::string> listEnvironment;
-    for (char** ppEntry = environ; *ppEntry; ++ppEntry) {
-        const std::string strEntry = *ppEntry;
-        bool bDropped = false;
-        for (const char* pszName : {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=", "HOME=",
-                                    "TMPDIR=", "XDG_DATA_HOME="})
-            bDropped = bDropped || strEntry.rfind(pszName, 0) == 0;
-        if (!bDropped)
-            listEnvironment.push_back(strEntry);
-    }
-    listEnvironment.push_back("HOME=" + (m_dir.Path() / "home").string());
-    listEnvironment.push_back("XDG_DATA_HOME=" + (m_dir.Path() / "home").string());
-    listEnvironment.push_back("TMPDIR=" + (m_dir.Path() / "scratch").string());
-    listEnvironment.insert(listEnvironment.end(), listEnv.begin(), listEnv.end());
-    std::vector<char*> vecEnv;
-    for (std::string& strEntry : listEnvironment)
-        vecEnv.push_back(strEntry.data());
-    vecEnv.push_back(nullptr);
-
-    const fs::path pathErr = m_dir.Path() / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, arrIn[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, arrOut[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, pathErr.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, Work().c_str());
-    pid_t pid = 0;
-    const int nSpawn =
-        posix_spawn(&pid, TESSARO_CLI, &actions, nullptr, vecArgv.data(), vecEnv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(arrIn[0]);
-    ::close(arrOut[1]);
-    if (nSpawn != 0) {
-        ADD_FAILURE() << "cannot start " << TESSARO_CLI;
-        ::close(arrIn[1]);
-        ::close(arrOut[0]);
-        return run;
-    }
-    // The tool reads all of its input before it writes its output.
-    for (size_t nDone = 0; nDone < strIn.size();) {
-        const ssize_t nWritten = ::write(arrIn[1], strIn.data() + nDone, strIn.size() - nDone);
-        if (nWritten < 0 && errno == EINTR)
-            continue;
-        if (nWritten <= 0)
-            break;
-        nDone += static_cast<size_t>(nWritten);
-    }
-    ::close(arrIn[1]);
-    char szBuffer[1 << 16];
-    for (;;) {
-        const ssize_t nRead = ::read(arrOut[0], szBuffer, sizeof(szBuffer));
-        if (nRead < 0 && errno == EINTR)
-            continue;
-        if (nRead <= 0)
-            break;
-        run.strOut.append(szBuffer, static_cast<size_t>(nRead));
-    }
-    ::close(arrOut[0]);
-    int nWait = 0;
-    while (::waitpid(pid, &nWait, 0) < 0 && errno == EINTR) {
-    }
-    run.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : 128 + WTERMSIG(nWait);
-    run.strErr = ReadBytes(pathErr);
-    return run;
-}
 
 json ParseJson(const CRun& run) {
     try {
@@ -253,11 +140,12 @@ TEST(CliStandardOutput, TheCsvOfExportIsTheFilesBytesAndNothingElse) {
     // A CSV that cannot be written is an error, as every output is.
     if (fs::exists("/dev/full")) {
         CWorkspace workspace;
-        const std::string strCommand = "cd '" + workspace.Work().string() + "' && '" + TESSARO_CLI +
-                                       "' export Muster.01S - >/dev/full 2>/dev/null";
-        const int nStatus = std::system(strCommand.c_str());
-        ASSERT_TRUE(WIFEXITED(nStatus));
-        EXPECT_EQ(WEXITSTATUS(nStatus), 3);
+        tessaro::test::CProcessOptions options;
+        options.strCwd = workspace.Work().string();
+        options.strOutPath = "/dev/full";
+        const CRun run = tessaro::test::RunProcess(
+            tessaro::test::CliArgv({"export", "Muster.01S", "-"}), options);
+        EXPECT_EQ(run.nStatus, 3) << run.strErr;
     }
 }
 
@@ -644,7 +532,7 @@ TEST(CliLanguage, EveryMessageOfARunIsInItsLanguage) {
         std::map<std::string, std::string> mapErr;
         for (const char* pszLang : {"de", "fr", "it"}) {
             CWorkspace workspace;
-            WriteBytes(workspace.Work() / "bad.csv", strBadCsv);
+            workspace.Write("bad.csv", strBadCsv);
             std::vector<std::string> listArgs{"--lang", pszLang};
             listArgs.insert(listArgs.end(), c.listArgs.begin(), c.listArgs.end());
             const CRun run = workspace.Run(listArgs, c.strIn);

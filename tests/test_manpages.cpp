@@ -28,9 +28,9 @@ std::string PagePath(const std::string& strProgram) {
 
 // The page as man shows it, without line breaks inside a paragraph's words.
 std::string Rendered(const std::string& strPage) {
-    const CProgramRun run =
-        RunProgram({"man", "-l", strPage}, ".",
-                   {"LC_ALL=C.UTF-8", "MANWIDTH=200", "MANPAGER=cat", "PAGER=cat"});
+    CProcessOptions options;
+    options.listEnv = {"LC_ALL=C.UTF-8", "MANWIDTH=200", "MANPAGER=cat", "PAGER=cat"};
+    const CProcessResult run = RunProcess({"man", "-l", strPage}, options);
     EXPECT_EQ(run.nStatus, 0) << run.strErr;
     return run.strOut;
 }
@@ -86,7 +86,7 @@ TEST_F(ManPages, CliPageHasTheUsageNameAndVersion) {
     for (const std::string& strOption : usage.mapOptions.at(""))
         EXPECT_TRUE(std::regex_search(strText, std::regex("\n {7}(-[a-z], )?" + strOption + "\\b")))
             << strOption;
-    const CProgramRun version = RunProgram({TESSARO_CLI, "--version"}, ".");
+    const CProcessResult version = RunProcess({TESSARO_CLI, "--version"});
     EXPECT_NE(strText.find(version.strOut.substr(0, version.strOut.find('\n')) + " "),
               std::string::npos);
 }
@@ -94,8 +94,9 @@ TEST_F(ManPages, CliPageHasTheUsageNameAndVersion) {
 #ifdef TESSARO_APP
 // Every option of `tessaro --help` has its form in the synopsis.
 TEST_F(ManPages, ProgramPageShowsEveryFormOfTheUsage) {
-    const CProgramRun help =
-        RunProgram({TESSARO_APP, "--help"}, ".", {"QT_QPA_PLATFORM=offscreen"});
+    CProcessOptions options;
+    options.listEnv = {"QT_QPA_PLATFORM=offscreen"};
+    const CProcessResult help = RunProcess({TESSARO_APP, "--help"}, options);
     ASSERT_EQ(help.nStatus, 0) << help.strErr;
     const std::set<std::string> setOptions = OptionsIn(help.strOut);
     ASSERT_GE(setOptions.size(), 6u) << help.strOut;
@@ -122,9 +123,11 @@ TEST_F(ManPages, AreCompressedWithoutNameOrTimeAndRenderWithoutWarnings) {
         EXPECT_EQ(strBytes.substr(4, 4), std::string(4, '\0')) << "a time stamp is in the header";
         EXPECT_EQ(static_cast<unsigned char>(strBytes[8]), 2) << "not compressed with -9";
         // As lintian runs man.
-        const CProgramRun run = RunProgram(
-            {"man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", PagePath(strProgram)}, ".",
-            {"LC_ALL=C.UTF-8"});
+        CProcessOptions options;
+        options.listEnv = {"LC_ALL=C.UTF-8"};
+        const CProcessResult run = RunProcess(
+            {"man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", PagePath(strProgram)},
+            options);
         EXPECT_EQ(run.nStatus, 0);
         EXPECT_EQ(run.strErr, "");
     }
