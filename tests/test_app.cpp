@@ -96,8 +96,9 @@ TEST(CommandLine, HelpVersionAndAnUnknownOption) {
         const QString strErr = QString::fromUtf8(process.readAllStandardError());
         EXPECT_TRUE(c.strOut.isEmpty() ? strOut.isEmpty() : strOut.startsWith(c.strOut))
             << strOut.toStdString();
-        if (!c.strErr.isEmpty())
+        if (!c.strErr.isEmpty()) {
             EXPECT_NE(strErr.indexOf(c.strErr), -1) << strErr.toStdString();
+        }
     }
 }
 

@@ -131,8 +131,9 @@ TEST_F(OnePriceTest, APriceTypedIntoTheRowOfFileTwoPricesOnlyFileTwosLine) {
         const bool bPriceField = i >= static_cast<size_t>(line1.m_nPriceOffset) &&
                                  i < static_cast<size_t>(line1.m_nPriceOffset + kPriceFieldWidth);
         // The file kind in the header (column 44) becomes "C" on save.
-        if (!bPriceField && i != 43)
+        if (!bPriceField && i != 43) {
             EXPECT_EQ(strAfter1[i], strBefore1[i]) << "byte " << i;
+        }
     }
     (void)strFile2;
 }
