@@ -195,7 +195,7 @@ assert d["tenders"] == 2 and d["lines"] > 2, d
 run_cli --json library --library "$library" show "$key" | python3 -c '
 import json, sys
 d = json.load(sys.stdin)
-assert [e["price"] for e in d["entries"]] == ["13.00"] * len(d["entries"]) and d["entries"], d
+assert [e["price"] for e in d["entries"]] == [13.0] * len(d["entries"]) and d["entries"], d
 assert d["entries"][0]["project"] == "ZFH Im Grütacker, 8610 Uster", d
 ' || fail "library show of $key shows other prices"
 before=$(cd "$scratch/work" && md5sum Garage.01S)
@@ -204,7 +204,7 @@ import json, sys
 d = json.load(sys.stdin)
 assert not d["saved"], d
 lines = [l for l in d["lines"] if l["key"] == sys.argv[1] and l["action"] in ("price", "change")]
-assert lines and all(l["new"] == "7.50" for l in lines), d
+assert lines and all(l["new"] == 7.5 for l in lines), d
 ' "$gkey" || fail "library suggest did not plan the price of $gkey from $name.01S"
 [[ $(cd "$scratch/work" && md5sum Garage.01S) == "$before" ]] || fail "library suggest --dry-run saved"
 status=0
