@@ -1,5 +1,6 @@
 #include "cli/cclilibrary.h"
 
+#include "cli/ccliimport.h"
 #include "cli/ccliprinter.h"
 
 #include "exchange/cpriceimport.h"
@@ -26,11 +27,6 @@
 namespace tessaro {
 
 namespace {
-
-constexpr int kExitUsage = 1;
-constexpr int kExitLoad = 2;
-constexpr int kExitFailed = 3;
-constexpr int kExitLibrary = 4;
 
 struct CLibraryOptions {
     std::optional<CLibraryLocation> location;
@@ -160,18 +156,9 @@ int RunSuggest(const CLibraryOptions& options) {
     } catch (const CLibraryError& error) {
         return Unreachable(error);
     }
-    const bool bChanges =
-        std::any_of(plan.listLines.begin(), plan.listLines.end(), [](const CImportLine& line) {
-            return line.eAction == EImportAction::Price || line.eAction == EImportAction::Change;
-        });
     bool bSaved = false;
-    if (bChanges && !options.bDryRun) {
-        ApplyPriceImport(store, plan);
-        // The prices are reported only once they are in the files.
-        if (!CSiaWriter(store, ui).SaveSiaFile().bSaved)
-            return kExitFailed;
-        bSaved = true;
-    }
+    if (!SaveImportedPrices(store, plan, options.bDryRun, ui, bSaved))
+        return kExitFailed;
     if (options.bJson) {
         PrintJson(SuggestJson(plan, bSaved));
     } else {

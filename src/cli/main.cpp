@@ -5,6 +5,7 @@
 // loaded, 3 the tender was loaded but the save, pack or unpack failed, 4 the
 // price library could not be reached or is damaged.
 
+#include "cli/ccliimport.h"
 #include "cli/cclilibrary.h"
 #include "cli/cclioffer.h"
 #include "cli/cclipricechanges.h"
@@ -42,10 +43,6 @@
 using namespace tessaro;
 
 namespace {
-
-constexpr int kExitUsage = 1;
-constexpr int kExitLoad = 2;
-constexpr int kExitFailed = 3;
 
 // The commands with their usage lines (after "tessaro-cli [OPTIONS] ") and
 // the texts that say what they do.
@@ -320,19 +317,9 @@ int RunImportPrices(CSiaStore& store, CConsoleInteraction& ui, const COptions& o
         std::cerr << plan.strError << '\n';
         return kExitUsage;
     }
-    const bool bChanges =
-        std::any_of(plan.listLines.begin(), plan.listLines.end(), [](const auto& line) {
-            return line.eAction == EImportAction::Price || line.eAction == EImportAction::Change ||
-                   line.eAction == EImportAction::Clear;
-        });
     bool bSaved = false;
-    if (bChanges && !options.bDryRun) {
-        ApplyPriceImport(store, plan);
-        // The changes are reported only once they are in the files.
-        if (!CSiaWriter(store, ui).SaveSiaFile().bSaved)
-            return kExitFailed;
-        bSaved = true;
-    }
+    if (!SaveImportedPrices(store, plan, options.bDryRun, ui, bSaved))
+        return kExitFailed;
     if (options.bJson) {
         PrintJson(ImportJson(plan, bSaved));
     } else {
