@@ -21,16 +21,8 @@ namespace tessaro {
 
 namespace {
 
-std::string Trim(std::string_view str) {
-    while (!str.empty() && (str.front() == ' ' || str.front() == '\t'))
-        str.remove_prefix(1);
-    while (!str.empty() && (str.back() == ' ' || str.back() == '\t' || str.back() == '\r'))
-        str.remove_suffix(1);
-    return std::string(str);
-}
-
 std::optional<int> IntegerCell(const CSheetCell& cell) {
-    const std::string strText = Trim(cell.strText);
+    const std::string strText = TrimmedCellText(cell.strText);
     double dValue = 0.0;
     const char* pEnd = strText.data() + strText.size();
     auto result = std::from_chars(strText.data(), pEnd, dValue);
@@ -114,7 +106,7 @@ CTableColumns ColumnsOf(const CSheetRow& row, const std::string& strChapterHeadi
         else if (IsBillHeading(strCell, EBillColumn::Unit))
             columns.nUnit = nColumn;
         else if (IsBillHeading(strCell, EBillColumn::Chapter) ||
-                 (!strChapterHeading.empty() && Trim(strCell) == strChapterHeading))
+                 (!strChapterHeading.empty() && TrimmedCellText(strCell) == strChapterHeading))
             mapCodes[EBillColumn::Chapter] = nColumn;
         for (EBillColumn eCode :
              {EBillColumn::Ogl, EBillColumn::Psl, EBillColumn::Varg, EBillColumn::Var,
@@ -129,7 +121,8 @@ CTableColumns ColumnsOf(const CSheetRow& row, const std::string& strChapterHeadi
 // A text cell as the export wrote it: trimmed, without the guard against
 // formulas.
 std::string CellText(const CSheetCell* pCell) {
-    return pCell ? Trim(WithoutTextGuard(Trim(pCell->strText))) : std::string();
+    return pCell ? TrimmedCellText(WithoutTextGuard(TrimmedCellText(pCell->strText)))
+                 : std::string();
 }
 
 // Whether the row shows the line: every code the sheet has equal to the
@@ -142,7 +135,7 @@ bool RowShowsLine(const CSheetRow& row, const CTableColumns& columns, const CSia
     if (!strKind.empty() && strKind != std::string(1, line.m_chKind))
         return false;
     const CSheetCell* pQuantity = CellAt(row, columns.nQuantity);
-    if (pQuantity && !Trim(pQuantity->strText).empty() &&
+    if (pQuantity && !TrimmedCellText(pQuantity->strText).empty() &&
         !SameQuantity(CellNumber(*pQuantity, columns.bCommaQuantities), line))
         return false;
     for (const auto& [eCode, nColumn] : columns.listCodes) {
@@ -233,7 +226,7 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
         for (auto [nColumn, pbComma] : {std::pair(columns.nPrice, &columns.bCommaPrices),
                                         std::pair(columns.nQuantity, &columns.bCommaQuantities)})
             if (const CSheetCell* pCell = CellAt(table.listRows[i], nColumn);
-                pCell && !pCell->bNumber && HasDecimalComma(Trim(pCell->strText)))
+                pCell && !pCell->bNumber && HasDecimalComma(TrimmedCellText(pCell->strText)))
                 *pbComma = true;
     if (nHeading == table.listRows.size())
         return FailedPlan(
@@ -270,8 +263,9 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
         const CSheetCell* pPrice = CellAt(row, columns.nPrice);
         // The export guarded texts that a spreadsheet would take for a formula.
         const std::string strKey =
-            pKey ? Trim(WithoutTextGuard(Trim(pKey->strText))) : std::string();
-        const std::string strPrice = pPrice ? Trim(pPrice->strText) : std::string();
+            pKey ? TrimmedCellText(WithoutTextGuard(TrimmedCellText(pKey->strText)))
+                 : std::string();
+        const std::string strPrice = pPrice ? TrimmedCellText(pPrice->strText) : std::string();
         // Blank rows and the sums below the bill name no line.
         if (strKey.empty())
             continue;
@@ -331,7 +325,8 @@ CImportPlan PlanFromSheetTable(const CSiaStore& store, const CSheetTable& table,
             !SameQuantity(pQuantity ? CellNumber(*pQuantity, columns.bCommaQuantities)
                                     : std::nullopt,
                           *pLine)) {
-            const std::string strWritten = pQuantity ? Trim(pQuantity->strText) : std::string();
+            const std::string strWritten =
+                pQuantity ? TrimmedCellText(pQuantity->strText) : std::string();
             const std::optional<double> dWritten =
                 pQuantity ? CellNumber(*pQuantity, columns.bCommaQuantities) : std::nullopt;
             listRowLines.push_back(

@@ -8,15 +8,15 @@
 
 namespace tessaro {
 
-namespace {
-
-std::string Trim(std::string_view str) {
+std::string TrimmedCellText(std::string_view str) {
     while (!str.empty() && (str.front() == ' ' || str.front() == '\t'))
         str.remove_prefix(1);
     while (!str.empty() && (str.back() == ' ' || str.back() == '\t' || str.back() == '\r'))
         str.remove_suffix(1);
     return std::string(str);
 }
+
+namespace {
 
 // A number as our CSV writes it where a decimal point could be misread:
 // "=855/10" (85.5), "=-25/10", "=18500": digits over a power of ten.
@@ -163,7 +163,7 @@ std::optional<std::string> PlainNumber(std::string_view str, bool bCommaColumn) 
 }
 
 std::optional<double> CellNumber(const CSheetCell& cell, bool bCommaColumn) {
-    std::string strText = Trim(cell.strText);
+    std::string strText = TrimmedCellText(cell.strText);
     if (!cell.bNumber) {
         const std::optional<std::string> strPlain = PlainNumber(strText, bCommaColumn);
         if (!strPlain)

@@ -11,6 +11,10 @@
 
 namespace tessaro {
 
+// The text of a cell without the blanks and tabs around it, and without the
+// carriage return a CSV line may end in.
+std::string TrimmedCellText(std::string_view str);
+
 // A number cell holds the binary value as its writer printed it, up to 17
 // digits ("11.770000000000001"). Excel shows and computes with 15
 // significant digits, so the cents are taken from the value cut to those:
