@@ -4,6 +4,7 @@
 // fuzzsheet.h for the checks.
 
 #include "fuzzsheet.h"
+#include "fuzzzip.h"
 
 #include <zip.h>
 
@@ -14,27 +15,6 @@
 #include <string_view>
 
 using namespace tessaro::fuzz;
-
-namespace {
-
-void AddPart(zip_t* pZip, const char* pszName, std::string_view strBytes) {
-    // libzip frees the copy when the archive is written; an empty buffer
-    // it would keep, so an empty part has none.
-    void* pCopy = nullptr;
-    if (!strBytes.empty()) {
-        pCopy = std::malloc(strBytes.size());
-        FUZZ_CHECK(pCopy != nullptr);
-        std::memcpy(pCopy, strBytes.data(), strBytes.size());
-    }
-    zip_source_t* pSource = zip_source_buffer(pZip, pCopy, strBytes.size(), pCopy ? 1 : 0);
-    FUZZ_CHECK(pSource != nullptr);
-    const zip_int64_t nIndex = zip_file_add(pZip, pszName, pSource, ZIP_FL_OVERWRITE);
-    FUZZ_CHECK(nIndex >= 0);
-    FUZZ_CHECK(zip_set_file_compression(pZip, static_cast<zip_uint64_t>(nIndex), ZIP_CM_STORE, 0) ==
-               0);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     CScratchTree& tree = CScratchTree::Get();

@@ -7,6 +7,7 @@
 // fuzzsheet.h for the checks.
 
 #include "fuzzsheet.h"
+#include "fuzzzip.h"
 
 #include <zip.h>
 
@@ -28,23 +29,6 @@ const char kWorkbook[] = "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Blatt\" 
                          "r:id=\"rId1\"/></sheets></workbook>";
 const char kRels[] = "<Relationships><Relationship Id=\"rId1\" "
                      "Target=\"worksheets/sheet1.xml\"/></Relationships>";
-
-void AddPart(zip_t* pZip, const char* pszName, std::string_view strBytes) {
-    // libzip frees the copy when the archive is written; an empty buffer
-    // it would keep, so an empty part has none.
-    void* pCopy = nullptr;
-    if (!strBytes.empty()) {
-        pCopy = std::malloc(strBytes.size());
-        FUZZ_CHECK(pCopy != nullptr);
-        std::memcpy(pCopy, strBytes.data(), strBytes.size());
-    }
-    zip_source_t* pSource = zip_source_buffer(pZip, pCopy, strBytes.size(), pCopy ? 1 : 0);
-    FUZZ_CHECK(pSource != nullptr);
-    const zip_int64_t nIndex = zip_file_add(pZip, pszName, pSource, ZIP_FL_OVERWRITE);
-    FUZZ_CHECK(nIndex >= 0);
-    FUZZ_CHECK(zip_set_file_compression(pZip, static_cast<zip_uint64_t>(nIndex), ZIP_CM_STORE, 0) ==
-               0);
-}
 
 } // namespace
 
