@@ -55,14 +55,7 @@ std::string NumberText(const nlohmann::json& value) {
         const double dCents = std::round(dValue * 100.0);
         if (std::isfinite(dValue) && std::fabs(dCents) < 1e15 &&
             std::fabs(dValue * 100.0 - dCents) <= 1e-6 * std::max(1.0, std::fabs(dCents))) {
-            const long long nCents = static_cast<long long>(dCents);
-            const unsigned long long nAbs = nCents < 0
-                                                ? 0ull - static_cast<unsigned long long>(nCents)
-                                                : static_cast<unsigned long long>(nCents);
-            const unsigned long long nFraction = nAbs % 100;
-            return (nCents < 0 ? "-" : "") + std::to_string(nAbs / 100) + "." +
-                   static_cast<char>('0' + nFraction / 10) +
-                   static_cast<char>('0' + nFraction % 10);
+            return FormatCents(static_cast<long long>(dCents));
         }
     }
     return value.dump();
