@@ -208,6 +208,8 @@ private:
     std::vector<CLinePrice> PricesOfRow(int nRow, std::optional<long long> nCents) const;
     // The price and amount cells of a position's rows from its lines.
     void RefreshPriceCells(CSiaPosition& position);
+    // The same for each position of those lines, once.
+    void RefreshPriceCellsOf(const std::vector<CLinePrice>& listPrices);
     void Merge(int nColumn1, int nRow1, int nColumn2, int nRow2);
     // A message for the user through the interaction, or only a beep.
     void TellUser(const std::string& strText, bool bBeep);

@@ -299,29 +299,27 @@ std::vector<CLinePrice> CSIA451_Grid::PricesOfRow(int nRow, std::optional<long l
     return listPrices;
 }
 
+void CSIA451_Grid::RefreshPriceCellsOf(const std::vector<CLinePrice>& listPrices) {
+    std::vector<CSiaPosition*> listPositions;
+    for (const CLinePrice& price : listPrices)
+        if (price.pPosition && std::find(listPositions.begin(), listPositions.end(),
+                                         price.pPosition) == listPositions.end())
+            listPositions.push_back(price.pPosition);
+    for (CSiaPosition* pPosition : listPositions)
+        RefreshPriceCells(*pPosition);
+}
+
 void CSIA451_Grid::ChangePrices(const QString& strName, const std::vector<CLinePrice>& listPrices) {
     if (m_doc.ChangePrices(strName, listPrices))
         return;
     // Nothing to undo; the cells show the price as stored, "12,5" typed
     // again over 12.50 as 12.50.
-    std::vector<CSiaPosition*> listPositions;
-    for (const CLinePrice& price : listPrices)
-        if (price.pPosition && std::find(listPositions.begin(), listPositions.end(),
-                                         price.pPosition) == listPositions.end())
-            listPositions.push_back(price.pPosition);
-    for (CSiaPosition* pPosition : listPositions)
-        RefreshPriceCells(*pPosition);
+    RefreshPriceCellsOf(listPrices);
     viewport()->update();
 }
 
 void CSIA451_Grid::OnPricesChanged(const std::vector<CLinePrice>& listPrices, bool bShow) {
-    std::vector<CSiaPosition*> listPositions;
-    for (const CLinePrice& price : listPrices)
-        if (price.pPosition && std::find(listPositions.begin(), listPositions.end(),
-                                         price.pPosition) == listPositions.end())
-            listPositions.push_back(price.pPosition);
-    for (CSiaPosition* pPosition : listPositions)
-        RefreshPriceCells(*pPosition);
+    RefreshPriceCellsOf(listPrices);
     if (bShow && !listPrices.empty() && listPrices.front().pPosition) {
         const int nRow = RowOfLine(*listPrices.front().pPosition, *listPrices.front().pLine);
         if (nRow >= 0)
@@ -356,7 +354,8 @@ bool CSIA451_Grid::GoToUnpricedRow(bool bForward) {
     return true;
 }
 
-int CSIA451_Grid::ContinueEdit(int /*nColumn*/, int nRow, int* /*pNextColumn*/, int* /*pNextRow*/) {
+int CSIA451_Grid::ContinueEdit(int /*nColumn*/, int /*nRow*/, int* /*pNextColumn*/,
+                               int* /*pNextRow*/) {
     // The cell shows the price the row's lines now have, or none.
     unsigned nKey = Qt::Key_Down;
     OnGridKey(&nKey, true);
