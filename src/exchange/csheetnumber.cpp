@@ -62,8 +62,8 @@ std::optional<long long> NumberCellCents(const std::string& strText) {
     if (bNegative)
         strSci.remove_prefix(1);
     const size_t nE = strSci.find('e');
-    std::string strDigits =
-        std::string(strSci.substr(0, 1)) + std::string(strSci.substr(2, nE - 2));
+    std::string strDigits(strSci.substr(0, 1));
+    strDigits += strSci.substr(2, nE - 2);
     int nExponent = 0;
     std::from_chars(strSci.data() + nE + 1 + (strSci[nE + 1] == '+'), strSci.data() + strSci.size(),
                     nExponent);
